@@ -1,0 +1,175 @@
+#include "cli_session.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "scan/scan_run.hpp"
+#include "tables/cells.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kProgressThreshold = 8u << 20;
+
+class CollectingObserver final : public ScanObserver {
+public:
+    CollectingObserver(ScannedProject& project, bool showProgress)
+        : project_(project), showProgress_(showProgress) {}
+    ~CollectingObserver() override {
+        if (shown_) std::fputs("\r\033[K", stderr);
+    }
+    CollectingObserver(const CollectingObserver&) = delete;
+    CollectingObserver& operator=(const CollectingObserver&) = delete;
+
+    void status(std::string_view text) override { status_ = std::string(text); }
+    void message(std::string_view text) override { project_.messages.emplace_back(text); }
+    void asciiRows(std::vector<AsciiEntry>&& rows) override { project_.tables.ascii.append(std::span<const AsciiEntry>(rows)); }
+    void clearUnicode() override { project_.tables.unicode.clear(); }
+    void unicodeRows(std::vector<UnicodeEntry>&& rows) override {
+        project_.tables.unicode.append(std::span<const UnicodeEntry>(rows));
+    }
+    void fontRows(std::vector<FontEntry>&& rows) override { project_.tables.font.append(std::span<const FontEntry>(rows)); }
+    void progress(ScanPhase, std::uint64_t done, std::uint64_t total) override {
+        if (!showProgress_ || total == 0) return;
+        std::fprintf(stderr, "\r%s %3u%%", status_.c_str(), static_cast<unsigned>(done * 100 / total));
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+private:
+    ScannedProject& project_;
+    bool showProgress_;
+    bool shown_ = false;
+    std::string status_;
+};
+
+std::string utf8(std::string_view gbk) { return CodePage::toUtf8Lossy(gbk); }
+
+// Columns that a terminal shows two cells wide (CJK and full-width forms).
+std::size_t displayWidth(std::string_view utf8Text) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < utf8Text.size();) {
+        const auto b = static_cast<unsigned char>(utf8Text[i]);
+        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        width += n >= 3 ? 2 : 1;
+        i += n;
+    }
+    return width;
+}
+
+// Control characters inside a text are shown escaped so that a row stays on one line.
+std::string printable(std::string_view gbk) {
+    std::string s;
+    for (char c : utf8(gbk)) {
+        if (c == '\r') s += "\\r";
+        else if (c == '\n') s += "\\n";
+        else if (c == '\t') s += "\\t";
+        else s += c;
+    }
+    return s;
+}
+
+template <typename Row, typename Column, std::size_t N>
+void printTextTable(const char* title, const EntryTable<Row>& table,
+                    const std::array<std::string_view, N>& headers) {
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(table.count() + 1);
+    cells.emplace_back(headers.begin(), headers.end());
+    for (const Row& row : table.rows()) {
+        std::vector<std::string> line;
+        for (std::size_t c = 0; c < N; ++c) line.push_back(printable(cellText(row, static_cast<Column>(c))));
+        cells.push_back(std::move(line));
+    }
+    std::array<std::size_t, N> widths{};
+    for (const auto& line : cells) {
+        for (std::size_t c = 0; c < N; ++c) widths[c] = std::max(widths[c], std::min<std::size_t>(displayWidth(line[c]), 48));
+    }
+    std::cout << title << " (" << table.count() << ")\n";
+    for (const auto& line : cells) {
+        std::string out;
+        for (std::size_t c = 0; c < N; ++c) {
+            out += line[c];
+            if (c + 1 < N) out.append(widths[c] > displayWidth(line[c]) ? widths[c] - displayWidth(line[c]) : 0, ' ').append("  ");
+        }
+        std::cout << out << '\n';
+    }
+    std::cout << '\n';
+}
+
+}  // namespace
+
+Expected<ScannedProject> openAndScan(const fs::path& target) {
+    std::error_code ec;
+    if (!fs::exists(target, ec)) return fail(Error::Code::NotFound, "找不到要提取的文件", target.string());
+    if (!fs::is_regular_file(target, ec)) return fail(Error::Code::Io, "不是普通文件", target.string());
+    if (::access(target.c_str(), R_OK) != 0) return fail(Error::Code::Io, "无法读取该文件", target.string());
+
+    ScannedProject project{ProjectPaths(fs::absolute(target, ec)), {}, {}};
+    if (auto prepared = prepareProject(project.paths); !prepared) return std::unexpected(prepared.error());
+
+    const auto size = fs::file_size(target, ec);
+    const bool showProgress = !ec && size >= kProgressThreshold && ::isatty(STDERR_FILENO);
+    {
+        CollectingObserver observer(project, showProgress);
+        runScan(project.paths.TargetPath(), observer);
+    }
+    return project;
+}
+
+void printTables(const ProjectTables& t, bool json) {
+    if (!json) {
+        printTextTable<AsciiEntry, AsciiColumn>("ASCII", t.ascii, kAsciiHeaders);
+        printTextTable<UnicodeEntry, UnicodeColumn>("Unicode", t.unicode, kUnicodeHeaders);
+        printTextTable<FontEntry, FontColumn>("字体", t.font, kFontHeaders);
+        return;
+    }
+    using nlohmann::json;
+    json out = {{"ascii", json::array()}, {"unicode", json::array()}, {"font", json::array()}};
+    for (const auto& r : t.ascii.rows()) {
+        out["ascii"].push_back({{"Offset", r.Offset},
+                                {"Original", utf8(r.Original)},
+                                {"Translation", utf8(r.Translation)},
+                                {"ControlName", utf8(r.ControlName)},
+                                {"Block", r.Block},
+                                {"OriginalLength", r.OriginalLength},
+                                {"CurrentLength", r.CurrentLength},
+                                {"Fill", fillText(r.Fill)},
+                                {"Flag", r.Flag.text()}});
+    }
+    for (const auto& r : t.unicode.rows()) {
+        json prefix = r.PrefixLength ? json(*r.PrefixLength) : json("*");
+        out["unicode"].push_back({{"Offset", r.Offset},
+                                  {"Original", utf8(r.Original)},
+                                  {"Translation", utf8(r.Translation)},
+                                  {"Fill", fillText(r.Fill)},
+                                  {"PrefixLength", prefix}});
+    }
+    for (const auto& r : t.font.rows()) {
+        out["font"].push_back({{"Offset", r.Offset},
+                               {"OriginalStyle", fontStyleNameUtf8(r.OriginalStyle)},
+                               {"OriginalSize", r.OriginalSize},
+                               {"NewStyle", fontStyleNameUtf8(r.NewStyle)},
+                               {"NewSize", r.NewSize},
+                               {"ChangeStyle", r.ChangeStyle ? "Y" : "N"},
+                               {"ChangeSize", r.ChangeSize ? "Y" : "N"}});
+    }
+    std::cout << out.dump(2) << '\n';
+}
+
+void printError(const Error& e) { printError(e.describe()); }
+void printError(const std::string& text) { std::cerr << "varnelle-cli: " << text << '\n'; }
+
+fs::path programFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+}  // namespace varnelle::cli

@@ -1,0 +1,14 @@
+// varnelle-cli: the workbench's jobs without a window, over the same engine.
+#include <CLI/CLI.hpp>
+#include <clocale>
+
+#include "commands.hpp"
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    CLI::App app{"Varnelle — localization workbench for compiled Visual Basic 5/6 programs"};
+    app.require_subcommand(1);
+    varnelle::cli::addScanCommand(app);
+    CLI11_PARSE(app, argc, argv);
+    return 0;
+}

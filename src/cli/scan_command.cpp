@@ -1,0 +1,29 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli_session.hpp"
+#include "commands.hpp"
+
+namespace varnelle::cli {
+
+void addScanCommand(CLI::App& app) {
+    struct Options {
+        std::string target;
+        bool json = false;
+    };
+    auto opts = std::make_shared<Options>();
+    auto* cmd = app.add_subcommand("scan", "Open a target (project folder, working copy) and list its three tables");
+    cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
+    cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
+    cmd->callback([opts] {
+        auto project = openAndScan(opts->target);
+        if (!project) {
+            printError(project.error());
+            throw CLI::RuntimeError(1);
+        }
+        for (const auto& m : project->messages) printError(m);
+        printTables(project->tables, opts->json);
+    });
+}
+
+}  // namespace varnelle::cli

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "common/error.hpp"
+
+namespace varnelle {
+
+// A whole file held in memory, read once. The buffer is not value-initialised before
+// reading, so loading a large target costs one read and no extra pass.
+class FileImage {
+public:
+    FileImage() = default;
+    FileImage(std::unique_ptr<std::uint8_t[]> data, std::size_t size) : data_(std::move(data)), size_(size) {}
+
+    [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+    [[nodiscard]] std::span<std::uint8_t> bytes() { return {data_.get(), size_}; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
+// The largest file the engine loads. VB5/6 programs are far smaller; anything bigger
+// is refused with a clear message rather than exhausting memory.
+inline constexpr std::uint64_t kMaxImageSize = std::uint64_t{2} << 30;  // 2 GiB
+
+// Reads a whole file for reading only (the user's original is never opened for writing).
+[[nodiscard]] Expected<FileImage> readFileImage(const std::filesystem::path& path,
+                                                std::uint64_t maxSize = kMaxImageSize);
+
+// Writes `bytes` to a temporary file in the destination's folder and renames it into
+// place, so a failure never leaves a half-written file where a good one was.
+[[nodiscard]] Expected<void> writeFileAtomic(const std::filesystem::path& path,
+                                             std::span<const std::uint8_t> bytes);
+
+// Copies `from` over `to` the same way: temporary file, then rename.
+[[nodiscard]] Expected<void> copyFileAtomic(const std::filesystem::path& from,
+                                            const std::filesystem::path& to);
+
+}  // namespace varnelle

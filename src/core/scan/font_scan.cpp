@@ -1,0 +1,75 @@
+#include "scan/font_scan.hpp"
+
+#include <cstring>
+
+#include "tables/font_size_table.hpp"
+
+namespace varnelle {
+
+void ScanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
+               const RowBatchSink<FontEntry>& sink) {
+    const std::uint8_t* base = image.data();
+    const std::size_t size = image.size();
+    std::vector<FontEntry> batch;
+    std::size_t nextProgress = kScanProgressStep;
+    auto flush = [&] {
+        if (!batch.empty()) {
+            sink(std::move(batch));
+            batch.clear();
+        }
+    };
+
+    std::size_t pos = 0;
+    while (pos < size) {
+        const void* found = std::memchr(base + pos, 0x01, size - pos);
+        if (found == nullptr) break;
+        pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - base) + 1;
+        const std::size_t offset = pos;
+        // A candidate cut off by the end of the file is incomplete: none of its bytes can
+        // start a complete descriptor either, so the walk ends.
+        if (size - pos < 2) break;
+        const std::uint8_t charsetHigh = base[pos + 1];
+        pos += 2;
+        if (charsetHigh == 0x00) {
+            if (size - pos < 3) break;
+            const std::uint8_t style = base[pos];
+            const unsigned weight = base[pos + 1] | (base[pos + 2] << 8);
+            pos += 1;  // the style byte is consumed either way
+            if (weight == 400 || weight == 700 || weight == 300) {
+                pos += 2;
+                if (size - pos < 3) break;
+                const auto number = fontSizeNumber(base[pos], base[pos + 1], base[pos + 2]);
+                pos += 3;
+                if (number) {
+                    FontEntry row;
+                    row.Offset = offset;
+                    row.OriginalStyle = fontStyleFromByte(style);
+                    row.NewStyle = row.OriginalStyle;
+                    row.OriginalSize = *number;
+                    batch.push_back(row);
+                    if (batch.size() >= kScanBatchRows) flush();
+                }
+            }
+        }
+        if (control.stopRequested()) {
+            flush();
+            return;
+        }
+        if (pos >= nextProgress && control.progress) {
+            control.progress(pos, size);
+            nextProgress = pos + kScanProgressStep;
+        }
+    }
+    flush();
+    if (control.progress) control.progress(size, size);
+}
+
+std::vector<FontEntry> ScanFonts(std::span<const std::uint8_t> image, const ScanControl& control) {
+    std::vector<FontEntry> rows;
+    ScanFonts(image, control, [&](std::vector<FontEntry>&& batch) {
+        rows.insert(rows.end(), batch.begin(), batch.end());
+    });
+    return rows;
+}
+
+}  // namespace varnelle

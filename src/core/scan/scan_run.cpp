@@ -1,0 +1,72 @@
+#include "scan/scan_run.hpp"
+
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "project/file_ops.hpp"
+#include "scan/font_scan.hpp"
+#include "scan/form_strings_scan.hpp"
+#include "scan/unicode_strings_scan.hpp"
+
+namespace varnelle {
+
+namespace {
+
+#ifdef _WIN32
+// On Windows the Unicode scan leaves the target with the archive attribute alone.
+void resetAttributes(const std::filesystem::path& target) {
+    ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+}
+#else
+// Elsewhere the user's file is only read: nothing of it changes.
+void resetAttributes(const std::filesystem::path&) {}
+#endif
+
+}  // namespace
+
+void runScan(const std::filesystem::path& target, ScanObserver& observer, const std::atomic<bool>* stop) {
+    auto controlFor = [&](ScanPhase phase) {
+        ScanControl c;
+        c.stop = stop;
+        c.progress = [&observer, phase](std::uint64_t done, std::uint64_t total) {
+            observer.progress(phase, done, total);
+        };
+        return c;
+    };
+
+    observer.status(ScanText::kAsciiStatus);
+    auto image = readFileImage(target);
+    if (image) {
+        ScanFormStrings(image->bytes(), controlFor(ScanPhase::Ascii),
+                        [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
+    } else if (image.error().code == Error::Code::TooLarge) {
+        observer.message(image.error().describe());
+    } else {
+        observer.message(ScanText::kTargetBusy);
+    }
+
+    observer.status(ScanText::kUnicodeStatus);
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) {
+        observer.message(ScanText::kTargetMissing);
+    } else {
+        resetAttributes(target);
+        observer.clearUnicode();
+        // A file that exists but could not be read has been reported by the first scan.
+        if (image) {
+            ScanUnicodeStrings(image->bytes(), controlFor(ScanPhase::Unicode),
+                               [&](std::vector<UnicodeEntry>&& rows) { observer.unicodeRows(std::move(rows)); });
+        }
+    }
+
+    observer.status(ScanText::kFontStatus);
+    if (image) {
+        ScanFonts(image->bytes(), controlFor(ScanPhase::Font),
+                  [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
+    }
+}
+
+}  // namespace varnelle

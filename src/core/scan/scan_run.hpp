@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "tables/entries.hpp"
+
+namespace varnelle {
+
+// Texts of the scan, as the user sees them.
+namespace ScanText {
+inline constexpr std::string_view kInitialStatus = "正在搜索ASCII字串...........";
+inline constexpr std::string_view kAsciiStatus = "搜索ASCII字串信息......";
+inline constexpr std::string_view kUnicodeStatus = "搜索Unicode字串信息......";
+inline constexpr std::string_view kFontStatus = "搜索字体标识信息......";
+// Shown when the search window is activated and no file is at the target path.
+inline constexpr std::string_view kTargetMissingAtStart = "找不到要提取的文件";
+// Shown by the Unicode scan when the file has gone.
+inline constexpr std::string_view kTargetMissing = "找不到要提取的文件!";
+// Shown by the form-property scan when the file cannot be read.
+inline constexpr std::string_view kTargetBusy = "您要提取的文件可能正在使用,请检查！";
+}  // namespace ScanText
+
+enum class ScanPhase { Ascii, Unicode, Font };
+
+// Receives the effects of a scan run in the order they happen. A front end carries
+// them to its user interface; message() returns only when the user has dismissed it.
+class ScanObserver {
+public:
+    virtual ~ScanObserver() = default;
+    virtual void status(std::string_view textUtf8) = 0;
+    virtual void message(std::string_view textUtf8) = 0;
+    virtual void asciiRows(std::vector<AsciiEntry>&& rows) = 0;
+    virtual void clearUnicode() = 0;
+    virtual void unicodeRows(std::vector<UnicodeEntry>&& rows) = 0;
+    virtual void fontRows(std::vector<FontEntry>&& rows) = 0;
+    virtual void progress(ScanPhase /*phase*/, std::uint64_t /*done*/, std::uint64_t /*total*/) {}
+};
+
+// The work of the scan thread: the form-property scan, the Unicode scan and the font
+// scan, one after the other, each announced by its status text. The target is read
+// once, for reading only. Every scan ends on its own (end of data, failure or stop
+// request) and the next one still follows; failures become messages, never exceptions.
+void runScan(const std::filesystem::path& target, ScanObserver& observer,
+             const std::atomic<bool>* stop = nullptr);
+
+}  // namespace varnelle

@@ -1,0 +1,41 @@
+#include "tables/font_style.hpp"
+
+#include "text/code_page.hpp"
+
+namespace varnelle {
+namespace {
+
+constexpr std::array<std::string_view, 8> kNames = {
+    "常规(00)", "斜体(02)", "下划线(04)", "斜体+下划线(06)",
+    "删除线(08)", "斜体+删除线(10)", "下划线+删除线(12)", "斜体+下划线+删除线(14)"};
+
+const std::array<std::string, 9>& gbkNames() {
+    static const std::array<std::string, 9> names = [] {
+        std::array<std::string, 9> n;
+        for (std::size_t i = 0; i < kNames.size(); ++i) n[i] = CodePage::fromUtf8(kNames[i]).value();
+        return n;  // n[8] stays empty: the name of an unlisted style
+    }();
+    return names;
+}
+
+}  // namespace
+
+std::string_view fontStyleNameUtf8(FontStyle style) {
+    if (!style || *style > 14 || *style % 2 != 0) return {};
+    return kNames[*style / 2];
+}
+
+const std::string& fontStyleNameGbk(FontStyle style) {
+    if (!style || *style > 14 || *style % 2 != 0) return gbkNames()[8];
+    return gbkNames()[*style / 2];
+}
+
+Expected<FontStyle> parseFontStyle(std::string_view gbk) {
+    if (gbk.empty()) return FontStyle{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (gbk == gbkNames()[i]) return FontStyle{kFontStyleValues[i]};
+    }
+    return fail(Error::Code::InvalidValue, "未知的字型名称");
+}
+
+}  // namespace varnelle

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "project/file_ops.hpp"
+#include "project/project_paths.hpp"
+#include "temp_dir.hpp"
+
+using namespace varnelle;
+namespace fs = std::filesystem;
+
+TEST(ProjectPaths, DerivedNames) {
+    struct Case {
+        const char* target;
+        const char* folder;
+        const char* working;
+        const char* patched;
+        const char* asciiDict;
+        const char* unicodeDict;
+    };
+    const Case cases[] = {
+        {"/work/Setup.exe", "/work/VB_Project/", "/work/VB_Project/Setup.exe", "/work/VB_Project/Setup.exe_ADD.exe",
+         "/work/VB_Project/Setup.exe_A.QXD", "/work/VB_Project/Setup.exe_D.QXD"},
+        {"/Setup.exe", "/VB_Project/", "/VB_Project/Setup.exe", "/VB_Project/Setup.exe_ADD.exe",
+         "/VB_Project/Setup.exe_A.QXD", "/VB_Project/Setup.exe_D.QXD"},
+        {"/work/my.app.exe", "/work/VB_Project/", "/work/VB_Project/my.app.exe", "/work/VB_Project/my.app.exe_ADD.exe",
+         "/work/VB_Project/my.app.exe_A.QXD", "/work/VB_Project/my.app.exe_D.QXD"},
+        {"/work/Setup", "/work/VB_Project/", "/work/VB_Project/Setup", "/work/VB_Project/Setup_ADD",
+         "/work/VB_Project/Setup_A.QXD", "/work/VB_Project/Setup_D.QXD"},
+    };
+    for (const auto& c : cases) {
+        const ProjectPaths p(c.target);
+        EXPECT_EQ(p.ProjectFolder().string(), c.folder) << c.target;
+        EXPECT_EQ(p.WorkingCopy().string(), c.working) << c.target;
+        EXPECT_EQ(p.PatchedCopy().string(), c.patched) << c.target;
+        EXPECT_EQ(p.AsciiDictionary().string(), c.asciiDict) << c.target;
+        EXPECT_EQ(p.UnicodeDictionary().string(), c.unicodeDict) << c.target;
+        EXPECT_EQ(p.BackupCopy(), fs::path(c.folder) / "Temp.VBT") << c.target;
+    }
+    EXPECT_EQ(basicDictionaryPath("/opt/varnelle").string(), "/opt/varnelle/QX_Basic.QXD");
+}
+
+TEST(ProjectPaths, OpenStepCreatesTheFolderAndCopiesOnlyOnce) {
+    test::TempDir dir;
+    const fs::path target = dir.path() / "deep" / "er" / "Setup.exe";
+    fs::create_directories(target.parent_path());
+    test::writeFile(target, "original");
+    const ProjectPaths paths(target);
+
+    auto first = prepareProject(paths);
+    ASSERT_TRUE(first.has_value()) << first.error().describe();
+    EXPECT_TRUE(first->folderCreated);
+    EXPECT_TRUE(first->workingCopyCreated);
+    EXPECT_EQ(test::readFile(paths.WorkingCopy()), "original");
+
+    // Earlier patches in the working copy survive opening the target again.
+    test::writeFile(paths.WorkingCopy(), "patched");
+    auto second = prepareProject(paths);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(second->folderCreated);
+    EXPECT_FALSE(second->workingCopyCreated);
+    EXPECT_EQ(test::readFile(paths.WorkingCopy()), "patched");
+    EXPECT_EQ(test::readFile(target), "original");
+
+    EXPECT_FALSE(prepareProject(ProjectPaths("")).has_value());
+    auto missing = prepareProject(ProjectPaths(dir.path() / "gone.exe"));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_FALSE(fs::exists(dir.path() / "VB_Project" / "gone.exe"));
+}
+
+TEST(FileOps, AtomicWritesReplaceWholeFilesAndLeaveNoTemporaries) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / "dict.QXD";
+    test::writeFile(file, "old content");
+    const std::string text = "new";
+    ASSERT_TRUE(writeFileAtomic(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    EXPECT_EQ(test::readFile(file), "new");
+    ASSERT_TRUE(copyFileAtomic(file, dir.path() / "copy"));
+    EXPECT_EQ(test::readFile(dir.path() / "copy"), "new");
+
+    // A destination that cannot be written keeps the old file and reports why.
+    EXPECT_FALSE(writeFileAtomic(dir.path() / "missing" / "x", {}).has_value());
+    EXPECT_FALSE(copyFileAtomic(dir.path() / "nope", file).has_value());
+    EXPECT_EQ(test::readFile(file), "new");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2);
+
+    auto image = readFileImage(file);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), 3u);
+    EXPECT_EQ(readFileImage(dir.path() / "nope").error().code, Error::Code::NotFound);
+    EXPECT_EQ(readFileImage(file, 2).error().code, Error::Code::TooLarge);
+}

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "tables/cells.hpp"
+#include "tables/entry_table.hpp"
+#include "text/code_page.hpp"
+
+using namespace varnelle;
+
+namespace {
+
+std::string u8(const std::string& gbk) { return CodePage::toUtf8(gbk).value(); }
+std::string gbk(std::string_view utf8) { return CodePage::fromUtf8(utf8).value(); }
+
+}  // namespace
+
+TEST(LengthFlag, ReadsAndRendersTheThreeKinds) {
+    struct Case {
+        std::string_view text;
+        LengthFlag::Kind kind;
+        std::uint32_t amount;
+        std::string_view rendered;
+    };
+    const Case cases[] = {
+        {"*", LengthFlag::Kind::None, 0, "*"},
+        {"+12", LengthFlag::Kind::Grow, 12, "+12"},
+        {"-3", LengthFlag::Kind::GiveUp, 3, "-3"},
+    };
+    for (const auto& c : cases) {
+        auto f = LengthFlag::parse(c.text);
+        ASSERT_TRUE(f.has_value()) << c.text;
+        EXPECT_EQ(f->kind(), c.kind) << c.text;
+        EXPECT_EQ(f->amount(), c.amount) << c.text;
+        EXPECT_EQ(f->text(), c.rendered) << c.text;
+    }
+    for (std::string_view bad : {"", "+", "-0", "+0", "12", "+1x", "+ 1", "#3", "+99999999999"}) {
+        EXPECT_FALSE(LengthFlag::parse(bad).has_value()) << bad;
+    }
+    EXPECT_EQ(LengthFlag::grow(0), LengthFlag::none());  // a sign followed by 0 is never held
+    EXPECT_EQ(LengthFlag::grow(12).growth(), 12u);
+    EXPECT_EQ(LengthFlag::giveUp(3).givenUp(), 3u);
+}
+
+TEST(Cells, FreshRowsRenderAsTheTablesShowThem) {
+    AsciiEntry a{.Offset = 1234, .Original = "Cancel", .Translation = gbk("取消"), .ControlName = "Command2",
+                 .Block = 3, .OriginalLength = 6, .CurrentLength = 4, .Fill = FillCode::Space,
+                 .Flag = LengthFlag::giveUp(2)};
+    std::vector<std::string> cells;
+    for (int c = 0; c < 9; ++c) cells.push_back(u8(cellText(a, static_cast<AsciiColumn>(c))));
+    EXPECT_EQ(cells, (std::vector<std::string>{"1234", "Cancel", "取消", "Command2", "3", "6", "4", "32", "-2"}));
+
+    UnicodeEntry u{.Offset = 500, .Original = "Hello", .Translation = "Hello"};
+    EXPECT_EQ(cellText(u, UnicodeColumn::Fill), "00");
+    EXPECT_EQ(cellText(u, UnicodeColumn::PrefixLength), "*");
+    u.PrefixLength = 4;
+    EXPECT_EQ(cellText(u, UnicodeColumn::PrefixLength), "4");
+
+    FontEntry f{.Offset = 101, .OriginalStyle = 14, .OriginalSize = 13, .NewStyle = std::nullopt};
+    EXPECT_EQ(u8(cellText(f, FontColumn::OriginalStyle)), "斜体+下划线+删除线(14)");
+    EXPECT_EQ(cellText(f, FontColumn::NewStyle), "");
+    EXPECT_EQ(cellText(f, FontColumn::NewSize), "9");
+    EXPECT_EQ(cellText(f, FontColumn::ChangeStyle), "N");
+    EXPECT_EQ(cellText(f, FontColumn::ChangeSize), "Y");
+}
+
+TEST(Cells, StyleNamesRoundTripAndUnknownBytesAreEmpty) {
+    const char* names[] = {"常规(00)", "斜体(02)", "下划线(04)", "斜体+下划线(06)",
+                           "删除线(08)", "斜体+删除线(10)", "下划线+删除线(12)", "斜体+下划线+删除线(14)"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(fontStyleNameUtf8(fontStyleFromByte(static_cast<std::uint8_t>(2 * i))), names[i]);
+        EXPECT_EQ(parseFontStyle(gbk(names[i])).value(), FontStyle{static_cast<std::uint8_t>(2 * i)});
+    }
+    for (std::uint8_t b : {1, 3, 15, 16, 255}) EXPECT_FALSE(fontStyleFromByte(b).has_value()) << int(b);
+}
+
+TEST(Cells, SetCellRefusesImpossibleTextsAndKeepsTheRow) {
+    AsciiEntry a{.Offset = 10, .Original = "OK", .Translation = "OK", .OriginalLength = 2, .CurrentLength = 2};
+    const AsciiEntry before = a;
+    EXPECT_FALSE(setCell(a, AsciiColumn::Flag, "-0").has_value());
+    EXPECT_FALSE(setCell(a, AsciiColumn::Offset, "12a").has_value());
+    EXPECT_FALSE(setCell(a, AsciiColumn::Fill, "31").has_value());
+    EXPECT_EQ(a, before);
+    ASSERT_TRUE(setCell(a, AsciiColumn::Flag, "+2").has_value());
+    EXPECT_EQ(a.Flag, LengthFlag::grow(2));
+
+    FontEntry f;
+    EXPECT_FALSE(setCell(f, FontColumn::NewSize, "11").has_value());
+    ASSERT_TRUE(setCell(f, FontColumn::NewSize, "10").has_value());
+    EXPECT_EQ(f.NewSize, 10);
+    ASSERT_TRUE(setCell(f, FontColumn::ChangeStyle, "y").has_value());
+    EXPECT_FALSE(f.ChangeStyle);  // only exactly "Y" means write
+
+    UnicodeEntry u;
+    EXPECT_FALSE(setCell(u, UnicodeColumn::PrefixLength, "70000").has_value());
+    ASSERT_TRUE(setCell(u, UnicodeColumn::PrefixLength, "4").has_value());
+    EXPECT_EQ(u.PrefixLength, 4u);
+}
+
+TEST(EntryTable, CurrentRowSelectionAndDeletion) {
+    AsciiTable t;
+    EXPECT_EQ(t.currentIndex(), -1);
+    EXPECT_EQ(t.current(), nullptr);
+    for (int i = 0; i < 6; ++i) t.append(AsciiEntry{.Offset = static_cast<std::uint64_t>(i)});
+    t.setSelected(4, true);
+    t.setSelected(1, true);
+    t.setSelected(2, true);
+    EXPECT_EQ(t.currentIndex(), 1);  // the first selected row, not the last one chosen
+    EXPECT_EQ(t.current()->Offset, 1u);
+
+    std::vector<std::uint64_t> visited;
+    t.forEachSelected([&](AsciiEntry& r) { visited.push_back(r.Offset); });
+    EXPECT_EQ(visited, (std::vector<std::uint64_t>{1, 2, 4}));
+
+    EXPECT_EQ(t.deleteSelected(), 3u);
+    std::vector<std::uint64_t> left;
+    for (const auto& r : t.rows()) left.push_back(r.Offset);
+    EXPECT_EQ(left, (std::vector<std::uint64_t>{0, 3, 5}));
+    EXPECT_EQ(t.currentIndex(), -1);
+
+    t.append(AsciiEntry{.Offset = 9});
+    EXPECT_EQ(t.at(3).Offset, 9u);  // appending never inserts in the middle
+    t.clear();
+    EXPECT_EQ(t.count(), 0u);
+}
