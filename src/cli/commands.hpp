@@ -7,6 +7,10 @@ class App;
 namespace varnelle::cli {
 
 // Each subcommand lives in its own file and registers itself on the application.
-void addScanCommand(CLI::App& app);
+void addScanCommand(CLI::App& app);       // scan_command.cpp
+void addTranslateCommand(CLI::App& app);  // translate_command.cpp
+void addExportCommand(CLI::App& app);     // export_command.cpp
+void addPatchCommand(CLI::App& app);      // patch_command.cpp
+void addRestoreCommand(CLI::App& app);    // restore_command.cpp
 
 }  // namespace varnelle::cli

@@ -9,6 +9,10 @@ int main(int argc, char** argv) {
     CLI::App app{"Varnelle — localization workbench for compiled Visual Basic 5/6 programs"};
     app.require_subcommand(1);
     varnelle::cli::addScanCommand(app);
+    varnelle::cli::addTranslateCommand(app);
+    varnelle::cli::addExportCommand(app);
+    varnelle::cli::addPatchCommand(app);
+    varnelle::cli::addRestoreCommand(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

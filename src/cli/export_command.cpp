@@ -1,0 +1,10 @@
+#include <CLI/CLI.hpp>
+
+#include "commands.hpp"
+
+namespace varnelle::cli {
+
+// Not available yet: registers nothing.
+void addExportCommand(CLI::App&) {}
+
+}  // namespace varnelle::cli
