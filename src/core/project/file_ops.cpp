@@ -1,11 +1,13 @@
 #include "project/file_ops.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -71,6 +73,19 @@ Expected<void> replaceAtomically(const fs::path& path, Fill&& fill) {
 
 }  // namespace
 
+void FileImage::Release::operator()(std::uint8_t* p) const { std::free(p); }
+
+FileImage::Buffer FileImage::allocate(std::size_t size) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (size < kHugePage) return Buffer(static_cast<std::uint8_t*>(std::malloc(size ? size : 1)));
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    auto* p = static_cast<std::uint8_t*>(std::aligned_alloc(kHugePage, rounded));
+#ifdef MADV_HUGEPAGE
+    if (p != nullptr) ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return Buffer(p);
+}
+
 Expected<FileImage> readFileImage(const fs::path& path, std::uint64_t maxSize) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -87,7 +102,8 @@ Expected<FileImage> readFileImage(const fs::path& path, std::uint64_t maxSize) {
                         std::to_string(maxSize >> 20) + " MiB",
                     path.string());
     }
-    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size ? size : 1]);
+    FileImage::Buffer data = FileImage::allocate(static_cast<std::size_t>(size));
+    if (!data) return fail(Error::Code::TooLarge, "内存不足，无法读入文件", path.string());
     std::size_t got = 0;
     while (got < size) {
         const ssize_t r = ::read(fd.get(), data.get() + got, static_cast<std::size_t>(size - got));

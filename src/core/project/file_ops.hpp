@@ -15,15 +15,24 @@ namespace varnelle {
 // reading, so loading a large target costs one read and no extra pass.
 class FileImage {
 public:
+    struct Release {
+        void operator()(std::uint8_t* p) const;
+    };
+    using Buffer = std::unique_ptr<std::uint8_t[], Release>;
+
     FileImage() = default;
-    FileImage(std::unique_ptr<std::uint8_t[]> data, std::size_t size) : data_(std::move(data)), size_(size) {}
+    FileImage(Buffer data, std::size_t size) : data_(std::move(data)), size_(size) {}
+
+    // A buffer of `size` bytes, left uninitialised; large ones are backed by huge pages
+    // where the system offers them, which makes filling them several times cheaper.
+    [[nodiscard]] static Buffer allocate(std::size_t size);
 
     [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
     [[nodiscard]] std::span<std::uint8_t> bytes() { return {data_.get(), size_}; }
     [[nodiscard]] std::size_t size() const { return size_; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    Buffer data_;
     std::size_t size_ = 0;
 };
 

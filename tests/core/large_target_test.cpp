@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "project/file_ops.hpp"
+#include "scan/scan_run.hpp"
+#include "temp_dir.hpp"
+
+using namespace varnelle;
+
+namespace {
+
+class CountingObserver final : public ScanObserver {
+public:
+    std::size_t rows = 0;
+    std::vector<std::string> messages;
+    void status(std::string_view) override {}
+    void message(std::string_view m) override { messages.emplace_back(m); }
+    void asciiRows(std::vector<AsciiEntry>&& r) override { rows += r.size(); }
+    void clearUnicode() override {}
+    void unicodeRows(std::vector<UnicodeEntry>&& r) override { rows += r.size(); }
+    void fontRows(std::vector<FontEntry>&& r) override { rows += r.size(); }
+};
+
+bool makeSparse(const std::filesystem::path& p, std::uint64_t size) {
+    test::writeFile(p, "");
+    return ::truncate(p.c_str(), static_cast<off_t>(size)) == 0;
+}
+
+}  // namespace
+
+TEST(LargeTarget, OneGibibyteSparseFileIsScannedWithinItsOwnSize) {
+    test::TempDir dir;
+    const auto target = dir.path() / "big.exe";
+    ASSERT_TRUE(makeSparse(target, std::uint64_t{1} << 30));
+    CountingObserver observer;
+    runScan(target, observer);
+    EXPECT_TRUE(observer.messages.empty());
+    EXPECT_EQ(observer.rows, 0u);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss / 1024, 1024 + 256);  // MiB: the image plus a little
+}
+
+TEST(LargeTarget, FilesBeyondTheLimitAreRefusedWithAClearMessage) {
+    test::TempDir dir;
+    const auto target = dir.path() / "huge.exe";
+    ASSERT_TRUE(makeSparse(target, kMaxImageSize + 1));
+    CountingObserver observer;
+    runScan(target, observer);
+    ASSERT_EQ(observer.messages.size(), 1u);
+    EXPECT_NE(observer.messages[0].find("文件太大"), std::string::npos) << observer.messages[0];
+    EXPECT_EQ(observer.rows, 0u);
+}
