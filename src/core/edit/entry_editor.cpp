@@ -1,0 +1,48 @@
+#include "edit/entry_editor.hpp"
+
+#include <utility>
+
+#include "text/code_page.hpp"
+
+namespace varnelle {
+
+namespace {
+Expected<std::string> refuseUnrepresentable(Expected<std::string> gbk) {
+    if (gbk) return gbk;
+    return fail(Error::Code::Unrepresentable, "译文无法保存：" + gbk.error().text + "，请改用其他文字");
+}
+}  // namespace
+
+Expected<std::string> editorText(std::u16string_view typed) { return refuseUnrepresentable(CodePage::fromUtf16(typed)); }
+
+Expected<std::string> editorTextFromUtf8(std::string_view typed) {
+    return refuseUnrepresentable(CodePage::fromUtf8(typed));
+}
+
+std::uint32_t asciiEditLength(std::string_view gbk) { return static_cast<std::uint32_t>(CodePage::byteLength(gbk)); }
+
+std::uint32_t unicodeEditLength(std::string_view gbk) { return static_cast<std::uint32_t>(2 * CodePage::utf16Units(gbk)); }
+
+AsciiAcceptCheck checkAsciiTranslation(const AsciiEntry& row, std::string_view translation) {
+    const auto original = asciiEditLength(row.Original);
+    const auto current = asciiEditLength(translation);
+    if (current <= original) return {};
+    return {true, current - original};
+}
+
+void acceptAsciiTranslation(AsciiEntry& row, std::string translation, FillCode fill) {
+    const auto check = checkAsciiTranslation(row, translation);
+    row.Flag = LengthFlag::grow(check.growth);  // growth 0 gives "*"
+    row.CurrentLength = asciiEditLength(translation);
+    row.Translation = std::move(translation);
+    row.Image = kImageTranslated;
+    row.Fill = fill;
+}
+
+void acceptUnicodeTranslation(UnicodeEntry& row, std::string translation, FillCode fill) {
+    row.Translation = std::move(translation);
+    row.Image = kImageTranslated;
+    row.Fill = fill;
+}
+
+}  // namespace varnelle

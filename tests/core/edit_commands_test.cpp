@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "edit/balance.hpp"
+#include "edit/table_commands.hpp"
+#include "tables/cells.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle {
+namespace {
+
+std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
+
+AsciiEntry fresh(std::uint64_t offset, std::string text, std::uint32_t block = 1) {
+    AsciiEntry r;
+    r.Offset = offset;
+    r.Original = r.Translation = text;
+    r.OriginalLength = r.CurrentLength = static_cast<std::uint32_t>(text.size());
+    r.Block = block;
+    return r;
+}
+
+TEST(AsciiCommands, CancelRestoresAFreshRowAndRemoveFlagKeepsTheText) {
+    AsciiTable t;
+    t.append(fresh(10, "Cancel"));
+    t.append(fresh(20, "Open"));
+    t.append(fresh(30, "OK"));
+    const AsciiTable scanned = t;
+    auto& a = t.at(0);
+    a.Translation = gbk("取消");
+    a.CurrentLength = 4;
+    a.Flag = LengthFlag::giveUp(2);
+    a.Fill = FillCode::Space;
+    a.Image = kImageTranslated;
+    auto& c = t.at(2);
+    c.Translation = gbk("确定吧");
+    c.CurrentLength = 6;
+    c.Flag = LengthFlag::grow(4);
+
+    t.setSelected(0, true);
+    runCommand(t, AsciiCommand::N16);
+    EXPECT_EQ(t.at(0), scanned.at(0));
+
+    t.selectOnly(2);
+    runCommand(t, AsciiCommand::N14);
+    EXPECT_EQ(t.at(2).Flag.text(), "*");
+    EXPECT_EQ(t.at(2).CurrentLength, 6u);
+    EXPECT_EQ(t.at(2).Translation, gbk("确定吧"));
+
+    t.clearSelection();
+    const AsciiTable before = t;
+    runCommand(t, AsciiCommand::N16);  // nothing selected: nothing changes
+    EXPECT_EQ(t.rows()[2], before.rows()[2]);
+
+    t.setSelected(0, true);
+    t.setSelected(2, true);
+    EXPECT_EQ(deleteSelectedRows(t), 2u);
+    ASSERT_EQ(t.count(), 1u);
+    EXPECT_EQ(t.at(0).Offset, 20u);
+}
+
+TEST(UnicodeCommands, LengthValuesAreFixedWhenTheCommandRuns) {
+    UnicodeTable t;
+    t.append(UnicodeEntry{.Offset = 8, .Original = "Hello", .Translation = gbk("你好")});
+    t.selectOnly(0);
+    runCommand(t, UnicodeCommand::N33);
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "4");
+    runCommand(t, UnicodeCommand::N35);
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "2");
+    t.at(0).Translation = gbk("你好世界");  // a later edit does not update it
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "2");
+    runCommand(t, UnicodeCommand::N33);
+    runCommand(t, UnicodeCommand::MenuItem2);  // cancel keeps the length value
+    EXPECT_EQ(t.at(0).Translation, "Hello");
+    EXPECT_EQ(t.at(0).Fill, FillCode::Zero);
+    EXPECT_EQ(t.at(0).Image, kImageUntranslated);
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "8");
+    runCommand(t, UnicodeCommand::N34);
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "*");
+}
+
+TEST(FontCommands, StylesAndSizesOnTheSelectionSwitchesOnTheCurrentRowOnly) {
+    FontTable t;
+    for (int i = 0; i < 4; ++i) t.append(FontEntry{.Offset = static_cast<std::uint64_t>(10 * i)});
+    EXPECT_FALSE(fontMenuVisible(t));
+    for (int i : {1, 2, 3}) t.setSelected(i, true);
+    EXPECT_TRUE(fontMenuVisible(t));
+
+    runCommand(t, FontCommand::N23);
+    runCommand(t, FontCommand::N27);
+    for (int i : {1, 2, 3}) {
+        EXPECT_EQ(cellText(t.at(i), FontColumn::NewSize), "8");
+        EXPECT_EQ(cellText(t.at(i), FontColumn::ChangeSize), "Y");
+        EXPECT_EQ(cellText(t.at(i), FontColumn::NewStyle), gbk("斜体+下划线(06)"));
+        EXPECT_EQ(cellText(t.at(i), FontColumn::ChangeStyle), "Y");
+    }
+    EXPECT_EQ(t.at(0), FontEntry{.Offset = 0});
+
+    toggleChangeStyle(t);
+    toggleChangeSize(t);
+    EXPECT_FALSE(t.at(1).ChangeStyle);
+    EXPECT_FALSE(t.at(1).ChangeSize);
+    EXPECT_TRUE(t.at(2).ChangeStyle);
+    toggleChangeStyle(t);
+    EXPECT_TRUE(t.at(1).ChangeStyle);
+
+    const std::pair<FontCommand, const char*> styles[] = {
+        {FontCommand::N17, "常规(00)"},   {FontCommand::N18, "斜体(02)"},       {FontCommand::N26, "下划线(04)"},
+        {FontCommand::N28, "删除线(08)"}, {FontCommand::N29, "斜体+删除线(10)"}, {FontCommand::N30, "下划线+删除线(12)"},
+        {FontCommand::N31, "斜体+下划线+删除线(14)"}};
+    for (auto [cmd, name] : styles) {
+        FontEntry row;
+        applyCommand(row, cmd);
+        EXPECT_EQ(cellText(row, FontColumn::NewStyle), gbk(name));
+    }
+    FontEntry row;
+    applyCommand(row, FontCommand::N25);
+    EXPECT_EQ(row.NewSize, 10);
+}
+
+AsciiEntry flagged(std::uint32_t block, const char* flag) {
+    AsciiEntry r = fresh(block, "x", block);
+    r.Flag = *LengthFlag::parse(flag);
+    return r;
+}
+
+TEST(Balance, GlobalCheckAndPerBlockList) {
+    struct Case {
+        std::vector<AsciiEntry> rows;
+        bool balanced;
+        std::vector<BalanceLine> lines;
+    };
+    const Case cases[] = {
+        {{}, true, {}},
+        {{flagged(1, "+5")}, false, {{1, 5, 0}}},
+        {{flagged(1, "+3"), flagged(1, "-3"), flagged(2, "*"), flagged(2, "*")}, true, {{1, 3, 3}, {2, 0, 0}}},
+        // Balanced over the table, not per block.
+        {{flagged(1, "+2"), flagged(2, "-2")}, true, {{1, 2, 0}, {2, 0, 2}}},
+        // A block that comes back after another one gets a line per run of rows.
+        {{flagged(1, "+1"), flagged(2, "*"), flagged(1, "-1"), flagged(3, "*")}, true,
+         {{1, 1, 0}, {2, 0, 0}, {1, 0, 1}, {3, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(A_view(c.rows), c.balanced);
+        EXPECT_EQ(balanceList(c.rows), c.lines);
+    }
+    EXPECT_EQ((BalanceLine{1, 2, 0}).image(), kImageUntranslated);
+    EXPECT_EQ((BalanceLine{2, 0, 0}).image(), kImageTranslated);
+}
+
+}  // namespace
+}  // namespace varnelle
