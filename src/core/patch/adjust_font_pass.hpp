@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "common/error.hpp"
+#include "tables/entries.hpp"
+
+namespace varnelle {
+
+// Where the program header's language DLL names lie, from the "VB5!" signature.
+inline constexpr std::size_t kLanguageDllField = 6;
+inline constexpr std::size_t kBackupLanguageDllField = 0x14;
+inline constexpr std::size_t kLanguageDllFieldBytes = 14;
+
+// The header signature "VB5!", searched from byte 1. A "V" not followed by "B5!" makes the
+// search go on after those three bytes, which are not looked at again.
+[[nodiscard]] std::optional<std::size_t> findHeaderSignature(std::span<const std::uint8_t> image);
+
+struct FontPassSettings {
+    std::uint8_t charsetByte = 0x86;
+    std::string_view languageDll = "VB6CHS.DLL";  // system code page bytes, at most 13
+    bool fallback = true;  // also write "*" into the backup language DLL field
+};
+
+enum class FontPassOutcome : std::uint8_t {
+    Adjusted,     // records and the header name written
+    NoFonts,      // the table is empty: nothing written, not even the name
+    NoSignature,  // records written, no header found for the name
+};
+
+// Sets the character set of every font record, its style and size when the row asks for
+// them, then the language DLL name (followed by one zero byte) in the program header.
+// A style that is none of the eight, or a size without size bytes, leaves those bytes.
+[[nodiscard]] Expected<FontPassOutcome> AdjustFontPass(std::span<std::uint8_t> image,
+                                                       std::span<const FontEntry> rows,
+                                                       const FontPassSettings& settings);
+
+}  // namespace varnelle

@@ -1,0 +1,33 @@
+#include "patch/patch_options.hpp"
+
+#include "tables/cells.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle {
+
+Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
+    CheckedPatchOptions c;
+    c.asciiPass = o.ascii && o.normal;
+    c.unicodePass = o.unicode && o.normal;
+    c.fontPass = o.fonts;
+    c.addCharPass = o.addChar;
+    c.fallback = o.fallback;
+    if (o.fonts) {
+        const auto charset = parseDecimal(o.charset, UINT32_MAX);
+        if (!charset) {
+            return fail(Error::Code::InvalidValue, "语系必须是整数，而不是 “" + o.charset + "”");
+        }
+        c.charsetByte = static_cast<std::uint8_t>(*charset & 0xFF);
+        auto name = CodePage::fromUtf8(o.languageDll);
+        if (!name) return fail(Error::Code::InvalidValue, "字库文件名无法写入：" + name.error().text);
+        if (name->size() > kMaxLanguageDllBytes) {
+            return fail(Error::Code::InvalidValue, "字库文件名 “" + o.languageDll + "” 超过 " +
+                                                       std::to_string(kMaxLanguageDllBytes) + " 个字节");
+        }
+        if (name->find('\0') != std::string::npos) return fail(Error::Code::InvalidValue, "字库文件名不能含有空字符");
+        c.languageDll = std::move(*name);
+    }
+    return c;
+}
+
+}  // namespace varnelle

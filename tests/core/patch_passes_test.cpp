@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "patch/add_char_pass.hpp"
+#include "patch/adjust_font_pass.hpp"
+#include "patch/patch_messages.hpp"
+#include "patch/write_ascii_pass.hpp"
+#include "patch/write_unicode_pass.hpp"
+#include "temp_dir.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
+
+// A field as the form data stores it: length low, length high (0/1), text.
+void putField(Bytes& image, std::size_t at, std::string_view text) {
+    image[at] = static_cast<std::uint8_t>(text.size() & 0xFF);
+    image[at + 1] = text.size() > 255 ? 1 : 0;
+    std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(at) + 2);
+}
+
+AsciiEntry asciiRow(std::uint64_t offset, std::string original, std::string translation, const char* flag = "*",
+                    FillCode fill = FillCode::Zero) {
+    AsciiEntry r;
+    r.Offset = offset;
+    r.Original = std::move(original);
+    r.Translation = std::move(translation);
+    r.OriginalLength = static_cast<std::uint32_t>(r.Original.size());
+    r.CurrentLength = static_cast<std::uint32_t>(r.Translation.size());
+    r.Flag = *LengthFlag::parse(flag);
+    r.Fill = fill;
+    return r;
+}
+
+Bytes patterned(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(0x40 + i % 31);
+    return b;
+}
+
+TEST(WriteAsciiPass, WritesPlainTranslationsInsideTheirSlotOnly) {
+    Bytes image = patterned(80);
+    putField(image, 0, "Cancel");
+    putField(image, 10, "Open");
+    putField(image, 20, "Exit");
+    putField(image, 30, "Help");
+    putField(image, 40, "Save");
+    putField(image, 50, "Quit");
+    const Bytes before = image;
+    const std::vector<AsciiEntry> rows = {
+        asciiRow(0, "Cancel", gbk("取消")),                            // 2 zero fill bytes
+        asciiRow(10, "Open", "Op", "*", FillCode::Space),              // space fill
+        asciiRow(20, "Exit", gbk("退出")),                             // same length, no fill
+        asciiRow(30, "Help", gbk("帮助"), "+2"),                       // not plain: left alone
+        asciiRow(40, "Save", "Save"),                                  // untranslated
+        asciiRow(50, "Quit", gbk("退出程序")),                         // plain but too long: skipped
+    };
+    const auto skipped = WriteAsciiPass(image, rows);
+    ASSERT_TRUE(skipped);
+    EXPECT_EQ(*skipped, (SkippedEntries{{SkippedEntry::Table::Ascii, 50}}));
+    const std::string cancel = gbk("取消") + std::string(2, '\0');
+    EXPECT_EQ(std::string(image.begin() + 2, image.begin() + 8), cancel);
+    EXPECT_EQ(std::string(image.begin() + 12, image.begin() + 16), "Op  ");
+    EXPECT_EQ(std::string(image.begin() + 22, image.begin() + 26), gbk("退出"));
+    for (std::size_t at : {0u, 1u, 10u, 11u, 20u, 21u}) EXPECT_EQ(image[at], before[at]) << "length byte " << at;
+    EXPECT_TRUE(std::equal(image.begin() + 30, image.end(), before.begin() + 30));
+    EXPECT_TRUE(std::equal(image.begin() + 8, image.begin() + 10, before.begin() + 8));
+
+    const std::vector<AsciiEntry> outside = {asciiRow(76, "Cancel", "Canc")};
+    EXPECT_FALSE(WriteAsciiPass(image, outside));
+}
+
+TEST(WriteUnicodePass, WritesUtf16FillAndTheLengthWord) {
+    Bytes image = patterned(64);
+    const std::vector<UnicodeEntry> rows = {
+        {.Offset = 4, .Original = "Save", .Translation = gbk("保存"), .Fill = FillCode::Zero, .PrefixLength = 8},
+        {.Offset = 12, .Original = "Open", .Translation = gbk("打开"), .Fill = FillCode::Space},
+        {.Offset = 20, .Original = "Exit", .Translation = "Exit", .PrefixLength = 2},  // untranslated
+        {.Offset = 26, .Original = "Quit", .Translation = gbk("退出程序吧"), .PrefixLength = 10},  // too long
+    };
+    const Bytes before = image;
+    const auto skipped = WriteUnicodePass(image, rows);
+    ASSERT_TRUE(skipped);
+    EXPECT_EQ(*skipped, (SkippedEntries{{SkippedEntry::Table::Unicode, 26}}));
+    EXPECT_EQ((Bytes(image.begin() + 4, image.begin() + 16)),
+              (Bytes{0x08, 0x00, before[6], before[7], 0xDD, 0x4F, 0x58, 0x5B, 0, 0, 0, 0}));
+    EXPECT_EQ((Bytes(image.begin() + 24, image.begin() + 32)), (Bytes{0x53, 0x62, 0x00, 0x5F, 0x20, 0, 0x20, 0}));
+    EXPECT_EQ(image[20], before[20]);  // no length word for the Open row
+    EXPECT_TRUE(std::equal(image.begin() + 36, image.end(), before.begin() + 36));
+}
+
+Bytes headerImage(std::string_view name) {
+    Bytes image(0x60, 0);
+    image[0] = 'M';
+    const std::size_t sig = 0x20;
+    for (std::size_t i = 0; i < 4; ++i) image[sig + i] = static_cast<std::uint8_t>("VB5!"[i]);
+    std::copy(name.begin(), name.end(), image.begin() + sig + 6);
+    image[sig + 0x14] = '~';
+    image[0x40] = 1;  // a font record at 0x41
+    return image;
+}
+
+TEST(AdjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
+    Bytes image = headerImage("VB6CHS.DLL");
+    std::vector<FontEntry> rows = {{.Offset = 0x41, .NewStyle = 6, .NewSize = 10, .ChangeStyle = true}};
+    auto r = AdjustFontPass(image, rows, {.charsetByte = 0x86, .languageDll = "*", .fallback = true});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, FontPassOutcome::Adjusted);
+    EXPECT_EQ((Bytes(image.begin() + 0x41, image.begin() + 0x49)), (Bytes{0x86, 0, 6, 0, 0, 0xDC, 0x7C, 0x01}));
+    // "*" and one zero over the longer earlier name: no "*B6CHS.DLL" mixture.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x26)), "*");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x34)), "*");
+
+    image = headerImage("*");
+    rows[0].ChangeStyle = false;
+    rows[0].ChangeSize = false;
+    r = AdjustFontPass(image, rows, {.charsetByte = 0x00, .languageDll = "VB5CHS.DLL", .fallback = false});
+    EXPECT_EQ((Bytes(image.begin() + 0x41, image.begin() + 0x49)), (Bytes(8, 0)));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x26)), "VB5CHS.DLL");
+    EXPECT_EQ(image[0x34], '~');
+
+    Bytes none(0x60, 0);
+    EXPECT_EQ(*AdjustFontPass(none, {}, {}), FontPassOutcome::NoFonts);
+    EXPECT_EQ(none, Bytes(0x60, 0));
+    none[0x40] = 1;
+    EXPECT_EQ(*AdjustFontPass(none, rows, {}), FontPassOutcome::NoSignature);
+}
+
+TEST(HeaderSignature, SearchStartsAtByteOneAndSkipsTheThreeBytesAfterAV) {
+    const auto find = [](std::string_view s) {
+        return findHeaderSignature({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
+    };
+    EXPECT_EQ(find("VB5!........"), std::nullopt);  // byte 0 is not looked at
+    EXPECT_EQ(find(".VB5!"), 1u);
+    EXPECT_EQ(find(".VVB5!......"), std::nullopt);
+    EXPECT_EQ(find(".VVB5!..VB5!"), 8u);
+    EXPECT_EQ(find("..VB5"), std::nullopt);
+}
+
+class AddChar : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::filesystem::path working = dir.path() / "Demo.exe";
+    std::filesystem::path patched = dir.path() / "Demo.exe_ADD.exe";
+};
+
+TEST_F(AddChar, WorkedExampleMovesTheStretchAndKeepsTheSize) {
+    Bytes image = patterned(300);
+    putField(image, 100, "OK");
+    putField(image, 200, "Cancel");
+    test::writeBytes(working, image);
+    const std::vector<AsciiEntry> rows = {asciiRow(100, "OK", gbk("确定"), "+2"),
+                                          asciiRow(200, "Cancel", gbk("取消"), "-2")};
+    const auto r = AddCharPass(rows, working, patched);
+    ASSERT_TRUE(r) << r.error().describe();
+    EXPECT_EQ(r->fieldsRewritten, 2u);
+    Bytes want = image;
+    want[100] = 4;
+    std::string t = gbk("确定");
+    std::copy(t.begin(), t.end(), want.begin() + 102);
+    std::copy(image.begin() + 104, image.begin() + 200, want.begin() + 106);
+    want[202] = 4;
+    want[203] = 0;
+    t = gbk("取消");
+    std::copy(t.begin(), t.end(), want.begin() + 204);
+    EXPECT_EQ(test::readFile(patched), std::string(want.begin(), want.end()));
+    EXPECT_EQ(test::readFile(working), std::string(image.begin(), image.end()));
+}
+
+TEST_F(AddChar, LengthBytesAtTheBoundaryAndDonorFill) {
+    struct Case {
+        std::uint32_t growLength;
+        std::uint8_t lo, hi;
+    };
+    for (const auto& c : {Case{255, 0xFF, 0}, Case{256, 0x00, 1}, Case{511, 0xFF, 1}}) {
+        const std::string original(c.growLength - 5, 'a');
+        const std::string donor(20, 'b');
+        Bytes image = patterned(1200);
+        putField(image, 10, original);
+        putField(image, 1000, donor);
+        test::writeBytes(working, image);
+        const std::vector<AsciiEntry> rows = {asciiRow(10, original, std::string(c.growLength, 'x'), "+5"),
+                                              asciiRow(1000, donor, "yy", "-5", FillCode::Space)};
+        ASSERT_TRUE(AddCharPass(rows, working, patched));
+        const std::string out = test::readFile(patched);
+        EXPECT_EQ(static_cast<std::uint8_t>(out[10]), c.lo);
+        EXPECT_EQ(static_cast<std::uint8_t>(out[11]), c.hi);
+        EXPECT_EQ(out.substr(1005, 2 + 15), std::string("\x0F\x00", 2) + "yy" + std::string(13, ' '));
+        EXPECT_EQ(out.size(), image.size());
+    }
+}
+
+TEST_F(AddChar, NoMarkedEntriesGivesAPlainCopyAndAMissingWorkingCopyAMessage) {
+    const auto missing = AddCharPass({}, working, patched);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->message, std::string(PatchMessages::kWorkingCopyMissing));
+    EXPECT_FALSE(std::filesystem::exists(patched));
+    const Bytes image = patterned(5000);
+    test::writeBytes(working, image);
+    ASSERT_TRUE(AddCharPass({}, working, patched));
+    EXPECT_EQ(test::readFile(patched), test::readFile(working));
+}
+
+TEST_F(AddChar, BrokenPreconditionsWriteNothingAndNameTheRows) {
+    Bytes image = patterned(400);
+    putField(image, 100, "OK");
+    putField(image, 200, "Cancel");
+    putField(image, 300, "Help");
+    test::writeBytes(working, image);
+    test::writeFile(patched, "earlier patched copy");
+    struct Case {
+        std::vector<AsciiEntry> rows;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{asciiRow(100, "OK", gbk("确定"), "+1"), asciiRow(200, "Cancel", "C", "-1")}, "偏移量 100"},  // N != growth
+        {{asciiRow(100, "OK", gbk("确定"), "+2"), asciiRow(200, "Cancel", "Cance", "-2")}, "偏移量 200"},  // donor too long
+        {{asciiRow(200, "Cancel", "Canc", "-2"), asciiRow(100, "OK", gbk("确定"), "+2")}, "偏移量 100"},  // out of order
+        {{asciiRow(100, "OK", gbk("确定"), "+2"), asciiRow(201, "Cancel", "Canc", "-2")}, "偏移量 201"},  // no such field
+        {{asciiRow(100, "OK", std::string(512, 'x'), "+510"), asciiRow(300, "Help", "", "-4")}, "511"},
+        {{asciiRow(100, "OK", gbk("确定"), "+2")}, "相差 2"},
+    };
+    for (const auto& c : cases) {
+        const auto r = AddCharPass(c.rows, working, patched);
+        ASSERT_FALSE(r);
+        EXPECT_NE(r.error().text.find(c.named), std::string::npos) << r.error().text;
+        EXPECT_EQ(test::readFile(patched), "earlier patched copy");
+    }
+}
+
+}  // namespace
+}  // namespace varnelle
