@@ -1,0 +1,83 @@
+#include "dict/dictionary_export.hpp"
+
+#include <cstdint>
+#include <span>
+
+#include "dict/dictionary_format.hpp"
+#include "project/file_ops.hpp"
+
+namespace varnelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename Row>
+Expected<ExportResult> writeDictionary(const EntryTable<Row>& table, bool includeUntranslated, const fs::path& path) {
+    ExportResult result{path, 0, 0};
+    std::string out;
+    for (const Row& row : table.rows()) {
+        if (row.isUntranslated() && !includeUntranslated) continue;
+        if (!isWritableDictionaryEntry(row.Original, row.Translation)) {
+            ++result.leftOut;
+            continue;
+        }
+        appendDictionaryLine(out, row.Original, row.Translation);
+        ++result.written;
+    }
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
+    if (auto written = writeFileAtomic(path, bytes); !written) return std::unexpected(written.error());
+    return result;
+}
+
+// Asks before replacing an existing file; true when the dictionary is to be written.
+bool mayWrite(const fs::path& path, std::string_view question, DictionaryPrompts& prompts) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return true;
+    return prompts.confirm(question);
+}
+
+}  // namespace
+
+Expected<ExportResult> ASCII_T(const AsciiTable& table, bool includeUntranslated, const fs::path& path) {
+    return writeDictionary(table, includeUntranslated, path);
+}
+
+Expected<ExportResult> Unicode_T(const UnicodeTable& table, bool includeUntranslated, const fs::path& path) {
+    return writeDictionary(table, includeUntranslated, path);
+}
+
+std::string dictionaryWrittenMessage(std::string_view prefix, const ExportResult& result) {
+    std::string text(prefix);
+    text += pathText(result.path);
+    text += "]";
+    if (result.leftOut > 0) {
+        text += "\r\n另有" + std::to_string(result.leftOut) + "条字串含换行符或原文含\"=\",字典无法保存,已略过。";
+    }
+    return text;
+}
+
+Expected<ExportSummary> exportDictionaries(const ProjectTables& tables, const fs::path& asciiDictionary,
+                                           const fs::path& unicodeDictionary, DictionaryScope scope,
+                                           bool includeUntranslated, DictionaryPrompts& prompts) {
+    ExportSummary summary;
+    const auto announce = [&](std::string_view prefix, const ExportResult& result) {
+        prompts.show(DictionaryMessage{DictionaryMessage::Kind::DictionaryWritten,
+                                       dictionaryWrittenMessage(prefix, result), result.path, 0, result.leftOut});
+    };
+    if (scope.ascii && mayWrite(asciiDictionary, kAsciiOverwriteQuestion, prompts)) {
+        auto result = ASCII_T(tables.ascii, includeUntranslated, asciiDictionary);
+        if (!result) return std::unexpected(result.error());
+        announce(kAsciiDictionaryWritten, *result);
+        summary.ascii = std::move(*result);
+    }
+    if (scope.unicode && mayWrite(unicodeDictionary, kUnicodeOverwriteQuestion, prompts)) {
+        auto result = Unicode_T(tables.unicode, includeUntranslated, unicodeDictionary);
+        if (!result) return std::unexpected(result.error());
+        announce(kUnicodeDictionaryWritten, *result);
+        summary.unicode = std::move(*result);
+    }
+    return summary;
+}
+
+}  // namespace varnelle

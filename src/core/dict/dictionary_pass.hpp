@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "dict/dictionary_format.hpp"
+#include "tables/entry_table.hpp"
+
+namespace varnelle {
+
+// What one pass of dictionary translation did.
+struct PassOutcome {
+    std::size_t lines = 0;           // lines applied (the bad line not counted)
+    std::size_t rowsTranslated = 0;  // untranslated rows that now hold a translation
+    std::optional<BadLine> badLine;  // the line without "=" that stopped the pass
+};
+
+// Applies a dictionary's lines, first to last, to the untranslated rows of a table.
+// A line matches every untranslated row whose `Original` equals its source text without
+// regard to letter case, and gives it the line's translation text; a row stays
+// untranslated when that text equals its `Original`, so a later line may still
+// translate it. Rows already translated are never touched. In the ASCII table a
+// matching line also sets `CurrentLength` to the translation's byte length and, when
+// the translation is longer than the line's source text, `Flag` to +difference; the
+// flag is never reset. In the Unicode table only `Translation` changes.
+//
+// The pass stops at the first line without "=" and reports it; the lines before it keep
+// their effect. The result is the same as applying each line to the whole table in turn,
+// but the work is proportional to lines + rows.
+PassOutcome translateAsciiTable(AsciiTable& table, std::string_view dictionaryBytes);
+PassOutcome translateUnicodeTable(UnicodeTable& table, std::string_view dictionaryBytes);
+
+}  // namespace varnelle

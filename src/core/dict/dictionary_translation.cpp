@@ -1,0 +1,86 @@
+#include "dict/dictionary_translation.hpp"
+
+#include <string>
+
+#include "dict/dictionary_format.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool fileExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+void showMissing(DictionaryPrompts& prompts, std::string_view prefix, const fs::path& path) {
+    prompts.show(DictionaryMessage{DictionaryMessage::Kind::MissingDictionary,
+                                   std::string(prefix) + pathText(path) + "]", path});
+}
+
+// Reads a pass's file and runs the pass; a bad line is shown here, a read failure returned.
+template <typename Table, typename PassFn>
+Expected<PassOutcome> runPass(Table& table, const fs::path& file, PassFn pass, DictionaryPrompts& prompts) {
+    const auto bytes = readDictionaryFile(file);
+    if (!bytes) return std::unexpected(bytes.error());
+    PassOutcome outcome = pass(table, *bytes);
+    if (outcome.badLine) {
+        // The line is shown as the file holds it; bytes that are not GBK show as U+FFFD.
+        prompts.show(DictionaryMessage{DictionaryMessage::Kind::BadLine,
+                                       CodePage::toUtf8Lossy(outcome.badLine->text) + "\r\n" +
+                                           std::string(kBadDictionaryLine),
+                                       file, outcome.badLine->number});
+    }
+    return outcome;
+}
+
+}  // namespace
+
+Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables, const DictionaryFiles& files,
+                                                      DictionaryChoice choice, DictionaryScope& scope,
+                                                      DictionaryPrompts& prompts) {
+    TranslationSummary summary;
+    const bool basic = choice == DictionaryChoice::Basic;
+    const fs::path& asciiFile = basic ? files.basic : files.ascii;
+    const fs::path& unicodeFile = basic ? files.basic : files.unicode;
+
+    if (basic) {
+        if (!fileExists(files.basic)) {
+            showMissing(prompts, kMissingBasicDictionary, files.basic);
+            return summary;
+        }
+    } else {
+        if (!fileExists(files.ascii)) {
+            showMissing(prompts, kMissingAsciiDictionary, files.ascii);
+            summary.asciiUnchecked = true;
+            scope.ascii = false;
+        }
+        if (!fileExists(files.unicode)) {
+            showMissing(prompts, kMissingUnicodeDictionary, files.unicode);
+            summary.unicodeUnchecked = true;
+            scope.unicode = false;
+        }
+    }
+
+    if (scope.ascii) {
+        auto outcome = runPass(tables.ascii, asciiFile, translateAsciiTable, prompts);
+        if (!outcome) return std::unexpected(outcome.error());
+        summary.ascii = std::move(*outcome);
+        if (summary.ascii->badLine) return summary;
+    }
+    if (scope.unicode) {
+        auto outcome = runPass(tables.unicode, unicodeFile, translateUnicodeTable, prompts);
+        if (!outcome) return std::unexpected(outcome.error());
+        summary.unicode = std::move(*outcome);
+        if (summary.unicode->badLine) return summary;
+    }
+    prompts.show(DictionaryMessage{DictionaryMessage::Kind::TranslationFinished,
+                                   std::string(kDictionaryTranslationFinished), {}});
+    summary.finished = true;
+    return summary;
+}
+
+}  // namespace varnelle

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dict/dictionary_translation.hpp"
+#include "temp_dir.hpp"
+#include "text/code_page.hpp"
+
+using namespace varnelle;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string gbk(std::string_view utf8) { return CodePage::fromUtf8(utf8).value(); }
+
+class RecordingPrompts final : public DictionaryPrompts {
+public:
+    bool confirm(std::string_view) override { return true; }
+    void show(const DictionaryMessage& message) override { shown.push_back(message); }
+    [[nodiscard]] std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto& m : shown) out.push_back(m.text);
+        return out;
+    }
+    std::vector<DictionaryMessage> shown;
+};
+
+ProjectTables sampleTables() {
+    ProjectTables tables;
+    for (std::string_view text : {"OK", "Cancel"}) {
+        AsciiEntry row;
+        row.Original = row.Translation = std::string(text);
+        row.OriginalLength = row.CurrentLength = static_cast<std::uint32_t>(text.size());
+        tables.ascii.append(row);
+    }
+    UnicodeEntry row;
+    row.Original = row.Translation = "Untitled";
+    tables.unicode.append(row);
+    return tables;
+}
+
+struct Project {
+    test::TempDir dir;
+    DictionaryFiles files{dir.path() / "QX_Basic.QXD", dir.path() / "Demo.exe_A.QXD", dir.path() / "Demo.exe_D.QXD"};
+};
+
+const std::string kFinished(kDictionaryTranslationFinished);
+
+}  // namespace
+
+TEST(DictionaryTranslation, ChoosesFilesAndUnchecksScopeForMissingProjectDictionaries) {
+    struct Case {
+        const char* what;
+        DictionaryChoice choice;
+        bool basic, ascii, unicode;  // which files exist
+        DictionaryScope scope;
+        std::vector<std::string> messages;  // "@basic" etc. stand for prefix + path + "]"
+        DictionaryScope scopeAfter;
+        bool asciiTranslated, unicodeTranslated;
+    };
+    const Case cases[] = {
+        {"basic for both tables", DictionaryChoice::Basic, true, false, false, {true, true}, {kFinished}, {true, true},
+         true, true},
+        {"basic missing ends the command, scope untouched", DictionaryChoice::Basic, false, true, true, {true, true},
+         {"@basic"}, {true, true}, false, false},
+        {"basic missing is reported even with nothing in scope", DictionaryChoice::Basic, false, true, true,
+         {false, false}, {"@basic"}, {false, false}, false, false},
+        {"project, only the Unicode dictionary", DictionaryChoice::Project, true, false, true, {true, true},
+         {"@ascii", kFinished}, {false, true}, false, true},
+        {"project, neither dictionary", DictionaryChoice::Project, true, false, false, {true, true},
+         {"@ascii", "@unicode", kFinished}, {false, false}, false, false},
+        {"project, missing checks run whatever the scope", DictionaryChoice::Project, true, false, false,
+         {false, false}, {"@ascii", "@unicode", kFinished}, {false, false}, false, false},
+        {"nothing in scope: only the closing message", DictionaryChoice::Project, false, true, true, {false, false},
+         {kFinished}, {false, false}, false, false},
+        {"project, both present, ASCII only", DictionaryChoice::Project, false, true, true, {true, false},
+         {kFinished}, {true, false}, true, false},
+    };
+    for (const auto& c : cases) {
+        Project p;
+        const std::string dictionary = gbk("ok=确定\r\nuntitled=无标题\r\n");
+        if (c.basic) test::writeFile(p.files.basic, dictionary);
+        if (c.ascii) test::writeFile(p.files.ascii, dictionary);
+        if (c.unicode) test::writeFile(p.files.unicode, dictionary);
+        ProjectTables tables = sampleTables();
+        DictionaryScope scope = c.scope;
+        RecordingPrompts prompts;
+        const auto summary = runDictionaryTranslation(tables, p.files, c.choice, scope, prompts);
+        ASSERT_TRUE(summary.has_value()) << c.what;
+
+        std::vector<std::string> expected;
+        for (const auto& m : c.messages) {
+            if (m == "@basic") expected.push_back("找不到基本字典文件![" + p.files.basic.string() + "]");
+            else if (m == "@ascii") expected.push_back("找不到ASCII字典文件![" + p.files.ascii.string() + "]");
+            else if (m == "@unicode") expected.push_back("找不到Unicode字典文件![" + p.files.unicode.string() + "]");
+            else expected.push_back(m);
+        }
+        EXPECT_EQ(prompts.texts(), expected) << c.what;
+        EXPECT_EQ(scope.ascii, c.scopeAfter.ascii) << c.what;
+        EXPECT_EQ(scope.unicode, c.scopeAfter.unicode) << c.what;
+        EXPECT_EQ(tables.ascii.at(0).Translation, c.asciiTranslated ? gbk("确定") : "OK") << c.what;
+        EXPECT_EQ(tables.unicode.at(0).Translation, c.unicodeTranslated ? gbk("无标题") : "Untitled") << c.what;
+        EXPECT_EQ(summary->finished, !c.messages.empty() && c.messages.back() == kFinished) << c.what;
+    }
+}
+
+TEST(DictionaryTranslation, BadLineStopsBeforeTheUnicodePass) {
+    Project p;
+    test::writeFile(p.files.basic, gbk("OK=确定\r\nUntitled=无标题\r\n没有分隔符\r\nCancel=取消\r\n"));
+    ProjectTables tables = sampleTables();
+    DictionaryScope scope;
+    RecordingPrompts prompts;
+    const auto summary = runDictionaryTranslation(tables, p.files, DictionaryChoice::Basic, scope, prompts);
+    ASSERT_TRUE(summary.has_value());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "没有分隔符\r\n此行未发现中英文区分标志,汉化中止!");
+    EXPECT_EQ(prompts.shown[0].kind, DictionaryMessage::Kind::BadLine);
+    EXPECT_EQ(prompts.shown[0].line, 3u);
+    EXPECT_EQ(prompts.shown[0].file, p.files.basic);
+    EXPECT_EQ(tables.ascii.at(0).Translation, gbk("确定"));  // lines before the bad one stay applied
+    EXPECT_EQ(tables.ascii.at(1).Translation, "Cancel");
+    EXPECT_EQ(tables.unicode.at(0).Translation, "Untitled");  // the Unicode pass never ran
+    EXPECT_FALSE(summary->unicode.has_value());
+    EXPECT_FALSE(summary->finished);
+}
+
+TEST(DictionaryTranslation, UnreadableFileIsAnErrorAndKeepsEarlierChanges) {
+    Project p;
+    test::writeFile(p.files.ascii, "OK=x\r\n");
+    fs::create_directory(p.files.unicode);  // exists, but cannot be read as a file
+    ProjectTables tables = sampleTables();
+    DictionaryScope scope;
+    RecordingPrompts prompts;
+    const auto summary = runDictionaryTranslation(tables, p.files, DictionaryChoice::Project, scope, prompts);
+    ASSERT_FALSE(summary.has_value());
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(tables.ascii.at(0).Translation, "x");
+    EXPECT_TRUE(scope.ascii && scope.unicode);
+}
