@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QItemSelection>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "icons.hpp"
+#include "tables/cells.hpp"
+#include "tables/entry_table.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle::gui {
+
+// A read-only Qt view of one engine table. Cells are rendered by the engine's cell
+// renderer and converted from the code page only for display; rows arrive in batches,
+// each announced as one insertion at the end, so large scans never reset the view.
+template <typename Row, typename Column, std::size_t N>
+class EntryTableModel : public QAbstractTableModel {
+public:
+    EntryTableModel(EntryTable<Row>& table, const std::array<std::string_view, N>& headers,
+                    QObject* parent = nullptr)
+        : QAbstractTableModel(parent), table_(table), headers_(headers) {}
+
+    [[nodiscard]] EntryTable<Row>& table() { return table_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(table_.count());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(N);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+            return {};
+        }
+        const Row& row = table_.at(static_cast<std::size_t>(index.row()));
+        if (role == Qt::DisplayRole) {
+            const std::string text = cellText(row, static_cast<Column>(index.column()));
+            return QString::fromStdU16String(CodePage::toUtf16Lossy(text));
+        }
+        if (role == Qt::DecorationRole && index.column() == 0) return rowImage(row.Image);
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= static_cast<int>(N)) {
+            return {};
+        }
+        const auto h = headers_[static_cast<std::size_t>(section)];
+        return QString::fromUtf8(h.data(), static_cast<qsizetype>(h.size()));
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    }
+
+    // Appends one batch of rows at the end.
+    void appendRows(std::vector<Row>&& rows) {
+        if (rows.empty()) return;
+        const int first = rowCount();
+        beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+        table_.append(std::span<const Row>(rows));
+        endInsertRows();
+    }
+
+    void clear() {
+        beginResetModel();
+        table_.clear();
+        endResetModel();
+    }
+
+    // Tells the views that rows first..last changed (cells or image).
+    void rowsChanged(int first, int last) {
+        if (first > last || last >= rowCount()) return;
+        emit dataChanged(index(first, 0), index(last, static_cast<int>(N) - 1));
+    }
+
+    // Removes the rows selected in the engine table; the others keep their order.
+    void deleteSelected() {
+        beginResetModel();
+        table_.deleteSelected();
+        endResetModel();
+    }
+
+    // Mirrors a change of the view's selection into the engine table, whose first
+    // selected row is the current row of every one-row command.
+    void syncSelection(const QItemSelection& selected, const QItemSelection& deselected) {
+        apply(deselected, false);
+        apply(selected, true);
+    }
+
+private:
+    void apply(const QItemSelection& ranges, bool on) {
+        const int count = rowCount();
+        for (const QItemSelectionRange& r : ranges) {
+            for (int i = std::max(r.top(), 0); i <= r.bottom() && i < count; ++i) {
+                table_.setSelected(static_cast<std::size_t>(i), on);
+            }
+        }
+    }
+
+    EntryTable<Row>& table_;
+    const std::array<std::string_view, N>& headers_;
+};
+
+}  // namespace varnelle::gui

@@ -1,0 +1,58 @@
+#include "icons.hpp"
+
+#include <QHash>
+
+#include "tables/row_image.hpp"
+
+// The icon resource lives in a static library: register it before the first use.
+static void initIconResource() { Q_INIT_RESOURCE(icons); }
+
+namespace varnelle::gui {
+
+namespace {
+
+const char* fileOf(IconRole role) {
+    switch (role) {
+        case IconRole::Open: return ":/icons/open.svg";
+        case IconRole::TestRun: return ":/icons/test.svg";
+        case IconRole::Restore: return ":/icons/restore.svg";
+        case IconRole::Help: return ":/icons/help.svg";
+        case IconRole::About: return ":/icons/about.svg";
+        case IconRole::Delete: return ":/icons/delete.svg";
+        case IconRole::Cancel: return ":/icons/cancel.svg";
+        case IconRole::LengthFlag: return ":/icons/flag.svg";
+        case IconRole::Font: return ":/icons/font_tt.svg";
+        case IconRole::Translated: return ":/icons/folder_arrow.svg";
+        case IconRole::Untranslated: return ":/icons/pen_paper.svg";
+        case IconRole::Ascii: return ":/icons/text_a.svg";
+        case IconRole::Unicode: return ":/icons/text_u.svg";
+        case IconRole::Dictionary: return ":/icons/book.svg";
+        case IconRole::Replace: return ":/icons/replace.svg";
+        case IconRole::Up: return ":/icons/up.svg";
+    }
+    return "";
+}
+
+}  // namespace
+
+QIcon icon(IconRole role) {
+    // Icons are asked for on every paint of a table cell: build each one once.
+    static QHash<int, QIcon> cache;
+    static const bool registered = (initIconResource(), true);
+    (void)registered;
+    const int key = static_cast<int>(role);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, QIcon(QString::fromLatin1(fileOf(role))));
+    return *it;
+}
+
+QIcon rowImage(int index) {
+    switch (index) {
+        case kImageFont: return icon(IconRole::Font);
+        case kImageTranslated: return icon(IconRole::Translated);
+        case kImageUntranslated: return icon(IconRole::Untranslated);
+        default: return {};
+    }
+}
+
+}  // namespace varnelle::gui

@@ -1,0 +1,53 @@
+// varnelle: the localization workbench.
+//   varnelle [--open PATH] [--grab PNG]
+// --open chooses PATH in the open dialog and opens it at start; --grab saves a picture
+// of the main window once that scan has ended, then quits (for documentation).
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include "qt_ui.hpp"
+#include "tform9.hpp"
+#include "tqx.hpp"
+#include "workbench.hpp"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnelle"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the target PATH at start."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption grab(QStringLiteral("grab"),
+                                  QStringLiteral("Save the main window to PNG after the scan, then quit."),
+                                  QStringLiteral("PNG"));
+    parser.addOption(open);
+    parser.addOption(grab);
+    parser.process(app);
+
+    varnelle::gui::QtUi ui;
+    varnelle::gui::Workbench workbench(ui);
+    const auto& windows = workbench.windows();
+    windows.QX->show();
+
+    if (parser.isSet(grab)) {
+        const QString out = parser.value(grab);
+        auto save = [&windows, out] {
+            QTimer::singleShot(500, windows.QX, [&windows, out] {
+                windows.QX->grab().save(out);
+                QApplication::quit();
+            });
+        };
+        if (parser.isSet(open)) {
+            QObject::connect(windows.Form9, &varnelle::gui::TForm9::scanFinished, windows.QX, save);
+        } else {
+            save();
+        }
+    }
+    if (parser.isSet(open)) {
+        const QString path = parser.value(open);
+        QTimer::singleShot(0, windows.QX, [&workbench, path] { workbench.openTarget(path); });
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "project/project_paths.hpp"
+#include "tables/entry_table.hpp"
+
+namespace varnelle::gui {
+
+// The one open project: the three tables and the target they were scanned from. The
+// binding is made by the open step, so commands that write project files build their
+// paths from the target of the rows they write, never from a file chosen in the open
+// dialog afterwards and not opened.
+class Project {
+public:
+    void bind(const std::filesystem::path& target) {
+        if (target.empty()) {
+            paths_.reset();
+        } else {
+            paths_.emplace(target);
+        }
+    }
+    // None before the first open, and after an open with no target chosen.
+    [[nodiscard]] const std::optional<ProjectPaths>& paths() const { return paths_; }
+    [[nodiscard]] ProjectTables& tables() { return tables_; }
+    [[nodiscard]] const ProjectTables& tables() const { return tables_; }
+
+private:
+    std::optional<ProjectPaths> paths_;
+    ProjectTables tables_;
+};
+
+}  // namespace varnelle::gui

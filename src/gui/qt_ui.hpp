@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui.hpp"
+
+namespace varnelle::gui {
+
+// Message boxes and the file dialog of the platform.
+class QtUi final : public Ui {
+public:
+    bool ask(QWidget* parent, const QString& text, const QString& title) override;
+    void inform(QWidget* parent, const QString& text, const QString& title = {}) override;
+    void error(QWidget* parent, const QString& text) override;
+    std::optional<QString> chooseFile(QWidget* parent, const QString& title,
+                                      const QString& filter) override;
+};
+
+}  // namespace varnelle::gui

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "ui.hpp"
+
+namespace varnelle::gui {
+
+// A Ui that answers from a script and records what was shown; GUI tests drive the
+// windows through it.
+class ScriptedUi final : public Ui {
+public:
+    enum class Kind { Ask, Inform, Error };
+    struct Shown {
+        Kind kind;
+        QString text;
+        QString title;
+    };
+    struct FileDialog {
+        QString title;
+        QString filter;
+    };
+
+    std::vector<Shown> shown;
+    std::vector<FileDialog> fileDialogs;
+    std::deque<bool> answers;                 // for ask(); none left means Cancel
+    std::deque<QString> files;  // for chooseFile(); an empty entry or none left means cancel
+
+    bool ask(QWidget* parent, const QString& text, const QString& title) override;
+    void inform(QWidget* parent, const QString& text, const QString& title = {}) override;
+    void error(QWidget* parent, const QString& text) override;
+    std::optional<QString> chooseFile(QWidget* parent, const QString& title,
+                                      const QString& filter) override;
+
+    // The texts shown so far, in order.
+    [[nodiscard]] QStringList texts() const;
+};
+
+}  // namespace varnelle::gui

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+
+#include "windows.hpp"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace varnelle::gui {
+
+class Ui;
+
+// The open-target dialog. It keeps the chosen target (`TargetPath`) and its texts for
+// the whole run; "打开" opens that target: empties the tables, prepares the project
+// folder, and shows the search progress window, which scans it.
+class TDIG : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDIG(Ui& ui, QWidget* parent = nullptr);
+
+    void setWindows(const Windows& windows) { windows_ = windows; }
+
+    // The full path of the last chosen target; empty until a file is chosen.
+    [[nodiscard]] const std::filesystem::path& TargetPath() const { return targetPath_; }
+    // Sets the chosen target as the browse step does (a path given on the command line).
+    void choose(const QString& fullPath);
+    // Shows the dialog on its first page, modally.
+    void showOnFirstPage();
+    // Opening is refused while a scan fills the tables, so two scans never mix.
+    void setOpenEnabled(bool on);
+
+    void BitBtn3Click();  // browse
+    void BitBtn1Click();  // open
+    void BitBtn2Click();  // cancel
+
+    QStackedWidget* NEW_page;
+    QWidget* TabSheet1;
+    QFrame* Bevel1;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QToolButton* BitBtn3;
+    QLabel* Image1;
+    QLabel* Label4;
+    QLabel* Label5;
+    QFrame* Bevel2;
+    QLabel* Label2;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+
+private:
+    Ui& ui_;
+    Windows windows_;
+    std::filesystem::path targetPath_;
+};
+
+// The open dialog's title and its filter in the Windows notation it is written in.
+inline constexpr const char* kBrowseTitle = "选择程序位置";
+inline constexpr const char* kBrowseFilter =
+    "系统文件(*.EXE,*.COM,*.Dll,*.OCX,*.SYS)|*.exe;*.com;*.dll;*.OCX;*.sys|所有文件(*.*)|*.*";
+
+}  // namespace varnelle::gui

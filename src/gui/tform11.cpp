@@ -1,0 +1,34 @@
+#include "tform11.hpp"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "gui_fonts.hpp"
+
+namespace varnelle::gui {
+
+TForm11::TForm11(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Form11"));
+    setWindowTitle(QStringLiteral("加字检查"));
+    setFont(songFontPoints(9));
+    setFixedSize(177, 149);
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(0, 0, 177, 121);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setHeaderLabels({QStringLiteral("模块"), QStringLiteral("加字"), QStringLiteral("减字")});
+    ListView1->header()->setSectionsClickable(false);
+    ListView1->setColumnWidth(0, 40);
+    ListView1->setColumnWidth(1, 55);
+    ListView1->setColumnWidth(2, 55);
+
+    Button2 = new QPushButton(QStringLiteral("关闭"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(51, 124, 75, 23);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace varnelle::gui

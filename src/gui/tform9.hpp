@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <filesystem>
+
+#include "first_thread.hpp"
+#include "windows.hpp"
+
+class QLabel;
+
+namespace varnelle::gui {
+
+class Ui;
+
+// The search progress window. Showing it for a target arms it; its activation then
+// starts one scan thread, which fills the main window's tables and closes the window
+// at the end. Activations that follow (after a message box, or when the user clicks
+// back and forth between windows) start nothing more.
+class TForm9 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm9(Ui& ui, QWidget* parent = nullptr);
+    ~TForm9() override;
+
+    void setWindows(const Windows& windows) { windows_ = windows; }
+
+    // The open step: show the window for a scan of `target`.
+    void showForScan(const std::filesystem::path& target);
+
+    [[nodiscard]] bool scanRunning() const { return !thread_.isNull(); }
+    [[nodiscard]] Tfirstthread* scanThread() const { return thread_.data(); }
+    // Asks a running scan to stop and waits for its thread; used when the program ends.
+    void stopScanAndWait();
+
+    QLabel* Label1;
+    QLabel* Image1;
+    QLabel* Image2;
+
+signals:
+    void scanStarted();
+    void scanFinished();
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    virtual void FormActivate();
+
+    Ui& ui_;
+    Windows windows_;
+
+private:
+    void startScan();
+
+    std::filesystem::path target_;
+    bool armed_ = false;
+    QPointer<Tfirstthread> thread_;
+};
+
+}  // namespace varnelle::gui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace varnelle::gui {
+
+// Every message box and file dialog of the workbench goes through this interface, so
+// the windows can be driven by tests without a person at the screen.
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // A question with OK and Cancel; true for OK.
+    virtual bool ask(QWidget* parent, const QString& text, const QString& title) = 0;
+    // A message with an OK button; the title defaults to the application's name.
+    virtual void inform(QWidget* parent, const QString& text, const QString& title = {}) = 0;
+    // A failure the user must know about.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // The open-file dialog; `filter` uses Qt's syntax ("Name (*.a *.b);;All (*)").
+    // None when the user cancels.
+    virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title,
+                                              const QString& filter) = 0;
+};
+
+}  // namespace varnelle::gui
