@@ -1,0 +1,112 @@
+#include "formdata/pe_image.hpp"
+
+#include <algorithm>
+
+#include "formdata/byte_reader.hpp"
+
+namespace varnelle::formdata {
+
+namespace {
+
+// File bytes of a section: the raw data, but no more than the section claims in memory
+// (a zero virtual size means the raw size is used) and never past the end of the file.
+std::size_t backedSize(const PeSection& s, std::size_t fileSize) {
+    std::size_t n = s.rawSize;
+    if (s.virtualSize != 0) n = std::min<std::size_t>(n, s.virtualSize);
+    if (s.rawOffset >= fileSize) return 0;
+    return std::min<std::size_t>(n, fileSize - s.rawOffset);
+}
+
+}  // namespace
+
+std::optional<std::size_t> PeImage::fileOffset(std::uint32_t va, std::size_t length) const {
+    if (va < imageBase) return std::nullopt;
+    const std::uint32_t rva = va - imageBase;
+    for (const PeSection& s : sections) {
+        if (rva < s.virtualAddress) continue;
+        const std::size_t into = rva - s.virtualAddress;
+        const std::size_t backed = backedSize(s, fileSize);
+        if (into >= backed || length > backed - into) continue;
+        return static_cast<std::size_t>(s.rawOffset) + into;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> PeImage::virtualAddress(std::size_t offset) const {
+    for (const PeSection& s : sections) {
+        if (offset < s.rawOffset) continue;
+        const std::size_t into = offset - s.rawOffset;
+        if (into >= backedSize(s, fileSize)) continue;
+        const std::uint64_t va = std::uint64_t{imageBase} + s.virtualAddress + into;
+        if (va > 0xFFFFFFFFu) return std::nullopt;
+        return static_cast<std::uint32_t>(va);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> PeImage::sectionEnd(std::size_t offset) const {
+    for (const PeSection& s : sections) {
+        if (offset < s.rawOffset) continue;
+        const std::size_t backed = backedSize(s, fileSize);
+        if (offset - s.rawOffset >= backed) continue;
+        return static_cast<std::size_t>(s.rawOffset) + backed;
+    }
+    return std::nullopt;
+}
+
+Expected<PeImage> readPeImage(std::span<const std::uint8_t> image) {
+    ByteReader r(image);
+    auto mz = r.u16();
+    if (!mz || *mz != 0x5A4D) return ByteReader::failAt(0, "不是可执行文件：缺少 MZ 文件头");
+    if (auto s = r.seek(0x3C); !s) return std::unexpected(s.error());
+    auto peAt = r.u32();
+    if (!peAt) return std::unexpected(peAt.error());
+    if (auto s = r.seek(*peAt); !s) return ByteReader::failAt(*peAt, "PE 文件头位置超出文件");
+    auto sig = r.u32();
+    if (!sig || *sig != 0x00004550) return ByteReader::failAt(*peAt, "不是可执行文件：缺少 PE 签名");
+
+    PeImage pe;
+    pe.fileSize = image.size();
+    auto machine = r.u16();
+    auto count = r.u16();
+    if (!machine || !count) return ByteReader::failAt(*peAt, "PE 文件头不完整");
+    if (auto s = r.skip(12); !s) return std::unexpected(s.error());
+    auto optionalSize = r.u16();
+    if (!optionalSize || !r.skip(2)) return ByteReader::failAt(*peAt, "PE 文件头不完整");
+    const std::size_t optionalAt = r.position();
+    auto magic = r.u16();
+    if (!magic || *magic != 0x10B) return ByteReader::failAt(optionalAt, "不是 32 位 PE 映像");
+    if (*optionalSize < 32) return ByteReader::failAt(optionalAt, "PE 可选头太短");
+    if (auto s = r.seek(optionalAt + 16); !s) return std::unexpected(s.error());
+    auto entry = r.u32();
+    if (!entry) return std::unexpected(entry.error());
+    if (auto s = r.seek(optionalAt + 28); !s) return std::unexpected(s.error());
+    auto base = r.u32();
+    if (!base) return std::unexpected(base.error());
+    pe.entryPointRva = *entry;
+    pe.imageBase = *base;
+
+    if (auto s = r.seek(optionalAt + *optionalSize); !s) return ByteReader::failAt(optionalAt, "节表位置超出文件");
+    for (std::uint16_t i = 0; i < *count; ++i) {
+        const std::size_t at = r.position();
+        auto name = r.bytes(8);
+        auto vsize = r.u32();
+        auto vaddr = r.u32();
+        auto rsize = r.u32();
+        auto roff = r.u32();
+        if (!name || !vsize || !vaddr || !rsize || !roff || !r.skip(16)) {
+            return ByteReader::failAt(at, "节表不完整");
+        }
+        PeSection s;
+        s.name.assign(name->begin(), name->end());
+        s.name.erase(std::find(s.name.begin(), s.name.end(), '\0'), s.name.end());
+        s.virtualSize = *vsize;
+        s.virtualAddress = *vaddr;
+        s.rawSize = *rsize;
+        s.rawOffset = *roff;
+        pe.sections.push_back(std::move(s));
+    }
+    return pe;
+}
+
+}  // namespace varnelle::formdata
