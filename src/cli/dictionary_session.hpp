@@ -1,0 +1,82 @@
+#pragma once
+
+// Shared by the translate and export commands: applying a dictionary to a scanned
+// project and reporting the dictionary messages on the terminal.
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "cli_session.hpp"
+#include "dict/dictionary_translation.hpp"
+
+namespace varnelle::cli {
+
+// Where the dictionary comes from: the basic dictionary or a named file serve both
+// tables; the project's own two dictionaries serve one table each.
+struct DictionarySource {
+    DictionaryChoice choice = DictionaryChoice::Basic;
+    std::filesystem::path file;  // the basic dictionary or the --dict file
+    bool named = false;          // `file` was named on the command line
+};
+
+// Prints messages instead of showing boxes. Questions are answered OK: the command
+// line itself asked for the work.
+class TerminalPrompts final : public DictionaryPrompts {
+public:
+    bool confirm(std::string_view) override { return true; }
+    void show(const DictionaryMessage& m) override {
+        switch (m.kind) {
+            case DictionaryMessage::Kind::BadLine: {
+                // The box shows the line above the message; here the file and line number lead.
+                const auto br = m.text.find("\r\n");
+                printError(pathText(m.file) + ", line " + std::to_string(m.line) + ": " +
+                           std::string(kBadDictionaryLine) + "\n    " + m.text.substr(0, br));
+                break;
+            }
+            case DictionaryMessage::Kind::MissingDictionary: printError(m.text); break;
+            case DictionaryMessage::Kind::TranslationFinished: std::cerr << m.text << '\n'; break;
+            case DictionaryMessage::Kind::DictionaryWritten: {
+                std::string text = m.text;
+                for (auto p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n")) text.replace(p, 2, "\n");
+                std::cout << text << '\n';
+                break;
+            }
+        }
+    }
+};
+
+// Fails with a clear message, before any work is done, when a dictionary is missing.
+inline void requireDictionaries(const DictionarySource& source, const ProjectPaths& paths) {
+    std::error_code ec;
+    bool missing = false;
+    const auto need = [&](const std::filesystem::path& file, std::string_view prefix) {
+        if (std::filesystem::is_regular_file(file, ec)) return;
+        printError(std::string(prefix) + pathText(file) + "]");
+        missing = true;
+    };
+    if (source.choice == DictionaryChoice::Basic) {
+        need(source.file, source.named ? "找不到字典文件![" : kMissingBasicDictionary);
+    } else {
+        need(paths.AsciiDictionary(), kMissingAsciiDictionary);
+        need(paths.UnicodeDictionary(), kMissingUnicodeDictionary);
+    }
+    if (missing) throw CLI::RuntimeError(1);
+}
+
+// Translates both tables of the project. Ends the command with exit status 1 on a
+// line without "=" or a dictionary that cannot be read.
+inline void translateProject(ScannedProject& project, const DictionarySource& source) {
+    const DictionaryFiles files{source.file, project.paths.AsciiDictionary(), project.paths.UnicodeDictionary()};
+    DictionaryScope scope;
+    TerminalPrompts prompts;
+    const auto summary = runDictionaryTranslation(project.tables, files, source.choice, scope, prompts);
+    if (!summary) {
+        printError(summary.error());
+        throw CLI::RuntimeError(1);
+    }
+    if (!summary->finished) throw CLI::RuntimeError(1);
+}
+
+}  // namespace varnelle::cli

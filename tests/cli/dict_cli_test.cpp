@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "core/temp_dir.hpp"
+#include "target_builder.hpp"
+
+namespace fs = std::filesystem;
+using varnelle::test::readFile;
+using varnelle::test::TempDir;
+using varnelle::test::writeFile;
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCli(const TempDir& dir, const std::string& args) {
+    const fs::path out = dir.path() / "stdout.txt";
+    const fs::path err = dir.path() / "stderr.txt";
+    const std::string command =
+        std::string("'") + VARNELLE_CLI + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+}
+
+// The bundled sample program in a fresh folder.
+fs::path makeSample(const TempDir& dir) {
+    const fs::path target = dir.path() / "Demo.exe";
+    varnelle::test::writeBytes(target, varnelle::fixture::buildSampleProgram());
+    return target;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+const nlohmann::json* findRow(const nlohmann::json& rows, std::string_view original) {
+    for (const auto& row : rows) {
+        if (row["Original"] == original) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(DictionaryCli, BasicDictionaryTranslatesTheSampleCaptions) {
+    TempDir dir;
+    const auto target = makeSample(dir);
+    ASSERT_TRUE(fs::exists(fs::path(VARNELLE_BIN_DIR) / "QX_Basic.QXD"));
+    const CliRun run = runCli(dir, "translate " + quoted(target) + " --basic --json");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto tables = nlohmann::json::parse(run.out);
+
+    struct Expect {
+        const char* table;
+        const char* original;
+        const char* translation;
+    };
+    const Expect expects[] = {
+        {"ascii", "&File", "文件(&F)"},         {"ascii", "&Open...", "打开(&O)..."}, {"ascii", "E&xit", "退出(&X)"},
+        {"ascii", "OK", "确定"},                {"ascii", "Cancel", "取消"},          {"ascii", "Close", "关闭"},
+        {"ascii", "Apply", "应用"},             {"ascii", "&Help", "帮助(&H)"},       {"unicode", "Untitled", "无标题"},
+        {"unicode", "File not found", "找不到文件"}, {"unicode", "Error", "错误"},
+        {"ascii", "Welcome to Demo", "Welcome to Demo"},  // not an everyday term: stays
+    };
+    for (const auto& e : expects) {
+        const auto* row = findRow(tables[e.table], e.original);
+        ASSERT_NE(row, nullptr) << e.original;
+        EXPECT_EQ((*row)["Translation"], e.translation) << e.original;
+    }
+    const auto* ok = findRow(tables["ascii"], "OK");
+    EXPECT_EQ((*ok)["CurrentLength"], 4);
+    EXPECT_EQ((*ok)["Flag"], "+2");
+    const auto* cancel = findRow(tables["ascii"], "Cancel");
+    EXPECT_EQ((*cancel)["CurrentLength"], 4);
+    EXPECT_EQ((*cancel)["Flag"], "*");
+}
+
+TEST(DictionaryCli, ExportWritesTheProjectDictionariesThatProjectTranslationReads) {
+    TempDir dir;
+    const auto target = makeSample(dir);
+    const fs::path dict = dir.path() / "mine.QXD";
+    // GBK bytes: OK=确定, Untitled=无标题
+    writeFile(dict, "ok=\xC8\xB7\xB6\xA8\r\nUNTITLED=\xCE\xDE\xB1\xEA\xCC\xE2\r\n");
+
+    CliRun run = runCli(dir, "export " + quoted(target) + " --dict " + quoted(dict));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const fs::path folder = dir.path() / "VB_Project";
+    EXPECT_EQ(readFile(folder / "Demo.exe_A.QXD"), "OK=\xC8\xB7\xB6\xA8\r\n");
+    EXPECT_EQ(readFile(folder / "Demo.exe_D.QXD"), "Untitled=\xCE\xDE\xB1\xEA\xCC\xE2\r\n");
+    EXPECT_NE(run.out.find("成功生成ASCII专用字典:[" + (folder / "Demo.exe_A.QXD").string() + "]"), std::string::npos);
+    EXPECT_NE(run.out.find("成功生成Unicode专用字典:["), std::string::npos);
+
+    run = runCli(dir, "translate " + quoted(target) + " --project --json");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto tables = nlohmann::json::parse(run.out);
+    EXPECT_EQ((*findRow(tables["ascii"], "OK"))["Translation"], "确定");
+    EXPECT_EQ((*findRow(tables["unicode"], "Untitled"))["Translation"], "无标题");
+
+    // With untranslated entries: every single-line entry is written; the two-line caption
+    // cannot be carried by the format and is reported as left out.
+    run = runCli(dir, "export " + quoted(target) + " --dict " + quoted(dict) + " --untranslated");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string ascii = readFile(folder / "Demo.exe_A.QXD");
+    EXPECT_NE(ascii.find("Welcome to Demo=Welcome to Demo\r\n"), std::string::npos);
+    EXPECT_EQ(ascii.find("First line"), std::string::npos);
+    EXPECT_NE(run.out.find("另有1条"), std::string::npos) << run.out;
+}
+
+TEST(DictionaryCli, MissingFilesAndBadLinesFailClearly) {
+    TempDir dir;
+    const auto target = makeSample(dir);
+    const fs::path bad = dir.path() / "bad.QXD";
+    writeFile(bad, "OK=x\r\nno separator here\r\nCancel=y\r\n");
+
+    struct Case {
+        std::string args;
+        std::vector<std::string> inStderr;
+    };
+    const Case cases[] = {
+        {"translate " + quoted(target) + " --dict " + quoted(dir.path() / "none.QXD"), {"none.QXD"}},
+        {"translate " + quoted(target) + " --project",
+         {"找不到ASCII字典文件![", "Demo.exe_A.QXD]", "找不到Unicode字典文件![", "Demo.exe_D.QXD]"}},
+        {"translate " + quoted(target) + " --dict " + quoted(bad),
+         {"bad.QXD, line 2: 此行未发现中英文区分标志,汉化中止!", "no separator here"}},
+        {"export " + quoted(target) + " --dict " + quoted(bad), {"line 2"}},
+        {"translate " + quoted(target), {"--basic, --project or --dict"}},
+        {"translate " + quoted(dir.path() / "Missing.exe") + " --dict " + quoted(bad), {"Missing.exe"}},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(dir, c.args);
+        EXPECT_NE(run.code, 0) << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
+        for (const auto& text : c.inStderr) EXPECT_NE(run.err.find(text), std::string::npos) << c.args << "\n" << run.err;
+    }
+    // The failed export wrote nothing.
+    EXPECT_FALSE(fs::exists(dir.path() / "VB_Project" / "Demo.exe_A.QXD"));
+}
