@@ -1,10 +1,109 @@
 #include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 
+#include "cli_session.hpp"
 #include "commands.hpp"
+#include "edit/balance.hpp"
+#include "edit/edits_file.hpp"
+#include "patch/patch_run.hpp"
 
 namespace varnelle::cli {
 
-// Not available yet: registers nothing.
-void addPatchCommand(CLI::App&) {}
+namespace {
+
+struct PatchCommandOptions {
+    std::string target;
+    bool basic = false;
+    bool project = false;
+    std::string dict;
+    std::string edits;
+    bool noAscii = false, noUnicode = false, noNormal = false, noFonts = false, noAddChar = false;
+    std::string charset = PatchOptions{}.charset;
+    std::string languageDll = PatchOptions{}.languageDll;
+    bool noFallback = false;
+};
+
+[[noreturn]] void stop(const std::string& text, int code = 1) {
+    printError(text);
+    throw CLI::RuntimeError(code);
+}
+
+void runPatchCommand(const PatchCommandOptions& o) {
+    // Dictionary translation in the CLI waits on the dictionary engine; patching without
+    // the translation the user asked for would hand back a program missing its texts.
+    if (o.basic || o.project || !o.dict.empty()) {
+        stop("字典汉化（--basic、--project、--dict）在命令行中尚不可用；请先用 --edits 提供译文");
+    }
+    auto project = openAndScan(o.target);
+    if (!project) {
+        printError(project.error());
+        throw CLI::RuntimeError(1);
+    }
+    for (const auto& m : project->messages) printError(m);
+
+    if (!o.edits.empty()) {
+        std::ifstream in(o.edits, std::ios::binary);
+        if (!in) stop("无法读取修改文件 " + o.edits);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto applied = applyEditsFile(project->tables, text);
+        if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
+        std::cout << "已应用 " << *applied << " 处修改\n";
+    }
+    if (!A_view(project->tables.ascii.rows())) {
+        for (const auto& line : balanceList(project->tables.ascii.rows())) {
+            if (!line.balanced()) {
+                std::cerr << "  块 " << line.block << "：加字 " << line.growth << "，减字 " << line.giveUp << '\n';
+            }
+        }
+        stop(std::string(kUnbalancedMessage));
+    }
+
+    PatchOptions options;
+    options.ascii = !o.noAscii;
+    options.unicode = !o.noUnicode;
+    options.normal = !o.noNormal;
+    options.fonts = !o.noFonts;
+    options.addChar = !o.noAddChar;
+    options.charset = o.charset;
+    options.languageDll = o.languageDll;
+    options.fallback = !o.noFallback;
+
+    const bool done = runPatch(project->paths, snapshotOf(project->tables), options, [](const PatchEvent& e) {
+        switch (e.kind) {
+            case PatchEvent::Kind::Status: std::cout << e.text << '\n'; break;
+            case PatchEvent::Kind::Message: std::cout << e.text << '\n'; break;
+            case PatchEvent::Kind::Done: std::cout << e.text << '\n'; break;
+            case PatchEvent::Kind::Failed: printError(e.text); break;
+        }
+        std::cout.flush();
+    });
+    if (!done) throw CLI::RuntimeError(1);
+    std::cout << project->paths.PatchedCopy().string() << '\n';
+}
+
+}  // namespace
+
+void addPatchCommand(CLI::App& app) {
+    auto o = std::make_shared<PatchCommandOptions>();
+    auto* cmd = app.add_subcommand("patch", "Open and scan a target, apply edits, and write the patched program");
+    cmd->add_option("TARGET", o->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
+    auto* basic = cmd->add_flag("--basic", o->basic, "Translate from the basic dictionary first");
+    auto* proj = cmd->add_flag("--project", o->project, "Translate from the project's own dictionaries first");
+    auto* dict = cmd->add_option("--dict", o->dict, "Translate from this dictionary file first");
+    basic->excludes(proj, dict);
+    proj->excludes(dict);
+    cmd->add_option("--edits", o->edits, "Hand edits: TSV with header (table, Offset, cells to set), UTF-8");
+    cmd->add_flag("--no-ascii", o->noAscii, "Skip the ASCII string pass");
+    cmd->add_flag("--no-unicode", o->noUnicode, "Skip the Unicode string pass");
+    cmd->add_flag("--no-normal", o->noNormal, "Skip both in-place string passes");
+    cmd->add_flag("--no-fonts", o->noFonts, "Skip the font pass");
+    cmd->add_flag("--no-addchar", o->noAddChar, "Skip the add-character pass (PatchedCopy is a plain copy)");
+    cmd->add_option("--charset", o->charset, "Character set number written into every font (default 134)");
+    cmd->add_option("--lang-dll", o->languageDll, "Language DLL name for the program header (at most 13 bytes)");
+    cmd->add_flag("--no-fallback", o->noFallback, "Leave the header's backup language DLL field alone");
+    cmd->callback([o] { runPatchCommand(*o); });
+}
 
 }  // namespace varnelle::cli

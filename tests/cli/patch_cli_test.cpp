@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../../tools/fixture/target_builder.hpp"
+#include "core/temp_dir.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::TargetBuilder;
+
+std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
+
+struct CliResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliResult runCli(const fs::path& dir, const std::string& args) {
+    const fs::path out = dir / "stdout.txt";
+    const fs::path err = dir / "stderr.txt";
+    const std::string cmd = std::string(VARNELLE_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(out), test::readFile(err)};
+}
+
+void put(std::string& bytes, std::size_t at, std::string_view s) { bytes.replace(at, s.size(), s); }
+
+// A small program: two blocks with plain, growing and donor strings, Unicode constants
+// with and without a length value, fonts, and the header naming a language DLL.
+struct Sample {
+    std::string bytes;
+    std::size_t sig, ok, open, cancel, exit, help, font1, font2, save, hello;
+};
+
+Sample buildSample() {
+    TargetBuilder b;
+    Sample s{};
+    s.sig = b.vbHeader("VB6CHS.DLL", "~");
+    b.quiet(32);
+    s.font1 = b.fontDescriptor({.charset = 0, .style = 0, .size = 82500});
+    b.quiet(8);
+    s.ok = b.controlRecord({.name = "Command1", .text = "OK"});
+    b.quiet(12);
+    s.open = b.controlRecord({.name = "Command2", .text = "Open"});
+    b.quiet(12);
+    s.cancel = b.controlRecord({.name = "Command3", .text = "Cancel"});
+    b.quiet(16);
+    b.blockMark();
+    b.quiet(32);
+    s.font2 = b.fontDescriptor({.charset = 0, .style = 2, .size = 97500, .name = "Tahoma"});
+    b.quiet(8);
+    s.exit = b.controlRecord({.name = "mnuExit", .text = "Exit"});
+    b.quiet(12);
+    s.help = b.controlRecord({.name = "mnuHelp", .text = "Help"});
+    b.quiet(16);
+    b.blockMark();
+    b.quiet(64);
+    s.save = b.unicodeConstant("Save file");
+    b.quiet(6);
+    s.hello = b.unicodeConstant("Hello world");
+    b.quiet(64);
+    const auto v = b.take();
+    s.bytes.assign(v.begin(), v.end());
+    return s;
+}
+
+std::string utf16le(std::u16string_view s) {
+    std::string out;
+    for (char16_t c : s) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+class PatchCli : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    Sample sample = buildSample();
+    fs::path target = dir.path() / "Demo.exe";
+    fs::path project = dir.path() / "VB_Project";
+    fs::path working = project / "Demo.exe";
+    fs::path backup = project / "Temp.VBT";
+    fs::path patched = project / "Demo.exe_ADD.exe";
+    fs::path edits = dir.path() / "edits.tsv";
+
+    void SetUp() override { test::writeFile(target, sample.bytes); }
+    std::string o(std::size_t v) const { return std::to_string(v); }
+    std::string quoted(const fs::path& p) const { return "'" + p.string() + "'"; }
+};
+
+TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
+    test::writeFile(edits, "table\tOffset\tTranslation\tFill\tFlag\tPrefixLength\tNewStyle\tNewSize\n"
+                           "ascii\t" + o(sample.ok) + "\t确定\n"
+                           "ascii\t" + o(sample.open) + "\t打开\n"
+                           "ascii\t" + o(sample.cancel) + "\t取消\t00\t-2\n"
+                           "ascii\t" + o(sample.exit) + "\t退\t32\n"
+                           "unicode\t" + o(sample.save) + "\t保存文件\t\t\t8\n"
+                           "unicode\t" + o(sample.hello) + "\t你好\t32\n"
+                           "font\t" + o(sample.font2) + "\t\t\t\t\t斜体+下划线(06)\t10\n");
+    const auto first = runCli(dir.path(), "patch " + quoted(target) + " --edits " + quoted(edits));
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("替换完成！"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find(patched.string()), std::string::npos);
+
+    // What the in-place passes write into the working copy.
+    std::string wc = sample.bytes;
+    put(wc, sample.open + 2, gbk("打开"));
+    put(wc, sample.exit + 2, gbk("退") + "  ");
+    put(wc, 2 * sample.save - 4, std::string("\x08\x00", 2));
+    put(wc, 2 * sample.save, utf16le(u"保存文件") + std::string(10, '\0'));
+    put(wc, 2 * sample.hello, utf16le(u"你好") + utf16le(u"         "));
+    for (auto f : {sample.font1, sample.font2}) wc[f] = static_cast<char>(0x86);
+    put(wc, sample.font1 + 5, "\x90\x5F\x01");
+    wc[sample.font2 + 2] = 0x06;
+    put(wc, sample.font2 + 5, "\xDC\x7C\x01");
+    put(wc, sample.sig + 6, std::string("VB6CHS.DLL\0", 11));
+    put(wc, sample.sig + 0x14, std::string("*\0", 2));
+    EXPECT_EQ(test::readFile(working), wc);
+    EXPECT_EQ(test::readFile(backup), sample.bytes);
+
+    // The add-character pass: OK grows by 2, Cancel gives up 2, the stretch between moves.
+    std::string want = wc.substr(0, sample.ok) + std::string("\x04\x00", 2) + gbk("确定") +
+                       wc.substr(sample.ok + 4, sample.cancel - sample.ok - 4) + std::string("\x04\x00", 2) + gbk("取消") +
+                       wc.substr(sample.cancel + 8);
+    ASSERT_EQ(want.size(), wc.size());
+    const std::string patchedOnce = test::readFile(patched);
+    EXPECT_EQ(patchedOnce, want);
+
+    const auto second = runCli(dir.path(), "patch " + quoted(target) + " --edits " + quoted(edits));
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(test::readFile(patched), patchedOnce);
+    EXPECT_EQ(test::readFile(backup), wc);
+
+    test::writeFile(working, "changed since");
+    const auto restored = runCli(dir.path(), "restore " + quoted(target));
+    ASSERT_EQ(restored.code, 0) << restored.err;
+    EXPECT_NE(restored.out.find("还原成功!"), std::string::npos);
+    EXPECT_EQ(test::readFile(working), wc);
+}
+
+TEST_F(PatchCli, RestoreWithoutBackupSaysSo) {
+    const auto r = runCli(dir.path(), "restore " + quoted(target));
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("找不到要还原的文件!"), std::string::npos);
+}
+
+TEST_F(PatchCli, RefusedInputWritesNothing) {
+    test::writeFile(edits, "table\tOffset\tTranslation\tFlag\n"
+                           "ascii\t" + o(sample.open) + "\t打开\n"
+                           "ascii\t" + o(sample.cancel) + "\t取消\t-3\n");
+    const struct {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--edits " + quoted(edits), "第 3 行"},
+        {"--charset 13x", "语系必须是整数"},
+        {"--lang-dll VERYLONGNAME.DLL", "超过 13 个字节"},
+    };
+    for (const auto& c : cases) {
+        const auto r = runCli(dir.path(), "patch " + quoted(target) + " " + c.args);
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(backup)) << c.args;
+        EXPECT_FALSE(fs::exists(patched)) << c.args;
+        EXPECT_EQ(test::readFile(working), sample.bytes) << c.args;
+    }
+    test::writeFile(edits, "table\tOffset\tTranslation\n" "ascii\t" + o(sample.ok) + "\t确定\n");
+    const auto unbalanced = runCli(dir.path(), "patch " + quoted(target) + " --edits " + quoted(edits));
+    EXPECT_NE(unbalanced.err.find("字串加字未配平，请检查!"), std::string::npos) << unbalanced.err;
+    EXPECT_FALSE(fs::exists(backup));
+}
+
+TEST_F(PatchCli, OverLongPlainEntryIsSkippedAndListed) {
+    // "去除加减字标志" over a grown translation leaves a plain entry that does not fit.
+    test::writeFile(edits, "table\tOffset\tTranslation\tFlag\n"
+                           "ascii\t" + o(sample.ok) + "\t确定\t*\n"
+                           "unicode\t" + o(sample.save) + "\t一二三四五六七八九十\n");
+    const auto r = runCli(dir.path(), "patch " + quoted(target) + " --edits " + quoted(edits) + " --no-fallback");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("ASCII 偏移量 " + o(sample.ok)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Unicode 偏移量 " + o(sample.save)), std::string::npos) << r.out;
+    EXPECT_LT(r.out.find("偏移量"), r.out.find("替换完成！"));
+    const std::string wc = test::readFile(working);
+    EXPECT_EQ(wc.substr(sample.ok, 4), sample.bytes.substr(sample.ok, 4));
+    EXPECT_EQ(wc.substr(2 * sample.save - 4, 22), sample.bytes.substr(2 * sample.save - 4, 22));
+    EXPECT_EQ(wc.substr(sample.sig + 0x14, 2), std::string("~\0", 2));  // --no-fallback
+}
+
+TEST_F(PatchCli, DictionaryOptionsAreRefusedUntilAvailable) {
+    const auto r = runCli(dir.path(), "patch " + quoted(target) + " --basic");
+    EXPECT_NE(r.code, 0);
+    EXPECT_FALSE(fs::exists(backup));
+}
+
+}  // namespace
+}  // namespace varnelle
