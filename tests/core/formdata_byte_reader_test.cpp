@@ -4,10 +4,10 @@
 #include <limits>
 #include <vector>
 
+#include "form_blob_builder.hpp"
 #include "formdata/byte_reader.hpp"
 #include "formdata/pe_image.hpp"
 #include "formdata/property_table.hpp"
-#include "form_blob_builder.hpp"
 
 using namespace varnelle::formdata;
 
@@ -120,15 +120,23 @@ TEST(FormDataPropertyTable, NamesAgreeWithKinds) {
         const char* name;
     };
     const Case cases[] = {
-        {13, 0x01, ValueKind::Ansi, "Caption"},        {13, 0x0C, ValueKind::Ansi, "FontName"},
+        {13, 0x01, ValueKind::Ansi, "Caption"},
+        {13, 0x0C, ValueKind::Ansi, "FontName"},
         {20, 0x0C, ValueKind::Byte, ""},  // an MDI form has its own table: 0x0C is not a string
-        {7, 0x0C, ValueKind::Ansi, "Text"},            {7, 0x16, ValueKind::List, "List"},
-        {8, 0x21, ValueKind::ItemData, ""},            {1, 0x25, ValueKind::Font, "Font"},
-        {1, 0x1D, ValueKind::Utf16, "Tag"},            {37, 0x12, ValueKind::Utf16, "Connect"},
-        {40, 0x4E, ValueKind::List, "PropertyPages"},  {255, 0x2D, ValueKind::ActiveXStream, "OleObjectBlob"},
-        {255, 0x4A, ValueKind::Ansi, "ToolTipText"},   {2, 0x04, ValueKind::Bounds, ""},
-        {13, 0x35, ValueKind::ClientRect, ""},         {13, 0x19, ValueKind::ScaleState, ""},
-        {0, 0x03, ValueKind::Picture, ""},             {1, 0x2D, ValueKind::DataFormat, ""},
+        {7, 0x0C, ValueKind::Ansi, "Text"},
+        {7, 0x16, ValueKind::List, "List"},
+        {8, 0x21, ValueKind::ItemData, ""},
+        {1, 0x25, ValueKind::Font, "Font"},
+        {1, 0x1D, ValueKind::Utf16, "Tag"},
+        {37, 0x12, ValueKind::Utf16, "Connect"},
+        {40, 0x4E, ValueKind::List, "PropertyPages"},
+        {255, 0x2D, ValueKind::ActiveXStream, "OleObjectBlob"},
+        {255, 0x4A, ValueKind::Ansi, "ToolTipText"},
+        {2, 0x04, ValueKind::Bounds, ""},
+        {13, 0x35, ValueKind::ClientRect, ""},
+        {13, 0x19, ValueKind::ScaleState, ""},
+        {0, 0x03, ValueKind::Picture, ""},
+        {1, 0x2D, ValueKind::DataFormat, ""},
         {19, 0x07, ValueKind::Byte, ""},
     };
     for (const Case& c : cases) {
@@ -137,8 +145,8 @@ TEST(FormDataPropertyTable, NamesAgreeWithKinds) {
         EXPECT_EQ(spec->kind, c.kind) << int(c.type) << "/" << int(c.opcode);
         EXPECT_EQ(spec->name, c.name) << int(c.type) << "/" << int(c.opcode);
     }
-    EXPECT_FALSE(propertySpec(13, 0x02));   // not persisted
-    EXPECT_FALSE(propertySpec(12, 0x01));   // no such class
+    EXPECT_FALSE(propertySpec(13, 0x02));  // not persisted
+    EXPECT_FALSE(propertySpec(12, 0x01));  // no such class
     EXPECT_EQ(controlClassName(255), "Extender");
     EXPECT_EQ(controlClassName(14), "");
 }

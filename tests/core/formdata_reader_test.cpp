@@ -12,7 +12,9 @@ using namespace varnelle::formdata;
 
 namespace {
 
-BlobProperty prop(std::uint8_t opcode, std::vector<std::uint8_t> value) { return {opcode, std::move(value)}; }
+BlobProperty prop(std::uint8_t opcode, std::vector<std::uint8_t> value) {
+    return {opcode, std::move(value)};
+}
 
 BlobControl menu(std::string name, std::string caption, std::vector<BlobControl> items = {},
                  std::optional<std::uint16_t> index = {}) {
@@ -26,42 +28,78 @@ BlobControl menu(std::string name, std::string caption, std::vector<BlobControl>
 
 // A form with every value kind and quirk, a UserControl and an MDI form.
 FormProgram richProgram() {
-    const std::vector<std::uint8_t> activeXStream = {0x0D, 0, 0, 0, 'I', 'n', 'n', 'e', 'r', ' ', 'c', 'o', 'l', 0};
+    const std::vector<std::uint8_t> activeXStream = {0x0D, 0,   0,   0,   'I', 'n', 'n',
+                                                     'e',  'r', ' ', 'c', 'o', 'l', 0};
     const std::vector<std::uint8_t> icon = {0, 0, 1, 0, 1, 0, 0x10, 0x10};
 
     BlobForm main{.name = "frmMain"};
-    main.properties = {prop(0x01, ansiValue("Main Window")), prop(0x19, scaleValue(0)),
-                       prop(0x24, ansiValue("frmMainTopic")), prop(0x2F, utf16Value(u"FormTag")),
-                       prop(0x35, clientRectValue(0, 0, 4800, 3600)), prop(0x40, fontValue(134, 0x02, 700, 105000, "SimSun"))};
-    BlobControl frame{"Frame1", 3, {}, {}, {prop(0x01, ansiValue("Options")), prop(0x05, boundsValue(1, 2, 3, 4))}, {}};
+    main.properties = {prop(0x01, ansiValue("Main Window")),
+                       prop(0x19, scaleValue(0)),
+                       prop(0x24, ansiValue("frmMainTopic")),
+                       prop(0x2F, utf16Value(u"FormTag")),
+                       prop(0x35, clientRectValue(0, 0, 4800, 3600)),
+                       prop(0x40, fontValue(134, 0x02, 700, 105000, "SimSun"))};
+    BlobControl frame{"Frame1",
+                      3,
+                      {},
+                      {},
+                      {prop(0x01, ansiValue("Options")), prop(0x05, boundsValue(1, 2, 3, 4))},
+                      {}};
     frame.children = {
         {"Label2", 1, 0, {}, {prop(0x01, ansiValue("First label"))}, {}},
-        {"Label2", 1, 3, {}, {prop(0x01, ansiValue("Third label")), prop(0x25, fontValue(0, 0x0C, 400, 82500, "Arial")),
-                              prop(0x2A, ansiValue("Tip three"))}, {}},
+        {"Label2",
+         1,
+         3,
+         {},
+         {prop(0x01, ansiValue("Third label")), prop(0x25, fontValue(0, 0x0C, 400, 82500, "Arial")),
+          prop(0x2A, ansiValue("Tip three"))},
+         {}},
         {"Check1", 5, {}, {}, {prop(0x01, ansiValue("Enable it"))}, {}},
     };
     main.controls = {
         frame,
-        {"Text1", 2, {}, {}, {prop(0x04, boundsValue(10, 20, 3000, 400, true)), prop(0x0B, ansiValue("Hello text")),
-                              prop(0x1E, pictureValue(icon)), prop(0x2C, pictureValue()), prop(0x33, ansiValue("Type here"))}, {}},
-        {"Combo1", 7, {}, {}, {prop(0x01, byteValue(2)), prop(0x0C, {}), prop(0x16, listValue({"Red", "Green"})),
-                               prop(0x21, itemDataValue({"1", "22"}))}, {}},
+        {"Text1",
+         2,
+         {},
+         {},
+         {prop(0x04, boundsValue(10, 20, 3000, 400, true)), prop(0x0B, ansiValue("Hello text")),
+          prop(0x1E, pictureValue(icon)), prop(0x2C, pictureValue()),
+          prop(0x33, ansiValue("Type here"))},
+         {}},
+        {"Combo1",
+         7,
+         {},
+         {},
+         {prop(0x01, byteValue(2)), prop(0x0C, {}), prop(0x16, listValue({"Red", "Green"})),
+          prop(0x21, itemDataValue({"1", "22"}))},
+         {}},
         {"Combo2", 7, {}, {}, {prop(0x01, byteValue(0)), prop(0x0C, ansiValue("Editable"))}, {}},
-        {"List1", 8, {}, {}, {prop(0x14, listValue({"Alpha", "Beta", "Gamma"})), prop(0x30, ansiValue("Pick one"))}, {}},
-        {"ListView1", 0xFF, {}, "MSComctlLib.ListView", {prop(0x03, boundsValue(0, 0, 100, 100)),
-                                                         prop(0x2D, activeXValue(activeXStream)),
-                                                         prop(0x4A, ansiValue("Hosted tip"))}, {}},
+        {"List1",
+         8,
+         {},
+         {},
+         {prop(0x14, listValue({"Alpha", "Beta", "Gamma"})), prop(0x30, ansiValue("Pick one"))},
+         {}},
+        {"ListView1",
+         0xFF,
+         {},
+         "MSComctlLib.ListView",
+         {prop(0x03, boundsValue(0, 0, 100, 100)), prop(0x2D, activeXValue(activeXStream)),
+          prop(0x4A, ansiValue("Hosted tip"))},
+         {}},
     };
     main.menus = {
-        menu("mnuFile", "&File", {menu("mnuOpen", "&Open"), menu("mnuSep", "-"),
-                                  menu("mnuRecent", "Recent", {menu("mnuItem", "One", {}, 0), menu("mnuItem", "Two", {}, 1)}),
-                                  menu("mnuExit", "E&xit")}),
+        menu("mnuFile", "&File",
+             {menu("mnuOpen", "&Open"), menu("mnuSep", "-"),
+              menu("mnuRecent", "Recent",
+                   {menu("mnuItem", "One", {}, 0), menu("mnuItem", "Two", {}, 1)}),
+              menu("mnuExit", "E&xit")}),
         menu("mnuHelp", "&Help"),
     };
 
     BlobForm control{.name = "ucGauge", .type = 40, .objectFlags = 3};
-    control.properties = {prop(0x40, fontValue(0, 0, 400, 90000, "Tahoma")), prop(0x4E, listValue({"General"})),
-                          prop(0x5B, ansiValue("gk"))};
+    control.properties = {prop(0x40, fontValue(0, 0, 400, 90000, "Tahoma")),
+                          prop(0x4E, listValue({"General"})), prop(0x5B, ansiValue("gk"))};
     BlobForm mdi{.name = "MDIForm1", .type = 20, .objectFlags = 1};
     mdi.properties = {prop(0x01, ansiValue("Workspace")), prop(0x0C, byteValue(1))};
 
@@ -73,7 +111,9 @@ FormProgram richProgram() {
     return p;
 }
 
-std::uint16_t u16At(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+std::uint16_t u16At(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
 
 }  // namespace
 
@@ -92,7 +132,8 @@ TEST(FormDataReader, ReadsHeaderAndEveryFormInTableOrder) {
     EXPECT_TRUE(h.entryPushesHeader);
 
     ASSERT_EQ(data->forms.size(), 3u);
-    const std::vector<std::pair<std::string, int>> forms = {{"frmMain", 1}, {"ucGauge", 2}, {"MDIForm1", 3}};
+    const std::vector<std::pair<std::string, int>> forms = {
+        {"frmMain", 1}, {"ucGauge", 2}, {"MDIForm1", 3}};
     for (std::size_t i = 0; i < forms.size(); ++i) {
         const Form& f = data->forms[i];
         EXPECT_EQ(f.name, forms[i].first);
@@ -100,7 +141,8 @@ TEST(FormDataReader, ReadsHeaderAndEveryFormInTableOrder) {
         EXPECT_EQ(f.blobOffset, built.blobOffsets[i]);
         EXPECT_EQ(f.walkedSize, built.blobSizes[i]) << f.name;
         EXPECT_EQ(f.declaredSize, built.blobSizes[i]) << f.name;
-        for (const Record& r : f.records) EXPECT_EQ(r.declaredSize, r.walkedSize) << r.displayName();
+        for (const Record& r : f.records)
+            EXPECT_EQ(r.declaredSize, r.walkedSize) << r.displayName();
     }
     EXPECT_EQ(data->forms[1].objectFlags, 3u);
 }
@@ -144,7 +186,8 @@ TEST(FormDataReader, ListsEveryTextWithItsLengthFieldControlAndProperty) {
          {"mnuItem(1)", "Caption", "Two", TextKind::Ansi},
          {"mnuExit", "Caption", "E&xit", TextKind::Ansi},
          {"mnuHelp", "Caption", "&Help", TextKind::Ansi}},
-        {{"ucGauge", "PropertyPages(0)", "General", TextKind::ListItem}, {"ucGauge", "AccessKeys", "gk", TextKind::Ansi}},
+        {{"ucGauge", "PropertyPages(0)", "General", TextKind::ListItem},
+         {"ucGauge", "AccessKeys", "gk", TextKind::Ansi}},
         {{"MDIForm1", "Caption", "Workspace", TextKind::Ansi}},
     };
     ASSERT_EQ(data->forms.size(), expected.size());
@@ -154,7 +197,8 @@ TEST(FormDataReader, ListsEveryTextWithItsLengthFieldControlAndProperty) {
         std::size_t previous = 0;
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const Expect& e = expected[f][i];
-            const std::string want = e.kind == TextKind::Utf16 ? std::string(e.text, 14) : std::string(e.text);
+            const std::string want =
+                e.kind == TextKind::Utf16 ? std::string(e.text, 14) : std::string(e.text);
             const FormText& t = texts[i];
             EXPECT_EQ(t.control, e.control) << i;
             EXPECT_EQ(t.property, e.property) << i;
@@ -162,7 +206,9 @@ TEST(FormDataReader, ListsEveryTextWithItsLengthFieldControlAndProperty) {
             EXPECT_EQ(t.kind, e.kind) << i;
             EXPECT_EQ(t.menuSeparator, std::string(e.control) == "mnuSep") << e.control;
             // The length field is the u16 right before the text bytes.
-            EXPECT_EQ(t.lengthOffset + 2, findText(std::span(built.bytes).subspan(t.lengthOffset), want) + t.lengthOffset);
+            EXPECT_EQ(
+                t.lengthOffset + 2,
+                findText(std::span(built.bytes).subspan(t.lengthOffset), want) + t.lengthOffset);
             const std::size_t units = e.kind == TextKind::Utf16 ? want.size() / 2 : want.size();
             EXPECT_EQ(u16At(built.bytes, t.lengthOffset), units) << e.text;
             EXPECT_GT(t.lengthOffset, previous);
@@ -187,19 +233,32 @@ TEST(FormDataReader, BuildsTheControlAndMenuTree) {
         bool menu;
     };
     const std::vector<Expect> expected = {
-        {"frmMain", 0, "", false},       {"Frame1", 1, "frmMain", false},    {"Label2(0)", 2, "Frame1", false},
-        {"Label2(3)", 2, "Frame1", false}, {"Check1", 2, "Frame1", false},   {"Text1", 1, "frmMain", false},
-        {"Combo1", 1, "frmMain", false}, {"Combo2", 1, "frmMain", false},    {"List1", 1, "frmMain", false},
-        {"ListView1", 1, "frmMain", false}, {"mnuFile", 1, "frmMain", true}, {"mnuOpen", 2, "mnuFile", true},
-        {"mnuSep", 2, "mnuFile", true},  {"mnuRecent", 2, "mnuFile", true},  {"mnuItem(0)", 3, "mnuRecent", true},
-        {"mnuItem(1)", 3, "mnuRecent", true}, {"mnuExit", 2, "mnuFile", true}, {"mnuHelp", 1, "frmMain", true},
+        {"frmMain", 0, "", false},
+        {"Frame1", 1, "frmMain", false},
+        {"Label2(0)", 2, "Frame1", false},
+        {"Label2(3)", 2, "Frame1", false},
+        {"Check1", 2, "Frame1", false},
+        {"Text1", 1, "frmMain", false},
+        {"Combo1", 1, "frmMain", false},
+        {"Combo2", 1, "frmMain", false},
+        {"List1", 1, "frmMain", false},
+        {"ListView1", 1, "frmMain", false},
+        {"mnuFile", 1, "frmMain", true},
+        {"mnuOpen", 2, "mnuFile", true},
+        {"mnuSep", 2, "mnuFile", true},
+        {"mnuRecent", 2, "mnuFile", true},
+        {"mnuItem(0)", 3, "mnuRecent", true},
+        {"mnuItem(1)", 3, "mnuRecent", true},
+        {"mnuExit", 2, "mnuFile", true},
+        {"mnuHelp", 1, "frmMain", true},
     };
     ASSERT_EQ(f.records.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const Record& r = f.records[i];
         EXPECT_EQ(r.displayName(), expected[i].name);
         EXPECT_EQ(r.depth, expected[i].depth) << expected[i].name;
-        EXPECT_EQ(r.parent < 0 ? "" : f.records[r.parent].displayName(), expected[i].parent) << expected[i].name;
+        EXPECT_EQ(r.parent < 0 ? "" : f.records[r.parent].displayName(), expected[i].parent)
+            << expected[i].name;
         EXPECT_EQ(r.menu, expected[i].menu) << expected[i].name;
     }
     EXPECT_EQ(f.records[3].cid, f.records[2].cid);  // array members share a control id
@@ -260,8 +319,10 @@ namespace {
 FormProgram threeForms() {
     FormProgram p;
     for (const char* name : {"FormA", "FormB", "FormC"}) {
-        BlobForm f{.name = name, .properties = {prop(0x01, ansiValue(std::string(name) + " title"))}};
-        f.controls = {{"Label1", 1, {}, {}, {prop(0x01, ansiValue("Label of " + std::string(name)))}, {}}};
+        BlobForm f{.name = name,
+                   .properties = {prop(0x01, ansiValue(std::string(name) + " title"))}};
+        f.controls = {
+            {"Label1", 1, {}, {}, {prop(0x01, ansiValue("Label of " + std::string(name)))}, {}}};
         p.forms.push_back(f);
     }
     return p;
@@ -277,27 +338,57 @@ TEST(FormDataReader, ReportsBrokenBlobsAndSkipsOnlyThem) {
     struct Case {
         const char* what;
         std::function<void(std::vector<std::uint8_t>&, const BuiltFormProgram&)> damage;
-        std::vector<int> read;        // form numbers still read
-        std::vector<int> problems;    // form numbers reported
-        std::string problemName;      // form name in the first problem
+        std::vector<int> read;      // form numbers still read
+        std::vector<int> problems;  // form numbers reported
+        std::string problemName;    // form name in the first problem
     };
     const std::vector<Case> cases = {
-        {"wrong magic", [](auto& b, const auto& p) { b[p.blobOffsets[1] + 1] = 0xCD; }, {1, 3}, {2}, ""},
+        {"wrong magic",
+         [](auto& b, const auto& p) { b[p.blobOffsets[1] + 1] = 0xCD; },
+         {1, 3},
+         {2},
+         ""},
         {"GUI entry pointing outside the file",
-         [](auto& b, const auto& p) { put32(b, p.guiEntryOffsets[0] + 0x48, 0x7FFF0000); }, {2, 3}, {1}, ""},
-        {"truncated blob", [](auto& b, const auto& p) { b.resize(p.blobOffsets[2] + 0x70); }, {1, 2}, {3}, "FormC"},
+         [](auto& b, const auto& p) { put32(b, p.guiEntryOffsets[0] + 0x48, 0x7FFF0000); },
+         {2, 3},
+         {1},
+         ""},
+        {"truncated blob",
+         [](auto& b, const auto& p) { b.resize(p.blobOffsets[2] + 0x70); },
+         {1, 2},
+         {3},
+         "FormC"},
         {"unknown property opcode",
-         [](auto& b, const auto&) { b[findText(b, "Label of FormB") - 3] = 0x7E; }, {1, 3}, {2}, "FormB"},
+         [](auto& b, const auto&) { b[findText(b, "Label of FormB") - 3] = 0x7E; },
+         {1, 3},
+         {2},
+         "FormB"},
         {"unknown hierarchy marker",
-         [](auto& b, const auto& p) { b[p.blobOffsets[0] + p.blobSizes[0] - 2] = 0x09; }, {2, 3}, {1}, "FormA"},
+         [](auto& b, const auto& p) { b[p.blobOffsets[0] + p.blobSizes[0] - 2] = 0x09; },
+         {2, 3},
+         {1},
+         "FormA"},
         {"end marker inside an open level",
-         [](auto& b, const auto& p) { b[p.blobOffsets[0] + p.blobSizes[0] - 2] = 0x04; }, {2, 3}, {1}, "FormA"},
+         [](auto& b, const auto& p) { b[p.blobOffsets[0] + p.blobSizes[0] - 2] = 0x04; },
+         {2, 3},
+         {1},
+         "FormA"},
         {"text without its NUL",
-         [](auto& b, const auto&) { b[findText(b, "FormB title") + 11] = 'x'; }, {1, 3}, {2}, "FormB"},
-        {"GUI entry size not 0x50", [](auto& b, const auto& p) { b[p.guiEntryOffsets[2]] = 0x40; }, {1, 2}, {3}, ""},
+         [](auto& b, const auto&) { b[findText(b, "FormB title") + 11] = 'x'; },
+         {1, 3},
+         {2},
+         "FormB"},
+        {"GUI entry size not 0x50",
+         [](auto& b, const auto& p) { b[p.guiEntryOffsets[2]] = 0x40; },
+         {1, 2},
+         {3},
+         ""},
         // Record sizes are not read by the runtime; a stale one is tolerated.
         {"stale record size",
-         [](auto& b, const auto& p) { put32(b, p.blobOffsets[0] + 0x5D, 0x1234); }, {1, 2, 3}, {}, ""},
+         [](auto& b, const auto& p) { put32(b, p.blobOffsets[0] + 0x5D, 0x1234); },
+         {1, 2, 3},
+         {},
+         ""},
     };
     const auto good = buildFormProgram(threeForms());
     for (const Case& c : cases) {
@@ -327,10 +418,15 @@ TEST(FormDataReader, FailsCleanlyWithoutHeaderOrGuiTable) {
     };
     const std::vector<Case> cases = {
         {"no VB5! signature", [](auto& b, const auto& p) { b[p.headerOffset + 3] = '?'; }},
-        {"GUI table outside the file", [](auto& b, const auto& p) { put32(b, p.headerOffset + 0x4C, 0x00900000); }},
+        {"GUI table outside the file",
+         [](auto& b, const auto& p) { put32(b, p.headerOffset + 0x4C, 0x00900000); }},
         {"GUI table running past its section",
-         [](auto& b, const auto& p) { b[p.headerOffset + 0x44] = 0xFF; b[p.headerOffset + 0x45] = 0x7F; }},
-        {"two signatures, none pushed", [](auto& b, const auto& p) {
+         [](auto& b, const auto& p) {
+             b[p.headerOffset + 0x44] = 0xFF;
+             b[p.headerOffset + 0x45] = 0x7F;
+         }},
+        {"two signatures, none pushed",
+         [](auto& b, const auto& p) {
              b[p.headerOffset - 0x10] = 0x90;  // the entry no longer pushes the header
              std::copy_n("VB5!", 4, b.end() - 8);
          }},

@@ -36,7 +36,8 @@ Expected<std::uint32_t> ByteReader::peekLittle(std::size_t width) const {
         return failHere("数据在读取 " + std::to_string(width) + " 字节时提前结束");
     }
     std::uint32_t v = 0;
-    for (std::size_t i = 0; i < width; ++i) v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
+    for (std::size_t i = 0; i < width; ++i)
+        v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
     return v;
 }
 
@@ -54,13 +55,27 @@ Expected<T> narrow(Expected<std::uint32_t> v) {
 }
 }  // namespace
 
-Expected<std::uint8_t> ByteReader::u8() { return narrow<std::uint8_t>(readLittle(1)); }
-Expected<std::uint16_t> ByteReader::u16() { return narrow<std::uint16_t>(readLittle(2)); }
-Expected<std::uint32_t> ByteReader::u32() { return readLittle(4); }
-Expected<std::int16_t> ByteReader::i16() { return narrow<std::int16_t>(readLittle(2)); }
-Expected<std::int32_t> ByteReader::i32() { return narrow<std::int32_t>(readLittle(4)); }
-Expected<std::uint8_t> ByteReader::peekU8() const { return narrow<std::uint8_t>(peekLittle(1)); }
-Expected<std::uint16_t> ByteReader::peekU16() const { return narrow<std::uint16_t>(peekLittle(2)); }
+Expected<std::uint8_t> ByteReader::u8() {
+    return narrow<std::uint8_t>(readLittle(1));
+}
+Expected<std::uint16_t> ByteReader::u16() {
+    return narrow<std::uint16_t>(readLittle(2));
+}
+Expected<std::uint32_t> ByteReader::u32() {
+    return readLittle(4);
+}
+Expected<std::int16_t> ByteReader::i16() {
+    return narrow<std::int16_t>(readLittle(2));
+}
+Expected<std::int32_t> ByteReader::i32() {
+    return narrow<std::int32_t>(readLittle(4));
+}
+Expected<std::uint8_t> ByteReader::peekU8() const {
+    return narrow<std::uint8_t>(peekLittle(1));
+}
+Expected<std::uint16_t> ByteReader::peekU16() const {
+    return narrow<std::uint16_t>(peekLittle(2));
+}
 
 Expected<std::span<const std::uint8_t>> ByteReader::bytes(std::size_t n) {
     if (remaining() < n) return failHere("数据在读取 " + std::to_string(n) + " 字节时提前结束");

@@ -18,7 +18,7 @@ namespace varnelle::formdata {
 // in errors are file offsets, so a reader over one form blob still reports offsets that
 // point into the file.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const std::uint8_t> data, std::size_t base = 0)
         : data_(data), base_(base) {}
 
@@ -47,7 +47,7 @@ public:
     [[nodiscard]] std::unexpected<Error> failHere(std::string why) const;
     [[nodiscard]] static std::unexpected<Error> failAt(std::size_t fileOffset, std::string why);
 
-private:
+  private:
     [[nodiscard]] Expected<std::uint32_t> peekLittle(std::size_t width) const;
     [[nodiscard]] Expected<std::uint32_t> readLittle(std::size_t width);
 

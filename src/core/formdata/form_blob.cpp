@@ -30,7 +30,7 @@ std::string propertyLabel(const PropertySpec& spec, std::uint8_t opcode) {
 }
 
 class BlobWalker {
-public:
+  public:
     BlobWalker(ByteReader& r, Form& form) : r_(r), form_(form) {}
 
     Expected<void> walk() {
@@ -46,7 +46,7 @@ public:
         return {};
     }
 
-private:
+  private:
     // Markers after each record. Controls: 01 first child of the record just read,
     // 03 next sibling, 02 close a level. Menus (after 05): 02 next menu (a child when the
     // previous menu has items), 03 close a level. 04 ends the blob.
@@ -68,19 +68,22 @@ private:
                     break;
                 case 0x02:
                     if (!menus) {
-                        if (parents.empty()) return ByteReader::failAt(at, "层级标记 02 没有可关闭的层级");
+                        if (parents.empty())
+                            return ByteReader::failAt(at, "层级标记 02 没有可关闭的层级");
                         parents.pop_back();
                         continue;
                     }
                     if (!justClosed && form_.records[static_cast<std::size_t>(last)].hasItems) {
                         parents.push_back(last);
                     }
-                    if (parents.empty()) return ByteReader::failAt(at, "菜单层级已全部关闭后又出现菜单");
+                    if (parents.empty())
+                        return ByteReader::failAt(at, "菜单层级已全部关闭后又出现菜单");
                     parent = parents.back();
                     break;
                 case 0x03:
                     if (parents.empty()) {
-                        return ByteReader::failAt(at, menus ? "菜单层级标记 03 没有可关闭的层级" : "层级标记 03 出现在顶层之外");
+                        return ByteReader::failAt(at, menus ? "菜单层级标记 03 没有可关闭的层级"
+                                                            : "层级标记 03 出现在顶层之外");
                     }
                     if (menus) {
                         parents.pop_back();
@@ -90,13 +93,15 @@ private:
                     parent = parents.back();
                     break;
                 case 0x05:
-                    if (menus || !parents.empty()) return ByteReader::failAt(at, "菜单部分开始时控件层级尚未关闭");
+                    if (menus || !parents.empty())
+                        return ByteReader::failAt(at, "菜单部分开始时控件层级尚未关闭");
                     menus = true;
                     parents.push_back(0);
                     parent = 0;
                     break;
                 case 0x04:
-                    if (!parents.empty()) return ByteReader::failAt(at, "窗体数据在层级未关闭时结束");
+                    if (!parents.empty())
+                        return ByteReader::failAt(at, "窗体数据在层级未关闭时结束");
                     return {};
                 default:
                     return ByteReader::failAt(at, "未知的层级标记 " + hexByte(*marker));
@@ -138,13 +143,15 @@ private:
             rec.progId = std::move(*progId);
         }
         if (controlClassName(rec.type).empty()) {
-            return ByteReader::failAt(typeAt, "控件 " + rec.displayName() + " 的类型 " + hexByte(rec.type) + " 未知");
+            return ByteReader::failAt(
+                typeAt, "控件 " + rec.displayName() + " 的类型 " + hexByte(rec.type) + " 未知");
         }
 
         const int self = static_cast<int>(form_.records.size());
         const std::size_t firstText = form_.texts.size();
         form_.records.push_back(std::move(rec));
-        if (auto s = properties(static_cast<std::size_t>(self)); !s) return std::unexpected(s.error());
+        if (auto s = properties(static_cast<std::size_t>(self)); !s)
+            return std::unexpected(s.error());
 
         Record& done = form_.records.back();
         done.walkedSize = r_.position() - done.offset;
@@ -177,7 +184,8 @@ private:
             Record& rec = form_.records[self];
             const auto spec = propertySpec(rec.type, *opcode);
             if (!spec) {
-                return ByteReader::failAt(at, "控件 " + rec.displayName() + " 的属性 " + hexByte(*opcode) + " 未知");
+                return ByteReader::failAt(
+                    at, "控件 " + rec.displayName() + " 的属性 " + hexByte(*opcode) + " 未知");
             }
             Property prop{*opcode, spec->kind, spec->name, at, 0};
             // A dropdown-list ComboBox stores its Text property without any value.
@@ -188,9 +196,12 @@ private:
                 if (!v) return std::unexpected(v.error());
                 Record& owner = form_.records[self];
                 if (spec->kind == ValueKind::Byte) {
-                    if (owner.type == kTypeComboBox && *opcode == kComboStyleOpcode) comboStyle = *v;
-                    if (owner.type == kTypeMenu && *opcode == kMenuSeparatorOpcode && *v == 0xFF) owner.separator = true;
-                    if (owner.type == kTypeMenu && *opcode == kMenuHasItemsOpcode && *v == 0xFF) owner.hasItems = true;
+                    if (owner.type == kTypeComboBox && *opcode == kComboStyleOpcode)
+                        comboStyle = *v;
+                    if (owner.type == kTypeMenu && *opcode == kMenuSeparatorOpcode && *v == 0xFF)
+                        owner.separator = true;
+                    if (owner.type == kTypeMenu && *opcode == kMenuHasItemsOpcode && *v == 0xFF)
+                        owner.hasItems = true;
                 }
             }
             prop.valueSize = r_.position() - at - 1;
@@ -198,8 +209,8 @@ private:
         }
     }
 
-    FormText text(std::size_t self, std::size_t lengthOffset, TextKind kind, std::span<const std::uint8_t> bytes,
-                  std::string property) const {
+    FormText text(std::size_t self, std::size_t lengthOffset, TextKind kind,
+                  std::span<const std::uint8_t> bytes, std::string property) const {
         FormText t;
         t.lengthOffset = lengthOffset;
         t.kind = kind;
@@ -215,10 +226,14 @@ private:
         const std::size_t at = r_.position();
         const std::string label = propertyLabel(spec, opcode);
         switch (spec.kind) {
-            case ValueKind::Byte: return r_.u8();
-            case ValueKind::Word: return skip(2);
-            case ValueKind::Long: return skip(4);
-            case ValueKind::ClientRect: return skip(16);
+            case ValueKind::Byte:
+                return r_.u8();
+            case ValueKind::Word:
+                return skip(2);
+            case ValueKind::Long:
+                return skip(4);
+            case ValueKind::ClientRect:
+                return skip(16);
             case ValueKind::Ansi: {
                 auto n = r_.u16();
                 if (!n) return std::unexpected(n.error());
@@ -226,7 +241,8 @@ private:
                 if (!bytes) return std::unexpected(bytes.error());
                 auto nul = r_.u8();
                 if (!nul) return std::unexpected(nul.error());
-                if (*nul != 0) return ByteReader::failAt(r_.position() - 1, label + " 的文字后缺少结束符 00");
+                if (*nul != 0)
+                    return ByteReader::failAt(r_.position() - 1, label + " 的文字后缺少结束符 00");
                 form_.texts.push_back(text(self, at, TextKind::Ansi, *bytes, label));
                 return 0;
             }
@@ -250,7 +266,8 @@ private:
                     if (!n) return std::unexpected(n.error());
                     auto bytes = r_.bytes(*n);
                     if (!bytes) return std::unexpected(bytes.error());
-                    FormText t = text(self, itemAt, TextKind::ListItem, *bytes, label + "(" + std::to_string(i) + ")");
+                    FormText t = text(self, itemAt, TextKind::ListItem, *bytes,
+                                      label + "(" + std::to_string(i) + ")");
                     t.maxItemLengthOffset = maxAt;
                     form_.texts.push_back(std::move(t));
                 }
@@ -268,7 +285,8 @@ private:
                 }
                 return 0;
             }
-            case ValueKind::Font: return font(self, label);
+            case ValueKind::Font:
+                return font(self, label);
             case ValueKind::Picture: {
                 auto size = r_.u32();
                 if (!size) return std::unexpected(size.error());
@@ -288,15 +306,16 @@ private:
             case ValueKind::ActiveXStream: {
                 auto magic = r_.u16();
                 if (!magic) return std::unexpected(magic.error());
-                if (*magic != 0x424C) return ByteReader::failAt(at, label + " 的 ActiveX 数据流缺少标记 4C 42");
+                if (*magic != 0x424C)
+                    return ByteReader::failAt(at, label + " 的 ActiveX 数据流缺少标记 4C 42");
                 if (auto s = skip(2); !s) return s;
                 auto len = r_.u32();
                 if (!len) return std::unexpected(len.error());
                 return skip(*len);
             }
             case ValueKind::DataFormat:
-                return ByteReader::failAt(at, "控件 " + form_.records[self].displayName() + " 的 " + label +
-                                                  "（数据格式）无法确定长度");
+                return ByteReader::failAt(at, "控件 " + form_.records[self].displayName() + " 的 " +
+                                                  label + "（数据格式）无法确定长度");
         }
         return ByteReader::failAt(at, "未知的属性类型");
     }
@@ -311,7 +330,8 @@ private:
         f.versionOffset = r_.position();
         auto version = r_.u8();
         if (!version) return std::unexpected(version.error());
-        if (*version != 1) return ByteReader::failAt(f.versionOffset, label + " 的字体数据版本不是 01");
+        if (*version != 1)
+            return ByteReader::failAt(f.versionOffset, label + " 的字体数据版本不是 01");
         auto charset = r_.u16();
         if (!charset) return std::unexpected(charset.error());
         auto flags = r_.u8();
@@ -346,8 +366,8 @@ std::string Record::displayName() const {
     return index ? name + "(" + std::to_string(*index) + ")" : name;
 }
 
-Expected<void> walkFormBlob(std::span<const std::uint8_t> image, std::size_t blobOffset, std::size_t limit,
-                            Form& form) {
+Expected<void> walkFormBlob(std::span<const std::uint8_t> image, std::size_t blobOffset,
+                            std::size_t limit, Form& form) {
     limit = std::min(limit, image.size());
     if (blobOffset >= limit) return ByteReader::failAt(blobOffset, "窗体数据位置超出文件");
     form.blobOffset = blobOffset;
@@ -355,9 +375,11 @@ Expected<void> walkFormBlob(std::span<const std::uint8_t> image, std::size_t blo
     return BlobWalker(r, form).walk();
 }
 
-Expected<Form> readFormBlob(std::span<const std::uint8_t> image, std::size_t blobOffset, std::size_t limit) {
+Expected<Form> readFormBlob(std::span<const std::uint8_t> image, std::size_t blobOffset,
+                            std::size_t limit) {
     Form form;
-    if (auto s = walkFormBlob(image, blobOffset, limit, form); !s) return std::unexpected(s.error());
+    if (auto s = walkFormBlob(image, blobOffset, limit, form); !s)
+        return std::unexpected(s.error());
     return form;
 }
 

@@ -17,26 +17,26 @@ namespace varnelle::formdata {
 struct Property {
     std::uint8_t opcode = 0;
     ValueKind kind = ValueKind::Byte;
-    std::string_view name;         // empty when unnamed
-    std::size_t offset = 0;        // file offset of the opcode byte
-    std::size_t valueSize = 0;     // bytes after the opcode byte
+    std::string_view name;      // empty when unnamed
+    std::size_t offset = 0;     // file offset of the opcode byte
+    std::size_t valueSize = 0;  // bytes after the opcode byte
 };
 
 // A record: the object's own record (index 0 of Form::records) or a control / menu.
 struct Record {
-    std::size_t offset = 0;        // file offset of the u32 size field
+    std::size_t offset = 0;          // file offset of the u32 size field
     std::uint32_t declaredSize = 0;  // size field with the control-array bit masked off
-    std::size_t walkedSize = 0;    // bytes from the size field through the terminating 0xFF
+    std::size_t walkedSize = 0;      // bytes from the size field through the terminating 0xFF
     std::uint8_t cid = 0;
     std::optional<std::uint16_t> index;  // control-array index
     std::string name;
     std::uint8_t type = 0;
-    std::string progId;            // hosted ActiveX / UserControl instances only
-    int parent = -1;               // index in Form::records; -1 for the own record
-    int depth = 0;                 // 0 own record, 1 its direct controls and top-level menus, ...
-    bool menu = false;             // read in the menu section
-    bool separator = false;        // a menu separator (its Caption is "-")
-    bool hasItems = false;         // a menu with sub-items
+    std::string progId;      // hosted ActiveX / UserControl instances only
+    int parent = -1;         // index in Form::records; -1 for the own record
+    int depth = 0;           // 0 own record, 1 its direct controls and top-level menus, ...
+    bool menu = false;       // read in the menu section
+    bool separator = false;  // a menu separator (its Caption is "-")
+    bool hasItems = false;   // a menu with sub-items
     std::vector<Property> properties;
 
     // "Label2(3)" for control-array members, else the name.
@@ -53,12 +53,12 @@ enum class TextKind {
 struct FormText {
     std::size_t lengthOffset = 0;  // file offset of the text's u16 length field
     TextKind kind = TextKind::Ansi;
-    std::string bytes;        // as stored (UTF-16LE bytes for Utf16)
-    std::string property;     // "Caption", "ToolTipText", "List(2)", ...
-    std::string control;      // Record::displayName(); the form's name for its own properties
-    std::size_t record = 0;   // index in Form::records
+    std::string bytes;       // as stored (UTF-16LE bytes for Utf16)
+    std::string property;    // "Caption", "ToolTipText", "List(2)", ...
+    std::string control;     // Record::displayName(); the form's name for its own properties
+    std::size_t record = 0;  // index in Form::records
     std::optional<std::size_t> maxItemLengthOffset;  // list items: the list's u16 max item length
-    bool menuSeparator = false;  // the Caption of a menu separator
+    bool menuSeparator = false;                      // the Caption of a menu separator
 };
 
 // One font (StdFont) value.
@@ -76,8 +76,8 @@ struct FormFont {
 
 // One walked form blob (form, MDI form, UserControl, PropertyPage, ...).
 struct Form {
-    std::string name;  // the own record's name
-    int number = 0;    // position in the GUI table, from 1
+    std::string name;               // the own record's name
+    int number = 0;                 // position in the GUI table, from 1
     std::uint32_t objectFlags = 0;  // GUI entry type flags; low 4 bits: 0 form, 1 MDI form, ...
     std::size_t guiEntryOffset = 0;
     std::uint32_t blobVa = 0;
@@ -92,7 +92,7 @@ struct Form {
 // A GUI entry whose blob could not be walked; the blob is skipped.
 struct FormProblem {
     int number = 0;
-    std::string formName;  // empty when the own record could not be read
+    std::string formName;    // empty when the own record could not be read
     std::size_t offset = 0;  // where the walk stopped (the GUI entry when the blob was not found)
     std::string why;         // UTF-8
 };
@@ -112,10 +112,10 @@ struct FormData {
 // Walks the form blob at file offset `blobOffset`; reads stop at `limit` (exclusive).
 // Fills name, records, texts, fonts, walkedSize and blobOffset of the result. Used by
 // readFormData and to re-read a blob after it was rewritten.
-[[nodiscard]] Expected<Form> readFormBlob(std::span<const std::uint8_t> image, std::size_t blobOffset,
-                                          std::size_t limit);
+[[nodiscard]] Expected<Form> readFormBlob(std::span<const std::uint8_t> image,
+                                          std::size_t blobOffset, std::size_t limit);
 // The same walk into `form`, which keeps what was read when the walk fails.
-[[nodiscard]] Expected<void> walkFormBlob(std::span<const std::uint8_t> image, std::size_t blobOffset,
-                                          std::size_t limit, Form& form);
+[[nodiscard]] Expected<void> walkFormBlob(std::span<const std::uint8_t> image,
+                                          std::size_t blobOffset, std::size_t limit, Form& form);
 
 }  // namespace varnelle::formdata

@@ -21,8 +21,9 @@ Expected<FormData> readFormData(std::span<const std::uint8_t> image) {
     if (h.guiCount == 0) return data;
     const auto table = pe->fileOffset(h.guiTableVa, std::size_t{h.guiCount} * kGuiEntrySize);
     if (!table) {
-        return ByteReader::failAt(h.offset + 0x4C, "窗体表（" + std::to_string(h.guiCount) + " 项，地址 " +
-                                                       hexOffset(h.guiTableVa) + "）不在文件中");
+        return ByteReader::failAt(h.offset + 0x4C, "窗体表（" + std::to_string(h.guiCount) +
+                                                       " 项，地址 " + hexOffset(h.guiTableVa) +
+                                                       "）不在文件中");
     }
 
     for (std::uint16_t i = 0; i < h.guiCount; ++i) {
@@ -39,7 +40,8 @@ Expected<FormData> readFormData(std::span<const std::uint8_t> image) {
         const std::uint32_t blobVa = entry.u32().value();
 
         if (entrySize != kGuiEntrySize) {
-            data.problems.push_back({number, {}, entryAt, "窗体表第 " + std::to_string(number) + " 项的大小不是 0x50"});
+            data.problems.push_back(
+                {number, {}, entryAt, "窗体表第 " + std::to_string(number) + " 项的大小不是 0x50"});
             continue;
         }
         const auto blobAt = pe->fileOffset(blobVa, 2);
@@ -59,7 +61,8 @@ Expected<FormData> readFormData(std::span<const std::uint8_t> image) {
         const std::size_t limit = pe->sectionEnd(*blobAt).value_or(*blobAt);
         if (auto walked = walkFormBlob(image, *blobAt, limit, form); !walked) {
             const Error& e = walked.error();
-            const std::string name = form.records.empty() ? std::string{} : form.records.front().name;
+            const std::string name =
+                form.records.empty() ? std::string{} : form.records.front().name;
             data.problems.push_back({number, name, errorOffset(e).value_or(*blobAt), e.text});
             continue;
         }

@@ -63,7 +63,8 @@ Expected<PeImage> readPeImage(std::span<const std::uint8_t> image) {
     if (!peAt) return std::unexpected(peAt.error());
     if (auto s = r.seek(*peAt); !s) return ByteReader::failAt(*peAt, "PE 文件头位置超出文件");
     auto sig = r.u32();
-    if (!sig || *sig != 0x00004550) return ByteReader::failAt(*peAt, "不是可执行文件：缺少 PE 签名");
+    if (!sig || *sig != 0x00004550)
+        return ByteReader::failAt(*peAt, "不是可执行文件：缺少 PE 签名");
 
     PeImage pe;
     pe.fileSize = image.size();
@@ -86,7 +87,8 @@ Expected<PeImage> readPeImage(std::span<const std::uint8_t> image) {
     pe.entryPointRva = *entry;
     pe.imageBase = *base;
 
-    if (auto s = r.seek(optionalAt + *optionalSize); !s) return ByteReader::failAt(optionalAt, "节表位置超出文件");
+    if (auto s = r.seek(optionalAt + *optionalSize); !s)
+        return ByteReader::failAt(optionalAt, "节表位置超出文件");
     for (std::uint16_t i = 0; i < *count; ++i) {
         const std::size_t at = r.position();
         auto name = r.bytes(8);

@@ -13,7 +13,7 @@ namespace varnelle::formdata {
 
 // One entry of a 32-bit PE section table.
 struct PeSection {
-    std::string name;  // up to 8 bytes, trailing NULs removed
+    std::string name;                  // up to 8 bytes, trailing NULs removed
     std::uint32_t virtualAddress = 0;  // RVA
     std::uint32_t virtualSize = 0;
     std::uint32_t rawOffset = 0;  // PointerToRawData
@@ -30,7 +30,8 @@ struct PeImage {
 
     // File offset of the virtual address `va` (image base + RVA), provided the `length`
     // bytes from there lie in one section's file data and inside the file.
-    [[nodiscard]] std::optional<std::size_t> fileOffset(std::uint32_t va, std::size_t length = 1) const;
+    [[nodiscard]] std::optional<std::size_t> fileOffset(std::uint32_t va,
+                                                        std::size_t length = 1) const;
     // Virtual address of a file offset that lies in a section's file data.
     [[nodiscard]] std::optional<std::uint32_t> virtualAddress(std::size_t offset) const;
     // File offset one past the end of the file data of the section holding `offset`

@@ -17,33 +17,83 @@ struct ClassTable {
 };
 
 constexpr ClassTable kClasses[] = {
-    {0, "PictureBox", "01:L 02:W 03:P 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 1A:M 1C:B 1D:W 1E:B 1F:L 20:B 22:B 23:B 24:B 25:S 26:S 27:B 2A:B 2B:P 2C:W 2D:B 2E:U 30:B 31:L 32:B 33:B 34:S 35:S 37:P 38:B 39:F 3A:L 3B:B 3D:B 3E:S 3F:B 40:B 41:S 42:Q 44:B"},
-    {1, "Label", "01:S 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 13:B 14:B 15:S 16:S 17:B 18:B 1A:B 1B:P 1C:W 1D:U 1E:B 1F:B 20:S 21:S 23:P 24:B 25:F 26:L 27:B 29:B 2A:S 2B:B 2C:S 2D:Q"},
-    {2, "TextBox", "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:S 0C:S 12:W 13:B 14:S 15:S 16:B 17:B 18:B 1D:B 1E:P 1F:W 20:B 21:U 22:S 23:B 24:B 25:L 26:L 28:B 29:S 2A:S 2C:P 2D:B 2E:F 2F:L 30:B 32:B 33:S 34:B 35:B 36:B 37:S 38:Q"},
-    {3, "Frame", "01:S 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 14:B 15:P 16:U 18:B 19:L 1A:P 1B:F 1C:L 1D:B 1F:B 20:S 21:B 22:B"},
-    {4, "CommandButton", "01:S 02:W 03:L 04:X 08:B 09:B 0A:B 0B:S 11:W 13:B 14:B 16:B 17:P 18:B 19:U 1B:L 1C:P 1D:F 1E:L 1F:B 21:B 22:P 23:P 24:P 25:S 26:B 27:L 28:B 29:B 2A:B"},
-    {5, "CheckBox", "01:S 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 13:B 15:B 16:P 17:B 18:U 19:B 1A:L 1C:S 1D:S 1F:P 20:F 21:L 22:B 24:B 25:S 26:P 27:P 28:P 29:B 2A:B 2B:L 2C:B 2D:B 2E:S 2F:Q"},
-    {6, "OptionButton", "01:S 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 13:B 15:B 16:P 17:B 18:U 19:B 1A:L 1C:P 1D:F 1E:L 1F:B 21:B 22:S 23:P 24:P 25:P 26:B 27:B 28:L 29:B 2A:B"},
-    {7, "ComboBox", "01:B 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 0D:S 13:W 16:T 17:B 1C:B 1D:P 1E:B 1F:U 21:D 23:L 24:B 25:P 26:F 27:S 28:S 2A:L 2B:B 2D:B 2E:B 2F:S 30:B 31:B 32:B 34:B 35:S 36:Q"},
-    {8, "ListBox", "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:S 11:W 14:T 15:B 18:B 19:P 1A:B 1B:U 1C:W 1D:B 21:D 23:L 25:B 26:P 27:F 28:S 29:S 2B:L 2C:B 2E:B 2F:B 30:S 31:B 32:B 33:B 34:B 35:S 36:Q"},
-    {9, "HScrollBar", "01:W 02:X 06:B 07:B 08:B 09:W 0A:W 0B:W 0C:W 0D:W 0E:W 10:B 11:P 12:B 13:U 15:L 16:P 17:L 19:B 1A:B"},
-    {10, "VScrollBar", "01:W 02:X 06:B 07:B 08:B 09:W 0A:W 0B:W 0C:W 0D:W 0E:W 10:B 11:P 12:B 13:U 15:L 16:P 17:L 19:B 1A:B"},
+    {0, "PictureBox",
+     "01:L 02:W 03:P 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 1A:M 1C:B 1D:W 1E:B 1F:L 20:B 22:B 23:B "
+     "24:B 25:S 26:S 27:B 2A:B 2B:P 2C:W 2D:B 2E:U 30:B 31:L 32:B 33:B 34:S 35:S 37:P 38:B 39:F "
+     "3A:L 3B:B 3D:B 3E:S 3F:B 40:B 41:S 42:Q 44:B"},
+    {1, "Label",
+     "01:S 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 13:B 14:B 15:S 16:S 17:B 18:B 1A:B 1B:P "
+     "1C:W 1D:U 1E:B 1F:B 20:S 21:S 23:P 24:B 25:F 26:L 27:B 29:B 2A:S 2B:B 2C:S 2D:Q"},
+    {2, "TextBox",
+     "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:S 0C:S 12:W 13:B 14:S 15:S 16:B 17:B 18:B 1D:B 1E:P "
+     "1F:W 20:B 21:U 22:S 23:B 24:B 25:L 26:L 28:B 29:S 2A:S 2C:P 2D:B 2E:F 2F:L 30:B 32:B 33:S "
+     "34:B 35:B 36:B 37:S 38:Q"},
+    {3, "Frame",
+     "01:S 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 14:B 15:P 16:U 18:B 19:L 1A:P 1B:F 1C:L "
+     "1D:B 1F:B 20:S 21:B 22:B"},
+    {4, "CommandButton",
+     "01:S 02:W 03:L 04:X 08:B 09:B 0A:B 0B:S 11:W 13:B 14:B 16:B 17:P 18:B 19:U 1B:L 1C:P 1D:F "
+     "1E:L 1F:B 21:B 22:P 23:P 24:P 25:S 26:B 27:L 28:B 29:B 2A:B"},
+    {5, "CheckBox",
+     "01:S 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 13:B 15:B 16:P 17:B 18:U 19:B 1A:L 1C:S "
+     "1D:S 1F:P 20:F 21:L 22:B 24:B 25:S 26:P 27:P 28:P 29:B 2A:B 2B:L 2C:B 2D:B 2E:S 2F:Q"},
+    {6, "OptionButton",
+     "01:S 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 12:W 13:B 15:B 16:P 17:B 18:U 19:B 1A:L 1C:P "
+     "1D:F 1E:L 1F:B 21:B 22:S 23:P 24:P 25:P 26:B 27:B 28:L 29:B 2A:B"},
+    {7, "ComboBox",
+     "01:B 02:W 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 0D:S 13:W 16:T 17:B 1C:B 1D:P 1E:B 1F:U 21:D "
+     "23:L 24:B 25:P 26:F 27:S 28:S 2A:L 2B:B 2D:B 2E:B 2F:S 30:B 31:B 32:B 34:B 35:S 36:Q"},
+    {8, "ListBox",
+     "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:S 11:W 14:T 15:B 18:B 19:P 1A:B 1B:U 1C:W 1D:B 21:D "
+     "23:L 25:B 26:P 27:F 28:S 29:S 2B:L 2C:B 2E:B 2F:B 30:S 31:B 32:B 33:B 34:B 35:S 36:Q"},
+    {9, "HScrollBar",
+     "01:W 02:X 06:B 07:B 08:B 09:W 0A:W 0B:W 0C:W 0D:W 0E:W 10:B 11:P 12:B 13:U 15:L 16:P 17:L "
+     "19:B 1A:B"},
+    {10, "VScrollBar",
+     "01:W 02:X 06:B 07:B 08:B 09:W 0A:W 0B:W 0C:W 0D:W 0E:W 10:B 11:P 12:B 13:U 15:L 16:P 17:L "
+     "19:B 1A:B"},
     {11, "Timer", "01:W 02:B 03:L 05:U 07:L 08:L"},
-    {13, "Form", "01:S 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 19:M 1B:B 1C:W 1D:B 1E:L 1F:B 21:P 22:B 23:P 24:S 25:B 26:B 27:B 28:B 2A:B 2E:B 2F:U 30:B 31:B 32:B 33:L 35:C 3B:P 3D:B 3E:B 40:F 41:B 42:B 43:B 44:B 45:B 46:B 47:B 48:P 49:B 4A:B"},
-    {16, "DriveListBox", "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:W 10:S 17:B 18:P 19:B 1A:U 1C:L 1D:P 1E:F 1F:L 20:B 22:S 23:B 25:B"},
-    {17, "DirListBox", "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:W 10:S 17:B 18:P 19:B 1A:U 1C:L 1D:B 1E:P 1F:F 20:L 21:B 23:S 24:B 25:B 27:B"},
-    {18, "FileListBox", "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:W 0D:S 0F:B 10:B 11:B 12:B 13:B 17:S 1E:B 1F:P 20:B 21:U 23:L 24:B 27:B 28:P 29:F 2A:L 2B:B 2D:S 2E:B 2F:B 30:B"},
+    {13, "Form",
+     "01:S 03:L 04:L 05:X 09:B 0A:B 0B:B 0C:S 19:M 1B:B 1C:W 1D:B 1E:L 1F:B 21:P 22:B 23:P 24:S "
+     "25:B 26:B 27:B 28:B 2A:B 2E:B 2F:U 30:B 31:B 32:B 33:L 35:C 3B:P 3D:B 3E:B 40:F 41:B 42:B "
+     "43:B 44:B 45:B 46:B 47:B 48:P 49:B 4A:B"},
+    {16, "DriveListBox",
+     "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:W 10:S 17:B 18:P 19:B 1A:U 1C:L 1D:P 1E:F 1F:L 20:B "
+     "22:S 23:B 25:B"},
+    {17, "DirListBox",
+     "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:W 10:S 17:B 18:P 19:B 1A:U 1C:L 1D:B 1E:P 1F:F 20:L "
+     "21:B 23:S 24:B 25:B 27:B"},
+    {18, "FileListBox",
+     "01:W 02:L 03:L 04:X 08:B 09:B 0A:B 0B:W 0D:S 0F:B 10:B 11:B 12:B 13:B 17:S 1E:B 1F:P 20:B "
+     "21:U 23:L 24:B 27:B 28:P 29:F 2A:L 2B:B 2D:S 2E:B 2F:B 30:B"},
     {19, "Menu", "01:W 02:B 03:S 04:B 05:B 06:B 07:B 08:W 0A:U 0B:B 0C:L 0D:B"},
-    {20, "MDIForm", "01:S 03:L 05:X 09:B 0A:B 0B:B 0C:B 21:P 23:P 24:S 25:B 2E:B 2F:U 33:L 35:C 3B:P 3C:B 3D:B 3F:B 41:B 43:B 45:B 46:B 47:B 4A:B"},
+    {20, "MDIForm",
+     "01:S 03:L 05:X 09:B 0A:B 0B:B 0C:B 21:P 23:P 24:S 25:B 2E:B 2F:U 33:L 35:C 3B:P 3C:B 3D:B "
+     "3F:B 41:B 43:B 45:B 46:B 47:B 4A:B"},
     {22, "Shape", "01:W 02:L 03:L 04:X 08:B 0A:U 0B:B 0C:B 0D:B 0E:W 0F:L 10:B 11:B"},
     {23, "Line", "01:W 02:L 03:L 04:L 05:L 06:L 07:B 09:U 0A:B 0B:B 0C:W"},
-    {24, "Image", "01:W 02:P 03:X 07:B 08:B 09:B 0A:B 0C:B 0D:P 0E:U 0F:B 10:S 11:S 13:P 14:L 15:B 17:S 18:B 19:B 1A:S 1B:Q"},
-    {37, "Data", "01:W 02:X 06:B 07:B 08:B 09:S 10:U 12:U 13:U 16:B 17:B 18:U 19:S 1B:W 1C:L 1D:L 1E:B 1F:P 20:P 21:F 22:B 23:B 24:B 25:B 26:L 27:B 28:B 29:B 2A:B 2B:S 2C:B 2D:B"},
-    {38, "OLE", "01:W 02:L 03:X 07:B 09:B 0A:P 0B:U 0C:B 0D:B 0E:B 0F:W 10:B 11:S 13:S 14:S 15:B 16:S 17:B 18:B 19:B 24:B 29:W 2C:W 2D:L 2F:B 30:B 32:L 33:B 35:B 36:P 42:S 43:S 44:S 45:B 46:L 48:B"},
-    {40, "UserControl", "03:L 04:L 09:B 0B:B 0C:S 19:M 1B:B 1C:W 1D:B 1E:L 1F:B 21:P 2B:L 2C:P 2D:B 2F:U 31:B 32:B 35:C 3B:P 3D:B 3E:B 3F:B 40:F 41:B 42:B 45:B 46:B 47:B 48:P 49:B 4A:B 4C:B 4E:T 52:B 53:B 54:B 55:B 56:B 57:B 59:B 5B:S 5C:B"},
-    {41, "PropertyPage", "01:S 03:L 04:L 0B:B 0C:S 19:M 1B:B 1C:W 1D:B 1E:L 1F:B 21:P 2F:U 31:B 32:B 33:L 35:C 3B:P 3D:B 40:F 41:B 45:B 46:B 47:B 48:P 49:B"},
-    {42, "UserDocument", "03:L 04:L 0B:B 0C:S 19:M 1B:B 1C:W 1D:B 1E:L 1F:B 21:P 2F:U 31:B 32:B 35:C 3B:P 3D:B 40:F 41:B 45:B 46:B 47:B 48:P 49:B 4C:B 4D:B 4E:L 4F:L"},
-    {255, "Extender", "01:W 03:X 07:B 09:B 0A:P 0B:U 0E:B 0F:W 29:Q 2A:S 2D:O 32:L 37:B 38:B 39:L 3A:L 3B:B 3C:B 3D:W 3E:S 3F:S 40:B 42:S 43:S 44:S 46:L 48:B 4A:S"},
+    {24, "Image",
+     "01:W 02:P 03:X 07:B 08:B 09:B 0A:B 0C:B 0D:P 0E:U 0F:B 10:S 11:S 13:P 14:L 15:B 17:S 18:B "
+     "19:B 1A:S 1B:Q"},
+    {37, "Data",
+     "01:W 02:X 06:B 07:B 08:B 09:S 10:U 12:U 13:U 16:B 17:B 18:U 19:S 1B:W 1C:L 1D:L 1E:B 1F:P "
+     "20:P 21:F 22:B 23:B 24:B 25:B 26:L 27:B 28:B 29:B 2A:B 2B:S 2C:B 2D:B"},
+    {38, "OLE",
+     "01:W 02:L 03:X 07:B 09:B 0A:P 0B:U 0C:B 0D:B 0E:B 0F:W 10:B 11:S 13:S 14:S 15:B 16:S 17:B "
+     "18:B 19:B 24:B 29:W 2C:W 2D:L 2F:B 30:B 32:L 33:B 35:B 36:P 42:S 43:S 44:S 45:B 46:L 48:B"},
+    {40, "UserControl",
+     "03:L 04:L 09:B 0B:B 0C:S 19:M 1B:B 1C:W 1D:B 1E:L 1F:B 21:P 2B:L 2C:P 2D:B 2F:U 31:B 32:B "
+     "35:C 3B:P 3D:B 3E:B 3F:B 40:F 41:B 42:B 45:B 46:B 47:B 48:P 49:B 4A:B 4C:B 4E:T 52:B 53:B "
+     "54:B 55:B 56:B 57:B 59:B 5B:S 5C:B"},
+    {41, "PropertyPage",
+     "01:S 03:L 04:L 0B:B 0C:S 19:M 1B:B 1C:W 1D:B 1E:L 1F:B 21:P 2F:U 31:B 32:B 33:L 35:C 3B:P "
+     "3D:B 40:F 41:B 45:B 46:B 47:B 48:P 49:B"},
+    {42, "UserDocument",
+     "03:L 04:L 0B:B 0C:S 19:M 1B:B 1C:W 1D:B 1E:L 1F:B 21:P 2F:U 31:B 32:B 35:C 3B:P 3D:B 40:F "
+     "41:B 45:B 46:B 47:B 48:P 49:B 4C:B 4D:B 4E:L 4F:L"},
+    {255, "Extender",
+     "01:W 03:X 07:B 09:B 0A:P 0B:U 0E:B 0F:W 29:Q 2A:S 2D:O 32:L 37:B 38:B 39:L 3A:L 3B:B 3C:B "
+     "3D:W 3E:S 3F:S 40:B 42:S 43:S 44:S 46:L 48:B 4A:S"},
 };
 
 // Names of the persisted properties that can carry text (and of the few others the
@@ -200,15 +250,22 @@ constexpr PropertyName kNames[] = {
     {255, 0x4A, "ToolTipText"},
 };
 
-constexpr bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-constexpr int hexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
-constexpr bool isKind(char c) { return std::string_view("BWLSUTDFPXCMOQ").find(c) != std::string_view::npos; }
+constexpr bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+constexpr int hexValue(char c) {
+    return c <= '9' ? c - '0' : c - 'A' + 10;
+}
+constexpr bool isKind(char c) {
+    return std::string_view("BWLSUTDFPXCMOQ").find(c) != std::string_view::npos;
+}
 
 // Each kinds string is a space-separated list of "hh:K" tokens with rising opcodes.
 constexpr bool wellFormed(std::string_view s) {
     int previous = -1;
     for (std::size_t i = 0; i < s.size(); i += 5) {
-        if (s.size() - i < 4 || !isHex(s[i]) || !isHex(s[i + 1]) || s[i + 2] != ':' || !isKind(s[i + 3])) {
+        if (s.size() - i < 4 || !isHex(s[i]) || !isHex(s[i + 1]) || s[i + 2] != ':' ||
+            !isKind(s[i + 3])) {
             return false;
         }
         if (i + 4 < s.size() && s[i + 4] != ' ') return false;

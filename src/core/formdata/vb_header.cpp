@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 0x68;
 
-std::vector<std::size_t> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> what) {
+std::vector<std::size_t> findAll(std::span<const std::uint8_t> image,
+                                 std::span<const std::uint8_t> what) {
     std::vector<std::size_t> hits;
     auto it = image.begin();
     while (true) {
@@ -35,7 +36,8 @@ bool entryPushes(std::span<const std::uint8_t> image, const PeImage& pe, std::ui
     const auto at = pe.fileOffset(static_cast<std::uint32_t>(entryVa), 5);
     if (!at) return false;
     const auto expected = pushOf(va);
-    return std::equal(expected.begin(), expected.end(), image.begin() + static_cast<std::ptrdiff_t>(*at));
+    return std::equal(expected.begin(), expected.end(),
+                      image.begin() + static_cast<std::ptrdiff_t>(*at));
 }
 
 std::string fixedField(std::span<const std::uint8_t> field) {
@@ -46,7 +48,8 @@ std::string fixedField(std::span<const std::uint8_t> field) {
 
 // A NUL-terminated project string at `relative` bytes from the signature; empty when
 // the offset is zero, outside the file or the string has no terminator.
-std::string projectString(std::span<const std::uint8_t> image, std::size_t signature, std::uint32_t relative) {
+std::string projectString(std::span<const std::uint8_t> image, std::size_t signature,
+                          std::uint32_t relative) {
     if (relative == 0 || relative >= image.size() - signature) return {};
     const auto from = image.begin() + static_cast<std::ptrdiff_t>(signature + relative);
     const auto nul = std::find(from, image.end(), std::uint8_t{0});
@@ -71,7 +74,8 @@ Expected<VbHeader> readVbHeader(std::span<const std::uint8_t> image, const PeIma
             return va && entryPushes(image, pe, *va);
         });
         if (pushed == hits.end()) {
-            return fail(Error::Code::Format, "文件中有 " + std::to_string(hits.size()) + " 个 VB 程序头（VB5!），无法确定哪一个有效");
+            return fail(Error::Code::Format, "文件中有 " + std::to_string(hits.size()) +
+                                                 " 个 VB 程序头（VB5!），无法确定哪一个有效");
         }
         h.offset = *pushed;
     }
@@ -103,8 +107,8 @@ Expected<VbHeader> readVbHeader(std::span<const std::uint8_t> image, const PeIma
 
     h.entryPushesHeader = entryPushes(image, pe, h.va);
     const auto push = pushOf(h.va);
-    h.headerVaPushed = h.entryPushesHeader ||
-                       std::search(image.begin(), image.end(), push.begin(), push.end()) != image.end();
+    h.headerVaPushed = h.entryPushesHeader || std::search(image.begin(), image.end(), push.begin(),
+                                                          push.end()) != image.end();
     return h;
 }
 

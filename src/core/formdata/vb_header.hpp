@@ -37,6 +37,7 @@ struct VbHeader {
 
 // Finds the one "VB5!" signature (when there are several, the one the entry point
 // pushes) and reads the header fields and project strings.
-[[nodiscard]] Expected<VbHeader> readVbHeader(std::span<const std::uint8_t> image, const PeImage& pe);
+[[nodiscard]] Expected<VbHeader> readVbHeader(std::span<const std::uint8_t> image,
+                                              const PeImage& pe);
 
 }  // namespace varnelle::formdata
