@@ -4,14 +4,23 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
-if ! command -v clang++ >/dev/null; then
-  echo "clang++ not found: fuzzing skipped" >&2
+cxx=""
+for c in clang++-19 clang++; do
+  if command -v "$c" >/dev/null && echo '#include <expected>
+int main() { std::expected<int, int> e = 0; return *e; }' | "$c" -std=c++23 -x c++ - -o /dev/null 2>/dev/null; then
+    cxx="$c"
+    break
+  fi
+done
+if [[ -z "$cxx" ]]; then
+  echo "no clang with C++23 std::expected found: fuzzing skipped" >&2
   exit 0
 fi
+cc="${cxx/clang++/clang}"
 build="$root/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC="$cc" CXX="$cxx" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVARNELLE_BUILD_GUI=OFF -DVARNELLE_BUILD_TESTS=OFF -DVARNELLE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target $(cd "$root/fuzz" && ls *_fuzz.cpp | sed "s/\.cpp$//") >/dev/null
 shopt -s nullglob
 for fuzzer in "$build"/bin/*_fuzz; do
   echo "fuzzing $(basename "$fuzzer") for ${seconds}s" >&2

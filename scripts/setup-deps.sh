@@ -11,7 +11,8 @@ packages=(
   binutils
 )
 if [[ "${VARNELLE_WITH_CLANG:-1}" == 1 ]]; then
-  packages+=(clang libclang-rt-dev)
+  # clang 19: the first Debian 12 clang whose C++23 library support includes std::expected.
+  packages+=(clang-19 libclang-rt-19-dev)
 fi
 if [[ "${VARNELLE_WITH_CHM:-1}" == 1 ]]; then
   packages+=(fp-utils)
