@@ -19,10 +19,10 @@ constexpr char kProductName[] = "Varnelle";
 
 // The tall picture on the left: a translation card, an English "A" turning into "文".
 class AboutPicture : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -63,16 +63,17 @@ protected:
         small.setPixelSize(10);
         p.setFont(small);
         p.setPen(QColor(255, 255, 255, 190));
-        p.drawText(QRectF(0, height() - 26, width(), 16), Qt::AlignHCenter, QStringLiteral("VB5/6"));
+        p.drawText(QRectF(0, height() - 26, width(), 16), Qt::AlignHCenter,
+                   QStringLiteral("VB5/6"));
     }
 };
 
 // The product name drawn twice: in black, and in white two pixels higher on top of it.
 class ProductName : public QWidget {
-public:
+  public:
     explicit ProductName(QWidget* parent) : QWidget(parent) { setFont(heitiFont(15)); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
@@ -120,7 +121,8 @@ TAboutBox::TAboutBox(QWidget* parent, Opener open)
     name->setObjectName(QStringLiteral("ProductName"));
     name->setGeometry(84, 10, 186, 34);
 
-    auto* version = new QLabel(QStringLiteral("版本:  ") + QString::fromLatin1(kVersionText), panel);
+    auto* version =
+        new QLabel(QStringLiteral("版本:  ") + QString::fromLatin1(kVersionText), panel);
     version->setObjectName(QStringLiteral("Version"));
     version->setGeometry(84, 48, 186, 18);
 
@@ -131,12 +133,11 @@ TAboutBox::TAboutBox(QWidget* parent, Opener open)
     notice(QStringLiteral("只读取原程序，所有修改都写入它旁边的 VB_Project 目录。"),
            QRect(84, 120, 186, 56), panel, "Notice");
 
-    auto* link = new LinkLabel(QString::fromUtf8(kCommunityRecommendation), panel,
-                               LinkLabel::Style::Purple);
+    auto* link =
+        new LinkLabel(QString::fromUtf8(kCommunityRecommendation), panel, LinkLabel::Style::Purple);
     link->setObjectName(QStringLiteral("Label4"));
     link->setGeometry(84, 184, 186, 16);
-    connect(link, &LinkLabel::clicked, this,
-            [this] { open_(QString::fromLatin1(kCommunityUrl)); });
+    connect(link, &LinkLabel::clicked, this, [this] { open_(QString::fromLatin1(kCommunityUrl)); });
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("OKButton"));

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 namespace varnelle {
 
@@ -17,13 +16,13 @@ inline constexpr char kVersionText[] = "0.99 Beta 0216";
 class TAboutBox : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     using Opener = std::function<void(const QString&)>;
 
     // `open` opens the community link; by default ShellOpen.
     explicit TAboutBox(QWidget* parent = nullptr, Opener open = {});
 
-private:
+  private:
     Opener open_;
 };
 

@@ -7,9 +7,12 @@ namespace varnelle {
 
 QFont heitiFont(qreal pointSize) {
     static const QStringList candidates{
-        QStringLiteral("黑体"),           QStringLiteral("SimHei"),
-        QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-        QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Microsoft YaHei"),
+        QStringLiteral("黑体"),
+        QStringLiteral("SimHei"),
+        QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("Source Han Sans SC"),
+        QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("Microsoft YaHei"),
     };
     const QStringList installed = QFontDatabase::families();
     QFont font;

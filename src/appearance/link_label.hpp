@@ -14,7 +14,7 @@ class LinkLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString linkStyle READ linkStyle CONSTANT)
 
-public:
+  public:
     enum class Style { HotLight, Purple };
 
     explicit LinkLabel(const QString& text, QWidget* parent = nullptr,
@@ -22,14 +22,14 @@ public:
 
     [[nodiscard]] QString linkStyle() const;
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     Style style_;
     bool pressed_ = false;
 };

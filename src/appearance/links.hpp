@@ -21,7 +21,7 @@ inline constexpr char kCommunityUrl[] = "https://community.varnelle.example/";
 
 // The community's name and the captions that carry it (UTF-8).
 inline constexpr char kCommunityName[] = "Varnelle汉化社区";
-inline constexpr char kCommunityInvitation[] = "欢迎访问Varnelle汉化社区";  // Label20
+inline constexpr char kCommunityInvitation[] = "欢迎访问Varnelle汉化社区";      // Label20
 inline constexpr char kCommunityRecommendation[] = "Varnelle汉化社区推荐使用";  // about box
 
 // BitBtn5 "在线教程" and Label19's tutorial: the tutorial page of the HTML help, relative

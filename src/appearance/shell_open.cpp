@@ -35,7 +35,8 @@ ShellAction planShellOpen(const QString& target, const QString& winePath) {
 #else
     (void)winePath;
 #endif
-    return {.kind = ShellAction::Kind::OpenUrl, .url = QUrl::fromLocalFile(file.absoluteFilePath())};
+    return {.kind = ShellAction::Kind::OpenUrl,
+            .url = QUrl::fromLocalFile(file.absoluteFilePath())};
 }
 
 bool ShellOpen(const QString& target) {

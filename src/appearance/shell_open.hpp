@@ -10,10 +10,10 @@ namespace varnelle {
 struct ShellAction {
     enum class Kind { OpenUrl, StartProgram };
     Kind kind = Kind::OpenUrl;
-    QUrl url;              // OpenUrl: the address or the file handed to the desktop
-    QString program;       // StartProgram: the program started ...
-    QStringList arguments; // ... with these arguments, passed as they are, never to a shell
-    QString workingFolder; // StartProgram: the folder of the started file
+    QUrl url;               // OpenUrl: the address or the file handed to the desktop
+    QString program;        // StartProgram: the program started ...
+    QStringList arguments;  // ... with these arguments, passed as they are, never to a shell
+    QString workingFolder;  // StartProgram: the folder of the started file
 };
 
 // Decides how `target` (a local path or an address such as https:// or mailto:) is opened.

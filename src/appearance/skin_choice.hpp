@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <array>
 #include <optional>
 #include <string_view>
-
-#include <QString>
 
 namespace varnelle {
 

@@ -6,7 +6,9 @@
 #include <QStyleFactory>
 
 // The images the skins refer to (arrows, check marks) live in a resource of this library.
-static void initSkinImages() { Q_INIT_RESOURCE(skin_images); }
+static void initSkinImages() {
+    Q_INIT_RESOURCE(skin_images);
+}
 
 namespace varnelle {
 namespace {
@@ -25,7 +27,9 @@ SkinData::SkinData(QObject* parent) : QObject(parent) {
     if (qApp != nullptr && qApp->style() != nullptr) platformStyle_ = qApp->style()->name();
 }
 
-void SkinData::setSkinFile(const QString& path) { loadSkin(path); }
+void SkinData::setSkinFile(const QString& path) {
+    loadSkin(path);
+}
 
 bool SkinData::loadSkin(const QString& path) {
     QFile file(path);
@@ -50,7 +54,8 @@ void SkinData::setActive(bool active) {
 void SkinData::apply() {
     if (qApp == nullptr) return;
     if (active_ && !sheet_.isEmpty()) {
-        if (qApp->style()->name().compare(QLatin1StringView(kSkinBaseStyle), Qt::CaseInsensitive) != 0) {
+        if (qApp->style()->name().compare(QLatin1StringView(kSkinBaseStyle), Qt::CaseInsensitive) !=
+            0) {
             QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(kSkinBaseStyle)));
         }
         qApp->setStyleSheet(sheet_);

@@ -13,7 +13,7 @@ class SkinData : public QObject {
     Q_PROPERTY(QString SkinFile READ skinFile WRITE setSkinFile)
     Q_PROPERTY(bool Active READ active WRITE setActive)
 
-public:
+  public:
     explicit SkinData(QObject* parent = nullptr);
 
     [[nodiscard]] QString skinFile() const { return skinFile_; }
@@ -30,7 +30,7 @@ public:
     // The style sheet text of the skin in use, empty when none is loaded.
     [[nodiscard]] QString styleSheet() const { return sheet_; }
 
-private:
+  private:
     void apply();
 
     QString skinFile_;

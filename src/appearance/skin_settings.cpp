@@ -36,7 +36,8 @@ std::unique_ptr<QSettings> openProductSettings() {
 
 Expected<void> regskin(QSettings& settings, const QString& text) {
     // A null QString would be stored as an invalid value; an empty one is what is meant.
-    settings.setValue(QString::fromLatin1(kSkinValueName), text.isNull() ? QStringLiteral("") : text);
+    settings.setValue(QString::fromLatin1(kSkinValueName),
+                      text.isNull() ? QStringLiteral("") : text);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         return fail(Error::Code::Io, describeStatus(settings.status()).toStdString(),

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include <QSettings>
 #include <QString>
+#include <memory>
 
 #include "common/error.hpp"
 

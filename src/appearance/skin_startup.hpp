@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QSettings>
 #include <QString>
+#include <functional>
+#include <memory>
 
 namespace varnelle {
 
@@ -16,7 +15,7 @@ class SkinData;
 // Applies the stored skin when the main window becomes active for the first time; later
 // activations change nothing, so a skin chosen from the menu waits for the next start.
 class SkinStartup {
-public:
+  public:
     using SettingsSource = std::function<std::unique_ptr<QSettings>()>;
 
     // `settings` opens the store to read from; by default the product's own settings.
@@ -28,7 +27,7 @@ public:
 
     [[nodiscard]] bool done() const { return done_; }
 
-private:
+  private:
     SkinData& skin_;
     QString programFolder_;
     SettingsSource settings_;

@@ -31,7 +31,7 @@ class HelpTest : public QObject {
 
     QTemporaryDir dir_;
 
-private slots:
+  private slots:
     void helpTargetChoice_data() {
         QTest::addColumn<bool>("viewer");
         QTest::addColumn<bool>("chm");
@@ -85,17 +85,18 @@ private slots:
                              << QString(kCommunityUrl);
         QTest::newRow("mail") << QString(kFeedbackMailUrl) << "" << false
                               << QString(kFeedbackMailUrl);
-        QTest::newRow("help page") << "/opt/v/help/index.html" << "/usr/bin/wine" << false
-                                   << "file:///opt/v/help/index.html";
-        QTest::newRow("program under wine") << "/w/VB_Project/a b;rm -rf ~.exe"
-                                            << "/usr/bin/wine" << true
-                                            << "/w/VB_Project/a b;rm -rf ~.exe";
-        QTest::newRow("library, upper case") << "/w/VB_Project/Lib.ocx_ADD.OCX" << "/usr/bin/wine"
-                                             << true << "/w/VB_Project/Lib.ocx_ADD.OCX";
-        QTest::newRow("file url of a program") << "file:///w/Demo.exe_ADD.exe" << "/usr/bin/wine"
-                                               << true << "/w/Demo.exe_ADD.exe";
-        QTest::newRow("program, no wine") << "/w/Demo.exe_ADD.exe" << "" << false
-                                          << "file:///w/Demo.exe_ADD.exe";
+        QTest::newRow("help page") << "/opt/v/help/index.html"
+                                   << "/usr/bin/wine" << false << "file:///opt/v/help/index.html";
+        QTest::newRow("program under wine")
+            << "/w/VB_Project/a b;rm -rf ~.exe"
+            << "/usr/bin/wine" << true << "/w/VB_Project/a b;rm -rf ~.exe";
+        QTest::newRow("library, upper case")
+            << "/w/VB_Project/Lib.ocx_ADD.OCX"
+            << "/usr/bin/wine" << true << "/w/VB_Project/Lib.ocx_ADD.OCX";
+        QTest::newRow("file url of a program") << "file:///w/Demo.exe_ADD.exe"
+                                               << "/usr/bin/wine" << true << "/w/Demo.exe_ADD.exe";
+        QTest::newRow("program, no wine") << "/w/Demo.exe_ADD.exe"
+                                          << "" << false << "file:///w/Demo.exe_ADD.exe";
     }
     void shellOpenPlans() {
         QFETCH(QString, target);

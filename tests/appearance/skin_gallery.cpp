@@ -39,7 +39,9 @@ using namespace varnelle;
 
 namespace {
 
-QIcon icon(QStyle::StandardPixmap which) { return qApp->style()->standardIcon(which); }
+QIcon icon(QStyle::StandardPixmap which) {
+    return qApp->style()->standardIcon(which);
+}
 
 std::unique_ptr<QMainWindow> mainWindow() {
     auto window = std::make_unique<QMainWindow>();
@@ -63,10 +65,12 @@ std::unique_ptr<QMainWindow> mainWindow() {
     auto* central = new QWidget;
     auto* column = new QGroupBox(central);
     column->setGeometry(8, 6, 81, 473);
-    const char* commands[] = {"ASCII", "Unicode", "字体调整", "字典汉化", "替换字串", "软件目录", "在线教程"};
+    const char* commands[] = {"ASCII",    "Unicode",  "字体调整", "字典汉化",
+                              "替换字串", "软件目录", "在线教程"};
     const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileIcon, QStyle::SP_FileLinkIcon, QStyle::SP_DesktopIcon,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_BrowserReload, QStyle::SP_DirIcon,
+        QStyle::SP_FileIcon,        QStyle::SP_FileLinkIcon,
+        QStyle::SP_DesktopIcon,     QStyle::SP_FileDialogContentsView,
+        QStyle::SP_BrowserReload,   QStyle::SP_DirIcon,
         QStyle::SP_DialogHelpButton};
     for (int i = 0; i < 7; ++i) {
         auto* b = new QToolButton(column);
@@ -86,21 +90,28 @@ std::unique_ptr<QMainWindow> mainWindow() {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     const int widths[] = {60, 150, 150, 60, 36, 48, 48, 36, 60};
     for (int c = 0; c < 9; ++c) table->setColumnWidth(c, widths[c]);
-    const char* originals[] = {"&File", "&Open...", "E&xit", "OK", "Cancel", "Options",
-                               "Help", "About", "Save &As...", "Find Next"};
-    const char* translations[] = {"文件(&F)", "打开(&O)...", "退出(&X)", "确定", "取消", "Options",
-                                  "帮助", "关于", "另存为(&A)...", "Find Next"};
+    const char* originals[] = {"&File",   "&Open...", "E&xit", "OK",          "Cancel",
+                               "Options", "Help",     "About", "Save &As...", "Find Next"};
+    const char* translations[] = {"文件(&F)",      "打开(&O)...", "退出(&X)", "确定",
+                                  "取消",          "Options",     "帮助",     "关于",
+                                  "另存为(&A)...", "Find Next"};
     for (int r = 0; r < 24; ++r) {
         const int k = r % 10;
         const QString orig = QString::fromUtf8(originals[k]);
         const QString tran = QString::fromUtf8(translations[k]);
         const int ol = orig.toLocal8Bit().size();
-        const QStringList cells{QString::number(4120 + 37 * r), orig, tran,
-                                QStringLiteral("Command%1").arg(k + 1), QString::number(1 + r / 8),
-                                QString::number(ol), QString::number(ol), "00",
+        const QStringList cells{QString::number(4120 + 37 * r),
+                                orig,
+                                tran,
+                                QStringLiteral("Command%1").arg(k + 1),
+                                QString::number(1 + r / 8),
+                                QString::number(ol),
+                                QString::number(ol),
+                                "00",
                                 k == 3 ? "+2" : (k == 4 ? "-2" : "*")};
         for (int c = 0; c < 9; ++c) table->setItem(r, c, new QTableWidgetItem(cells[c]));
-        table->item(r, 0)->setIcon(icon(orig == tran ? QStyle::SP_FileIcon : QStyle::SP_DialogApplyButton));
+        table->item(r, 0)->setIcon(
+            icon(orig == tran ? QStyle::SP_FileIcon : QStyle::SP_DialogApplyButton));
     }
     table->verticalHeader()->setDefaultSectionSize(20);
     table->selectRow(3);

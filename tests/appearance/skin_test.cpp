@@ -60,7 +60,7 @@ class SkinTest : public QObject {
 
     QString programFolder() const { return dir_.filePath(QStringLiteral("program")); }
 
-private slots:
+  private slots:
     void initTestCase() {
         // The product's own settings must be the test's, never the user's.
         auto settings = openProductSettings();
@@ -80,13 +80,20 @@ private slots:
     void menuItemsStoreTheirSkin_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("XP界面") << "skin51" << "skin6.skn";
-        QTest::newRow("灰色淡雅") << "skin11" << "skin1.skn";
-        QTest::newRow("黄金太阳") << "skin21" << "skin2.skn";
-        QTest::newRow("蓝色魅力") << "skin31" << "skin3.skn";
-        QTest::newRow("金属质感") << "skin41" << "skin4.skn";
-        QTest::newRow("灰色动力") << "skin52" << "skin5.skn";
-        QTest::newRow("标准windows") << "windows1" << "";
+        QTest::newRow("XP界面") << "skin51"
+                                << "skin6.skn";
+        QTest::newRow("灰色淡雅") << "skin11"
+                                  << "skin1.skn";
+        QTest::newRow("黄金太阳") << "skin21"
+                                  << "skin2.skn";
+        QTest::newRow("蓝色魅力") << "skin31"
+                                  << "skin3.skn";
+        QTest::newRow("金属质感") << "skin41"
+                                  << "skin4.skn";
+        QTest::newRow("灰色动力") << "skin52"
+                                  << "skin5.skn";
+        QTest::newRow("标准windows") << "windows1"
+                                     << "";
     }
     void menuItemsStoreTheirSkin() {
         QFETCH(QString, item);
