@@ -24,7 +24,7 @@ struct DictionarySource {
 // Prints messages instead of showing boxes. Questions are answered OK: the command
 // line itself asked for the work.
 class TerminalPrompts final : public DictionaryPrompts {
-public:
+  public:
     bool confirm(std::string_view) override { return true; }
     void show(const DictionaryMessage& m) override {
         switch (m.kind) {
@@ -35,11 +35,16 @@ public:
                            std::string(kBadDictionaryLine) + "\n    " + m.text.substr(0, br));
                 break;
             }
-            case DictionaryMessage::Kind::MissingDictionary: printError(m.text); break;
-            case DictionaryMessage::Kind::TranslationFinished: std::cerr << m.text << '\n'; break;
+            case DictionaryMessage::Kind::MissingDictionary:
+                printError(m.text);
+                break;
+            case DictionaryMessage::Kind::TranslationFinished:
+                std::cerr << m.text << '\n';
+                break;
             case DictionaryMessage::Kind::DictionaryWritten: {
                 std::string text = m.text;
-                for (auto p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n")) text.replace(p, 2, "\n");
+                for (auto p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n"))
+                    text.replace(p, 2, "\n");
                 std::cout << text << '\n';
                 break;
             }
@@ -68,10 +73,12 @@ inline void requireDictionaries(const DictionarySource& source, const ProjectPat
 // Translates both tables of the project. Ends the command with exit status 1 on a
 // line without "=" or a dictionary that cannot be read.
 inline void translateProject(ScannedProject& project, const DictionarySource& source) {
-    const DictionaryFiles files{source.file, project.paths.AsciiDictionary(), project.paths.UnicodeDictionary()};
+    const DictionaryFiles files{source.file, project.paths.AsciiDictionary(),
+                                project.paths.UnicodeDictionary()};
     DictionaryScope scope;
     TerminalPrompts prompts;
-    const auto summary = runDictionaryTranslation(project.tables, files, source.choice, scope, prompts);
+    const auto summary =
+        runDictionaryTranslation(project.tables, files, source.choice, scope, prompts);
     if (!summary) {
         printError(summary.error());
         throw CLI::RuntimeError(1);

@@ -16,11 +16,14 @@ void addExportCommand(CLI::App& app) {
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
         "export",
-        "Open and scan a target, translate it from a dictionary, and write the project's two dictionaries "
+        "Open and scan a target, translate it from a dictionary, and write the project's two "
+        "dictionaries "
         "(<target>_A.QXD, <target>_D.QXD in VB_Project) from the translated tables");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
-    cmd->add_option("--dict", opts->dict, "Dictionary to translate from first (serves both tables)")->required();
-    cmd->add_flag("--untranslated", opts->untranslated, "Also write entries that stay untranslated");
+    cmd->add_option("--dict", opts->dict, "Dictionary to translate from first (serves both tables)")
+        ->required();
+    cmd->add_flag("--untranslated", opts->untranslated,
+                  "Also write entries that stay untranslated");
     cmd->callback([opts] {
         const DictionarySource source{DictionaryChoice::Basic, opts->dict, true};
         std::error_code ec;
@@ -37,8 +40,8 @@ void addExportCommand(CLI::App& app) {
         // line is the answer to the overwrite question.
         TerminalPrompts prompts;
         const auto written = exportDictionaries(project->tables, project->paths.AsciiDictionary(),
-                                                project->paths.UnicodeDictionary(), DictionaryScope{},
-                                                opts->untranslated, prompts);
+                                                project->paths.UnicodeDictionary(),
+                                                DictionaryScope{}, opts->untranslated, prompts);
         if (!written) {
             printError(written.error());
             throw CLI::RuntimeError(1);

@@ -16,23 +16,30 @@ void addTranslateCommand(CLI::App& app) {
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
-        "translate", "Open and scan a target, fill its untranslated entries from a dictionary, list the tables");
+        "translate",
+        "Open and scan a target, fill its untranslated entries from a dictionary, list the tables");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
-    auto* basic = cmd->add_flag("--basic", opts->basic, "Use the basic dictionary QX_Basic.QXD beside the program");
-    auto* project = cmd->add_flag("--project", opts->project,
-                                  "Use the project's own dictionaries (<target>_A.QXD and <target>_D.QXD)");
+    auto* basic = cmd->add_flag("--basic", opts->basic,
+                                "Use the basic dictionary QX_Basic.QXD beside the program");
+    auto* project =
+        cmd->add_flag("--project", opts->project,
+                      "Use the project's own dictionaries (<target>_A.QXD and <target>_D.QXD)");
     auto* dict = cmd->add_option("--dict", opts->dict, "Use this dictionary file for both tables");
     basic->excludes(project)->excludes(dict);
     project->excludes(dict);
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
     cmd->callback([opts] {
         if (!opts->basic && !opts->project && opts->dict.empty()) {
-            throw CLI::ValidationError("translate", "choose the dictionary: --basic, --project or --dict FILE");
+            throw CLI::ValidationError("translate",
+                                       "choose the dictionary: --basic, --project or --dict FILE");
         }
         DictionarySource source;
-        if (opts->project) source.choice = DictionaryChoice::Project;
-        else if (opts->basic) source.file = basicDictionaryPath(programFolder());
-        else source = {DictionaryChoice::Basic, opts->dict, true};
+        if (opts->project)
+            source.choice = DictionaryChoice::Project;
+        else if (opts->basic)
+            source.file = basicDictionaryPath(programFolder());
+        else
+            source = {DictionaryChoice::Basic, opts->dict, true};
 
         std::error_code ec;
         requireDictionaries(source, ProjectPaths(std::filesystem::absolute(opts->target, ec)));

@@ -25,8 +25,8 @@ struct CliRun {
 CliRun runCli(const TempDir& dir, const std::string& args) {
     const fs::path out = dir.path() / "stdout.txt";
     const fs::path err = dir.path() / "stderr.txt";
-    const std::string command =
-        std::string("'") + VARNELLE_CLI + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string command = std::string("'") + VARNELLE_CLI + "' " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
 }
@@ -38,7 +38,9 @@ fs::path makeSample(const TempDir& dir) {
     return target;
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 const nlohmann::json* findRow(const nlohmann::json& rows, std::string_view original) {
     for (const auto& row : rows) {
@@ -63,10 +65,17 @@ TEST(DictionaryCli, BasicDictionaryTranslatesTheSampleCaptions) {
         const char* translation;
     };
     const Expect expects[] = {
-        {"ascii", "&File", "文件(&F)"},         {"ascii", "&Open...", "打开(&O)..."}, {"ascii", "E&xit", "退出(&X)"},
-        {"ascii", "OK", "确定"},                {"ascii", "Cancel", "取消"},          {"ascii", "Close", "关闭"},
-        {"ascii", "Apply", "应用"},             {"ascii", "&Help", "帮助(&H)"},       {"unicode", "Untitled", "无标题"},
-        {"unicode", "File not found", "找不到文件"}, {"unicode", "Error", "错误"},
+        {"ascii", "&File", "文件(&F)"},
+        {"ascii", "&Open...", "打开(&O)..."},
+        {"ascii", "E&xit", "退出(&X)"},
+        {"ascii", "OK", "确定"},
+        {"ascii", "Cancel", "取消"},
+        {"ascii", "Close", "关闭"},
+        {"ascii", "Apply", "应用"},
+        {"ascii", "&Help", "帮助(&H)"},
+        {"unicode", "Untitled", "无标题"},
+        {"unicode", "File not found", "找不到文件"},
+        {"unicode", "Error", "错误"},
         {"ascii", "Welcome to Demo", "Welcome to Demo"},  // not an everyday term: stays
     };
     for (const auto& e : expects) {
@@ -94,7 +103,8 @@ TEST(DictionaryCli, ExportWritesTheProjectDictionariesThatProjectTranslationRead
     const fs::path folder = dir.path() / "VB_Project";
     EXPECT_EQ(readFile(folder / "Demo.exe_A.QXD"), "OK=\xC8\xB7\xB6\xA8\r\n");
     EXPECT_EQ(readFile(folder / "Demo.exe_D.QXD"), "Untitled=\xCE\xDE\xB1\xEA\xCC\xE2\r\n");
-    EXPECT_NE(run.out.find("成功生成ASCII专用字典:[" + (folder / "Demo.exe_A.QXD").string() + "]"), std::string::npos);
+    EXPECT_NE(run.out.find("成功生成ASCII专用字典:[" + (folder / "Demo.exe_A.QXD").string() + "]"),
+              std::string::npos);
     EXPECT_NE(run.out.find("成功生成Unicode专用字典:["), std::string::npos);
 
     run = runCli(dir, "translate " + quoted(target) + " --project --json");
@@ -124,20 +134,24 @@ TEST(DictionaryCli, MissingFilesAndBadLinesFailClearly) {
         std::vector<std::string> inStderr;
     };
     const Case cases[] = {
-        {"translate " + quoted(target) + " --dict " + quoted(dir.path() / "none.QXD"), {"none.QXD"}},
+        {"translate " + quoted(target) + " --dict " + quoted(dir.path() / "none.QXD"),
+         {"none.QXD"}},
         {"translate " + quoted(target) + " --project",
-         {"找不到ASCII字典文件![", "Demo.exe_A.QXD]", "找不到Unicode字典文件![", "Demo.exe_D.QXD]"}},
+         {"找不到ASCII字典文件![", "Demo.exe_A.QXD]", "找不到Unicode字典文件![",
+          "Demo.exe_D.QXD]"}},
         {"translate " + quoted(target) + " --dict " + quoted(bad),
          {"bad.QXD, line 2: 此行未发现中英文区分标志,汉化中止!", "no separator here"}},
         {"export " + quoted(target) + " --dict " + quoted(bad), {"line 2"}},
         {"translate " + quoted(target), {"--basic, --project or --dict"}},
-        {"translate " + quoted(dir.path() / "Missing.exe") + " --dict " + quoted(bad), {"Missing.exe"}},
+        {"translate " + quoted(dir.path() / "Missing.exe") + " --dict " + quoted(bad),
+         {"Missing.exe"}},
     };
     for (const auto& c : cases) {
         const CliRun run = runCli(dir, c.args);
         EXPECT_NE(run.code, 0) << c.args;
         EXPECT_EQ(run.out, "") << c.args;
-        for (const auto& text : c.inStderr) EXPECT_NE(run.err.find(text), std::string::npos) << c.args << "\n" << run.err;
+        for (const auto& text : c.inStderr)
+            EXPECT_NE(run.err.find(text), std::string::npos) << c.args << "\n" << run.err;
     }
     // The failed export wrote nothing.
     EXPECT_FALSE(fs::exists(dir.path() / "VB_Project" / "Demo.exe_A.QXD"));

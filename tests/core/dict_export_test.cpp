@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string gbk(std::string_view utf8) { return CodePage::fromUtf8(utf8).value(); }
+std::string gbk(std::string_view utf8) {
+    return CodePage::fromUtf8(utf8).value();
+}
 
 AsciiEntry asciiRow(std::string original, std::string translation) {
     AsciiEntry row;
@@ -34,7 +36,7 @@ UnicodeEntry unicodeRow(std::string original, std::string translation) {
 
 // Answers questions from a script and records everything it was asked and shown.
 class ScriptedPrompts final : public DictionaryPrompts {
-public:
+  public:
     explicit ScriptedPrompts(std::vector<bool> answers = {}) : answers_(std::move(answers)) {}
     bool confirm(std::string_view question) override {
         questions.emplace_back(question);
@@ -47,7 +49,7 @@ public:
     std::vector<std::string> questions;
     std::vector<std::string> shown;
 
-private:
+  private:
     std::vector<bool> answers_;
     std::size_t next_ = 0;
 };
@@ -128,7 +130,8 @@ TEST(DictionaryExport, ReadsBackAsTheSameTranslations) {
     for (const auto& row : table.rows()) fresh.append(asciiRow(row.Original, row.Original));
     const auto outcome = translateAsciiTable(fresh, test::readFile(path));
     EXPECT_FALSE(outcome.badLine.has_value());
-    for (std::size_t i = 0; i < table.count(); ++i) EXPECT_EQ(fresh.at(i).Translation, table.at(i).Translation);
+    for (std::size_t i = 0; i < table.count(); ++i)
+        EXPECT_EQ(fresh.at(i).Translation, table.at(i).Translation);
 }
 
 TEST(DictionaryExport, FailureKeepsTheOldFileAndReportsIt) {
@@ -165,13 +168,38 @@ TEST(DictionaryExportCommand, AsksBeforeOverwritingAndSkipsOnCancel) {
     };
     const Case cases[] = {
         {"fresh files, no questions", false, false, {true, true}, {}, {}, true, true},
-        {"both exist, both OK", true, true, {true, true}, {true, true},
-         {std::string(kAsciiOverwriteQuestion), std::string(kUnicodeOverwriteQuestion)}, true, true},
-        {"Cancel on ASCII still handles Unicode", true, true, {true, true}, {false, true},
-         {std::string(kAsciiOverwriteQuestion), std::string(kUnicodeOverwriteQuestion)}, false, true},
-        {"Cancel on Unicode", false, true, {true, true}, {false}, {std::string(kUnicodeOverwriteQuestion)}, true,
+        {"both exist, both OK",
+         true,
+         true,
+         {true, true},
+         {true, true},
+         {std::string(kAsciiOverwriteQuestion), std::string(kUnicodeOverwriteQuestion)},
+         true,
+         true},
+        {"Cancel on ASCII still handles Unicode",
+         true,
+         true,
+         {true, true},
+         {false, true},
+         {std::string(kAsciiOverwriteQuestion), std::string(kUnicodeOverwriteQuestion)},
+         false,
+         true},
+        {"Cancel on Unicode",
+         false,
+         true,
+         {true, true},
+         {false},
+         {std::string(kUnicodeOverwriteQuestion)},
+         true,
          false},
-        {"ASCII only in scope", true, true, {true, false}, {true}, {std::string(kAsciiOverwriteQuestion)}, true, false},
+        {"ASCII only in scope",
+         true,
+         true,
+         {true, false},
+         {true},
+         {std::string(kAsciiOverwriteQuestion)},
+         true,
+         false},
         {"nothing in scope does nothing", true, true, {false, false}, {}, {}, false, false},
     };
     for (const auto& c : cases) {
@@ -189,8 +217,12 @@ TEST(DictionaryExportCommand, AsksBeforeOverwritingAndSkipsOnCancel) {
         EXPECT_EQ(prompts.shown, shown) << c.what;
         EXPECT_EQ(summary->ascii.has_value(), c.asciiWritten) << c.what;
         EXPECT_EQ(summary->unicode.has_value(), c.unicodeWritten) << c.what;
-        const std::string asciiAfter = c.asciiWritten ? gbk("OK=确定\r\n") : c.asciiExists ? "old" : "";
-        const std::string unicodeAfter = c.unicodeWritten ? gbk("Untitled=无标题\r\n") : c.unicodeExists ? "old" : "";
+        const std::string asciiAfter = c.asciiWritten  ? gbk("OK=确定\r\n")
+                                       : c.asciiExists ? "old"
+                                                       : "";
+        const std::string unicodeAfter = c.unicodeWritten  ? gbk("Untitled=无标题\r\n")
+                                         : c.unicodeExists ? "old"
+                                                           : "";
         EXPECT_EQ(test::readFile(a), asciiAfter) << c.what;
         EXPECT_EQ(test::readFile(u), unicodeAfter) << c.what;
         EXPECT_EQ(fs::exists(a), c.asciiWritten || c.asciiExists) << c.what;
@@ -205,8 +237,8 @@ TEST(DictionaryExportCommand, AsciiFailureEndsTheCommand) {
     tables.unicode.append(unicodeRow("Untitled", gbk("无标题")));
     const auto u = dir.path() / "Demo.exe_D.QXD";
     ScriptedPrompts prompts;
-    const auto summary = exportDictionaries(tables, dir.path() / "missing" / "Demo.exe_A.QXD", u, {true, true},
-                                            false, prompts);
+    const auto summary = exportDictionaries(tables, dir.path() / "missing" / "Demo.exe_A.QXD", u,
+                                            {true, true}, false, prompts);
     ASSERT_FALSE(summary.has_value());
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(fs::exists(u));

@@ -41,7 +41,10 @@ TEST(DictionaryLineReader, LineRules) {
         {"CR alone does not end a line and is dropped", "a\rb=c\r\r\n", {"ab=c"}},
         {"CR at the very end", "a=b\r", {"a=b"}},
         {"0x1A alone", "\x1A", {}},
-        {"0x1A at a line start ends the file", "a=b\r\n\x1A" "c=d\r\n", {"a=b"}},
+        {"0x1A at a line start ends the file",
+         "a=b\r\n\x1A"
+         "c=d\r\n",
+         {"a=b"}},
         {"0x1A inside a line ends its text only", "a=b\x1Azz\r\nc=d", {"a=b", "c=d"}},
         {"0x1A right after the separator", "a=\x1A\n", {"a="}},
         {"spaces are kept", " a = b \r\n", {" a = b "}},
@@ -96,7 +99,8 @@ TEST(DictionaryFormat, BytesThatAreNotGbkAreReadAsTheyAre) {
     const auto read = readDictionaryFile(path);
     ASSERT_TRUE(read.has_value()) << read.error().describe();
     EXPECT_EQ(*read, bytes);
-    EXPECT_EQ(parseDictionary(*read).entries, (std::vector<D_T>{{"\xFF\x80\x81", "\x80\xFE\xFF"}, {"OK", "\xC8\xB7"}}));
+    EXPECT_EQ(parseDictionary(*read).entries,
+              (std::vector<D_T>{{"\xFF\x80\x81", "\x80\xFE\xFF"}, {"OK", "\xC8\xB7"}}));
 
     EXPECT_FALSE(readDictionaryFile(dir.path() / "missing.QXD").has_value());
 }
@@ -115,12 +119,13 @@ TEST(DictionaryFormat, WritesLinesThatReadBackAsTheSameEntry) {
         bool writable;
     };
     const Case cases[] = {
-        {"OK", "x", true},       {"OK", "", true},         {"OK", "a=b", true},
-        {"a=b", "x", false},     {"a\r\nb", "x", false},   {"a\nb", "x", false},
-        {"a\rb", "x", false},    {"OK", "x\r\ny", false},  {"OK", "x\n", false},
+        {"OK", "x", true},    {"OK", "", true},        {"OK", "a=b", true},
+        {"a=b", "x", false},  {"a\r\nb", "x", false},  {"a\nb", "x", false},
+        {"a\rb", "x", false}, {"OK", "x\r\ny", false}, {"OK", "x\n", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(isWritableDictionaryEntry(c.source, c.translation), c.writable) << c.source << "|" << c.translation;
+        EXPECT_EQ(isWritableDictionaryEntry(c.source, c.translation), c.writable)
+            << c.source << "|" << c.translation;
     }
 }
 
@@ -134,11 +139,15 @@ TEST(DictionaryMatch, IgnoresAsciiLetterCaseOnly) {
         {"Ok", "oK", true},
         {"&File", "&FILE", true},
         {"OK", "OK ", false},
-        {"[", "{", false},            // letters only: '[' and '{' differ by 0x20 too
+        {"[", "{", false},  // letters only: '[' and '{' differ by 0x20 too
         {"@", "`", false},
-        {"\xB0" "A", "\xB0" "a", false},  // a GBK character whose second byte is a letter
+        {"\xB0"
+         "A",
+         "\xB0"
+         "a",
+         false},  // a GBK character whose second byte is a letter
         {"\xB0\xA1X", "\xB0\xA1x", true},
-        {"x\xB0", "X\xB0", true},    // a lone lead byte at the end is just a byte
+        {"x\xB0", "X\xB0", true},  // a lone lead byte at the end is just a byte
     };
     std::string fa, fb;
     for (const auto& c : cases) {

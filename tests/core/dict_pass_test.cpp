@@ -13,7 +13,9 @@ using namespace varnelle;
 
 namespace {
 
-std::string gbk(std::string_view utf8) { return CodePage::fromUtf8(utf8).value(); }
+std::string gbk(std::string_view utf8) {
+    return CodePage::fromUtf8(utf8).value();
+}
 
 // The line-by-line reference: each line is applied to the whole table before the next
 // line is read. The fast pass must give exactly the same tables.
@@ -33,12 +35,14 @@ PassOutcome naiveTranslate(EntryTable<Row>& table, std::string_view bytes) {
         const std::string translation = line.substr(eq + 1);
         for (std::size_t i = 0; i < table.count(); ++i) {
             Row& row = table.at(i);
-            if (!sameDictionaryText(row.Original, source) || row.Translation != row.Original) continue;
+            if (!sameDictionaryText(row.Original, source) || row.Translation != row.Original)
+                continue;
             row.Translation = translation;
             if constexpr (std::is_same_v<Row, AsciiEntry>) {
                 row.CurrentLength = static_cast<std::uint32_t>(translation.size());
                 if (translation.size() > source.size()) {
-                    row.Flag = LengthFlag::grow(static_cast<std::uint32_t>(translation.size() - source.size()));
+                    row.Flag = LengthFlag::grow(
+                        static_cast<std::uint32_t>(translation.size() - source.size()));
                 }
             }
         }
@@ -83,12 +87,18 @@ TEST(DictionaryPass, AsciiCases) {
          {{"OK", "", 2}, {"ok", "", 2}, {"Ok", "", 2}, {"OK", "好", 2}},
          "OK=确定\r\n",
          {{"确定", 4, "+2"}, {"确定", 4, "+2"}, {"确定", 4, "+2"}, {"好", 2, "*"}}},
-        {"first differing line wins", {{"Cancel", "", 6}}, "Cancel=取消\r\nCancel=撤销\r\n", {{"取消", 4, "*"}}},
+        {"first differing line wins",
+         {{"Cancel", "", 6}},
+         "Cancel=取消\r\nCancel=撤销\r\n",
+         {{"取消", 4, "*"}}},
         {"a line equal to the original leaves the row open",
          {{"Cancel", "", 6}},
          "Cancel=Cancel\r\ncancel=取消\r\n",
          {{"取消", 4, "*"}}},
-        {"longer translation grows the flag", {{"Open", "", 4}}, "Open=打开文件", {{"打开文件", 8, "+4"}}},
+        {"longer translation grows the flag",
+         {{"Open", "", 4}},
+         "Open=打开文件",
+         {{"打开文件", 8, "+4"}}},
         {"a flag is never reset", {{"Open", "", 4, "-1"}}, "Open=打开", {{"打开", 4, "-1"}}},
         {"equal translation still rewrites the current length",
          {{"Open", "", 9}, {"Save", "", 9}},
@@ -121,13 +131,16 @@ TEST(DictionaryPass, AsciiCases) {
         for (std::size_t i = 0; i < c.expect.size(); ++i) {
             const auto& row = table.at(i);
             const auto& e = c.expect[i];
-            EXPECT_EQ(row.Translation, e.translation.empty() ? row.Original : gbk(e.translation)) << c.what << " row " << i;
+            EXPECT_EQ(row.Translation, e.translation.empty() ? row.Original : gbk(e.translation))
+                << c.what << " row " << i;
             EXPECT_EQ(row.CurrentLength, e.currentLength) << c.what << " row " << i;
             EXPECT_EQ(row.Flag.text(), e.flag) << c.what << " row " << i;
             EXPECT_EQ(row.Image, kImageUntranslated) << c.what;
             EXPECT_EQ(row.Fill, FillCode::Zero) << c.what;
         }
-        EXPECT_EQ(outcome.badLine.has_value(), c.dictionary.find("no separator") != std::string::npos) << c.what;
+        EXPECT_EQ(outcome.badLine.has_value(),
+                  c.dictionary.find("no separator") != std::string::npos)
+            << c.what;
     }
 }
 
@@ -170,8 +183,12 @@ TEST(DictionaryPass, ReportsTheBadLine) {
 // rows, odd current lengths and flags, and bad lines in the middle.
 TEST(DictionaryPass, EqualsTheLineByLineReference) {
     std::mt19937_64 rng(20240611);
-    const std::vector<std::string> words = {"OK", "Cancel", "&File", "E&xit", "a", "Ab", "", "Open...", "x=y"};
-    const std::vector<std::string> chinese = {gbk("确定"), gbk("取消"), gbk("文件(&F)"), gbk("打开文件(&O)..."), "\x81" "A"};
+    const std::vector<std::string> words = {"OK", "Cancel", "&File",   "E&xit", "a",
+                                            "Ab", "",       "Open...", "x=y"};
+    const std::vector<std::string> chinese = {gbk("确定"), gbk("取消"), gbk("文件(&F)"),
+                                              gbk("打开文件(&O)..."),
+                                              "\x81"
+                                              "A"};
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
     const auto randomCase = [&](std::string s) {
         for (char& c : s) {
@@ -188,7 +205,9 @@ TEST(DictionaryPass, EqualsTheLineByLineReference) {
         for (std::size_t i = 0; i < rows; ++i) {
             AsciiEntry a;
             a.Original = randomCase(words[pick(words.size())]);
-            a.Translation = pick(5) == 0 ? (pick(2) ? chinese[pick(chinese.size())] : randomCase(a.Original)) : a.Original;
+            a.Translation = pick(5) == 0
+                                ? (pick(2) ? chinese[pick(chinese.size())] : randomCase(a.Original))
+                                : a.Original;
             a.OriginalLength = static_cast<std::uint32_t>(a.Original.size());
             a.CurrentLength = static_cast<std::uint32_t>(pick(12));
             a.Flag = LengthFlag::parse(flags[pick(3)]).value();
@@ -204,13 +223,23 @@ TEST(DictionaryPass, EqualsTheLineByLineReference) {
             const std::string source = pick(8) ? randomCase(words[pick(words.size())]) : "zz";
             std::string translation;
             switch (pick(5)) {
-                case 0: translation = randomCase(words[pick(words.size())]); break;
-                case 1: translation = source; break;
-                case 2: translation = ""; break;
-                default: translation = chinese[pick(chinese.size())]; break;
+                case 0:
+                    translation = randomCase(words[pick(words.size())]);
+                    break;
+                case 1:
+                    translation = source;
+                    break;
+                case 2:
+                    translation = "";
+                    break;
+                default:
+                    translation = chinese[pick(chinese.size())];
+                    break;
             }
-            if (pick(25) == 0) dictionary += "bad line";
-            else dictionary += source + "=" + translation;
+            if (pick(25) == 0)
+                dictionary += "bad line";
+            else
+                dictionary += source + "=" + translation;
             dictionary += pick(3) ? "\r\n" : "\n";
         }
 
@@ -225,7 +254,9 @@ TEST(DictionaryPass, EqualsTheLineByLineReference) {
         ASSERT_EQ(gotA.lines, expectedA.lines) << "round " << round;
         ASSERT_EQ(gotU.badLine, expectedU.badLine) << "round " << round;
         for (std::size_t i = 0; i < rows; ++i) {
-            ASSERT_EQ(ascii.at(i), asciiRef.at(i)) << "round " << round << " ascii row " << i << "\n" << dictionary;
+            ASSERT_EQ(ascii.at(i), asciiRef.at(i))
+                << "round " << round << " ascii row " << i << "\n"
+                << dictionary;
             ASSERT_EQ(unicode.at(i), unicodeRef.at(i)) << "round " << round << " unicode row " << i;
         }
     }

@@ -12,10 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string gbk(std::string_view utf8) { return CodePage::fromUtf8(utf8).value(); }
+std::string gbk(std::string_view utf8) {
+    return CodePage::fromUtf8(utf8).value();
+}
 
 class RecordingPrompts final : public DictionaryPrompts {
-public:
+  public:
     bool confirm(std::string_view) override { return true; }
     void show(const DictionaryMessage& message) override { shown.push_back(message); }
     [[nodiscard]] std::vector<std::string> texts() const {
@@ -42,7 +44,8 @@ ProjectTables sampleTables() {
 
 struct Project {
     test::TempDir dir;
-    DictionaryFiles files{dir.path() / "QX_Basic.QXD", dir.path() / "Demo.exe_A.QXD", dir.path() / "Demo.exe_D.QXD"};
+    DictionaryFiles files{dir.path() / "QX_Basic.QXD", dir.path() / "Demo.exe_A.QXD",
+                          dir.path() / "Demo.exe_D.QXD"};
 };
 
 const std::string kFinished(kDictionaryTranslationFinished);
@@ -60,22 +63,86 @@ TEST(DictionaryTranslation, ChoosesFilesAndUnchecksScopeForMissingProjectDiction
         bool asciiTranslated, unicodeTranslated;
     };
     const Case cases[] = {
-        {"basic for both tables", DictionaryChoice::Basic, true, false, false, {true, true}, {kFinished}, {true, true},
-         true, true},
-        {"basic missing ends the command, scope untouched", DictionaryChoice::Basic, false, true, true, {true, true},
-         {"@basic"}, {true, true}, false, false},
-        {"basic missing is reported even with nothing in scope", DictionaryChoice::Basic, false, true, true,
-         {false, false}, {"@basic"}, {false, false}, false, false},
-        {"project, only the Unicode dictionary", DictionaryChoice::Project, true, false, true, {true, true},
-         {"@ascii", kFinished}, {false, true}, false, true},
-        {"project, neither dictionary", DictionaryChoice::Project, true, false, false, {true, true},
-         {"@ascii", "@unicode", kFinished}, {false, false}, false, false},
-        {"project, missing checks run whatever the scope", DictionaryChoice::Project, true, false, false,
-         {false, false}, {"@ascii", "@unicode", kFinished}, {false, false}, false, false},
-        {"nothing in scope: only the closing message", DictionaryChoice::Project, false, true, true, {false, false},
-         {kFinished}, {false, false}, false, false},
-        {"project, both present, ASCII only", DictionaryChoice::Project, false, true, true, {true, false},
-         {kFinished}, {true, false}, true, false},
+        {"basic for both tables",
+         DictionaryChoice::Basic,
+         true,
+         false,
+         false,
+         {true, true},
+         {kFinished},
+         {true, true},
+         true,
+         true},
+        {"basic missing ends the command, scope untouched",
+         DictionaryChoice::Basic,
+         false,
+         true,
+         true,
+         {true, true},
+         {"@basic"},
+         {true, true},
+         false,
+         false},
+        {"basic missing is reported even with nothing in scope",
+         DictionaryChoice::Basic,
+         false,
+         true,
+         true,
+         {false, false},
+         {"@basic"},
+         {false, false},
+         false,
+         false},
+        {"project, only the Unicode dictionary",
+         DictionaryChoice::Project,
+         true,
+         false,
+         true,
+         {true, true},
+         {"@ascii", kFinished},
+         {false, true},
+         false,
+         true},
+        {"project, neither dictionary",
+         DictionaryChoice::Project,
+         true,
+         false,
+         false,
+         {true, true},
+         {"@ascii", "@unicode", kFinished},
+         {false, false},
+         false,
+         false},
+        {"project, missing checks run whatever the scope",
+         DictionaryChoice::Project,
+         true,
+         false,
+         false,
+         {false, false},
+         {"@ascii", "@unicode", kFinished},
+         {false, false},
+         false,
+         false},
+        {"nothing in scope: only the closing message",
+         DictionaryChoice::Project,
+         false,
+         true,
+         true,
+         {false, false},
+         {kFinished},
+         {false, false},
+         false,
+         false},
+        {"project, both present, ASCII only",
+         DictionaryChoice::Project,
+         false,
+         true,
+         true,
+         {true, false},
+         {kFinished},
+         {true, false},
+         true,
+         false},
     };
     for (const auto& c : cases) {
         Project p;
@@ -91,34 +158,44 @@ TEST(DictionaryTranslation, ChoosesFilesAndUnchecksScopeForMissingProjectDiction
 
         std::vector<std::string> expected;
         for (const auto& m : c.messages) {
-            if (m == "@basic") expected.push_back("找不到基本字典文件![" + p.files.basic.string() + "]");
-            else if (m == "@ascii") expected.push_back("找不到ASCII字典文件![" + p.files.ascii.string() + "]");
-            else if (m == "@unicode") expected.push_back("找不到Unicode字典文件![" + p.files.unicode.string() + "]");
-            else expected.push_back(m);
+            if (m == "@basic")
+                expected.push_back("找不到基本字典文件![" + p.files.basic.string() + "]");
+            else if (m == "@ascii")
+                expected.push_back("找不到ASCII字典文件![" + p.files.ascii.string() + "]");
+            else if (m == "@unicode")
+                expected.push_back("找不到Unicode字典文件![" + p.files.unicode.string() + "]");
+            else
+                expected.push_back(m);
         }
         EXPECT_EQ(prompts.texts(), expected) << c.what;
         EXPECT_EQ(scope.ascii, c.scopeAfter.ascii) << c.what;
         EXPECT_EQ(scope.unicode, c.scopeAfter.unicode) << c.what;
         EXPECT_EQ(tables.ascii.at(0).Translation, c.asciiTranslated ? gbk("确定") : "OK") << c.what;
-        EXPECT_EQ(tables.unicode.at(0).Translation, c.unicodeTranslated ? gbk("无标题") : "Untitled") << c.what;
-        EXPECT_EQ(summary->finished, !c.messages.empty() && c.messages.back() == kFinished) << c.what;
+        EXPECT_EQ(tables.unicode.at(0).Translation,
+                  c.unicodeTranslated ? gbk("无标题") : "Untitled")
+            << c.what;
+        EXPECT_EQ(summary->finished, !c.messages.empty() && c.messages.back() == kFinished)
+            << c.what;
     }
 }
 
 TEST(DictionaryTranslation, BadLineStopsBeforeTheUnicodePass) {
     Project p;
-    test::writeFile(p.files.basic, gbk("OK=确定\r\nUntitled=无标题\r\n没有分隔符\r\nCancel=取消\r\n"));
+    test::writeFile(p.files.basic,
+                    gbk("OK=确定\r\nUntitled=无标题\r\n没有分隔符\r\nCancel=取消\r\n"));
     ProjectTables tables = sampleTables();
     DictionaryScope scope;
     RecordingPrompts prompts;
-    const auto summary = runDictionaryTranslation(tables, p.files, DictionaryChoice::Basic, scope, prompts);
+    const auto summary =
+        runDictionaryTranslation(tables, p.files, DictionaryChoice::Basic, scope, prompts);
     ASSERT_TRUE(summary.has_value());
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "没有分隔符\r\n此行未发现中英文区分标志,汉化中止!");
     EXPECT_EQ(prompts.shown[0].kind, DictionaryMessage::Kind::BadLine);
     EXPECT_EQ(prompts.shown[0].line, 3u);
     EXPECT_EQ(prompts.shown[0].file, p.files.basic);
-    EXPECT_EQ(tables.ascii.at(0).Translation, gbk("确定"));  // lines before the bad one stay applied
+    EXPECT_EQ(tables.ascii.at(0).Translation,
+              gbk("确定"));  // lines before the bad one stay applied
     EXPECT_EQ(tables.ascii.at(1).Translation, "Cancel");
     EXPECT_EQ(tables.unicode.at(0).Translation, "Untitled");  // the Unicode pass never ran
     EXPECT_FALSE(summary->unicode.has_value());
@@ -132,7 +209,8 @@ TEST(DictionaryTranslation, UnreadableFileIsAnErrorAndKeepsEarlierChanges) {
     ProjectTables tables = sampleTables();
     DictionaryScope scope;
     RecordingPrompts prompts;
-    const auto summary = runDictionaryTranslation(tables, p.files, DictionaryChoice::Project, scope, prompts);
+    const auto summary =
+        runDictionaryTranslation(tables, p.files, DictionaryChoice::Project, scope, prompts);
     ASSERT_FALSE(summary.has_value());
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(tables.ascii.at(0).Translation, "x");

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 template <typename Row>
-Expected<ExportResult> writeDictionary(const EntryTable<Row>& table, bool includeUntranslated, const fs::path& path) {
+Expected<ExportResult> writeDictionary(const EntryTable<Row>& table, bool includeUntranslated,
+                                       const fs::path& path) {
     ExportResult result{path, 0, 0};
     std::string out;
     for (const Row& row : table.rows()) {
@@ -26,7 +27,8 @@ Expected<ExportResult> writeDictionary(const EntryTable<Row>& table, bool includ
         ++result.written;
     }
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
-    if (auto written = writeFileAtomic(path, bytes); !written) return std::unexpected(written.error());
+    if (auto written = writeFileAtomic(path, bytes); !written)
+        return std::unexpected(written.error());
     return result;
 }
 
@@ -39,11 +41,13 @@ bool mayWrite(const fs::path& path, std::string_view question, DictionaryPrompts
 
 }  // namespace
 
-Expected<ExportResult> ASCII_T(const AsciiTable& table, bool includeUntranslated, const fs::path& path) {
+Expected<ExportResult> ASCII_T(const AsciiTable& table, bool includeUntranslated,
+                               const fs::path& path) {
     return writeDictionary(table, includeUntranslated, path);
 }
 
-Expected<ExportResult> Unicode_T(const UnicodeTable& table, bool includeUntranslated, const fs::path& path) {
+Expected<ExportResult> Unicode_T(const UnicodeTable& table, bool includeUntranslated,
+                                 const fs::path& path) {
     return writeDictionary(table, includeUntranslated, path);
 }
 
@@ -52,18 +56,21 @@ std::string dictionaryWrittenMessage(std::string_view prefix, const ExportResult
     text += pathText(result.path);
     text += "]";
     if (result.leftOut > 0) {
-        text += "\r\n另有" + std::to_string(result.leftOut) + "条字串含换行符或原文含\"=\",字典无法保存,已略过。";
+        text += "\r\n另有" + std::to_string(result.leftOut) +
+                "条字串含换行符或原文含\"=\",字典无法保存,已略过。";
     }
     return text;
 }
 
-Expected<ExportSummary> exportDictionaries(const ProjectTables& tables, const fs::path& asciiDictionary,
+Expected<ExportSummary> exportDictionaries(const ProjectTables& tables,
+                                           const fs::path& asciiDictionary,
                                            const fs::path& unicodeDictionary, DictionaryScope scope,
                                            bool includeUntranslated, DictionaryPrompts& prompts) {
     ExportSummary summary;
     const auto announce = [&](std::string_view prefix, const ExportResult& result) {
         prompts.show(DictionaryMessage{DictionaryMessage::Kind::DictionaryWritten,
-                                       dictionaryWrittenMessage(prefix, result), result.path, 0, result.leftOut});
+                                       dictionaryWrittenMessage(prefix, result), result.path, 0,
+                                       result.leftOut});
     };
     if (scope.ascii && mayWrite(asciiDictionary, kAsciiOverwriteQuestion, prompts)) {
         auto result = ASCII_T(tables.ascii, includeUntranslated, asciiDictionary);

@@ -32,7 +32,8 @@ struct ExportResult {
                                                const std::filesystem::path& path);
 
 // The success message: the prefix, the full path, "]", and a note of the entries left out.
-[[nodiscard]] std::string dictionaryWrittenMessage(std::string_view prefix, const ExportResult& result);
+[[nodiscard]] std::string dictionaryWrittenMessage(std::string_view prefix,
+                                                   const ExportResult& result);
 
 struct ExportSummary {
     std::optional<ExportResult> ascii;    // written, when the ASCII dictionary was written
@@ -43,10 +44,9 @@ struct ExportSummary {
 // dictionary (Cancel skips that one dictionary), write it and show the success
 // message. A failure ends the command at once and is returned: after a failed ASCII
 // dictionary the Unicode one is not attempted.
-[[nodiscard]] Expected<ExportSummary> exportDictionaries(const ProjectTables& tables,
-                                                         const std::filesystem::path& asciiDictionary,
-                                                         const std::filesystem::path& unicodeDictionary,
-                                                         DictionaryScope scope, bool includeUntranslated,
-                                                         DictionaryPrompts& prompts);
+[[nodiscard]] Expected<ExportSummary> exportDictionaries(
+    const ProjectTables& tables, const std::filesystem::path& asciiDictionary,
+    const std::filesystem::path& unicodeDictionary, DictionaryScope scope, bool includeUntranslated,
+    DictionaryPrompts& prompts);
 
 }  // namespace varnelle

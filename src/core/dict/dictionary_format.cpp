@@ -26,13 +26,15 @@ bool DictionaryLineReader::next(std::string& line) {
     pos_ = lf == std::string_view::npos ? size : lf + 1;
     ++number_;
 
-    if (const auto stop = raw.find(kEndOfFile); stop != std::string_view::npos) raw = raw.substr(0, stop);
+    if (const auto stop = raw.find(kEndOfFile); stop != std::string_view::npos)
+        raw = raw.substr(0, stop);
     line.clear();
     if (raw.find('\r') == std::string_view::npos) {
         line.assign(raw);
     } else {
         line.reserve(raw.size());
-        std::copy_if(raw.begin(), raw.end(), std::back_inserter(line), [](char c) { return c != '\r'; });
+        std::copy_if(raw.begin(), raw.end(), std::back_inserter(line),
+                     [](char c) { return c != '\r'; });
     }
     return true;
 }
@@ -66,8 +68,11 @@ Expected<std::string> readDictionaryFile(const std::filesystem::path& path) {
 }
 
 bool isWritableDictionaryEntry(std::string_view source, std::string_view translation) {
-    const auto hasBreak = [](std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; };
-    return !hasBreak(source) && !hasBreak(translation) && source.find(kDictionarySeparator) == std::string_view::npos;
+    const auto hasBreak = [](std::string_view s) {
+        return s.find_first_of("\r\n") != std::string_view::npos;
+    };
+    return !hasBreak(source) && !hasBreak(translation) &&
+           source.find(kDictionarySeparator) == std::string_view::npos;
 }
 
 void appendDictionaryLine(std::string& out, std::string_view source, std::string_view translation) {

@@ -31,7 +31,7 @@ inline constexpr std::string_view kDictionaryLineEnd = "\r\n";
 // it ends that line's text and the rest up to the LF is skipped. A last line without a
 // break is read; a break at the very end does not make an extra empty line.
 class DictionaryLineReader {
-public:
+  public:
     explicit DictionaryLineReader(std::string_view bytes) : bytes_(bytes) {}
 
     // Puts the next line's text into `line`; false at the end of the file.
@@ -39,7 +39,7 @@ public:
     // 1-based number of the line last returned (0 before the first).
     [[nodiscard]] std::size_t lineNumber() const { return number_; }
 
-private:
+  private:
     std::string_view bytes_;
     std::size_t pos_ = 0;
     std::size_t number_ = 0;

@@ -15,9 +15,11 @@ inline constexpr std::string_view kMissingUnicodeDictionary = "找不到Unicode�
 inline constexpr std::string_view kBadDictionaryLine = "此行未发现中英文区分标志,汉化中止!";
 inline constexpr std::string_view kDictionaryTranslationFinished = "字典汉化结束!";
 inline constexpr std::string_view kQuestionTitle = "提示";
-inline constexpr std::string_view kAsciiOverwriteQuestion = "软件目录的ASCII扩展字典已经存在！要覆盖么？";
+inline constexpr std::string_view kAsciiOverwriteQuestion =
+    "软件目录的ASCII扩展字典已经存在！要覆盖么？";
 // The product has always spelled this question "Uniocode"; users know it that way.
-inline constexpr std::string_view kUnicodeOverwriteQuestion = "软件目录的Uniocode扩展字典已经存在！要覆盖么？";
+inline constexpr std::string_view kUnicodeOverwriteQuestion =
+    "软件目录的Uniocode扩展字典已经存在！要覆盖么？";
 inline constexpr std::string_view kAsciiDictionaryWritten = "成功生成ASCII专用字典:[";
 inline constexpr std::string_view kUnicodeDictionaryWritten = "成功生成Unicode专用字典:[";
 
@@ -30,16 +32,16 @@ struct DictionaryMessage {
         DictionaryWritten,    // an export succeeded
     };
     Kind kind = Kind::TranslationFinished;
-    std::string text;             // UTF-8, exactly what the message box shows
-    std::filesystem::path file;   // the dictionary concerned; empty for TranslationFinished
-    std::size_t line = 0;         // BadLine: 1-based line number
-    std::size_t leftOut = 0;      // DictionaryWritten: entries the format cannot carry
+    std::string text;            // UTF-8, exactly what the message box shows
+    std::filesystem::path file;  // the dictionary concerned; empty for TranslationFinished
+    std::size_t line = 0;        // BadLine: 1-based line number
+    std::size_t leftOut = 0;     // DictionaryWritten: entries the format cannot carry
 };
 
 // How the dictionary commands talk to the user; the GUI shows message boxes, the CLI
 // prints, tests script the answers.
 class DictionaryPrompts {
-public:
+  public:
     virtual ~DictionaryPrompts() = default;
     // A question titled "提示" with a question icon and the buttons OK and Cancel; true for OK.
     virtual bool confirm(std::string_view question) = 0;

@@ -23,24 +23,27 @@ void showMissing(DictionaryPrompts& prompts, std::string_view prefix, const fs::
 
 // Reads a pass's file and runs the pass; a bad line is shown here, a read failure returned.
 template <typename Table, typename PassFn>
-Expected<PassOutcome> runPass(Table& table, const fs::path& file, PassFn pass, DictionaryPrompts& prompts) {
+Expected<PassOutcome> runPass(Table& table, const fs::path& file, PassFn pass,
+                              DictionaryPrompts& prompts) {
     const auto bytes = readDictionaryFile(file);
     if (!bytes) return std::unexpected(bytes.error());
     PassOutcome outcome = pass(table, *bytes);
     if (outcome.badLine) {
         // The line is shown as the file holds it; bytes that are not GBK show as U+FFFD.
-        prompts.show(DictionaryMessage{DictionaryMessage::Kind::BadLine,
-                                       CodePage::toUtf8Lossy(outcome.badLine->text) + "\r\n" +
-                                           std::string(kBadDictionaryLine),
-                                       file, outcome.badLine->number});
+        prompts.show(DictionaryMessage{
+            DictionaryMessage::Kind::BadLine,
+            CodePage::toUtf8Lossy(outcome.badLine->text) + "\r\n" + std::string(kBadDictionaryLine),
+            file, outcome.badLine->number});
     }
     return outcome;
 }
 
 }  // namespace
 
-Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables, const DictionaryFiles& files,
-                                                      DictionaryChoice choice, DictionaryScope& scope,
+Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables,
+                                                      const DictionaryFiles& files,
+                                                      DictionaryChoice choice,
+                                                      DictionaryScope& scope,
                                                       DictionaryPrompts& prompts) {
     TranslationSummary summary;
     const bool basic = choice == DictionaryChoice::Basic;
@@ -78,7 +81,8 @@ Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables, con
         if (summary.unicode->badLine) return summary;
     }
     prompts.show(DictionaryMessage{DictionaryMessage::Kind::TranslationFinished,
-                                   std::string(kDictionaryTranslationFinished), {}});
+                                   std::string(kDictionaryTranslationFinished),
+                                   {}});
     summary.finished = true;
     return summary;
 }

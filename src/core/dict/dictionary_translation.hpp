@@ -20,11 +20,12 @@ struct DictionaryFiles {
 
 // What a dictionary translation did, beyond the messages it showed.
 struct TranslationSummary {
-    bool asciiUnchecked = false;    // the project's ASCII dictionary is missing: CheckBox1 unchecked
-    bool unicodeUnchecked = false;  // the project's Unicode dictionary is missing: CheckBox2 unchecked
+    bool asciiUnchecked = false;  // the project's ASCII dictionary is missing: CheckBox1 unchecked
+    bool unicodeUnchecked =
+        false;  // the project's Unicode dictionary is missing: CheckBox2 unchecked
     std::optional<PassOutcome> ascii;    // the ASCII pass, when it ran
     std::optional<PassOutcome> unicode;  // the Unicode pass, when it ran
-    bool finished = false;  // ran to its end and showed "字典汉化结束!"
+    bool finished = false;               // ran to its end and showed "字典汉化结束!"
 };
 
 // The "汉化" command. Chooses the files (the basic dictionary for both tables, or the
