@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,24 @@ TEST(DictionaryExport, FailureKeepsTheOldFileAndReportsIt) {
     // No temporary files are left behind next to a good dictionary after a success.
     const auto good = dir.path() / "Demo.exe_A.QXD";
     ASSERT_TRUE(ASCII_T(table, false, good).has_value());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    // A write that fails half-way (here: the file size limit, as a full disk would) keeps
+    // the dictionary that was there.
+    for (int i = 0; i < 200; ++i)
+        table.append(asciiRow("Caption " + std::to_string(i), gbk("标题")));
+    const std::string before = test::readFile(good);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 512;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto halfWay = ASCII_T(table, false, good);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_FALSE(halfWay.has_value());
+    EXPECT_EQ(halfWay.error().code, Error::Code::Io);
+    EXPECT_EQ(test::readFile(good), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
