@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "core/temp_dir.hpp"
+#include "dict/dictionary_format.hpp"
+#include "dict/dictionary_match.hpp"
 #include "target_builder.hpp"
+#include "text/code_page.hpp"
 
 namespace fs = std::filesystem;
 using varnelle::test::readFile;
@@ -155,4 +160,28 @@ TEST(DictionaryCli, MissingFilesAndBadLinesFailClearly) {
     }
     // The failed export wrote nothing.
     EXPECT_FALSE(fs::exists(dir.path() / "VB_Project" / "Demo.exe_A.QXD"));
+}
+
+TEST(DictionaryCli, ShippedBasicDictionaryIsWellFormed) {
+    const std::string bytes = readFile(fs::path(VARNELLE_BIN_DIR) / "QX_Basic.QXD");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    const auto content = varnelle::parseDictionary(bytes);
+    EXPECT_FALSE(content.badLine.has_value()) << content.badLine->number;
+    EXPECT_GE(content.entries.size(), 400u);
+    // Every line ends CR LF: as many CR LF pairs as entries, and no other line breaks.
+    std::size_t crlf = 0;
+    for (std::size_t p = bytes.find("\r\n"); p != std::string::npos; p = bytes.find("\r\n", p + 2))
+        ++crlf;
+    EXPECT_EQ(crlf, content.entries.size());
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), static_cast<std::ptrdiff_t>(crlf));
+    // A later line with the same source in any letter case would never be used.
+    std::set<std::string> keys;
+    std::string key;
+    for (const auto& e : content.entries) {
+        EXPECT_TRUE(varnelle::CodePage::toUtf16(e.translation).has_value()) << e.source;
+        EXPECT_NE(e.source, e.translation);
+        varnelle::foldDictionaryKey(e.source, key);
+        EXPECT_TRUE(keys.insert(key).second) << "duplicate source " << e.source;
+    }
 }
