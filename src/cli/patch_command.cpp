@@ -2,9 +2,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 
 #include "cli_session.hpp"
 #include "commands.hpp"
+#include "dictionary_session.hpp"
 #include "edit/balance.hpp"
 #include "edit/edits_file.hpp"
 #include "patch/patch_run.hpp"
@@ -31,10 +33,17 @@ struct PatchCommandOptions {
 }
 
 void runPatchCommand(const PatchCommandOptions& o) {
-    // Dictionary translation in the CLI waits on the dictionary engine; patching without
-    // the translation the user asked for would hand back a program missing its texts.
-    if (o.basic || o.project || !o.dict.empty()) {
-        stop("字典汉化（--basic、--project、--dict）在命令行中尚不可用；请先用 --edits 提供译文");
+    std::optional<DictionarySource> source;
+    if (o.project) {
+        source = DictionarySource{DictionaryChoice::Project, {}, false};
+    } else if (o.basic) {
+        source = DictionarySource{DictionaryChoice::Basic, basicDictionaryPath(programFolder()), false};
+    } else if (!o.dict.empty()) {
+        source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
+    }
+    if (source) {
+        std::error_code ec;
+        requireDictionaries(*source, ProjectPaths(std::filesystem::absolute(o.target, ec)));
     }
     auto project = openAndScan(o.target);
     if (!project) {
@@ -42,6 +51,8 @@ void runPatchCommand(const PatchCommandOptions& o) {
         throw CLI::RuntimeError(1);
     }
     for (const auto& m : project->messages) printError(m);
+    // The dictionary first, then the hand edits: an edit overrides what the dictionary gave.
+    if (source) translateProject(*project, *source);
 
     if (!o.edits.empty()) {
         std::ifstream in(o.edits, std::ios::binary);

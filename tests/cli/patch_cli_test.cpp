@@ -195,10 +195,21 @@ TEST_F(PatchCli, OverLongPlainEntryIsSkippedAndListed) {
     EXPECT_EQ(wc.substr(sample.sig + 0x14, 2), std::string("~\0", 2));  // --no-fallback
 }
 
-TEST_F(PatchCli, DictionaryOptionsAreRefusedUntilAvailable) {
-    const auto r = runCli(dir.path(), "patch " + quoted(target) + " --basic");
-    EXPECT_NE(r.code, 0);
-    EXPECT_FALSE(fs::exists(backup));
+TEST_F(PatchCli, DictionaryTranslationFeedsThePatchRun) {
+    // "Cancel" becomes 取消 (4 bytes in a 6-byte place: written in place, zero filled);
+    // "Hello world" becomes a Unicode translation written over the constant.
+    const fs::path dict = dir.path() / "terms.QXD";
+    test::writeFile(dict, gbk("cancel=取消\r\nHello world=你好世界\r\n"));
+    const auto r = runCli(dir.path(), "patch " + quoted(target) + " --dict " + quoted(dict));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("替换完成！"), std::string::npos) << r.out;
+    const std::string wc = test::readFile(working);
+    EXPECT_EQ(wc.substr(sample.cancel, 8), std::string("\x06\0", 2) + gbk("取消") + std::string(2, '\0'));
+    EXPECT_EQ(wc.substr(2 * sample.hello, 8), utf16le(u"你好世界"));
+
+    const auto missing = runCli(dir.path(), "patch " + quoted(target) + " --dict " + quoted(dir.path() / "none.QXD"));
+    EXPECT_NE(missing.code, 0);
+    EXPECT_NE(missing.err.find("none.QXD"), std::string::npos) << missing.err;
 }
 
 }  // namespace
