@@ -64,7 +64,7 @@ public:
         if (rows.empty()) return;
         const int first = rowCount();
         beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-        table_.append(std::span<const Row>(rows));
+        for (Row& row : rows) table_.append(std::move(row));
         endInsertRows();
     }
 

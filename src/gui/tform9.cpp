@@ -1,9 +1,11 @@
 #include "tform9.hpp"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <system_error>
 
 #include "first_thread.hpp"
@@ -19,6 +21,9 @@ namespace varnelle::gui {
 namespace {
 
 QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Time given to the scan's effects before the window handles input and painting again.
+constexpr qint64 kDrainSliceMs = 15;
 
 }  // namespace
 
@@ -98,30 +103,66 @@ void TForm9::FormActivate() {
 void TForm9::startScan() {
     TQX* qx = windows_.QX;
     auto* t = new Tfirstthread(target_, this);
-    connect(t, &Tfirstthread::statusChanged, this, [this](const QString& text) { Label1->setText(text); });
+    connect(t, &Tfirstthread::statusChanged, this,
+            [this](const QString& text) { enqueue([this, text] { Label1->setText(text); }); });
     connect(t, &Tfirstthread::messageRequested, this,
             [this, qx](const QString& text, const std::shared_ptr<QSemaphore>& done) {
-                QWidget* parent = isVisible() ? static_cast<QWidget*>(this) : qx;
-                ui_.inform(parent, text);
-                done->release();
+                enqueue([this, qx, text, done] {
+                    QWidget* parent = isVisible() ? static_cast<QWidget*>(this) : qx;
+                    ui_.inform(parent, text);
+                    done->release();
+                });
             });
-    connect(t, &Tfirstthread::asciiRows, qx,
-            [qx](const RowBatch<AsciiEntry>& rows) { qx->asciiModel().appendRows(std::move(*rows)); });
-    connect(t, &Tfirstthread::unicodeCleared, qx, [qx] { qx->unicodeModel().clear(); });
-    connect(t, &Tfirstthread::unicodeRows, qx,
-            [qx](const RowBatch<UnicodeEntry>& rows) { qx->unicodeModel().appendRows(std::move(*rows)); });
-    connect(t, &Tfirstthread::fontRows, qx,
-            [qx](const RowBatch<FontEntry>& rows) { qx->fontModel().appendRows(std::move(*rows)); });
+    connect(t, &Tfirstthread::asciiRows, this, [this, qx](const RowBatch<AsciiEntry>& rows) {
+        enqueue([qx, rows] { qx->asciiModel().appendRows(std::move(*rows)); });
+    });
+    connect(t, &Tfirstthread::unicodeCleared, this, [this, qx] { enqueue([qx] { qx->unicodeModel().clear(); }); });
+    connect(t, &Tfirstthread::unicodeRows, this, [this, qx](const RowBatch<UnicodeEntry>& rows) {
+        enqueue([qx, rows] { qx->unicodeModel().appendRows(std::move(*rows)); });
+    });
+    connect(t, &Tfirstthread::fontRows, this, [this, qx](const RowBatch<FontEntry>& rows) {
+        enqueue([qx, rows] { qx->fontModel().appendRows(std::move(*rows)); });
+    });
     // Closing the window a second time (the user closed it already) has no effect.
-    connect(t, &Tfirstthread::scanEnded, this, [this] { close(); });
+    connect(t, &Tfirstthread::scanEnded, this, [this] { enqueue([this] { close(); }); });
     connect(t, &QThread::finished, this, [this, t] {
-        if (thread_ == t) thread_ = nullptr;
-        t->deleteLater();
-        emit scanFinished();
+        enqueue([this, t] {
+            if (thread_ == t) thread_ = nullptr;
+            t->deleteLater();
+            emit scanFinished();
+        });
     });
     thread_ = t;
     emit scanStarted();
     t->start();
+}
+
+void TForm9::enqueue(std::function<void()> effect) {
+    pending_.push_back(std::move(effect));
+    if (!drainScheduled_ && !draining_) {
+        drainScheduled_ = true;
+        QMetaObject::invokeMethod(this, &TForm9::drain, Qt::QueuedConnection);
+    }
+}
+
+void TForm9::drain() {
+    drainScheduled_ = false;
+    // A message box runs its own event loop; effects behind it wait for its answer.
+    if (draining_) return;
+    draining_ = true;
+    QElapsedTimer slice;
+    slice.start();
+    while (!pending_.empty() && slice.elapsed() < kDrainSliceMs) {
+        auto effect = std::move(pending_.front());
+        pending_.pop_front();
+        effect();
+    }
+    draining_ = false;
+    if (!pending_.empty() && !drainScheduled_) {
+        drainScheduled_ = true;
+        // A zero timer lets input and painting in before the next slice.
+        QTimer::singleShot(0, this, &TForm9::drain);
+    }
 }
 
 }  // namespace varnelle::gui

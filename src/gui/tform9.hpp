@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <deque>
 #include <filesystem>
+#include <functional>
 
 #include "first_thread.hpp"
 #include "windows.hpp"
@@ -51,10 +53,17 @@ protected:
 
 private:
     void startScan();
+    // The scan's effects wait in arrival order and are applied a slice of time at a
+    // time, so the window keeps answering while a very large table fills.
+    void enqueue(std::function<void()> effect);
+    void drain();
 
     std::filesystem::path target_;
     bool armed_ = false;
     QPointer<Tfirstthread> thread_;
+    std::deque<std::function<void()>> pending_;
+    bool draining_ = false;
+    bool drainScheduled_ = false;
 };
 
 }  // namespace varnelle::gui

@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 #include <array>
 
 #include "tabout_box.hpp"
@@ -31,13 +31,13 @@ constexpr std::array kUnicodePercent = {10, 38, 38, 10, 14};
 constexpr std::array kFontPercent = {10, 27, 10, 27, 10, 10, 10};
 
 template <std::size_t N>
-void setColumnPercents(QTreeView* view, const std::array<int, N>& percents) {
+void setColumnPercents(QTableView* view, const std::array<int, N>& percents) {
     const int unit = view->width() / 100;
     for (std::size_t i = 0; i < N; ++i) view->setColumnWidth(static_cast<int>(i), unit * percents[i]);
 }
 
 template <typename Model>
-void keepSelectionInSync(QTreeView* view, Model* model) {
+void keepSelectionInSync(QTableView* view, Model* model) {
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, model,
                      [model](const QItemSelection& selected, const QItemSelection& deselected) {
                          model->syncSelection(selected, deselected);
@@ -84,7 +84,7 @@ void TQX::connectCommands() {
     keepSelectionInSync(ListView1, asciiModel_);
     keepSelectionInSync(ListView2, unicodeModel_);
     keepSelectionInSync(ListView3, fontModel_);
-    const std::array<std::pair<QTreeView*, QMenu*>, 3> popups = {
+    const std::array<std::pair<QTableView*, QMenu*>, 3> popups = {
         {{ListView1, PopupMenu1}, {ListView2, PopupMenu3}, {ListView3, PopupMenu2}}};
     for (const auto& [view, menu] : popups) {
         connect(view, &QWidget::customContextMenuRequested, this, [view, menu](const QPoint& pos) {

@@ -19,6 +19,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QTableView;
 class QToolBar;
 class QToolButton;
 class QTreeView;
@@ -98,9 +99,9 @@ public:
     QWidget* TabSheet2;
     QWidget* TabSheet4;
     QWidget* TabSheet6;
-    QTreeView* ListView1;
-    QTreeView* ListView2;
-    QTreeView* ListView3;
+    QTableView* ListView1;
+    QTableView* ListView2;
+    QTableView* ListView3;
     // Folder browser.
     QComboBox* ShellComboBox1;
     QLabel* Image1;

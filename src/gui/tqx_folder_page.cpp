@@ -41,6 +41,7 @@ void TQX::buildFolderPage() {
     LIST->setItemsExpandable(false);
     LIST->setUniformRowHeights(true);
     LIST->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LIST->header()->setStretchLastSection(false);
     LIST->setSortingEnabled(true);
     LIST->sortByColumn(0, Qt::AscendingOrder);
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -66,23 +67,29 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-// A report-style table: whole-row, multi-row selection, no sorting, read-only.
-QTreeView* tableView(QWidget* page, const char* name) {
-    auto* v = named(new QTreeView(page), name);
+// A report-style table: whole-row, multi-row selection, no sorting, read-only. Rows
+// all have one height and no per-row layout is kept, so very long tables stay cheap.
+QTableView* tableView(QWidget* page, const char* name) {
+    auto* v = named(new QTableView(page), name);
     v->setGeometry(7, 6, 689, 409);
-    v->setRootIsDecorated(false);
-    v->setItemsExpandable(false);
-    v->setUniformRowHeights(true);
-    v->setAllColumnsShowFocus(true);
+    v->setShowGrid(false);
+    v->setWordWrap(false);
     v->setSortingEnabled(false);
     v->setSelectionMode(QAbstractItemView::ExtendedSelection);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setIconSize(QSize(16, 16));
     v->setContextMenuPolicy(Qt::CustomContextMenu);
-    v->header()->setSectionsClickable(false);
-    v->header()->setSectionsMovable(false);
-    v->header()->setStretchLastSection(false);
+    v->verticalHeader()->hide();
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->verticalHeader()->setDefaultSectionSize(std::max(18, v->fontMetrics().height() + 4));
+    QHeaderView* h = v->horizontalHeader();
+    h->setSectionsClickable(false);
+    h->setSectionsMovable(false);
+    h->setHighlightSections(false);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(8);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return v;
 }
 

@@ -1,0 +1,88 @@
+// varnelle-gui-rows-timing [ROWS]: opens a generated target with about ROWS entries per
+// table in the workbench (offscreen or on a display) and prints how long the window
+// takes to be responsive after the scan thread has finished, the longest stall of the
+// event loop while the rows arrive, and the cost of scrolling the ASCII table.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTableView>
+#include <atomic>
+#include <cstdio>
+
+#include "gui_test_support.hpp"
+
+using namespace varnelle::gui;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const std::size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
+
+    QTemporaryDir dir;
+    const QString target = test::writeTarget(dir, "Rows.exe", varnelle::fixture::buildManyRowsTarget(rows));
+    ScriptedUi ui;
+    Workbench workbench(ui);
+    const Windows& w = workbench.windows();
+    w.QX->show();
+
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> scanEndedAt{-1};
+    qint64 openedAt = 0, finishedAt = -1, responsiveAt = -1;
+    qint64 lastTick = 0, maxStall = 0;
+
+    // A 5 ms heartbeat: the largest gap between beats is the longest the window froze.
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (lastTick) maxStall = std::max(maxStall, now - lastTick);
+        if (lastTick && now - lastTick > 50 && std::getenv("VARNELLE_TIMING_TRACE")) {
+            std::printf("  stall of %lld ms ending at %lld ms (ascii rows %d, unicode %d, font %d)\n",
+                        static_cast<long long>(now - lastTick), static_cast<long long>(now - openedAt),
+                        w.QX->asciiModel().rowCount(), w.QX->unicodeModel().rowCount(),
+                        w.QX->fontModel().rowCount());
+        }
+        lastTick = now;
+    });
+
+    QObject::connect(w.Form9, &TForm9::scanStarted, [&] {
+        // Recorded on the scan thread the moment its body ends.
+        QObject::connect(w.Form9->scanThread(), &Tfirstthread::scanEnded, w.Form9->scanThread(),
+                         [&] { scanEndedAt = clock.elapsed(); }, Qt::DirectConnection);
+    });
+    QObject::connect(w.Form9, &TForm9::scanFinished, [&] {
+        finishedAt = clock.elapsed();
+        QTimer::singleShot(0, [&] {
+            responsiveAt = clock.elapsed();
+            heartbeat.stop();
+            QTableView* view = w.QX->ListView1;
+            QElapsedTimer scroll;
+            scroll.start();
+            for (int i = 0; i < 20; ++i) {
+                view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() * i / 19);
+                view->viewport()->repaint();
+            }
+            const qint64 scrollMs = scroll.elapsed();
+            std::printf("rows: ascii %d, unicode %d, font %d\n", w.QX->asciiModel().rowCount(),
+                        w.QX->unicodeModel().rowCount(), w.QX->fontModel().rowCount());
+            std::printf("scan (open to end of scan thread): %lld ms\n",
+                        static_cast<long long>(scanEndedAt.load() - openedAt));
+            std::printf("end of scan to all rows shown and window closed: %lld ms\n",
+                        static_cast<long long>(finishedAt - scanEndedAt.load()));
+            std::printf("end of scan to responsive window: %lld ms\n",
+                        static_cast<long long>(responsiveAt - scanEndedAt.load()));
+            std::printf("longest event-loop stall while loading: %lld ms\n", static_cast<long long>(maxStall));
+            std::printf("20 scroll steps across the ASCII table, each repainted: %lld ms\n",
+                        static_cast<long long>(scrollMs));
+            QApplication::quit();
+        });
+    });
+
+    QTimer::singleShot(0, [&] {
+        heartbeat.start(5);
+        openedAt = clock.elapsed();
+        workbench.openTarget(target);
+    });
+    return QApplication::exec();
+}
