@@ -4,7 +4,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "edit/balance.hpp"
 #include "gui_fonts.hpp"
+#include "icons.hpp"
 
 namespace varnelle::gui {
 
@@ -29,6 +31,17 @@ TForm11::TForm11(QWidget* parent)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(51, 124, 75, 23);
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool TForm11::fill(std::span<const AsciiEntry> rows) {
+    ListView1->clear();
+    const auto lines = balanceList(rows);
+    for (const BalanceLine& line : lines) {
+        auto* item = new QTreeWidgetItem(ListView1, {QString::number(line.block), QString::number(line.growth),
+                                                     QString::number(line.giveUp)});
+        item->setIcon(0, rowImage(line.image()));
+    }
+    return !lines.empty();
 }
 
 }  // namespace varnelle::gui

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <span>
+
+#include "tables/entries.hpp"
 
 class QPushButton;
 class QTreeWidget;
@@ -12,6 +15,10 @@ class TForm11 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm11(QWidget* parent = nullptr);
+
+    // Rebuilds the list from the ASCII rows: one line per run of rows of one block.
+    // False when the table is empty (then there is nothing to show).
+    bool fill(std::span<const AsciiEntry> rows);
 
     QTreeWidget* ListView1;
     QPushButton* Button2;

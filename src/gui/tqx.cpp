@@ -15,6 +15,7 @@
 
 #include "tabout_box.hpp"
 #include "tdig.hpp"
+#include "tform11.hpp"
 #include "tform6.hpp"
 #include "tform9.hpp"
 #include "thh.hpp"
@@ -119,8 +120,11 @@ void TQX::ToolButton2Click() {
     if (windows_.DIG) windows_.DIG->showOnFirstPage();
 }
 
-// The balance list, the test run, restore and help are commands of later windows.
-void TQX::ToolButton5Click() {}
+void TQX::ToolButton5Click() {
+    if (windows_.Form11 && windows_.Form11->fill(project_.tables().ascii.rows())) windows_.Form11->exec();
+}
+
+// The test run, restore and help are commands of later windows.
 void TQX::ToolButton7Click() {}
 void TQX::ToolButton8Click() {}
 void TQX::ToolButton10Click() {}

@@ -8,10 +8,13 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTreeView>
 
 #include "gui_test_support.hpp"
+#include "tform11.hpp"
 #include "tform6.hpp"
 #include "tth.hpp"
 
@@ -139,6 +142,34 @@ private slots:
         // The page stays; the toolbar states are set all the same.
         QCOMPARE(b.w.QX->YM->currentWidget()->objectName(), "TabSheet2");
         QVERIFY(!b.w.QX->ToolButton5->isEnabled());
+    }
+
+    void balanceListShowsBlocksAndNothingForEmptyTable() {
+        Bench b;
+        bool shown = false;
+        QTimer::singleShot(0, b.w.Form11, [&] { shown = b.w.Form11->isVisible(); });
+        b.w.QX->ToolButton5->click();  // empty table: the window is not shown
+        QTest::qWait(20);
+        QVERIFY(!shown);
+
+        // Balanced over the whole table, but not block by block.
+        std::vector<varnelle::AsciiEntry> rows(3);
+        rows[0].Block = 1;
+        rows[0].Flag = varnelle::LengthFlag::grow(2);
+        rows[1].Block = 1;
+        rows[2].Block = 2;
+        rows[2].Flag = varnelle::LengthFlag::giveUp(2);
+        b.w.QX->asciiModel().appendRows(std::move(rows));
+        QStringList lines;
+        QTimer::singleShot(0, b.w.Form11, [&] {
+            for (int i = 0; i < b.w.Form11->ListView1->topLevelItemCount(); ++i) {
+                const auto* item = b.w.Form11->ListView1->topLevelItem(i);
+                lines << item->text(0) + "," + item->text(1) + "," + item->text(2);
+            }
+            b.w.Form11->Button2->click();
+        });
+        b.w.QX->ToolButton5->click();
+        QCOMPARE(lines, QStringList({"1,2,0", "2,0,2"}));
     }
 };
 
