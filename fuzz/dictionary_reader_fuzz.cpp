@@ -1,0 +1,23 @@
+// Feeds arbitrary bytes to the dictionary reader: it must never crash, and what it
+// reads must keep the format's promises (no CR or LF in a text, a source without "=",
+// a line that round-trips through the writer).
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dict/dictionary_format.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto content = varnelle::parseDictionary(bytes);
+    for (const auto& e : content.entries) {
+        if (e.source.find_first_of("\r\n=") != std::string::npos) std::abort();
+        if (e.translation.find_first_of("\r\n") != std::string::npos) std::abort();
+        std::string line;
+        varnelle::appendDictionaryLine(line, e.source, e.translation);
+        const auto again = varnelle::parseDictionary(line);
+        if (again.entries.size() != 1 || !(again.entries[0] == e)) std::abort();
+    }
+    return 0;
+}
