@@ -105,29 +105,37 @@ void printTextTable(const char* title, const EntryTable<Row>& table,
 
 }  // namespace
 
-Expected<ScannedProject> openAndScan(const fs::path& target) {
+Expected<ScannedProject> openAndScan(const fs::path& target, ScanOptions options) {
     std::error_code ec;
     if (!fs::exists(target, ec)) return fail(Error::Code::NotFound, "找不到要提取的文件", target.string());
     if (!fs::is_regular_file(target, ec)) return fail(Error::Code::Io, "不是普通文件", target.string());
     if (::access(target.c_str(), R_OK) != 0) return fail(Error::Code::Io, "无法读取该文件", target.string());
 
-    ScannedProject project{ProjectPaths(fs::absolute(target, ec)), {}, {}};
+    ScannedProject project{ProjectPaths(fs::absolute(target, ec)), {}, {}, options.deep};
     if (auto prepared = prepareProject(project.paths); !prepared) return std::unexpected(prepared.error());
 
     const auto size = fs::file_size(target, ec);
     const bool showProgress = !ec && size >= kProgressThreshold && ::isatty(STDERR_FILENO);
     {
         CollectingObserver observer(project, showProgress);
-        runScan(project.paths.TargetPath(), observer);
+        runScan(project.paths.TargetPath(), observer, nullptr, options);
     }
     return project;
 }
 
-void printTables(const ProjectTables& t, bool json) {
+void printTables(const ProjectTables& t, bool json, bool deep) {
     if (!json) {
-        printTextTable<AsciiEntry, AsciiColumn>("ASCII", t.ascii, kAsciiHeaders);
+        if (deep) {
+            printTextTable<AsciiEntry, AsciiColumn>("ASCII", t.ascii, kAsciiDeepHeaders);
+        } else {
+            printTextTable<AsciiEntry, AsciiColumn>("ASCII", t.ascii, kAsciiHeaders);
+        }
         printTextTable<UnicodeEntry, UnicodeColumn>("Unicode", t.unicode, kUnicodeHeaders);
-        printTextTable<FontEntry, FontColumn>("字体", t.font, kFontHeaders);
+        if (deep) {
+            printTextTable<FontEntry, FontColumn>("字体", t.font, kFontDeepHeaders);
+        } else {
+            printTextTable<FontEntry, FontColumn>("字体", t.font, kFontHeaders);
+        }
         return;
     }
     using nlohmann::json;
@@ -142,6 +150,10 @@ void printTables(const ProjectTables& t, bool json) {
                                 {"CurrentLength", r.CurrentLength},
                                 {"Fill", fillText(r.Fill)},
                                 {"Flag", r.Flag.text()}});
+        if (deep) {
+            out["ascii"].back()["Form"] = utf8(r.Form);
+            out["ascii"].back()["Property"] = utf8(r.Property);
+        }
     }
     for (const auto& r : t.unicode.rows()) {
         json prefix = r.PrefixLength ? json(*r.PrefixLength) : json("*");
@@ -154,11 +166,15 @@ void printTables(const ProjectTables& t, bool json) {
     for (const auto& r : t.font.rows()) {
         out["font"].push_back({{"Offset", r.Offset},
                                {"OriginalStyle", fontStyleNameUtf8(r.OriginalStyle)},
-                               {"OriginalSize", r.OriginalSize},
+                               {"OriginalSize", r.RawSize ? json(fontPointsText(*r.RawSize)) : json(r.OriginalSize)},
                                {"NewStyle", fontStyleNameUtf8(r.NewStyle)},
                                {"NewSize", r.NewSize},
                                {"ChangeStyle", r.ChangeStyle ? "Y" : "N"},
                                {"ChangeSize", r.ChangeSize ? "Y" : "N"}});
+        if (deep) {
+            out["font"].back()["Form"] = utf8(r.Form);
+            out["font"].back()["Control"] = utf8(r.Control);
+        }
     }
     std::cout << out.dump(2) << '\n';
 }

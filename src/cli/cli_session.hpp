@@ -6,6 +6,7 @@
 
 #include "common/error.hpp"
 #include "project/project_paths.hpp"
+#include "scan/scan_run.hpp"
 #include "tables/entry_table.hpp"
 
 namespace varnelle::cli {
@@ -16,15 +17,18 @@ struct ScannedProject {
     ProjectPaths paths;
     ProjectTables tables;
     std::vector<std::string> messages;  // UTF-8, in the order the scans raised them
+    bool deep = false;                  // the deep scan was asked for (tables gain its columns)
 };
 
 // Fails with a clear error for a target that is missing or not a readable file.
 // Shows progress on stderr for large targets when stderr is a terminal.
-[[nodiscard]] Expected<ScannedProject> openAndScan(const std::filesystem::path& target);
+// With options.deep the ASCII and font tables come from the deep scan (--deep).
+[[nodiscard]] Expected<ScannedProject> openAndScan(const std::filesystem::path& target, ScanOptions options = {});
 
 // Prints the three tables: aligned text with the column headers, or one JSON object
-// {"ascii": [...], "unicode": [...], "font": [...]} keyed by field names.
-void printTables(const ProjectTables& tables, bool json);
+// {"ascii": [...], "unicode": [...], "font": [...]} keyed by field names. With `deep` the
+// ASCII rows gain "窗体"/"属性" (Form, Property) and the font rows "窗体"/"控件" (Form, Control).
+void printTables(const ProjectTables& tables, bool json, bool deep = false);
 
 // Writes an error to stderr as "varnelle-cli: <text>".
 void printError(const Error& e);

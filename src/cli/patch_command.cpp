@@ -25,6 +25,7 @@ struct PatchCommandOptions {
     std::string charset = PatchOptions{}.charset;
     std::string languageDll = PatchOptions{}.languageDll;
     bool noFallback = false;
+    bool deep = false;
 };
 
 [[noreturn]] void stop(const std::string& text, int code = 1) {
@@ -45,7 +46,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
         std::error_code ec;
         requireDictionaries(*source, ProjectPaths(std::filesystem::absolute(o.target, ec)));
     }
-    auto project = openAndScan(o.target);
+    auto project = openAndScan(o.target, {.deep = o.deep});
     if (!project) {
         printError(project.error());
         throw CLI::RuntimeError(1);
@@ -63,8 +64,11 @@ void runPatchCommand(const PatchCommandOptions& o) {
         std::cout << "已应用 " << *applied << " 处修改\n";
     }
     if (!A_view(project->tables.ascii.rows())) {
+        // Rows of the deep scan balance within their form; name the forms that do not.
+        const auto forms = unbalancedForms(project->tables.ascii.rows());
+        for (const auto& line : forms) std::cerr << "  " << formBalanceText(line) << '\n';
         for (const auto& line : balanceList(project->tables.ascii.rows())) {
-            if (!line.balanced()) {
+            if (forms.empty() && !line.balanced()) {
                 std::cerr << "  块 " << line.block << "：加字 " << line.growth << "，减字 " << line.giveUp << '\n';
             }
         }
@@ -114,6 +118,9 @@ void addPatchCommand(CLI::App& app) {
     cmd->add_option("--charset", o->charset, "Character set number written into every font (default 134)");
     cmd->add_option("--lang-dll", o->languageDll, "Language DLL name for the program header (at most 13 bytes)");
     cmd->add_flag("--no-fallback", o->noFallback, "Leave the header's backup language DLL field alone");
+    cmd->add_flag("--deep", o->deep,
+                  "Read the ASCII strings and fonts from the forms' own structure; growth and give-up then "
+                  "balance within each form");
     cmd->callback([o] { runPatchCommand(*o); });
 }
 

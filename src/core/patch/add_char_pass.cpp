@@ -8,7 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "patch/form_data_fixups.hpp"
 #include "patch/patch_messages.hpp"
+#include "project/file_ops.hpp"
 
 namespace varnelle {
 
@@ -66,6 +68,34 @@ private:
     int fd_;
 };
 
+std::vector<FieldChange> changesOf(const std::vector<MarkedField>& fields) {
+    std::vector<FieldChange> changes;
+    changes.reserve(fields.size());
+    for (const auto& f : fields) {
+        auto bytes = fieldBytes(f, fillByte(f.row->Fill));
+        changes.push_back({f.row, f.row->Offset, static_cast<std::uint32_t>(f.row->Original.size()),
+                           std::vector<std::uint8_t>(bytes.begin() + 2, bytes.end())});
+    }
+    return changes;
+}
+
+bool anyFromFormData(const std::vector<MarkedField>& fields) {
+    for (const auto& f : fields) {
+        if (f.row->fromFormData()) return true;
+    }
+    return false;
+}
+
+// Rows of the deep scan also move the size fields of their forms; plans them from the
+// working copy's form data (an empty plan for rows of the pattern scan).
+Expected<FormDataPlan> planFor(const std::vector<MarkedField>& fields, const std::vector<FieldChange>& changes,
+                               const fs::path& workingCopy) {
+    if (!anyFromFormData(fields)) return FormDataPlan{};
+    auto image = readFileImage(workingCopy);
+    if (!image) return std::unexpected(image.error());
+    return planFormDataChanges(image->bytes(), changes);
+}
+
 std::string rowName(const AsciiEntry& row) { return "偏移量 " + std::to_string(row.Offset) + "（" + row.Flag.text() + "）"; }
 
 }  // namespace
@@ -112,7 +142,11 @@ Expected<void> checkAddCharPreconditions(std::span<const AsciiEntry> rows, const
         shift += f.growing ? static_cast<std::int64_t>(f.n) : -static_cast<std::int64_t>(f.n);
     }
     if (shift != 0) problems.push_back("加字与减字总数相差 " + std::to_string(shift) + " 字节");
-    if (problems.empty()) return {};
+    if (problems.empty()) {
+        auto plan = planFor(fields, changesOf(fields), workingCopy);
+        if (!plan) return std::unexpected(plan.error());
+        return {};
+    }
     std::string text = "加字调整条件不满足，未写入任何文件：";
     for (const auto& p : problems) text += "\n" + p;
     return fail(Error::Code::InvalidValue, text, workingCopy.string());
@@ -150,6 +184,9 @@ Expected<AddCharResult> AddCharPass(std::span<const AsciiEntry> rows, const fs::
     RewriteFiles files{source.fd(), *sourceSize, &*staged};
 
     const auto fields = markedFields(rows);
+    const auto changes = changesOf(fields);
+    auto plan = planFor(fields, changes, workingCopy);
+    if (!plan) return std::unexpected(plan.error());
     const std::uint64_t head = fields.empty() ? *sourceSize : fields.front().row->Offset;
     if (auto c = staged->copyFrom(source.fd(), 0, 0, head); !c) return cannotCreate(c.error());
 
@@ -169,6 +206,13 @@ Expected<AddCharResult> AddCharPass(std::span<const AsciiEntry> rows, const fs::
         byteShift += f.growing ? static_cast<std::int64_t>(f.n) : -static_cast<std::int64_t>(f.n);
     }
 
+    // The size fields of the changed forms follow their texts.
+    for (const auto& u : plan->updates) {
+        std::vector<std::uint8_t> bytes(u.width);
+        for (std::size_t i = 0; i < u.width; ++i) bytes[i] = static_cast<std::uint8_t>(u.value >> (8 * i));
+        if (auto w = staged->writeAt(shiftedOffset(changes, u.offset), bytes); !w) return cannotCreate(w.error());
+    }
+
     // Read the new file back before it replaces the earlier one.
     auto builtSize = staged->size();
     if (!builtSize) return cannotCreate(builtSize.error());
@@ -184,6 +228,11 @@ Expected<AddCharResult> AddCharPass(std::span<const AsciiEntry> rows, const fs::
             return fail(Error::Code::Format, "加字调整后偏移量 " + std::to_string(at) + " 处的字串与预期不符，未替换目标文件",
                         patchedCopy.string());
         }
+    }
+    if (auto v = verifyPatchedForms(*plan, changes,
+                                    [&](std::uint64_t at, std::span<std::uint8_t> out) { return staged->readAt(at, out); });
+        !v) {
+        return std::unexpected(Error{v.error().code, v.error().text, patchedCopy.string()});
     }
     if (auto c = staged->commit(); !c) return cannotCreate(c.error());
     return AddCharResult{std::nullopt, fields.size()};

@@ -41,7 +41,7 @@ public:
     bool go(const PatchOptions& options) {
         auto checked = checkPatchOptions(options);
         if (!checked) return failed(checked.error());
-        if (!A_view(snap_.ascii)) return failed(std::string(kUnbalancedMessage));
+        if (!A_view(snap_.ascii)) return failed(unbalancedMessage(snap_.ascii));
         std::error_code ec;
         if (!fs::is_regular_file(paths_.TargetPath(), ec)) return failed(std::string(PatchMessages::kTargetMissingAtStart));
         if (checked->addCharPass) {

@@ -1,11 +1,15 @@
 #include "scan/scan_run.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
+#include "formdata/deep_scan.hpp"
 #include "project/file_ops.hpp"
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"
@@ -25,9 +29,20 @@ void resetAttributes(const std::filesystem::path& target) {
 void resetAttributes(const std::filesystem::path&) {}
 #endif
 
+// Hands rows on in the batches the pattern scans use.
+template <typename Row, typename Sink>
+void deliver(std::vector<Row>&& rows, Sink&& sink) {
+    for (std::size_t at = 0; at < rows.size(); at += kScanBatchRows) {
+        const auto end = std::min(rows.size(), at + kScanBatchRows);
+        sink(std::vector<Row>(std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(at)),
+                              std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(end))));
+    }
+}
+
 }  // namespace
 
-void runScan(const std::filesystem::path& target, ScanObserver& observer, const std::atomic<bool>* stop) {
+void runScan(const std::filesystem::path& target, ScanObserver& observer, const std::atomic<bool>* stop,
+             ScanOptions options) {
     auto controlFor = [&](ScanPhase phase) {
         ScanControl c;
         c.stop = stop;
@@ -37,9 +52,24 @@ void runScan(const std::filesystem::path& target, ScanObserver& observer, const 
         return c;
     };
 
+    const auto stopRequested = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+
     observer.status(ScanText::kAsciiStatus);
     auto image = readFileImage(target);
-    if (image) {
+    std::optional<DeepScanResult> deep;
+    if (image && options.deep && !stopRequested()) {
+        auto scanned = deepScan(image->bytes());
+        if (scanned) {
+            deep = std::move(*scanned);
+        } else {
+            observer.message(deepScanFallbackMessage(scanned.error()));
+        }
+    }
+    if (deep) {
+        if (const auto skipped = skippedFormsMessage(deep->skippedForms); !skipped.empty()) observer.message(skipped);
+        deliver(std::move(deep->ascii), [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
+        observer.progress(ScanPhase::Ascii, image->bytes().size(), image->bytes().size());
+    } else if (image) {
         ScanFormStrings(image->bytes(), controlFor(ScanPhase::Ascii),
                         [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
     } else if (image.error().code == Error::Code::TooLarge) {
@@ -63,7 +93,11 @@ void runScan(const std::filesystem::path& target, ScanObserver& observer, const 
     }
 
     observer.status(ScanText::kFontStatus);
-    if (image) {
+    if (deep) {
+        if (!stopRequested()) {
+            deliver(std::move(deep->fonts), [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
+        }
+    } else if (image) {
         ScanFonts(image->bytes(), controlFor(ScanPhase::Font),
                   [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
     }

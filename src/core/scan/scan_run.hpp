@@ -40,11 +40,18 @@ public:
     virtual void progress(ScanPhase /*phase*/, std::uint64_t /*done*/, std::uint64_t /*total*/) {}
 };
 
+struct ScanOptions {
+    // Fill the ASCII and font tables from the forms' own structure (the deep scan) instead
+    // of the byte patterns. A target whose form data cannot be read gets the pattern scans,
+    // with a message saying so; the Unicode scan is the same either way.
+    bool deep = false;
+};
+
 // The work of the scan thread: the form-property scan, the Unicode scan and the font
 // scan, one after the other, each announced by its status text. The target is read
 // once, for reading only. Every scan ends on its own (end of data, failure or stop
 // request) and the next one still follows; failures become messages, never exceptions.
 void runScan(const std::filesystem::path& target, ScanObserver& observer,
-             const std::atomic<bool>* stop = nullptr);
+             const std::atomic<bool>* stop = nullptr, ScanOptions options = {});
 
 }  // namespace varnelle

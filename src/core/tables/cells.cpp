@@ -32,6 +32,17 @@ Expected<std::uint64_t> parseDecimal(std::string_view text, std::uint64_t max) {
     return v;
 }
 
+std::string fontPointsText(std::uint32_t tenThousandths) {
+    std::string text = std::to_string(tenThousandths / 10000);
+    if (std::uint32_t fraction = tenThousandths % 10000; fraction != 0) {
+        std::string digits = std::to_string(fraction);
+        digits.insert(0, 4 - digits.size(), '0');
+        while (digits.back() == '0') digits.pop_back();
+        text += "." + digits;
+    }
+    return text + "pt";
+}
+
 Expected<FillCode> parseFillCode(std::string_view text) {
     if (text == "00") return FillCode::Zero;
     if (text == "32") return FillCode::Space;
@@ -49,6 +60,8 @@ std::string cellText(const AsciiEntry& r, AsciiColumn c) {
         case AsciiColumn::CurrentLength: return std::to_string(r.CurrentLength);
         case AsciiColumn::Fill: return std::string(fillText(r.Fill));
         case AsciiColumn::Flag: return r.Flag.text();
+        case AsciiColumn::Form: return r.Form;
+        case AsciiColumn::Property: return r.Property;
     }
     return {};
 }
@@ -68,11 +81,13 @@ std::string cellText(const FontEntry& r, FontColumn c) {
     switch (c) {
         case FontColumn::Offset: return std::to_string(r.Offset);
         case FontColumn::OriginalStyle: return fontStyleNameGbk(r.OriginalStyle);
-        case FontColumn::OriginalSize: return std::to_string(r.OriginalSize);
+        case FontColumn::OriginalSize: return r.RawSize ? fontPointsText(*r.RawSize) : std::to_string(r.OriginalSize);
         case FontColumn::NewStyle: return fontStyleNameGbk(r.NewStyle);
         case FontColumn::NewSize: return std::to_string(r.NewSize);
         case FontColumn::ChangeStyle: return yesNo(r.ChangeStyle);
         case FontColumn::ChangeSize: return yesNo(r.ChangeSize);
+        case FontColumn::Form: return r.Form;
+        case FontColumn::Control: return r.Control;
     }
     return {};
 }
@@ -98,6 +113,8 @@ Expected<void> setCell(AsciiEntry& r, AsciiColumn c, std::string_view t) {
             r.Flag = *f;
             return {};
         }
+        case AsciiColumn::Form: r.Form = t; return {};
+        case AsciiColumn::Property: r.Property = t; return {};
     }
     return {};
 }
@@ -141,6 +158,7 @@ Expected<void> setCell(FontEntry& r, FontColumn c, std::string_view t) {
             auto v = parseDecimal(t, 15);
             if (!v || *v < 2) return fail(Error::Code::InvalidValue, "原字号只能是 2 到 15");
             r.OriginalSize = static_cast<std::uint8_t>(*v);
+            r.RawSize.reset();
             return {};
         }
         case FontColumn::NewSize: {
@@ -152,6 +170,8 @@ Expected<void> setCell(FontEntry& r, FontColumn c, std::string_view t) {
         }
         case FontColumn::ChangeStyle: r.ChangeStyle = *parseYesNo(t); return {};
         case FontColumn::ChangeSize: r.ChangeSize = *parseYesNo(t); return {};
+        case FontColumn::Form: r.Form = t; return {};
+        case FontColumn::Control: r.Control = t; return {};
     }
     return {};
 }

@@ -10,12 +10,16 @@
 namespace varnelle {
 
 // Column positions are fixed; code addresses columns by position, users see headers.
+// The columns after Flag (ASCII) and ChangeSize (fonts) are filled by the deep scan only;
+// tables of the pattern scans show the leading columns (kAsciiHeaders, kFontHeaders), a
+// deep scan's tables all of them (kAsciiDeepHeaders, kFontDeepHeaders).
 enum class AsciiColumn : int {
-    Offset, Original, Translation, ControlName, Block, OriginalLength, CurrentLength, Fill, Flag
+    Offset, Original, Translation, ControlName, Block, OriginalLength, CurrentLength, Fill, Flag,
+    Form, Property
 };
 enum class UnicodeColumn : int { Offset, Original, Translation, Fill, PrefixLength };
 enum class FontColumn : int {
-    Offset, OriginalStyle, OriginalSize, NewStyle, NewSize, ChangeStyle, ChangeSize
+    Offset, OriginalStyle, OriginalSize, NewStyle, NewSize, ChangeStyle, ChangeSize, Form, Control
 };
 
 inline constexpr std::array<std::string_view, 9> kAsciiHeaders = {
@@ -24,6 +28,10 @@ inline constexpr std::array<std::string_view, 5> kUnicodeHeaders = {
     "偏移量", "原文字串", "翻译字串", "替换", "修改长度"};
 inline constexpr std::array<std::string_view, 7> kFontHeaders = {
     "偏移量", "原字型", "原字号", "调整字型", "调整字号", "修改字型", "修改字号"};
+inline constexpr std::array<std::string_view, 11> kAsciiDeepHeaders = {
+    "偏移量", "原文字串", "翻译字串", "控件名", "块", "原长度", "现长度", "替换", "标志", "窗体", "属性"};
+inline constexpr std::array<std::string_view, 9> kFontDeepHeaders = {
+    "偏移量", "原字型", "原字号", "调整字型", "调整字号", "修改字型", "修改字号", "窗体", "控件"};
 
 // Field names, used as keys in JSON and TSV interchange.
 inline constexpr std::array<std::string_view, 9> kAsciiFields = {
@@ -33,6 +41,12 @@ inline constexpr std::array<std::string_view, 5> kUnicodeFields = {
     "Offset", "Original", "Translation", "Fill", "PrefixLength"};
 inline constexpr std::array<std::string_view, 7> kFontFields = {
     "Offset", "OriginalStyle", "OriginalSize", "NewStyle", "NewSize", "ChangeStyle", "ChangeSize"};
+inline constexpr std::array<std::string_view, 11> kAsciiDeepFields = {
+    "Offset", "Original", "Translation", "ControlName", "Block",
+    "OriginalLength", "CurrentLength", "Fill", "Flag", "Form", "Property"};
+inline constexpr std::array<std::string_view, 9> kFontDeepFields = {
+    "Offset", "OriginalStyle", "OriginalSize", "NewStyle", "NewSize", "ChangeStyle", "ChangeSize",
+    "Form", "Control"};
 
 // The exact text a cell shows, in the system code page ("+2", "*", "00", "32", "Y",
 // "常规(00)", ...). Headers above are UTF-8 captions.
@@ -46,6 +60,9 @@ inline constexpr std::array<std::string_view, 7> kFontFields = {
 [[nodiscard]] Expected<void> setCell(AsciiEntry& row, AsciiColumn column, std::string_view text);
 [[nodiscard]] Expected<void> setCell(UnicodeEntry& row, UnicodeColumn column, std::string_view text);
 [[nodiscard]] Expected<void> setCell(FontEntry& row, FontColumn column, std::string_view text);
+
+// A font size in points from 1/10000 pt, without trailing zeros: "10.5pt", "12pt".
+[[nodiscard]] std::string fontPointsText(std::uint32_t tenThousandths);
 
 // Strict decimal reading: digits only, no sign, no spaces, no overflow of `max`.
 [[nodiscard]] Expected<std::uint64_t> parseDecimal(std::string_view text, std::uint64_t max);

@@ -25,8 +25,14 @@ struct AsciiEntry {
     FillCode Fill = FillCode::Zero;
     LengthFlag Flag;
     int Image = kImageUntranslated;
+    // Rows read from the forms' own structure (deep scan) also name the form and the
+    // property ("Caption", "ToolTipText", "List(2)"); both stay empty for the pattern scan.
+    // Such a row's bytes can only move within its form, whose number is its Block.
+    std::string Form;
+    std::string Property;
 
     [[nodiscard]] bool isUntranslated() const { return Translation == Original; }
+    [[nodiscard]] bool fromFormData() const { return !Form.empty(); }
     friend bool operator==(const AsciiEntry&, const AsciiEntry&) = default;
 };
 
@@ -53,6 +59,14 @@ struct FontEntry {
     bool ChangeStyle = false;       // "Y": write NewStyle
     bool ChangeSize = true;         // "Y": write NewSize
     int Image = kImageFont;
+    // Deep scan rows only: the stored size (1/10000 pt) when no size-table slot holds it;
+    // "原字号" then shows the points ("10.5pt") instead of OriginalSize.
+    std::optional<std::uint32_t> RawSize;
+    // Deep scan rows only: the form and the control the font belongs to.
+    std::string Form;
+    std::string Control;
+
+    [[nodiscard]] bool fromFormData() const { return !Form.empty(); }
 
     friend bool operator==(const FontEntry&, const FontEntry&) = default;
 };

@@ -1,0 +1,105 @@
+#include "formdata/deep_scan.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "formdata/form_data.hpp"
+#include "tables/font_size_table.hpp"
+#include "tables/font_style.hpp"
+
+namespace varnelle {
+
+namespace {
+
+// Names, keys, paths and data bindings stored as ANSI strings. Translating them would
+// break DDE links, data binding, access keys or property pages, so they are never listed.
+constexpr std::array<std::string_view, 17> kNameProperties = {
+    "LinkTopic", "LinkItem",   "PropertyPages", "AccessKeys",   "PasswordChar", "DataField",
+    "DataMember", "DataSource", "RecordSource", "DatabaseName", "Connect",      "FontName",
+    "Bindings",   "Class",      "SourceDoc",    "SourceItem",   "Pattern"};
+
+std::string formLabel(const formdata::Form& form) {
+    return form.name.empty() ? "#" + std::to_string(form.number) : form.name;
+}
+
+bool listedText(const formdata::Form& form, const formdata::FormText& text) {
+    if (text.kind == formdata::TextKind::Utf16 || text.bytes.empty()) return false;
+    if (isNameProperty(text.property)) return false;
+    const auto& record = form.records[text.record];
+    return !text.menuSeparator && !(record.type == formdata::kTypeMenu && text.bytes == "-");
+}
+
+AsciiEntry asciiRow(const formdata::Form& form, const formdata::FormText& text) {
+    AsciiEntry row;
+    row.Offset = text.lengthOffset;
+    row.Original = text.bytes;
+    row.Translation = text.bytes;
+    row.ControlName = text.control;
+    row.Block = static_cast<std::uint32_t>(form.number);
+    row.OriginalLength = static_cast<std::uint32_t>(text.bytes.size());
+    row.CurrentLength = row.OriginalLength;
+    row.Form = formLabel(form);
+    row.Property = text.property;
+    return row;
+}
+
+FontEntry fontRow(const formdata::Form& form, const formdata::FormFont& font) {
+    FontEntry row;
+    row.Offset = font.versionOffset + 1;
+    row.OriginalStyle = fontStyleFromByte(font.flags);
+    row.NewStyle = row.OriginalStyle;
+    const auto number = fontSizeNumber(font.size & 0xFF, (font.size >> 8) & 0xFF, (font.size >> 16) & 0xFF);
+    // The writers rewrite only the three low size bytes, so a size whose high byte is set
+    // is shown by its points even when its low bytes happen to match a slot.
+    if (number && font.size <= 0xFFFFFF) {
+        row.OriginalSize = *number;
+    } else {
+        row.RawSize = font.size;
+    }
+    row.Form = formLabel(form);
+    row.Control = font.control;
+    return row;
+}
+
+}  // namespace
+
+bool isNameProperty(std::string_view property) {
+    if (const auto paren = property.find('('); paren != std::string_view::npos) property = property.substr(0, paren);
+    return std::find(kNameProperties.begin(), kNameProperties.end(), property) != kNameProperties.end();
+}
+
+Expected<DeepScanResult> deepScan(std::span<const std::uint8_t> image) {
+    auto data = formdata::readFormData(image);
+    if (!data) return std::unexpected(data.error());
+
+    DeepScanResult result;
+    for (const auto& problem : data->problems) {
+        std::string line = "窗体 " + (problem.formName.empty() ? "#" + std::to_string(problem.number) : problem.formName);
+        line += "（第 " + std::to_string(problem.number) + " 个，偏移量 " + std::to_string(problem.offset) + "）：" + problem.why;
+        result.skippedForms.push_back(std::move(line));
+    }
+    for (const auto& form : data->forms) {
+        for (const auto& text : form.texts) {
+            if (listedText(form, text)) result.ascii.push_back(asciiRow(form, text));
+        }
+        for (const auto& font : form.fonts) result.fonts.push_back(fontRow(form, font));
+    }
+    // The writers rely on ascending offsets; forms need not lie in GUI-table order.
+    const auto byOffset = [](const auto& a, const auto& b) { return a.Offset < b.Offset; };
+    std::stable_sort(result.ascii.begin(), result.ascii.end(), byOffset);
+    std::stable_sort(result.fonts.begin(), result.fonts.end(), byOffset);
+    return result;
+}
+
+std::string deepScanFallbackMessage(const Error& why) {
+    return "未能读取窗体数据（" + why.describe() + "），已改用普通扫描。";
+}
+
+std::string skippedFormsMessage(std::span<const std::string> skipped) {
+    if (skipped.empty()) return {};
+    std::string text = "以下窗体的数据无法读取，其中的字串和字体没有列出：";
+    for (const auto& line : skipped) text += "\n" + line;
+    return text;
+}
+
+}  // namespace varnelle

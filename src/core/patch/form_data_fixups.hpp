@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "common/error.hpp"
+#include "formdata/form_data.hpp"
+#include "tables/entries.hpp"
+
+namespace varnelle {
+
+// One marked field as the add-character pass rewrites it.
+struct FieldChange {
+    const AsciiEntry* row = nullptr;
+    std::uint64_t offset = 0;           // its u16 length field in the working copy
+    std::uint32_t oldLength = 0;        // bytes of Original
+    std::vector<std::uint8_t> newText;  // the bytes written after the new length (text and fill)
+
+    [[nodiscard]] std::int64_t delta() const {
+        return static_cast<std::int64_t>(newText.size()) - static_cast<std::int64_t>(oldLength);
+    }
+};
+
+// Where a byte of the working copy lands in the patched copy: moved by the growth and
+// give-up of every changed field before it. `changes` are in ascending offset order.
+[[nodiscard]] std::uint64_t shiftedOffset(std::span<const FieldChange> changes, std::uint64_t offset);
+
+// A size field of the form data that has to follow the rewritten texts: the u32 size of a
+// record whose property stream changed length (the form's own record at blob + 0x5D
+// included; the control-array bit is kept), or the u16 max item length of a list.
+struct SizeFieldUpdate {
+    std::uint64_t offset = 0;  // in the working copy
+    std::uint8_t width = 4;    // 4 or 2 bytes, little-endian
+    std::uint32_t value = 0;
+};
+
+// What the add-character pass needs besides the rewritten texts when marked rows come from
+// the deep scan: the forms they lie in, as read from the working copy, and the size fields
+// to update, in ascending offset order.
+struct FormDataPlan {
+    std::vector<formdata::Form> forms;
+    std::vector<SizeFieldUpdate> updates;
+    [[nodiscard]] bool empty() const { return forms.empty(); }
+};
+
+// Reads the working copy's form data and plans the size updates for the changed deep-scan
+// rows. Fails, naming every offending row, when such a row is not the length field of an
+// ANSI text or list item of its form (its Block) in the working copy, or when a form's
+// texts do not balance (its data cannot grow or shrink in place). Rows of the pattern
+// scans are left alone. An empty plan when no changed row comes from the deep scan.
+[[nodiscard]] Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> workingImage,
+                                                         std::span<const FieldChange> changes);
+
+// Reads `length` bytes of the patched copy at `offset`.
+using PatchedReader = std::function<Expected<void>(std::uint64_t offset, std::span<std::uint8_t> out)>;
+
+// Re-reads every planned form from the patched copy and compares it with what the changes
+// should have made of it: the same records, texts and fonts at their shifted offsets, the
+// new texts, record sizes moved by their growth or give-up, every changed list's max item
+// length equal to its longest item, and the blob's length unchanged.
+[[nodiscard]] Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const FieldChange> changes,
+                                                const PatchedReader& read);
+
+}  // namespace varnelle
