@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.hpp"
+#include "core/deep_fixture.hpp"
+#include "core/temp_dir.hpp"
+#include "formdata/deep_scan.hpp"
+#include "formdata/form_data.hpp"
+
+namespace varnelle {
+namespace {
+
+namespace fs = std::filesystem;
+using test::quote;
+using test::runCli;
+
+struct DeepTarget {
+    test::TempDir dir;
+    fs::path target = dir.path() / "Deep.exe";
+    fs::path edits = dir.path() / "edits.tsv";
+    fixture::BuiltFormProgram built = fixture::buildFormProgram(test::deepProgram());
+    std::vector<AsciiEntry> rows;
+
+    DeepTarget() {
+        test::writeBytes(target, built.bytes);
+        rows = deepScan(built.bytes).value().ascii;
+    }
+    std::string offsetOf(std::string_view control, std::string_view property) const {
+        for (const auto& r : rows) {
+            if (r.ControlName == control && r.Property == property) return std::to_string(r.Offset);
+        }
+        throw std::logic_error("no such row");
+    }
+};
+
+TEST(DeepCli, ScanDeepListsFormAndPropertyColumns) {
+    DeepTarget t;
+    const auto json = runCli("scan --deep --json " + quote(t.target.string()));
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto j = nlohmann::json::parse(json.out);
+    ASSERT_EQ(j["ascii"].size(), t.rows.size());
+    EXPECT_EQ(j["ascii"][0]["Form"], "MDIForm1");
+    EXPECT_EQ(j["ascii"][0]["Property"], "Caption");
+    EXPECT_EQ(j["ascii"][0]["Block"], 3);
+    EXPECT_EQ(j["font"][2]["OriginalSize"], "10.5pt");
+    EXPECT_EQ(j["font"][2]["Control"], "Text1");
+
+    const auto text = runCli("scan --deep " + quote(t.target.string()));
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("标志  窗体"), std::string::npos);
+    EXPECT_NE(text.out.find("属性"), std::string::npos);
+    EXPECT_NE(text.out.find("修改字号  窗体"), std::string::npos);
+    EXPECT_NE(text.out.find("mnuItem(1)"), std::string::npos);
+
+    // Without --deep the tables keep their columns.
+    const auto plain = runCli("scan --json " + quote(t.target.string()));
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const auto p = nlohmann::json::parse(plain.out);
+    for (const auto& row : p["ascii"]) EXPECT_FALSE(row.contains("Form"));
+}
+
+TEST(DeepCli, PatchDeepRewritesAFormAndKeepsItsDataConsistent) {
+    DeepTarget t;
+    test::writeFile(t.edits, "table\tOffset\tTranslation\tFlag\n"
+                             "ascii\t" + t.offsetOf("frmMain", "Caption") + "\tMain Window XL\t\n"
+                             "ascii\t" + t.offsetOf("Text1", "Text") + "\tHe\t-3\n");
+    const auto r = runCli("patch --deep " + quote(t.target.string()) + " --edits " + quote(t.edits.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("替换完成！"), std::string::npos);
+    // The last line names the patched copy.
+    std::string out = r.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    const std::string bytes = test::readFile(out.substr(out.rfind('\n') + 1));
+    ASSERT_EQ(bytes.size(), t.built.bytes.size());
+    const std::vector<std::uint8_t> image(bytes.begin(), bytes.end());
+    const auto data = formdata::readFormData(image);
+    ASSERT_TRUE(data) << data.error().describe();
+    EXPECT_TRUE(data->problems.empty());
+    for (const auto& f : data->forms) {
+        for (const auto& rec : f.records) EXPECT_EQ(rec.declaredSize, rec.walkedSize) << rec.displayName();
+    }
+    const auto rows = deepScan(image).value().ascii;
+    EXPECT_EQ(rows[2].Original, "Main Window XL");
+    EXPECT_EQ(rows[3].Original, "He");
+}
+
+TEST(DeepCli, PatchDeepRefusesBytesLentAcrossFormsAndNamesThem) {
+    DeepTarget t;
+    test::writeFile(t.edits, "table\tOffset\tTranslation\tFlag\n"
+                             "ascii\t" + t.offsetOf("frmMain", "Caption") + "\tMain Window XL\t\n"
+                             "ascii\t" + t.offsetOf("MDIForm1", "Caption") + "\tWork\t-3\n");
+    const auto r = runCli("patch --deep " + quote(t.target.string()) + " --edits " + quote(t.edits.string()));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("窗体 frmMain（块 1）：加字 3，减字 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("窗体 MDIForm1（块 3）：加字 0，减字 3"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("字串加字未配平，请检查!"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("替换完成！"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnelle
