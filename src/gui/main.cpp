@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     varnelle::gui::QtUi ui;
     varnelle::gui::Workbench workbench(ui);
     const auto& windows = workbench.windows();
+    windows.QX->useStoredSkin();
     windows.QX->show();
 
     if (parser.isSet(grab)) {

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QDialog>
-
-class QPushButton;
+#include "appearance/about_box.hpp"
 
 namespace varnelle::gui {
 
-// The about box: product name, version and a button to close it.
-class TAboutBox : public QDialog {
-    Q_OBJECT
+// The about box of the appearance library: product name, version, notices and the
+// community link.
+class TAboutBox : public varnelle::TAboutBox {
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
-
-    QPushButton* OKButton;
+    using varnelle::TAboutBox::TAboutBox;
 };
 
 }  // namespace varnelle::gui

@@ -57,6 +57,7 @@ TQX::TQX(Ui& ui, QWidget* parent)
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     buildLayout();
     connectCommands();
+    connectAppearance();
     // Fixed border: the window keeps its designed size.
     setFixedSize(sizeHint());
 }
@@ -124,11 +125,9 @@ void TQX::ToolButton5Click() {
     if (windows_.Form11 && windows_.Form11->fill(project_.tables().ascii.rows())) windows_.Form11->exec();
 }
 
-// The test run, restore and help are commands of later windows.
+// The test run and restore are commands of later windows.
 void TQX::ToolButton7Click() {}
 void TQX::ToolButton8Click() {}
-void TQX::ToolButton10Click() {}
-void TQX::BitBtn5Click() {}
 
 void TQX::ToolButton13Click() {
     if (windows_.AboutBox) windows_.AboutBox->exec();
@@ -188,6 +187,7 @@ bool TQX::eventFilter(QObject* watched, QEvent* e) {
         Image1Click();
         return true;
     }
+    if (e->type() == QEvent::MouseButtonRelease && linkClicked(watched)) return true;
     return QMainWindow::eventFilter(watched, e);
 }
 

@@ -24,6 +24,10 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 
+namespace varnelle {
+class SkinData;
+}
+
 namespace varnelle::gui {
 
 class Ui;
@@ -53,7 +57,14 @@ public:
     void applyColumnWidths();
 
     // Applies the skin stored in the user's settings; called on the first activation.
+    // The application sets it (see useStoredSkin); tests leave it empty.
     std::function<void()> applyStoredSkin;
+    // Hands a file or an address to the system, like the shell's "open" verb. Tests
+    // replace it to see what would be opened.
+    std::function<bool(const QString&)> shellOpen;
+    // Makes the first activation apply the skin stored in the user's settings, with skins
+    // read from the "skin" folder beside the executable.
+    void useStoredSkin();
 
     // Handlers, named after control and event.
     void ToolButton2Click();
@@ -160,6 +171,9 @@ private:
     void buildInfoPanel(QWidget* client);
     void buildMenus();
     void connectCommands();
+    void connectAppearance();
+    // The link labels of the newcomer guide and of the frame beside the information panel.
+    bool linkClicked(QObject* label);
     void setEditMode(EditMode mode);
     // Shows `folder` in the folder chain and the list; false when it cannot be shown.
     bool showFolder(const QString& folder);
@@ -172,6 +186,7 @@ private:
     FontTableModel* fontModel_;
     EditMode editMode_ = EditMode::Ascii;
     bool activatedOnce_ = false;
+    varnelle::SkinData* SkinData1 = nullptr;
     bool shownOnce_ = false;
 };
 

@@ -1,0 +1,79 @@
+// The main window's appearance commands reach the appearance library: skin choices are
+// stored and confirmed, help, tutorial and links open what they should, and the about
+// box is the finished one.
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "gui_test_support.hpp"
+#include "tabout_box.hpp"
+
+using namespace varnelle::gui;
+using namespace varnelle::gui::test;
+
+class AppearanceWiringTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void skinChoiceIsStoredAndConfirmed() {
+        Bench b;
+        auto* item = b.w.QX->findChild<QAction*>(QStringLiteral("skin51"));
+        QVERIFY(item);
+        item->trigger();
+        QCOMPARE(b.ui.shown.size(), std::size_t{1});
+        QCOMPARE(b.ui.shown.back().text, QStringLiteral("设置成功，重新启动生效!"));
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Varnelle"));
+        QCOMPARE(settings.value(QStringLiteral("Skin")).toString(), QStringLiteral("skin6.skn"));
+
+        b.w.QX->findChild<QAction*>(QStringLiteral("windows1"))->trigger();
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("Skin")).toString(), QString());
+    }
+
+    void helpTutorialAndLinksOpenTheirTargets() {
+        Bench b;
+        QStringList opened;
+        b.w.QX->shellOpen = [&opened](const QString& target) {
+            opened << target;
+            return true;
+        };
+        b.w.QX->findChild<QAction*>(QStringLiteral("N11"))->trigger();
+        b.w.QX->BitBtn5Click();
+        for (const char* name : {"Label19", "Label16", "Label17", "Label20"}) {
+            auto* label = b.w.QX->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY2(label, name);
+            QTest::mouseClick(label, Qt::LeftButton);
+        }
+        QCOMPARE(opened.size(), 6);
+        const QString folder = QCoreApplication::applicationDirPath();
+        QVERIFY2(opened[0].startsWith(folder) && (opened[0].endsWith(QStringLiteral("Help.chm")) ||
+                                                  opened[0].endsWith(QStringLiteral("index.html"))),
+                 qPrintable(opened[0]));
+        QVERIFY2(opened[1].endsWith(QStringLiteral("tutorial.html")) || opened[1].endsWith(QStringLiteral("Help.chm")),
+                 qPrintable(opened[1]));
+        QCOMPARE(opened[2], opened[0]);  // Label19 is the help command
+        QVERIFY(opened[3].startsWith(QStringLiteral("https://")));
+        QVERIFY(opened[4].startsWith(QStringLiteral("mailto:")));
+        QVERIFY(opened[5].startsWith(QStringLiteral("https://")));
+    }
+
+    void aboutBoxIsTheFinishedOne() {
+        Bench b;
+        QCOMPARE(b.w.AboutBox->windowTitle(), QStringLiteral("关于"));
+        QVERIFY(dynamic_cast<varnelle::TAboutBox*>(b.w.AboutBox) != nullptr);
+    }
+};
+
+int main(int argc, char** argv) {
+    // Settings go to a folder of the test's own, never the user's.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("HOME", config.path().toUtf8());
+    QApplication app(argc, argv);
+    AppearanceWiringTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "appearance_wiring_test.moc"
