@@ -65,10 +65,15 @@ TEST(DeepCli, ScanDeepListsFormAndPropertyColumns) {
 
 TEST(DeepCli, PatchDeepRewritesAFormAndKeepsItsDataConsistent) {
     DeepTarget t;
-    test::writeFile(t.edits, "table\tOffset\tTranslation\tFlag\n"
-                             "ascii\t" + t.offsetOf("frmMain", "Caption") + "\tMain Window XL\t\n"
-                             "ascii\t" + t.offsetOf("Text1", "Text") + "\tHe\t-3\n");
-    const auto r = runCli("patch --deep " + quote(t.target.string()) + " --edits " + quote(t.edits.string()));
+    test::writeFile(t.edits,
+                    "table\tOffset\tTranslation\tFlag\n"
+                    "ascii\t" +
+                        t.offsetOf("frmMain", "Caption") +
+                        "\tMain Window XL\t\n"
+                        "ascii\t" +
+                        t.offsetOf("Text1", "Text") + "\tHe\t-3\n");
+    const auto r =
+        runCli("patch --deep " + quote(t.target.string()) + " --edits " + quote(t.edits.string()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("替换完成！"), std::string::npos);
     // The last line names the patched copy.
@@ -81,7 +86,8 @@ TEST(DeepCli, PatchDeepRewritesAFormAndKeepsItsDataConsistent) {
     ASSERT_TRUE(data) << data.error().describe();
     EXPECT_TRUE(data->problems.empty());
     for (const auto& f : data->forms) {
-        for (const auto& rec : f.records) EXPECT_EQ(rec.declaredSize, rec.walkedSize) << rec.displayName();
+        for (const auto& rec : f.records)
+            EXPECT_EQ(rec.declaredSize, rec.walkedSize) << rec.displayName();
     }
     const auto rows = deepScan(image).value().ascii;
     EXPECT_EQ(rows[2].Original, "Main Window XL");
@@ -90,10 +96,15 @@ TEST(DeepCli, PatchDeepRewritesAFormAndKeepsItsDataConsistent) {
 
 TEST(DeepCli, PatchDeepRefusesBytesLentAcrossFormsAndNamesThem) {
     DeepTarget t;
-    test::writeFile(t.edits, "table\tOffset\tTranslation\tFlag\n"
-                             "ascii\t" + t.offsetOf("frmMain", "Caption") + "\tMain Window XL\t\n"
-                             "ascii\t" + t.offsetOf("MDIForm1", "Caption") + "\tWork\t-3\n");
-    const auto r = runCli("patch --deep " + quote(t.target.string()) + " --edits " + quote(t.edits.string()));
+    test::writeFile(t.edits,
+                    "table\tOffset\tTranslation\tFlag\n"
+                    "ascii\t" +
+                        t.offsetOf("frmMain", "Caption") +
+                        "\tMain Window XL\t\n"
+                        "ascii\t" +
+                        t.offsetOf("MDIForm1", "Caption") + "\tWork\t-3\n");
+    const auto r =
+        runCli("patch --deep " + quote(t.target.string()) + " --edits " + quote(t.edits.string()));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("窗体 frmMain（块 1）：加字 3，减字 0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("窗体 MDIForm1（块 3）：加字 0，减字 3"), std::string::npos) << r.err;

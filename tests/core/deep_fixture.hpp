@@ -13,7 +13,8 @@ inline fixture::BlobProperty prop(std::uint8_t opcode, std::vector<std::uint8_t>
 }
 
 // A menu record; array members carry their Index, separators their separator byte.
-inline fixture::BlobControl menu(std::string name, std::string caption, std::vector<fixture::BlobControl> items = {},
+inline fixture::BlobControl menu(std::string name, std::string caption,
+                                 std::vector<fixture::BlobControl> items = {},
                                  std::optional<std::uint16_t> index = {}) {
     using namespace fixture;
     BlobControl m{std::move(name), 19, index, {}, {}, std::move(items)};
@@ -29,14 +30,15 @@ inline fixture::FormProgram deepProgram() {
     using namespace fixture;
     BlobForm main{.name = "frmMain"};
     main.properties = {prop(0x01, ansiValue("Main Window")), prop(0x24, ansiValue("frmMainTopic")),
-                       prop(0x2F, utf16Value(u"FormTag")), prop(0x40, fontValue(134, 0x02, 700, 120000, "SimSun"))};
+                       prop(0x2F, utf16Value(u"FormTag")),
+                       prop(0x40, fontValue(134, 0x02, 700, 120000, "SimSun"))};
     main.controls = {
         {"Text1",
          2,
          {},
          {},
-         {prop(0x0B, ansiValue("Hello")), prop(0x22, ansiValue("*")), prop(0x33, ansiValue("Type here")),
-          prop(0x2E, fontValue(0, 0x0C, 400, 105000, "Arial"))},
+         {prop(0x0B, ansiValue("Hello")), prop(0x22, ansiValue("*")),
+          prop(0x33, ansiValue("Type here")), prop(0x2E, fontValue(0, 0x0C, 400, 105000, "Arial"))},
          {}},
         {"Label2", 1, 0, {}, {prop(0x01, ansiValue("First"))}, {}},
         {"Label2", 1, 3, {}, {prop(0x01, ansiValue("Third")), prop(0x2A, ansiValue("Tip"))}, {}},
@@ -50,12 +52,12 @@ inline fixture::FormProgram deepProgram() {
         {"List1", 8, {}, {}, {prop(0x14, listValue({"Alpha", "Beta"}))}, {}},
     };
     main.menus = {menu("mnuFile", "&File",
-                       {menu("mnuOpen", "&Open"), menu("mnuSep", "-"), menu("mnuItem", "One", {}, 0),
-                        menu("mnuItem", "Two", {}, 1)})};
+                       {menu("mnuOpen", "&Open"), menu("mnuSep", "-"),
+                        menu("mnuItem", "One", {}, 0), menu("mnuItem", "Two", {}, 1)})};
 
     BlobForm control{.name = "ucGauge", .type = 40, .objectFlags = 3};
-    control.properties = {prop(0x40, fontValue(0, 0, 400, 90000, "Tahoma")), prop(0x4E, listValue({"General"})),
-                          prop(0x5B, ansiValue("gk"))};
+    control.properties = {prop(0x40, fontValue(0, 0, 400, 90000, "Tahoma")),
+                          prop(0x4E, listValue({"General"})), prop(0x5B, ansiValue("gk"))};
 
     BlobForm mdi{.name = "MDIForm1", .type = 20, .objectFlags = 1};
     mdi.properties = {prop(0x01, ansiValue("Workspace")), prop(0x24, ansiValue("MDIForm1"))};

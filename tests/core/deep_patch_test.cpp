@@ -20,16 +20,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-AsciiEntry& rowOf(std::vector<AsciiEntry>& rows, std::string_view control, std::string_view property) {
+AsciiEntry& rowOf(std::vector<AsciiEntry>& rows, std::string_view control,
+                  std::string_view property) {
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const AsciiEntry& r) {
         return r.ControlName == control && r.Property == property;
     });
-    if (it == rows.end()) throw std::logic_error("no row " + std::string(control) + "." + std::string(property));
+    if (it == rows.end())
+        throw std::logic_error("no row " + std::string(control) + "." + std::string(property));
     return *it;
 }
 
 void grow(AsciiEntry& row, std::string translation) {
-    row.Flag = LengthFlag::grow(static_cast<std::uint32_t>(translation.size() - row.Original.size()));
+    row.Flag =
+        LengthFlag::grow(static_cast<std::uint32_t>(translation.size() - row.Original.size()));
     row.Translation = std::move(translation);
     row.CurrentLength = static_cast<std::uint32_t>(row.Translation.size());
 }
@@ -113,7 +116,10 @@ TEST(DeepBalance, DeepRowsBalanceWithinTheirFormPatternRowsOverTheTable) {
          {deepRow(1, "frmA", "+3"), deepRow(1, "frmA", "-1"), deepRow(1, "frmA", "-1")},
          false,
          {{1, 3, 2, "frmA"}}},
-        {"pattern blocks may lend to each other", {patternRow(1, "+2"), patternRow(2, "-2")}, true, {}},
+        {"pattern blocks may lend to each other",
+         {patternRow(1, "+2"), patternRow(2, "-2")},
+         true,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,9 +128,12 @@ TEST(DeepBalance, DeepRowsBalanceWithinTheirFormPatternRowsOverTheTable) {
     }
     const std::vector<AsciiEntry> crossing = {deepRow(1, "frmA", "+2"), deepRow(2, "frmB", "-2")};
     EXPECT_EQ(unbalancedMessage(crossing),
-              "字串加字未配平，请检查!\n窗体 frmA（块 1）：加字 2，减字 0\n窗体 frmB（块 2）：加字 0，减字 2");
-    EXPECT_EQ(balanceList(crossing), (std::vector<BalanceLine>{{1, 2, 0, "frmA"}, {2, 0, 2, "frmB"}}));
-    EXPECT_EQ(unbalancedMessage(std::vector<AsciiEntry>{patternRow(1, "+1")}), "字串加字未配平，请检查!");
+              "字串加字未配平，请检查!\n窗体 frmA（块 1）：加字 2，减字 0\n窗体 frmB（块 2）：加字 "
+              "0，减字 2");
+    EXPECT_EQ(balanceList(crossing),
+              (std::vector<BalanceLine>{{1, 2, 0, "frmA"}, {2, 0, 2, "frmB"}}));
+    EXPECT_EQ(unbalancedMessage(std::vector<AsciiEntry>{patternRow(1, "+1")}),
+              "字串加字未配平，请检查!");
 }
 
 TEST(DeepAddChar, PatchedFormsReadBackWithMovedSizesAndListLengths) {
@@ -143,17 +152,19 @@ TEST(DeepAddChar, PatchedFormsReadBackWithMovedSizesAndListLengths) {
     for (std::size_t i = 0; i < after->forms.size(); ++i) {
         EXPECT_EQ(after->forms[i].blobOffset, before.forms[i].blobOffset);
         EXPECT_EQ(after->forms[i].walkedSize, before.forms[i].walkedSize);
-        for (const auto& r : after->forms[i].records) EXPECT_EQ(r.declaredSize, r.walkedSize) << r.displayName();
+        for (const auto& r : after->forms[i].records)
+            EXPECT_EQ(r.declaredSize, r.walkedSize) << r.displayName();
     }
 
     // Each changed record moved by its own growth and give-up; the others kept their size.
-    const std::map<std::string, int> moved = {{"frmMain/frmMain", 3}, {"frmMain/Combo1", 3}, {"frmMain/Text1", -3},
-                                              {"frmMain/List1", -3},  {"MDIForm1/mnuWin", 5}, {"MDIForm1/MDIForm1", -5}};
+    const std::map<std::string, int> moved = {{"frmMain/frmMain", 3}, {"frmMain/Combo1", 3},
+                                              {"frmMain/Text1", -3},  {"frmMain/List1", -3},
+                                              {"MDIForm1/mnuWin", 5}, {"MDIForm1/MDIForm1", -5}};
     const auto sizesBefore = recordSizes(before);
     for (const auto& [name, size] : recordSizes(*after)) {
         const auto m = moved.find(name);
-        EXPECT_EQ(static_cast<std::int64_t>(size),
-                  static_cast<std::int64_t>(sizesBefore.at(name)) + (m == moved.end() ? 0 : m->second))
+        EXPECT_EQ(static_cast<std::int64_t>(size), static_cast<std::int64_t>(sizesBefore.at(name)) +
+                                                       (m == moved.end() ? 0 : m->second))
             << name;
     }
 
@@ -170,7 +181,9 @@ TEST(DeepAddChar, PatchedFormsReadBackWithMovedSizesAndListLengths) {
     std::map<std::size_t, std::size_t> longest;
     for (const auto& f : after->forms) {
         for (const auto& t : f.texts) {
-            if (t.maxItemLengthOffset) longest[*t.maxItemLengthOffset] = std::max(longest[*t.maxItemLengthOffset], t.bytes.size());
+            if (t.maxItemLengthOffset)
+                longest[*t.maxItemLengthOffset] =
+                    std::max(longest[*t.maxItemLengthOffset], t.bytes.size());
         }
     }
     ASSERT_EQ(longest.size(), 3u);  // Combo1, List1 and the UserControl's property pages
@@ -224,7 +237,8 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
     for (const auto& r : e.rows) {
         if (r.Flag.isNone()) continue;
         std::vector<std::uint8_t> text(r.Translation.begin(), r.Translation.end());
-        if (r.Flag.kind() == LengthFlag::Kind::GiveUp) text.resize(r.Original.size() - r.Flag.amount(), 0);
+        if (r.Flag.kind() == LengthFlag::Kind::GiveUp)
+            text.resize(r.Original.size() - r.Flag.amount(), 0);
         changes.push_back({&r, r.Offset, static_cast<std::uint32_t>(r.Original.size()), text});
     }
     const auto plan = planFormDataChanges(working, changes);
@@ -234,8 +248,10 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
     auto patchedRows = deepScan(patched).value().ascii;
     const auto after = formdata::readFormData(patched).value();
     const auto& main = after.forms[0];
-    const auto text1 = std::find_if(main.records.begin(), main.records.end(), [](auto& r) { return r.name == "Text1"; });
-    const auto list = std::find_if(main.texts.begin(), main.texts.end(), [](auto& t) { return t.control == "List1"; });
+    const auto text1 = std::find_if(main.records.begin(), main.records.end(),
+                                    [](auto& r) { return r.name == "Text1"; });
+    const auto list = std::find_if(main.texts.begin(), main.texts.end(),
+                                   [](auto& t) { return t.control == "List1"; });
     struct Case {
         const char* what;
         std::size_t at;
@@ -245,21 +261,25 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
         {"nothing changed", 0, nullptr},
         {"a record size not moved", text1->offset, "控件 Text1 的记录大小不对"},
         {"a list length not kept", *list->maxItemLengthOffset, "列表的最大项长度不等于最长的一项"},
-        {"a text length broken", rowOf(patchedRows, "Combo1", "List(1)").Offset, "窗体数据与预期不符"},
+        {"a text length broken", rowOf(patchedRows, "Combo1", "List(1)").Offset,
+         "窗体数据与预期不符"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto bytes = patched;
         if (c.says != nullptr) bytes[c.at] ^= 0x01;
-        const auto verified = verifyPatchedForms(*plan, changes, [&](std::uint64_t at, std::span<std::uint8_t> out) {
-            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), out.size(), out.begin());
-            return Expected<void>{};
-        });
+        const auto verified =
+            verifyPatchedForms(*plan, changes, [&](std::uint64_t at, std::span<std::uint8_t> out) {
+                std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), out.size(),
+                            out.begin());
+                return Expected<void>{};
+            });
         if (c.says == nullptr) {
             EXPECT_TRUE(verified) << verified.error().describe();
         } else {
             ASSERT_FALSE(verified);
-            EXPECT_NE(verified.error().text.find(c.says), std::string::npos) << verified.error().text;
+            EXPECT_NE(verified.error().text.find(c.says), std::string::npos)
+                << verified.error().text;
         }
     }
 }

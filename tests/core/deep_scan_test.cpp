@@ -1,3 +1,5 @@
+#include "formdata/deep_scan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "core/deep_fixture.hpp"
-#include "formdata/deep_scan.hpp"
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"
 #include "scan/scan_run.hpp"
@@ -18,22 +19,30 @@ using namespace varnelle;
 
 namespace {
 
-std::uint32_t u16At(const std::vector<std::uint8_t>& b, std::uint64_t at) { return b[at] | b[at + 1] << 8; }
+std::uint32_t u16At(const std::vector<std::uint8_t>& b, std::uint64_t at) {
+    return b[at] | b[at + 1] << 8;
+}
 
-std::string utf8Cell(const FontEntry& r, FontColumn c) { return CodePage::toUtf8Lossy(cellText(r, c)); }
+std::string utf8Cell(const FontEntry& r, FontColumn c) {
+    return CodePage::toUtf8Lossy(cellText(r, c));
+}
 
 class Recorder final : public ScanObserver {
-public:
+  public:
     std::vector<std::string> messages;
     std::vector<AsciiEntry> ascii;
     std::vector<FontEntry> fonts;
     std::size_t unicode = 0;
     void status(std::string_view) override {}
     void message(std::string_view t) override { messages.emplace_back(t); }
-    void asciiRows(std::vector<AsciiEntry>&& r) override { ascii.insert(ascii.end(), r.begin(), r.end()); }
+    void asciiRows(std::vector<AsciiEntry>&& r) override {
+        ascii.insert(ascii.end(), r.begin(), r.end());
+    }
     void clearUnicode() override {}
     void unicodeRows(std::vector<UnicodeEntry>&& r) override { unicode += r.size(); }
-    void fontRows(std::vector<FontEntry>&& r) override { fonts.insert(fonts.end(), r.begin(), r.end()); }
+    void fontRows(std::vector<FontEntry>&& r) override {
+        fonts.insert(fonts.end(), r.begin(), r.end());
+    }
 };
 
 }  // namespace
@@ -92,7 +101,8 @@ TEST(DeepScan, ListsEveryDisplayTextOnceInFileOrderWithFormAndProperty) {
         EXPECT_EQ(cellText(r, AsciiColumn::Block), std::to_string(e.block));
         EXPECT_EQ(cellText(r, AsciiColumn::Form), e.form);
         EXPECT_EQ(cellText(r, AsciiColumn::Property), e.property);
-        EXPECT_EQ(cellText(r, AsciiColumn::OriginalLength), cellText(r, AsciiColumn::CurrentLength));
+        EXPECT_EQ(cellText(r, AsciiColumn::OriginalLength),
+                  cellText(r, AsciiColumn::CurrentLength));
         EXPECT_EQ(cellText(r, AsciiColumn::Fill), "00");
         EXPECT_EQ(cellText(r, AsciiColumn::Flag), "*");
         EXPECT_EQ(r.Image, kImageUntranslated);
@@ -111,7 +121,7 @@ TEST(DeepScan, ListsEveryFontAtItsCharsetByteWithSizeNumberOrPoints) {
     };
     const std::vector<Expect> expected = {
         {"ucGauge", "ucGauge", "常规(00)", "9"},
-        {"frmMain", "frmMain", "斜体(02)", "13"},          // 12 pt: the size table's number 13
+        {"frmMain", "frmMain", "斜体(02)", "13"},             // 12 pt: the size table's number 13
         {"frmMain", "Text1", "下划线+删除线(12)", "10.5pt"},  // in no size slot
     };
     ASSERT_EQ(result->fonts.size(), expected.size());
@@ -133,11 +143,13 @@ TEST(DeepScan, ListsEveryFontAtItsCharsetByteWithSizeNumberOrPoints) {
 }
 
 TEST(DeepScan, NamePropertiesAreRecognisedWithOrWithoutAListIndex) {
-    for (const char* name : {"LinkTopic", "LinkItem", "PropertyPages(0)", "AccessKeys", "PasswordChar", "DataField",
-                             "DataMember", "DataSource", "RecordSource", "DatabaseName", "Connect"}) {
+    for (const char* name :
+         {"LinkTopic", "LinkItem", "PropertyPages(0)", "AccessKeys", "PasswordChar", "DataField",
+          "DataMember", "DataSource", "RecordSource", "DatabaseName", "Connect"}) {
         EXPECT_TRUE(isNameProperty(name)) << name;
     }
-    for (const char* name : {"Caption", "Text", "ToolTipText", "List(3)"}) EXPECT_FALSE(isNameProperty(name)) << name;
+    for (const char* name : {"Caption", "Text", "ToolTipText", "List(3)"})
+        EXPECT_FALSE(isNameProperty(name)) << name;
 }
 
 TEST(DeepScanRun, DeepRunTakesTheFormDataAndKeepsTheUnicodeScan) {
@@ -180,8 +192,10 @@ TEST(DeepScanRun, ABlobThatCannotBeWalkedIsReportedAndTheOtherFormsStillListed) 
     Recorder rec;
     runScan(target, rec, nullptr, {.deep = true});
     ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_NE(rec.messages[0].find("第 3 个，偏移量 " + std::to_string(built.blobOffsets[2])), std::string::npos)
+    EXPECT_NE(rec.messages[0].find("第 3 个，偏移量 " + std::to_string(built.blobOffsets[2])),
+              std::string::npos)
         << rec.messages[0];
     EXPECT_EQ(rec.ascii.size(), 15u);
-    EXPECT_TRUE(std::all_of(rec.ascii.begin(), rec.ascii.end(), [](const AsciiEntry& r) { return r.Block == 1; }));
+    EXPECT_TRUE(std::all_of(rec.ascii.begin(), rec.ascii.end(),
+                            [](const AsciiEntry& r) { return r.Block == 1; }));
 }

@@ -37,7 +37,8 @@ bool A_view(std::span<const AsciiEntry> rows) {
 std::vector<BalanceLine> balanceList(std::span<const AsciiEntry> rows) {
     std::vector<BalanceLine> lines;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i == 0 || rows[i].Block != rows[i - 1].Block) lines.push_back({rows[i].Block, 0, 0, rows[i].Form});
+        if (i == 0 || rows[i].Block != rows[i - 1].Block)
+            lines.push_back({rows[i].Block, 0, 0, rows[i].Form});
         lines.back().growth += rows[i].Flag.growth();
         lines.back().giveUp += rows[i].Flag.givenUp();
     }
@@ -45,8 +46,8 @@ std::vector<BalanceLine> balanceList(std::span<const AsciiEntry> rows) {
 }
 
 std::string formBalanceText(const BalanceLine& line) {
-    return "窗体 " + line.form + "（块 " + std::to_string(line.block) + "）：加字 " + std::to_string(line.growth) +
-           "，减字 " + std::to_string(line.giveUp);
+    return "窗体 " + line.form + "（块 " + std::to_string(line.block) + "）：加字 " +
+           std::to_string(line.growth) + "，减字 " + std::to_string(line.giveUp);
 }
 
 std::string unbalancedMessage(std::span<const AsciiEntry> rows) {

@@ -14,9 +14,9 @@ namespace {
 // Names, keys, paths and data bindings stored as ANSI strings. Translating them would
 // break DDE links, data binding, access keys or property pages, so they are never listed.
 constexpr std::array<std::string_view, 17> kNameProperties = {
-    "LinkTopic", "LinkItem",   "PropertyPages", "AccessKeys",   "PasswordChar", "DataField",
-    "DataMember", "DataSource", "RecordSource", "DatabaseName", "Connect",      "FontName",
-    "Bindings",   "Class",      "SourceDoc",    "SourceItem",   "Pattern"};
+    "LinkTopic",  "LinkItem",   "PropertyPages", "AccessKeys",   "PasswordChar", "DataField",
+    "DataMember", "DataSource", "RecordSource",  "DatabaseName", "Connect",      "FontName",
+    "Bindings",   "Class",      "SourceDoc",     "SourceItem",   "Pattern"};
 
 std::string formLabel(const formdata::Form& form) {
     return form.name.empty() ? "#" + std::to_string(form.number) : form.name;
@@ -48,7 +48,8 @@ FontEntry fontRow(const formdata::Form& form, const formdata::FormFont& font) {
     row.Offset = font.versionOffset + 1;
     row.OriginalStyle = fontStyleFromByte(font.flags);
     row.NewStyle = row.OriginalStyle;
-    const auto number = fontSizeNumber(font.size & 0xFF, (font.size >> 8) & 0xFF, (font.size >> 16) & 0xFF);
+    const auto number =
+        fontSizeNumber(font.size & 0xFF, (font.size >> 8) & 0xFF, (font.size >> 16) & 0xFF);
     // The writers rewrite only the three low size bytes, so a size whose high byte is set
     // is shown by its points even when its low bytes happen to match a slot.
     if (number && font.size <= 0xFFFFFF) {
@@ -64,8 +65,10 @@ FontEntry fontRow(const formdata::Form& form, const formdata::FormFont& font) {
 }  // namespace
 
 bool isNameProperty(std::string_view property) {
-    if (const auto paren = property.find('('); paren != std::string_view::npos) property = property.substr(0, paren);
-    return std::find(kNameProperties.begin(), kNameProperties.end(), property) != kNameProperties.end();
+    if (const auto paren = property.find('('); paren != std::string_view::npos)
+        property = property.substr(0, paren);
+    return std::find(kNameProperties.begin(), kNameProperties.end(), property) !=
+           kNameProperties.end();
 }
 
 Expected<DeepScanResult> deepScan(std::span<const std::uint8_t> image) {
@@ -74,8 +77,11 @@ Expected<DeepScanResult> deepScan(std::span<const std::uint8_t> image) {
 
     DeepScanResult result;
     for (const auto& problem : data->problems) {
-        std::string line = "窗体 " + (problem.formName.empty() ? "#" + std::to_string(problem.number) : problem.formName);
-        line += "（第 " + std::to_string(problem.number) + " 个，偏移量 " + std::to_string(problem.offset) + "）：" + problem.why;
+        std::string line =
+            "窗体 " +
+            (problem.formName.empty() ? "#" + std::to_string(problem.number) : problem.formName);
+        line += "（第 " + std::to_string(problem.number) + " 个，偏移量 " +
+                std::to_string(problem.offset) + "）：" + problem.why;
         result.skippedForms.push_back(std::move(line));
     }
     for (const auto& form : data->forms) {

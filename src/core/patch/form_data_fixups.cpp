@@ -15,7 +15,8 @@ using formdata::TextKind;
 
 std::uint32_t readLittle(std::span<const std::uint8_t> bytes, std::uint64_t at, std::size_t width) {
     std::uint32_t v = 0;
-    for (std::size_t i = 0; i < width; ++i) v |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+    for (std::size_t i = 0; i < width; ++i)
+        v |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
     return v;
 }
 
@@ -43,27 +44,31 @@ std::uint64_t shiftedOffset(std::span<const FieldChange> changes, std::uint64_t 
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) + shift);
 }
 
-Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> image, std::span<const FieldChange> changes) {
+Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> image,
+                                           std::span<const FieldChange> changes) {
     FormDataPlan plan;
-    if (std::none_of(changes.begin(), changes.end(), [](const FieldChange& c) { return c.row->fromFormData(); })) {
+    if (std::none_of(changes.begin(), changes.end(),
+                     [](const FieldChange& c) { return c.row->fromFormData(); })) {
         return plan;
     }
     auto data = formdata::readFormData(image);
     if (!data) {
-        return fail(Error::Code::Format, "工作副本的窗体数据无法读取（" + data.error().describe() + "），未写入任何文件");
+        return fail(Error::Code::Format, "工作副本的窗体数据无法读取（" + data.error().describe() +
+                                             "），未写入任何文件");
     }
 
     std::map<std::uint64_t, TextRef> textAt;
     for (std::size_t f = 0; f < data->forms.size(); ++f) {
         const auto& texts = data->forms[f].texts;
-        for (std::size_t t = 0; t < texts.size(); ++t) textAt.emplace(texts[t].lengthOffset, TextRef{f, t});
+        for (std::size_t t = 0; t < texts.size(); ++t)
+            textAt.emplace(texts[t].lengthOffset, TextRef{f, t});
     }
 
     std::vector<std::string> problems;
     std::map<std::size_t, std::int64_t> formDelta;                            // by form index
     std::map<std::pair<std::size_t, std::size_t>, std::int64_t> recordDelta;  // (form, record)
-    std::map<std::uint64_t, std::size_t> changedLists;                        // max-length offset -> form
-    std::map<std::uint64_t, std::uint32_t> newLengthAt;                       // text offset -> new length
+    std::map<std::uint64_t, std::size_t> changedLists;   // max-length offset -> form
+    std::map<std::uint64_t, std::uint32_t> newLengthAt;  // text offset -> new length
     for (const auto& c : changes) {
         if (!c.row->fromFormData()) continue;
         const AsciiEntry& row = *c.row;
@@ -75,7 +80,8 @@ Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> image, 
         const Form& form = data->forms[found->second.form];
         const FormText& text = form.texts[found->second.text];
         if (static_cast<std::uint32_t>(form.number) != row.Block) {
-            problems.push_back(rowName(row) + "：此字串属于" + formName(form) + "，不是块 " + std::to_string(row.Block));
+            problems.push_back(rowName(row) + "：此字串属于" + formName(form) + "，不是块 " +
+                               std::to_string(row.Block));
             continue;
         }
         if (text.kind == TextKind::Utf16 || text.bytes.size() != c.oldLength) {
@@ -85,12 +91,13 @@ Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> image, 
         formDelta[found->second.form] += c.delta();
         recordDelta[{found->second.form, text.record}] += c.delta();
         newLengthAt[c.offset] = static_cast<std::uint32_t>(c.newText.size());
-        if (text.maxItemLengthOffset) changedLists.emplace(*text.maxItemLengthOffset, found->second.form);
+        if (text.maxItemLengthOffset)
+            changedLists.emplace(*text.maxItemLengthOffset, found->second.form);
     }
     for (const auto& [f, delta] : formDelta) {
         if (delta != 0) {
-            problems.push_back(formName(data->forms[f]) + "：加字与减字相差 " + std::to_string(delta) +
-                               " 字节，窗体数据只能在窗体内部配平");
+            problems.push_back(formName(data->forms[f]) + "：加字与减字相差 " +
+                               std::to_string(delta) + " 字节，窗体数据只能在窗体内部配平");
         }
     }
     if (!problems.empty()) {
@@ -105,24 +112,28 @@ Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> image, 
         const std::uint32_t raw = readLittle(image, record.offset, 4);
         const std::int64_t size = static_cast<std::int64_t>(raw & 0x7FFFFFFFu) + delta;
         if (size < 0 || size > 0x7FFFFFFF) {
-            return fail(Error::Code::Format, formName(data->forms[key.first]) + "：控件 " + record.displayName() +
+            return fail(Error::Code::Format, formName(data->forms[key.first]) + "：控件 " +
+                                                 record.displayName() +
                                                  " 的记录大小无法调整，未写入任何文件");
         }
-        plan.updates.push_back({record.offset, 4, (raw & 0x80000000u) | static_cast<std::uint32_t>(size)});
+        plan.updates.push_back(
+            {record.offset, 4, (raw & 0x80000000u) | static_cast<std::uint32_t>(size)});
     }
     for (const auto& [maxAt, f] : changedLists) {
         std::uint32_t longest = 0;
         for (const auto& text : data->forms[f].texts) {
             if (text.maxItemLengthOffset != maxAt) continue;
             const auto changed = newLengthAt.find(text.lengthOffset);
-            longest = std::max<std::uint32_t>(longest, changed != newLengthAt.end()
-                                                           ? changed->second
-                                                           : static_cast<std::uint32_t>(text.bytes.size()));
+            longest = std::max<std::uint32_t>(longest,
+                                              changed != newLengthAt.end()
+                                                  ? changed->second
+                                                  : static_cast<std::uint32_t>(text.bytes.size()));
         }
         plan.updates.push_back({maxAt, 2, longest});
     }
-    std::sort(plan.updates.begin(), plan.updates.end(),
-              [](const SizeFieldUpdate& a, const SizeFieldUpdate& b) { return a.offset < b.offset; });
+    std::sort(
+        plan.updates.begin(), plan.updates.end(),
+        [](const SizeFieldUpdate& a, const SizeFieldUpdate& b) { return a.offset < b.offset; });
     for (const auto& [f, delta] : formDelta) plan.forms.push_back(std::move(data->forms[f]));
     return plan;
 }
@@ -134,8 +145,9 @@ Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const Fiel
 
     for (const Form& before : plan.forms) {
         const auto mismatch = [&](const std::string& what) {
-            return fail(Error::Code::Format,
-                        "加字调整后" + formName(before) + "的窗体数据与预期不符（" + what + "），未替换目标文件");
+            return fail(Error::Code::Format, "加字调整后" + formName(before) +
+                                                 "的窗体数据与预期不符（" + what +
+                                                 "），未替换目标文件");
         };
         const std::uint64_t start = shiftedOffset(changes, before.blobOffset);
         if (start != before.blobOffset) return mismatch("窗体数据的位置移动了");
@@ -143,10 +155,13 @@ Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const Fiel
         if (auto r = read(start, blob); !r) return std::unexpected(r.error());
         auto after = formdata::readFormBlob(blob, 0, blob.size());
         if (!after) return mismatch("重新读取失败：" + after.error().describe());
-        const auto rel = [&](std::uint64_t workingOffset) { return shiftedOffset(changes, workingOffset) - start; };
+        const auto rel = [&](std::uint64_t workingOffset) {
+            return shiftedOffset(changes, workingOffset) - start;
+        };
 
         if (after->walkedSize != before.walkedSize) return mismatch("窗体数据的长度变了");
-        if (after->records.size() != before.records.size() || after->texts.size() != before.texts.size() ||
+        if (after->records.size() != before.records.size() ||
+            after->texts.size() != before.texts.size() ||
             after->fonts.size() != before.fonts.size()) {
             return mismatch("控件、字串或字体的数目变了");
         }
@@ -156,46 +171,54 @@ Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const Fiel
             std::int64_t delta = 0;
             for (const auto& t : before.texts) {
                 if (t.record != i) continue;
-                if (const auto c = changeAt.find(t.lengthOffset); c != changeAt.end()) delta += c->second->delta();
+                if (const auto c = changeAt.find(t.lengthOffset); c != changeAt.end())
+                    delta += c->second->delta();
             }
-            if (a.name != b.name || a.index != b.index || a.type != b.type || a.cid != b.cid || a.parent != b.parent ||
-                a.offset != rel(b.offset)) {
+            if (a.name != b.name || a.index != b.index || a.type != b.type || a.cid != b.cid ||
+                a.parent != b.parent || a.offset != rel(b.offset)) {
                 return mismatch("控件 " + b.displayName() + " 的记录不在预期位置");
             }
-            if (static_cast<std::int64_t>(a.declaredSize) != static_cast<std::int64_t>(b.declaredSize) + delta ||
-                static_cast<std::int64_t>(a.walkedSize) != static_cast<std::int64_t>(b.walkedSize) + delta) {
+            if (static_cast<std::int64_t>(a.declaredSize) !=
+                    static_cast<std::int64_t>(b.declaredSize) + delta ||
+                static_cast<std::int64_t>(a.walkedSize) !=
+                    static_cast<std::int64_t>(b.walkedSize) + delta) {
                 return mismatch("控件 " + b.displayName() + " 的记录大小不对");
             }
         }
         // Lists with a changed item: relative max-length offset -> longest item.
         std::map<std::uint64_t, std::uint32_t> longestItem;
         for (const auto& b : before.texts) {
-            if (b.maxItemLengthOffset && changeAt.contains(b.lengthOffset)) longestItem[rel(*b.maxItemLengthOffset)] = 0;
+            if (b.maxItemLengthOffset && changeAt.contains(b.lengthOffset))
+                longestItem[rel(*b.maxItemLengthOffset)] = 0;
         }
         for (std::size_t i = 0; i < before.texts.size(); ++i) {
             const auto& b = before.texts[i];
             const auto& a = after->texts[i];
             const auto c = changeAt.find(b.lengthOffset);
-            const std::string want = c == changeAt.end()
-                                         ? b.bytes
-                                         : std::string(c->second->newText.begin(), c->second->newText.end());
-            if (a.lengthOffset != rel(b.lengthOffset) || a.bytes != want || a.property != b.property ||
-                a.control != b.control) {
+            const std::string want = c == changeAt.end() ? b.bytes
+                                                         : std::string(c->second->newText.begin(),
+                                                                       c->second->newText.end());
+            if (a.lengthOffset != rel(b.lengthOffset) || a.bytes != want ||
+                a.property != b.property || a.control != b.control) {
                 return mismatch(b.control + " 的 " + b.property + " 与预期不符");
             }
             if (a.maxItemLengthOffset) {
-                if (auto list = longestItem.find(*a.maxItemLengthOffset); list != longestItem.end()) {
-                    list->second = std::max<std::uint32_t>(list->second, static_cast<std::uint32_t>(a.bytes.size()));
+                if (auto list = longestItem.find(*a.maxItemLengthOffset);
+                    list != longestItem.end()) {
+                    list->second = std::max<std::uint32_t>(
+                        list->second, static_cast<std::uint32_t>(a.bytes.size()));
                 }
             }
         }
         for (const auto& [at, longest] : longestItem) {
-            if (readLittle(blob, at, 2) != longest) return mismatch("列表的最大项长度不等于最长的一项");
+            if (readLittle(blob, at, 2) != longest)
+                return mismatch("列表的最大项长度不等于最长的一项");
         }
         for (std::size_t i = 0; i < before.fonts.size(); ++i) {
             const auto& b = before.fonts[i];
             const auto& a = after->fonts[i];
-            if (a.versionOffset != rel(b.versionOffset) || a.faceName != b.faceName || a.control != b.control) {
+            if (a.versionOffset != rel(b.versionOffset) || a.faceName != b.faceName ||
+                a.control != b.control) {
                 return mismatch(b.control + " 的字体不在预期位置");
             }
         }

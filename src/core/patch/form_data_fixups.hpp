@@ -25,7 +25,8 @@ struct FieldChange {
 
 // Where a byte of the working copy lands in the patched copy: moved by the growth and
 // give-up of every changed field before it. `changes` are in ascending offset order.
-[[nodiscard]] std::uint64_t shiftedOffset(std::span<const FieldChange> changes, std::uint64_t offset);
+[[nodiscard]] std::uint64_t shiftedOffset(std::span<const FieldChange> changes,
+                                          std::uint64_t offset);
 
 // A size field of the form data that has to follow the rewritten texts: the u32 size of a
 // record whose property stream changed length (the form's own record at blob + 0x5D
@@ -54,13 +55,15 @@ struct FormDataPlan {
                                                          std::span<const FieldChange> changes);
 
 // Reads `length` bytes of the patched copy at `offset`.
-using PatchedReader = std::function<Expected<void>(std::uint64_t offset, std::span<std::uint8_t> out)>;
+using PatchedReader =
+    std::function<Expected<void>(std::uint64_t offset, std::span<std::uint8_t> out)>;
 
 // Re-reads every planned form from the patched copy and compares it with what the changes
 // should have made of it: the same records, texts and fonts at their shifted offsets, the
 // new texts, record sizes moved by their growth or give-up, every changed list's max item
 // length equal to its longest item, and the blob's length unchanged.
-[[nodiscard]] Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const FieldChange> changes,
+[[nodiscard]] Expected<void> verifyPatchedForms(const FormDataPlan& plan,
+                                                std::span<const FieldChange> changes,
                                                 const PatchedReader& read);
 
 }  // namespace varnelle
