@@ -12,6 +12,7 @@ void addExportCommand(CLI::App& app) {
         std::string target;
         std::string dict;
         bool untranslated = false;
+        bool deep = false;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
@@ -24,11 +25,13 @@ void addExportCommand(CLI::App& app) {
         ->required();
     cmd->add_flag("--untranslated", opts->untranslated,
                   "Also write entries that stay untranslated");
+    cmd->add_flag("--deep", opts->deep,
+                  "Read the ASCII strings and fonts from the forms' own structure instead of byte patterns");
     cmd->callback([opts] {
         const DictionarySource source{DictionaryChoice::Basic, opts->dict, true};
         std::error_code ec;
         requireDictionaries(source, ProjectPaths(std::filesystem::absolute(opts->target, ec)));
-        auto project = openAndScan(opts->target);
+        auto project = openAndScan(opts->target, {.deep = opts->deep});
         if (!project) {
             printError(project.error());
             throw CLI::RuntimeError(1);

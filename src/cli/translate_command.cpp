@@ -13,6 +13,7 @@ void addTranslateCommand(CLI::App& app) {
         bool project = false;
         std::string dict;
         bool json = false;
+        bool deep = false;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
@@ -28,6 +29,8 @@ void addTranslateCommand(CLI::App& app) {
     basic->excludes(project)->excludes(dict);
     project->excludes(dict);
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
+    cmd->add_flag("--deep", opts->deep,
+                  "Read the ASCII strings and fonts from the forms' own structure instead of byte patterns");
     cmd->callback([opts] {
         if (!opts->basic && !opts->project && opts->dict.empty()) {
             throw CLI::ValidationError("translate",
@@ -43,14 +46,14 @@ void addTranslateCommand(CLI::App& app) {
 
         std::error_code ec;
         requireDictionaries(source, ProjectPaths(std::filesystem::absolute(opts->target, ec)));
-        auto project = openAndScan(opts->target);
+        auto project = openAndScan(opts->target, {.deep = opts->deep});
         if (!project) {
             printError(project.error());
             throw CLI::RuntimeError(1);
         }
         for (const auto& m : project->messages) printError(m);
         translateProject(*project, source);
-        printTables(project->tables, opts->json);
+        printTables(project->tables, opts->json, project->deep);
     });
 }
 

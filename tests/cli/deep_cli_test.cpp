@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -110,6 +111,28 @@ TEST(DeepCli, PatchDeepRefusesBytesLentAcrossFormsAndNamesThem) {
     EXPECT_NE(r.err.find("窗体 MDIForm1（块 3）：加字 0，减字 3"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("字串加字未配平，请检查!"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("替换完成！"), std::string::npos);
+}
+
+TEST(DeepCli, TranslateDeepFillsFormTextsFromADictionary) {
+    DeepTarget t;
+    const fs::path dict = t.dir.path() / "menu.QXD";
+    // "&File" and the form's own caption are found only by reading the form structure.
+    test::writeFile(dict, "&file=\xCE\xC4\xBC\xFE(&F)\r\nMain Window=\xD6\xF7\xB4\xB0\xBF\xDA\r\n");
+    const auto r = runCli("translate --deep --json --dict " + quote(dict.string()) + " " + quote(t.target.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    std::map<std::string, std::string> byProperty;
+    for (const auto& row : j["ascii"]) {
+        byProperty[row["ControlName"].get<std::string>() + "." + row["Property"].get<std::string>()] =
+            row["Translation"].get<std::string>();
+    }
+    EXPECT_EQ(byProperty["mnuFile.Caption"], "文件(&F)");
+    EXPECT_EQ(byProperty["frmMain.Caption"], "主窗口");
+    EXPECT_EQ(byProperty["Text1.Text"], "Hello");  // not in the dictionary
+
+    const auto plain = runCli("translate --json --dict " + quote(dict.string()) + " " + quote(t.target.string()));
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    for (const auto& row : nlohmann::json::parse(plain.out)["ascii"]) EXPECT_FALSE(row.contains("Form"));
 }
 
 }  // namespace
