@@ -140,13 +140,13 @@ TEST(FormDataPropertyTable, NamesAgreeWithKinds) {
         {19, 0x07, ValueKind::Byte, ""},
     };
     for (const Case& c : cases) {
-        const auto spec = propertySpec(c.type, c.opcode);
-        ASSERT_TRUE(spec) << int(c.type) << "/" << int(c.opcode);
-        EXPECT_EQ(spec->kind, c.kind) << int(c.type) << "/" << int(c.opcode);
-        EXPECT_EQ(spec->name, c.name) << int(c.type) << "/" << int(c.opcode);
+        const auto descriptor = propertyDescriptor(c.type, c.opcode);
+        ASSERT_TRUE(descriptor) << int(c.type) << "/" << int(c.opcode);
+        EXPECT_EQ(descriptor->kind, c.kind) << int(c.type) << "/" << int(c.opcode);
+        EXPECT_EQ(descriptor->name, c.name) << int(c.type) << "/" << int(c.opcode);
     }
-    EXPECT_FALSE(propertySpec(13, 0x02));  // not persisted
-    EXPECT_FALSE(propertySpec(12, 0x01));  // no such class
+    EXPECT_FALSE(propertyDescriptor(13, 0x02));  // not persisted
+    EXPECT_FALSE(propertyDescriptor(12, 0x01));  // no such class
     EXPECT_EQ(controlClassName(255), "Extender");
     EXPECT_EQ(controlClassName(14), "");
 }

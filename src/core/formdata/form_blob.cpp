@@ -25,8 +25,8 @@ std::string hexByte(std::uint8_t v) {
     return std::string("0x") + kDigits[v >> 4] + kDigits[v & 15];
 }
 
-std::string propertyLabel(const PropertySpec& spec, std::uint8_t opcode) {
-    return spec.name.empty() ? "#" + hexByte(opcode).substr(2) : std::string(spec.name);
+std::string propertyLabel(const PropertyDescriptor& descriptor, std::uint8_t opcode) {
+    return descriptor.name.empty() ? "#" + hexByte(opcode).substr(2) : std::string(descriptor.name);
 }
 
 class BlobWalker {
@@ -182,20 +182,20 @@ class BlobWalker {
             if (!opcode) return std::unexpected(opcode.error());
             if (*opcode == kEndOfProperties) return {};
             Record& rec = form_.records[self];
-            const auto spec = propertySpec(rec.type, *opcode);
-            if (!spec) {
+            const auto descriptor = propertyDescriptor(rec.type, *opcode);
+            if (!descriptor) {
                 return ByteReader::failAt(
                     at, "控件 " + rec.displayName() + " 的属性 " + hexByte(*opcode) + " 未知");
             }
-            Property prop{*opcode, spec->kind, spec->name, at, 0};
+            Property prop{*opcode, descriptor->kind, descriptor->name, at, 0};
             // A dropdown-list ComboBox stores its Text property without any value.
             const bool noValue = rec.type == kTypeComboBox && *opcode == kComboTextOpcode &&
                                  comboStyle == kComboDropdownList;
             if (!noValue) {
-                auto v = value(self, *spec, *opcode);
+                auto v = value(self, *descriptor, *opcode);
                 if (!v) return std::unexpected(v.error());
                 Record& owner = form_.records[self];
-                if (spec->kind == ValueKind::Byte) {
+                if (descriptor->kind == ValueKind::Byte) {
                     if (owner.type == kTypeComboBox && *opcode == kComboStyleOpcode)
                         comboStyle = *v;
                     if (owner.type == kTypeMenu && *opcode == kMenuSeparatorOpcode && *v == 0xFF)
@@ -222,10 +222,10 @@ class BlobWalker {
     }
 
     // Reads one value; returns the byte value for kind B (0 otherwise).
-    Expected<std::uint8_t> value(std::size_t self, const PropertySpec& spec, std::uint8_t opcode) {
+    Expected<std::uint8_t> value(std::size_t self, const PropertyDescriptor& descriptor, std::uint8_t opcode) {
         const std::size_t at = r_.position();
-        const std::string label = propertyLabel(spec, opcode);
-        switch (spec.kind) {
+        const std::string label = propertyLabel(descriptor, opcode);
+        switch (descriptor.kind) {
             case ValueKind::Byte:
                 return r_.u8();
             case ValueKind::Word:

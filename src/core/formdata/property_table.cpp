@@ -286,7 +286,7 @@ static_assert(allWellFormed(), "a property kind table is malformed");
 
 struct Lookup {
     std::array<const ClassTable*, 256> classes{};
-    std::array<std::vector<std::optional<PropertySpec>>, 256> specs;
+    std::array<std::vector<std::optional<PropertyDescriptor>>, 256> specs;
 };
 
 const Lookup& lookup() {
@@ -298,7 +298,7 @@ const Lookup& lookup() {
             specs.assign(256, std::nullopt);
             for (std::size_t i = 0; i + 3 < c.kinds.size(); i += 5) {
                 const int opcode = hexValue(c.kinds[i]) * 16 + hexValue(c.kinds[i + 1]);
-                specs[opcode] = PropertySpec{static_cast<ValueKind>(c.kinds[i + 3]), {}};
+                specs[opcode] = PropertyDescriptor{static_cast<ValueKind>(c.kinds[i + 3]), {}};
             }
         }
         for (const PropertyName& n : kNames) {
@@ -312,7 +312,7 @@ const Lookup& lookup() {
 
 }  // namespace
 
-std::optional<PropertySpec> propertySpec(std::uint8_t type, std::uint8_t opcode) {
+std::optional<PropertyDescriptor> propertyDescriptor(std::uint8_t type, std::uint8_t opcode) {
     const auto& specs = lookup().specs[type];
     if (specs.empty()) return std::nullopt;
     return specs[opcode];
@@ -326,7 +326,7 @@ std::string_view controlClassName(std::uint8_t type) {
 std::vector<PropertyNameCheck> namedPropertiesWithoutKind() {
     std::vector<PropertyNameCheck> missing;
     for (const PropertyName& n : kNames) {
-        if (!propertySpec(n.type, n.opcode)) missing.push_back({n.type, n.opcode, n.name});
+        if (!propertyDescriptor(n.type, n.opcode)) missing.push_back({n.type, n.opcode, n.name});
     }
     return missing;
 }

@@ -26,7 +26,7 @@ enum class ValueKind : char {
     DataFormat = 'Q',     // data format stream; its length cannot be determined
 };
 
-struct PropertySpec {
+struct PropertyDescriptor {
     ValueKind kind = ValueKind::Byte;
     std::string_view name;  // empty when the property has no name in the tables
 };
@@ -39,7 +39,7 @@ inline constexpr std::uint8_t kTypeHosted = 0xFF;  // hosted ActiveX control / U
 
 // The layout and name of property `opcode` of control type `type`; nullopt when the
 // class or the property is unknown (a stream that uses it cannot be walked).
-[[nodiscard]] std::optional<PropertySpec> propertySpec(std::uint8_t type, std::uint8_t opcode);
+[[nodiscard]] std::optional<PropertyDescriptor> propertyDescriptor(std::uint8_t type, std::uint8_t opcode);
 
 // "Label", "Form", "Extender" (type 0xFF), ...; empty for an unknown type byte.
 [[nodiscard]] std::string_view controlClassName(std::uint8_t type);
