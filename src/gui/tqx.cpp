@@ -125,10 +125,6 @@ void TQX::ToolButton5Click() {
     if (windows_.Form11 && windows_.Form11->fill(project_.tables().ascii.rows())) windows_.Form11->exec();
 }
 
-// The test run and restore are commands of later windows.
-void TQX::ToolButton7Click() {}
-void TQX::ToolButton8Click() {}
-
 void TQX::ToolButton13Click() {
     if (windows_.AboutBox) windows_.AboutBox->exec();
 }

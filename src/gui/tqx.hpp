@@ -55,6 +55,9 @@ public:
     void setOpenEnabled(bool on);
     // Gives every table column its share of the list width.
     void applyColumnWidths();
+    // While a patch run is under way, the commands that would change its input (open,
+    // restore, the dictionary commands, a second run) are off.
+    void setPatchRunning(bool running);
 
     // Applies the skin stored in the user's settings; called on the first activation.
     // The application sets it (see useStoredSkin); tests leave it empty.

@@ -1,0 +1,49 @@
+#include "add_thread.hpp"
+
+namespace varnelle::gui {
+
+namespace {
+
+QString fromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+ADD::ADD(ProjectPaths paths, PatchSnapshot snapshot, PatchOptions options, QObject* parent)
+    : QThread(parent),
+      paths_(std::move(paths)),
+      snapshot_(std::move(snapshot)),
+      options_(std::move(options)) {}
+
+void ADD::requestStop() {
+    stop_.store(true);
+    requestInterruption();
+}
+
+void ADD::run() {
+    const bool done = runPatch(paths_, snapshot_, options_, [this](const PatchEvent& e) {
+        switch (e.kind) {
+            case PatchEvent::Kind::Status:
+                emit statusChanged(fromUtf8(e.text));
+                break;
+            case PatchEvent::Kind::Done:
+                emit runDone(fromUtf8(e.text));
+                break;
+            case PatchEvent::Kind::Failed:
+                emit runFailed(fromUtf8(e.text));
+                break;
+            case PatchEvent::Kind::Message: {
+                auto answered = std::make_shared<QSemaphore>(0);
+                emit messageRequested(fromUtf8(e.text), answered);
+                while (!answered->tryAcquire(1, 50)) {
+                    if (stop_.load()) return;
+                }
+                break;
+            }
+        }
+    });
+    succeeded_.store(done);
+}
+
+}  // namespace varnelle::gui

@@ -1,0 +1,232 @@
+// The dictionary page of the dictionary dialog: existence labels, states kept between
+// showings, translation into the main window's tables, and export.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "gui_test_support.hpp"
+#include "tables/cells.hpp"
+#include "text/code_page.hpp"
+#include "thh.hpp"
+
+using namespace varnelle;
+using namespace varnelle::gui;
+using namespace varnelle::gui::test;
+
+namespace {
+
+QByteArray gbk(const char* utf8) {
+    const auto bytes = CodePage::fromUtf8(utf8);
+    return bytes ? QByteArray::fromStdString(*bytes) : QByteArray();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+// Shows the dialog through the main window's "字典汉化", runs `inside` while it is up, and
+// closes it.
+template <typename Inside>
+bool whileDictionaryPageShown(Bench& b, Inside inside) {
+    bool ran = false;
+    QTimer::singleShot(0, b.w.HH, [&] {
+        ran = true;
+        inside();
+        b.w.HH->reject();
+    });
+    b.w.QX->BitBtn6->click();
+    return ran;
+}
+
+// The displayed text of a cell, as the main window's view shows it.
+QString cell(QAbstractItemModel& model, int row, int column) {
+    return model.index(row, column).data().toString();
+}
+
+int rowWithOriginal(QAbstractItemModel& model, const QString& original) {
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (cell(model, r, 1) == original) return r;
+    }
+    return -1;
+}
+
+// A basic dictionary in its own folder, set as the dialog's program folder.
+struct BasicDictionary {
+    QTemporaryDir folder;
+    explicit BasicDictionary(const QByteArray& lines) {
+        writeFile(folder.filePath("QX_Basic.QXD"), lines);
+    }
+    [[nodiscard]] std::filesystem::path path() const { return folder.path().toStdString(); }
+};
+
+constexpr int kTranslation = static_cast<int>(AsciiColumn::Translation);
+constexpr int kCurrentLength = static_cast<int>(AsciiColumn::CurrentLength);
+constexpr int kFlag = static_cast<int>(AsciiColumn::Flag);
+
+}  // namespace
+
+class DictionaryDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void labelsDefaultsAndStatesKept() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        BasicDictionary basic(gbk("OK=确定\r\n"));
+        Bench b;
+        b.open(target);
+        b.w.HH->setProgramFolder(basic.path());
+
+        QVERIFY(whileDictionaryPageShown(b, [&] {
+            QCOMPARE(b.w.HH->windowTitle(), "字典汉化");
+            QCOMPARE(b.w.HH->size(), QSize(233, 266));
+            QCOMPARE(b.w.HH->PageControl1->currentWidget(), b.w.HH->TabSheet1);
+            QCOMPARE(b.w.HH->Label1->text(), "BASIC  : True");
+            QCOMPARE(b.w.HH->Label3->text(), "ASCII  : False");
+            QCOMPARE(b.w.HH->Label4->text(), "UNICODE: False");
+            QVERIFY(b.w.HH->CheckBox1->isChecked() && b.w.HH->CheckBox2->isChecked());
+            QVERIFY(b.w.HH->RadioButton5->isChecked() && !b.w.HH->RadioButton6->isChecked());
+            QVERIFY(!b.w.HH->CheckBox8->isChecked());
+            // The project's own dictionaries are missing: both messages, both boxes unchecked.
+            b.w.HH->RadioButton6->click();
+            b.w.HH->CheckBox8->click();
+            b.w.HH->BitBtn2->click();
+            QVERIFY(b.w.HH->isVisible());
+        }));
+        const QString project = QDir::cleanPath(dir.filePath("VB_Project")) + "/";
+        QCOMPARE(b.ui.texts(), QStringList({"找不到ASCII字典文件![" + project + "Demo.exe_A.QXD]",
+                                            "找不到Unicode字典文件![" + project + "Demo.exe_D.QXD]",
+                                            "字典汉化结束!"}));
+
+        // The dialog lives on: its choices, the unchecking included, are there next time.
+        b.w.HH->setProgramFolder(dir.filePath("nowhere").toStdString());
+        QVERIFY(whileDictionaryPageShown(b, [&] {
+            QCOMPARE(b.w.HH->Label1->text(), "BASIC  : False");
+            QVERIFY(!b.w.HH->CheckBox1->isChecked() && !b.w.HH->CheckBox2->isChecked());
+            QVERIFY(b.w.HH->RadioButton6->isChecked());
+            QVERIFY(b.w.HH->CheckBox8->isChecked());
+        }));
+    }
+
+    void translationFillsTables() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        // OK grows by two bytes; Cancel fits; a line in another letter case still matches.
+        BasicDictionary basic(gbk("ok=确定\r\nCancel=取消\r\nUntitled=无标题\r\n"));
+        Bench b;
+        b.open(target);
+        b.w.HH->setProgramFolder(basic.path());
+        auto& ascii = b.w.QX->asciiModel();
+        QSignalSpy changed(&ascii, &QAbstractItemModel::dataChanged);
+
+        QVERIFY(whileDictionaryPageShown(b, [&] { b.w.HH->BitBtn2->click(); }));
+        QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
+        QVERIFY(changed.count() > 0);
+        const int ok = rowWithOriginal(ascii, "OK");
+        const int cancel = rowWithOriginal(ascii, "Cancel");
+        QCOMPARE(cell(ascii, ok, kTranslation), "确定");
+        QCOMPARE(cell(ascii, ok, kCurrentLength), "4");
+        QCOMPARE(cell(ascii, ok, kFlag), "+2");
+        QCOMPARE(cell(ascii, cancel, kTranslation), "取消");
+        QCOMPARE(cell(ascii, cancel, kCurrentLength), "4");
+        auto& unicode = b.w.QX->unicodeModel();
+        QCOMPARE(cell(unicode, rowWithOriginal(unicode, "Untitled"), 2), "无标题");
+    }
+
+    void badLineStopsAndKeepsEarlierLines() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        BasicDictionary basic(gbk("Cancel=取消\r\nno separator\r\nUntitled=无标题\r\n"));
+        Bench b;
+        b.open(target);
+        b.w.HH->setProgramFolder(basic.path());
+
+        QVERIFY(whileDictionaryPageShown(b, [&] { b.w.HH->BitBtn2->click(); }));
+        QCOMPARE(b.ui.texts(), QStringList{"no separator\r\n此行未发现中英文区分标志,汉化中止!"});
+        auto& ascii = b.w.QX->asciiModel();
+        QCOMPARE(cell(ascii, rowWithOriginal(ascii, "Cancel"), kTranslation), "取消");
+        auto& unicode = b.w.QX->unicodeModel();
+        QCOMPARE(cell(unicode, rowWithOriginal(unicode, "Untitled"), 2), "Untitled");
+    }
+
+    void shippedDictionaryTranslatesSampleCaptions() {
+        const QString shipped = QCoreApplication::applicationDirPath() + "/QX_Basic.QXD";
+        if (!QFileInfo::exists(shipped))
+            QSKIP("the basic dictionary is not beside the test program");
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        Bench b;
+        b.open(target);
+        QVERIFY(whileDictionaryPageShown(b, [&] {
+            QCOMPARE(b.w.HH->Label1->text(), "BASIC  : True");
+            b.w.HH->BitBtn2->click();
+        }));
+        QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
+        auto& ascii = b.w.QX->asciiModel();
+        for (const char* caption : {"&File", "Cancel", "Close"}) {
+            const int row = rowWithOriginal(ascii, caption);
+            QVERIFY2(row >= 0, caption);
+            QVERIFY2(cell(ascii, row, kTranslation) != caption, caption);
+        }
+    }
+
+    void exportWritesBothDictionaries() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        BasicDictionary basic(gbk("Cancel=取消\r\nUntitled=无标题\r\n"));
+        Bench b;
+        b.open(target);
+        b.w.HH->setProgramFolder(basic.path());
+        const QString asciiFile = dir.filePath("VB_Project/Demo.exe_A.QXD");
+        const QString unicodeFile = dir.filePath("VB_Project/Demo.exe_D.QXD");
+
+        QVERIFY(whileDictionaryPageShown(b, [&] {
+            b.w.HH->BitBtn2->click();
+            b.w.HH->BitBtn3->click();
+        }));
+        // Only translated rows, one line each.
+        QCOMPARE(readAll(asciiFile), gbk("Cancel=取消\r\n"));
+        QCOMPARE(readAll(unicodeFile), gbk("Untitled=无标题\r\n"));
+        const QStringList texts = b.ui.texts();
+        QCOMPARE(texts.size(), 3);
+        QVERIFY2(
+            texts[1].startsWith("成功生成ASCII专用字典:[") && texts[1].contains("Demo.exe_A.QXD]"),
+            qPrintable(texts[1]));
+        QVERIFY2(texts[2].startsWith("成功生成Unicode专用字典:[") &&
+                     texts[2].contains("Demo.exe_D.QXD]"),
+                 qPrintable(texts[2]));
+
+        // Both exist now: each is overwritten only after OK. Cancel keeps the ASCII one; OK
+        // on the Unicode one rewrites it with the untranslated rows too.
+        b.ui.shown.clear();
+        b.ui.answers = {false, true};
+        QVERIFY(whileDictionaryPageShown(b, [&] {
+            QCOMPARE(b.w.HH->Label3->text(), "ASCII  : True");
+            QCOMPARE(b.w.HH->Label4->text(), "UNICODE: True");
+            b.w.HH->CheckBox8->setChecked(true);
+            b.w.HH->BitBtn3->click();
+            b.w.HH->CheckBox8->setChecked(false);
+        }));
+        QCOMPARE(b.ui.shown.at(0).kind, ScriptedUi::Kind::Ask);
+        QCOMPARE(b.ui.shown.at(0).text, "软件目录的ASCII扩展字典已经存在！要覆盖么？");
+        QCOMPARE(b.ui.shown.at(0).title, "提示");
+        QCOMPARE(b.ui.shown.at(1).text, "软件目录的Uniocode扩展字典已经存在！要覆盖么？");
+        QCOMPARE(readAll(asciiFile), gbk("Cancel=取消\r\n"));
+        QVERIFY(
+            readAll(unicodeFile)
+                .startsWith("Are you sure you want to quit?=Are you sure you want to quit?\r\n"));
+        QVERIFY(readAll(unicodeFile).contains(gbk("Untitled=无标题\r\n")));
+    }
+};
+
+QTEST_MAIN(DictionaryDialogTest)
+#include "dictionary_dialog_test.moc"

@@ -1,0 +1,311 @@
+// The replace-options page, the replace progress window with its writer thread, and the
+// main window's restore and test commands.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "edit/entry_editor.hpp"
+#include "edit/string_info.hpp"
+#include "gui_test_support.hpp"
+#include "tables/cells.hpp"
+#include "text/code_page.hpp"
+#include "tform6.hpp"
+#include "thh.hpp"
+
+using namespace varnelle;
+using namespace varnelle::gui;
+using namespace varnelle::gui::test;
+
+namespace {
+
+QByteArray gbk(const char* utf8) {
+    const auto bytes = CodePage::fromUtf8(utf8);
+    return bytes ? QByteArray::fromStdString(*bytes) : QByteArray();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct ProjectFiles {
+    QString target, working, backup, patched;
+    explicit ProjectFiles(const QTemporaryDir& dir,
+                          const QString& name = QStringLiteral("Demo.exe"))
+        : target(dir.filePath(name)),
+          working(dir.filePath("VB_Project/" + name)),
+          backup(dir.filePath("VB_Project/Temp.VBT")),
+          patched(dir.filePath("VB_Project/" + name + "_ADD." + QFileInfo(name).suffix())) {}
+};
+
+std::size_t asciiRow(Bench& b, std::string_view original) {
+    const auto rows = b.w.QX->project().tables().ascii.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Original == original) return i;
+    }
+    return rows.size();
+}
+
+// Types a translation into an ASCII row as the entry editor stores it.
+void translateAscii(Bench& b, std::string_view original, const char* utf8) {
+    const std::size_t i = asciiRow(b, original);
+    acceptAsciiTranslation(b.w.QX->project().tables().ascii.at(i), gbk(utf8).toStdString(),
+                           FillCode::Zero);
+    b.w.QX->asciiModel().rowsChanged(static_cast<int>(i), static_cast<int>(i));
+}
+
+// Opens the replace page through "替换字串", runs `inside` while the dialog is up; the dialog
+// is closed afterwards if `inside` left it open.
+// `byButton` false calls the handler directly, as the button cannot be pressed before a
+// target is opened.
+template <typename Inside>
+bool whileReplacePageShown(Bench& b, Inside inside, bool byButton = true) {
+    bool ran = false;
+    QTimer::singleShot(0, b.w.HH, [&] {
+        ran = true;
+        inside();
+        if (b.w.HH->isVisible()) b.w.HH->reject();
+    });
+    if (byButton) {
+        b.w.QX->BitBtn7->click();
+    } else {
+        b.w.QX->BitBtn7Click();
+    }
+    return ran;
+}
+
+// Presses "替换" with the options as they stand and waits until the run has ended.
+bool runPatch(Bench& b) {
+    QSignalSpy finished(b.w.Form6, &TForm6::runFinished);
+    if (!whileReplacePageShown(b, [&] { b.w.HH->BitBtn5->click(); })) return false;
+    return finished.count() == 1 || finished.wait(20000);
+}
+
+}  // namespace
+
+class PatchRunTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void replacePageDefaults() {
+        QTemporaryDir dir;
+        Bench b;
+        // Before any target: neither file is there.
+        QVERIFY(whileReplacePageShown(
+            b,
+            [&] {
+                QCOMPARE(b.w.HH->PageControl1->currentWidget(), b.w.HH->TabSheet2);
+                QCOMPARE(b.w.HH->Label6->text(), "来源文件:False");
+                QCOMPARE(b.w.HH->Label8->text(), "替换文件:False");
+            },
+            false));
+        b.open(writeSample(dir));
+        QVERIFY(whileReplacePageShown(b, [&] {
+            QCOMPARE(b.w.HH->Label5->text(), "替换字串");
+            QCOMPARE(b.w.HH->Label6->text(), "来源文件:True");
+            QCOMPARE(b.w.HH->Label8->text(), "替换文件:True");
+            for (QCheckBox* c : {b.w.HH->CheckBox3, b.w.HH->CheckBox4, b.w.HH->CheckBox6,
+                                 b.w.HH->CheckBox7, b.w.HH->CheckBox5, b.w.HH->CheckBox9}) {
+                QVERIFY2(c->isChecked(), qPrintable(c->objectName()));
+            }
+            QCOMPARE(b.w.HH->CheckBox9->text(), "字库缺失时仍可运行");
+            QVERIFY(b.w.HH->ComboBox1->isEditable() && b.w.HH->ComboBox2->isEditable());
+            QCOMPARE(b.w.HH->ComboBox1->currentText(), "VB6CHS.DLL");
+            QStringList dlls;
+            for (int i = 0; i < b.w.HH->ComboBox1->count(); ++i)
+                dlls << b.w.HH->ComboBox1->itemText(i);
+            QCOMPARE(dlls, QStringList({"VB6CHS.DLL", "VB5CHS.DLL", "*"}));
+            QCOMPARE(b.w.HH->ComboBox2->currentText(), "134");
+            QCOMPARE(b.w.HH->ComboBox2->count(), 0);
+        }));
+    }
+
+    void fullRunWritesPatchedCopyAndLocksCommands() {
+        QTemporaryDir dir;
+        const ProjectFiles f(dir);
+        writeSample(dir);
+        Bench b;
+        b.open(f.target);
+        const QByteArray before = readAll(f.working);
+        // A fitting translation, a growing one and a donor in the same block.
+        translateAscii(b, "Cancel", "取消");
+        translateAscii(b, "OK", "确定");
+        translateAscii(b, "Welcome to Demo", "欢迎");
+        QVERIFY(applyBorrowedBytes(
+            b.w.QX->project().tables().ascii.at(asciiRow(b, "Welcome to Demo")), 2));
+
+        struct Locks {
+            bool open, restore, dictionary, replace, dig;
+        } during{};
+        int started = 0;
+        QObject::connect(b.w.Form6, &TForm6::runStarted, b.w.QX, [&] {
+            ++started;
+            during = {b.w.QX->ToolButton2->isEnabled() || b.w.QX->N3->isEnabled(),
+                      b.w.QX->ToolButton8->isEnabled() || b.w.QX->N10->isEnabled(),
+                      b.w.HH->BitBtn2->isEnabled() || b.w.HH->BitBtn3->isEnabled(),
+                      b.w.HH->BitBtn5->isEnabled(), b.w.DIG->BitBtn1->isEnabled()};
+            // A second run, a restore and a re-activation are refused while this one runs.
+            b.w.HH->BitBtn5Click();
+            b.w.Form6->showForRun(b.w.QX->project().paths(), b.w.HH->patchOptions());
+            b.w.QX->ToolButton8Click();
+        });
+
+        QVERIFY(runPatch(b));
+        QCOMPARE(started, 1);
+        QVERIFY(!during.open && !during.restore && !during.dictionary && !during.replace &&
+                !during.dig);
+        QCOMPARE(b.ui.texts(), QStringList{"替换完成！"});
+        QVERIFY(b.w.Form6->isHidden());
+        QCOMPARE(b.w.Form6->Label1->text(), "正在进行加字调整...");
+
+        // The backup is the state before the run; the in-place passes wrote WorkingCopy; the
+        // add-character pass built PatchedCopy from it, moving bytes but keeping the size.
+        QCOMPARE(readAll(f.backup), before);
+        const QByteArray working = readAll(f.working);
+        const QByteArray patched = readAll(f.patched);
+        QVERIFY(working.contains(gbk("取消")));
+        QVERIFY(!working.contains(gbk("确定")) && !working.contains(gbk("欢迎")));
+        for (const char* text : {"取消", "确定", "欢迎"})
+            QVERIFY2(patched.contains(gbk(text)), text);
+        QCOMPARE(patched.size(), before.size());
+
+        // Everything is usable again.
+        for (QAbstractButton* on : std::initializer_list<QAbstractButton*>{
+                 b.w.QX->ToolButton2, b.w.QX->ToolButton8, b.w.HH->BitBtn2, b.w.HH->BitBtn3,
+                 b.w.HH->BitBtn5, b.w.DIG->BitBtn1}) {
+            QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+        }
+
+        // A second run with the same tables gives the same PatchedCopy.
+        b.ui.shown.clear();
+        QVERIFY(runPatch(b));
+        QCOMPARE(b.ui.texts(), QStringList{"替换完成！"});
+        QCOMPARE(readAll(f.patched), patched);
+    }
+
+    void refusedBeforeAnythingIsWritten_data() {
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<QString>("dll");
+        QTest::addColumn<bool>("unbalanced");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("flags out of balance") << "134"
+                                              << "VB6CHS.DLL" << true << "字串加字未配平，请检查!";
+        QTest::newRow("character set not a number") << "13x"
+                                                    << "VB6CHS.DLL" << false << "语系必须是整数";
+        QTest::newRow("language DLL name too long")
+            << "134"
+            << "VB6CHSLONG.DLL" << false << "超过 13 个字节";
+    }
+
+    void refusedBeforeAnythingIsWritten() {
+        QFETCH(QString, charset);
+        QFETCH(QString, dll);
+        QFETCH(bool, unbalanced);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const ProjectFiles f(dir);
+        writeSample(dir);
+        Bench b;
+        b.open(f.target);
+        if (unbalanced) translateAscii(b, "OK", "确定");  // +2 with nothing given up
+        const QByteArray before = readAll(f.working);
+        QSignalSpy started(b.w.Form6, &TForm6::runStarted);
+
+        QVERIFY(whileReplacePageShown(b, [&] {
+            b.w.HH->ComboBox2->setCurrentText(charset);
+            b.w.HH->ComboBox1->setCurrentText(dll);
+            b.w.HH->BitBtn5->click();
+            QVERIFY(b.w.HH->isHidden());
+        }));
+        b.w.HH->ComboBox2->setCurrentText("134");
+        b.w.HH->ComboBox1->setCurrentText("VB6CHS.DLL");
+        QTest::qWait(50);
+        QCOMPARE(b.ui.shown.size(), std::size_t{1});
+        QVERIFY2(b.ui.shown[0].text.contains(message), qPrintable(b.ui.shown[0].text));
+        QCOMPARE(started.count(), 0);
+        QVERIFY(b.w.Form6->isHidden());
+        QVERIFY(!QFileInfo::exists(f.backup) && !QFileInfo::exists(f.patched));
+        QCOMPARE(readAll(f.working), before);
+    }
+
+    void messagesOfTheRunInOrder() {
+        // A program without font descriptors: the font pass says so, the run goes on.
+        fixture::TargetBuilder t;
+        t.vbHeader("*", "~");
+        t.quiet(64);
+        t.controlRecord({.name = "Command1", .text = "Cancel"});
+        t.quiet(16);
+        t.blockMark();
+        t.quiet(64);
+        QTemporaryDir dir;
+        const ProjectFiles f(dir, "Lib.ocx");
+        writeTarget(dir, "Lib.ocx", t.take());
+        Bench b;
+        b.open(f.target);
+        b.ui.shown.clear();
+        QVERIFY(runPatch(b));
+        QCOMPARE(b.ui.texts(), QStringList({"未发现有可以调整的字体标志！", "替换完成！"}));
+        QVERIFY(QFileInfo::exists(dir.filePath("VB_Project/Lib.ocx_ADD.ocx")));
+    }
+
+    void targetGoneWhenWindowActivates() {
+        QTemporaryDir dir;
+        const ProjectFiles f(dir);
+        writeSample(dir);
+        Bench b;
+        b.open(f.target);
+        QFile::remove(f.target);
+        QSignalSpy started(b.w.Form6, &TForm6::runStarted);
+        QVERIFY(whileReplacePageShown(b, [&] { b.w.HH->BitBtn5->click(); }));
+        QTRY_COMPARE(b.ui.texts(), QStringList{"找不到要提取的文件"});
+        QVERIFY(b.w.Form6->isVisible());
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!QFileInfo::exists(f.backup));
+        b.w.Form6->close();
+    }
+
+    void restoreAndTestRun() {
+        QTemporaryDir dir;
+        const ProjectFiles f(dir);
+        writeSample(dir);
+        Bench b;
+        QStringList opened;
+        b.w.QX->shellOpen = [&](const QString& file) {
+            opened << file;
+            return true;
+        };
+        b.open(f.target);
+
+        // Nothing to restore and nothing to start yet.
+        b.w.QX->N10->trigger();
+        QCOMPARE(b.ui.texts(), QStringList{"找不到要还原的文件!"});
+        b.w.QX->ToolButton7->click();
+        QVERIFY(opened.isEmpty());
+
+        translateAscii(b, "Cancel", "取消");
+        QVERIFY(runPatch(b));
+        const QByteArray afterFirst = readAll(f.working);
+        translateAscii(b, "Close", "关闭");
+        QVERIFY(runPatch(b));
+        const QByteArray patched = readAll(f.patched);
+
+        // Restore returns the state after the first run and leaves PatchedCopy alone.
+        b.ui.shown.clear();
+        b.w.QX->ToolButton8->click();
+        QCOMPARE(b.ui.texts(), QStringList{"还原成功!"});
+        QCOMPARE(readAll(f.working), afterFirst);
+        QCOMPARE(readAll(f.patched), patched);
+
+        b.w.QX->N2->trigger();
+        QCOMPARE(opened, QStringList{QDir::cleanPath(f.patched)});
+        QCOMPARE(b.ui.texts(), QStringList{"还原成功!"});
+    }
+};
+
+QTEST_MAIN(PatchRunTest)
+#include "patch_run_test.moc"
