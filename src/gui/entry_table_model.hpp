@@ -80,6 +80,17 @@ public:
         emit dataChanged(index(first, 0), index(last, static_cast<int>(N) - 1));
     }
 
+    // Runs an engine change that may add or remove rows, as one reset of the views.
+    template <typename F>
+    void resetAround(F&& change) {
+        beginResetModel();
+        change(table_);
+        endResetModel();
+    }
+
+    // Tells the views that any row may have changed.
+    void allRowsChanged() { rowsChanged(0, rowCount() - 1); }
+
     // Removes the rows selected in the engine table; the others keep their order.
     void deleteSelected() {
         beginResetModel();

@@ -57,6 +57,7 @@ TQX::TQX(Ui& ui, QWidget* parent)
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     buildLayout();
     connectCommands();
+    connectEditing();
     connectAppearance();
     // Fixed border: the window keeps its designed size.
     setFixedSize(sizeHint());
@@ -86,13 +87,6 @@ void TQX::connectCommands() {
     keepSelectionInSync(ListView1, asciiModel_);
     keepSelectionInSync(ListView2, unicodeModel_);
     keepSelectionInSync(ListView3, fontModel_);
-    const std::array<std::pair<QTableView*, QMenu*>, 3> popups = {
-        {{ListView1, PopupMenu1}, {ListView2, PopupMenu3}, {ListView3, PopupMenu2}}};
-    for (const auto& [view, menu] : popups) {
-        connect(view, &QWidget::customContextMenuRequested, this, [view, menu](const QPoint& pos) {
-            if (!menu->isEmpty()) menu->popup(view->viewport()->mapToGlobal(pos));
-        });
-    }
 }
 
 void TQX::clearTables() {

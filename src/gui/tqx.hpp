@@ -30,6 +30,7 @@ class SkinData;
 
 namespace varnelle::gui {
 
+class PopupMenus;
 class Ui;
 class UpDown;
 
@@ -88,6 +89,20 @@ public:
     void ShellComboBox1Change(int index);
     void LISTDblClick(const QModelIndex& index);
     void FormActivate();
+
+    // Editing (tqx_editing.cpp): the string information page, the entry editor and the
+    // popup commands of the tables.
+    void ListView1Click();
+    void ListView1DblClick();
+    void ListView2DblClick();
+    void Button2Click();
+    // Fills the string information page from the current ASCII row.
+    void fillStringInfo();
+    // While a patch run reads the tables, nothing may change them: the editor's accept
+    // buttons, the popup commands and Button2 are disabled until unlocked.
+    void setEditingLocked(bool locked);
+    [[nodiscard]] bool editingLocked() const { return editingLocked_; }
+    [[nodiscard]] PopupMenus& popupMenus() { return *popupMenus_; }
 
     // Toolbar.
     QFrame* CoolBar1;
@@ -174,6 +189,7 @@ private:
     void buildInfoPanel(QWidget* client);
     void buildMenus();
     void connectCommands();
+    void connectEditing();
     void connectAppearance();
     // The link labels of the newcomer guide and of the frame beside the information panel.
     bool linkClicked(QObject* label);
@@ -189,6 +205,8 @@ private:
     FontTableModel* fontModel_;
     EditMode editMode_ = EditMode::Ascii;
     bool activatedOnce_ = false;
+    PopupMenus* popupMenus_ = nullptr;
+    bool editingLocked_ = false;
     varnelle::SkinData* SkinData1 = nullptr;
     bool shownOnce_ = false;
 };

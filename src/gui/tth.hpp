@@ -1,38 +1,89 @@
 #pragma once
 
 #include <QDialog>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "edit_mode.hpp"
+#include "tables/fill_code.hpp"
 #include "windows.hpp"
 
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace varnelle::gui {
 
 class Ui;
 
-// The entry editor. It has two pairs of buttons at one place, one for ASCII rows and
-// one for Unicode rows; exactly one pair is visible, chosen with the editing mode.
+// The entry editor: the original over the translation being typed, the fill choice
+// and both lengths. It has two pairs of buttons at one place, one for ASCII rows and
+// one for Unicode rows; exactly one pair is visible, chosen with the editing mode,
+// which also decides how the typed text is counted.
 class TTH : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TTH(Ui& ui, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
     void setButtonPair(EditMode mode);
     [[nodiscard]] EditMode buttonPair() const { return pair_; }
 
+    // Opens the dialog modally for row `row` of the ASCII or the Unicode table.
+    int editAscii(std::size_t row);
+    int editUnicode(std::size_t row);
+
+    // The accept buttons are disabled while a patch run reads the tables.
+    void setAcceptEnabled(bool on);
+
+    // Handlers, named after control and event.
+    void BitBtn1Click();  // accepts an ASCII translation
+    void BitBtn3Click();  // accepts a Unicode translation
+    void Memo2Change();   // recounts the typed translation
+
+    QPlainTextEdit* Memo1;       // the original, read-only
+    QPlainTextEdit* Memo2;       // the translation
+    QGroupBox* GroupBox1;        // 填充类型
+    QRadioButton* RadioButton1;  // 空串, fill code "00"
+    QRadioButton* RadioButton2;  // 空格, fill code "32"
+    QLabel* Label1;              // 原长度：
+    QLabel* Label3;
+    QLabel* Label2;  // 现长度：
+    QLabel* Label4;
     QPushButton* BitBtn1;  // 确定, ASCII
     QPushButton* BitBtn2;  // 关闭, ASCII
     QPushButton* BitBtn3;  // 确定, Unicode
     QPushButton* BitBtn4;  // 关闭, Unicode
 
-protected:
+  protected:
     Ui& ui_;
     Windows windows_;
 
-private:
+  private:
+    enum class Editing { None, Ascii, Unicode };
+
+    void buildLayout();
+    // Shows a row's texts; `original` is the length shown in Label3.
+    void load(const std::string& original, const std::string& translation,
+              std::uint32_t originalLength);
+    int run(Editing editing, std::size_t row);
+    // The typed translation as UTF-16, with the row's own line breaks.
+    [[nodiscard]] std::u16string typed() const;
+    [[nodiscard]] FillCode fillChoice() const;
+    // The typed translation in the code page, or none after telling the user which
+    // character it cannot hold.
+    [[nodiscard]] std::optional<std::string> acceptedText();
+
     EditMode pair_ = EditMode::Ascii;
+    Editing editing_ = Editing::None;
+    std::size_t row_ = 0;
+    std::uint32_t originalLength_ = 0;
+    QString lineBreak_ = QStringLiteral("\r\n");
+    bool acceptEnabled_ = true;
 };
 
 }  // namespace varnelle::gui
