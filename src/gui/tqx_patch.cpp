@@ -69,6 +69,8 @@ void TQX::setPatchRunning(bool running) {
     ToolButton8->setEnabled(!running);
     N10->setEnabled(!running);
     if (windows_.HH) windows_.HH->setRunLocked(running);
+    // The entry editor's accept buttons, Button2 and the tables' popup commands.
+    setEditingLocked(running);
 }
 
 }  // namespace varnelle::gui

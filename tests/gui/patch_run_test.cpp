@@ -140,7 +140,7 @@ class PatchRunTest : public QObject {
             b.w.QX->project().tables().ascii.at(asciiRow(b, "Welcome to Demo")), 2));
 
         struct Locks {
-            bool open, restore, dictionary, replace, dig;
+            bool open, restore, dictionary, replace, dig, editing;
         } during{};
         int started = 0;
         QObject::connect(b.w.Form6, &TForm6::runStarted, b.w.QX, [&] {
@@ -148,7 +148,9 @@ class PatchRunTest : public QObject {
             during = {b.w.QX->ToolButton2->isEnabled() || b.w.QX->N3->isEnabled(),
                       b.w.QX->ToolButton8->isEnabled() || b.w.QX->N10->isEnabled(),
                       b.w.HH->BitBtn2->isEnabled() || b.w.HH->BitBtn3->isEnabled(),
-                      b.w.HH->BitBtn5->isEnabled(), b.w.DIG->BitBtn1->isEnabled()};
+                      b.w.HH->BitBtn5->isEnabled(),
+                      b.w.DIG->BitBtn1->isEnabled(),
+                      !b.w.QX->editingLocked()};
             // A second run, a restore and a re-activation are refused while this one runs.
             b.w.HH->BitBtn5Click();
             b.w.Form6->showForRun(b.w.QX->project().paths(), b.w.HH->patchOptions());
@@ -158,7 +160,7 @@ class PatchRunTest : public QObject {
         QVERIFY(runPatch(b));
         QCOMPARE(started, 1);
         QVERIFY(!during.open && !during.restore && !during.dictionary && !during.replace &&
-                !during.dig);
+                !during.dig && !during.editing);
         QCOMPARE(b.ui.texts(), QStringList{"替换完成！"});
         QVERIFY(b.w.Form6->isHidden());
         QCOMPARE(b.w.Form6->Label1->text(), "正在进行加字调整...");
@@ -180,6 +182,7 @@ class PatchRunTest : public QObject {
                  b.w.HH->BitBtn5, b.w.DIG->BitBtn1}) {
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         }
+        QVERIFY(!b.w.QX->editingLocked());
 
         // A second run with the same tables gives the same PatchedCopy.
         b.ui.shown.clear();
