@@ -44,8 +44,8 @@ private:
 
 }  // namespace
 
-Tfirstthread::Tfirstthread(std::filesystem::path target, QObject* parent)
-    : QThread(parent), target_(std::move(target)) {}
+Tfirstthread::Tfirstthread(std::filesystem::path target, QObject* parent, bool deep)
+    : QThread(parent), target_(std::move(target)), deep_(deep) {}
 
 void Tfirstthread::requestStop() {
     stop_.store(true);
@@ -54,7 +54,7 @@ void Tfirstthread::requestStop() {
 
 void Tfirstthread::run() {
     SignalObserver observer(*this);
-    runScan(target_, observer, &stop_);
+    runScan(target_, observer, &stop_, ScanOptions{.deep = deep_});
     emit scanEnded();
 }
 

@@ -22,7 +22,8 @@ using RowBatch = std::shared_ptr<std::vector<Row>>;
 class Tfirstthread : public QThread {
     Q_OBJECT
 public:
-    explicit Tfirstthread(std::filesystem::path target, QObject* parent = nullptr);
+    // `deep`: read the ASCII strings and fonts from the forms' own structure.
+    explicit Tfirstthread(std::filesystem::path target, QObject* parent = nullptr, bool deep = false);
 
     [[nodiscard]] const std::filesystem::path& targetPath() const { return target_; }
     // Ends the scan at its next check; a pending message stops waiting.
@@ -43,6 +44,7 @@ protected:
 
 private:
     std::filesystem::path target_;
+    bool deep_ = false;
     std::atomic<bool> stop_{false};
 };
 

@@ -14,7 +14,10 @@ namespace varnelle::gui {
 // dialog afterwards and not opened.
 class Project {
 public:
-    void bind(const std::filesystem::path& target) {
+    // `deep`: the ASCII and font tables come from the forms' own structure, with a form
+    // and a property column, and growth must balance within each form.
+    void bind(const std::filesystem::path& target, bool deep = false) {
+        deep_ = deep;
         if (target.empty()) {
             paths_.reset();
         } else {
@@ -23,11 +26,13 @@ public:
     }
     // None before the first open, and after an open with no target chosen.
     [[nodiscard]] const std::optional<ProjectPaths>& paths() const { return paths_; }
+    [[nodiscard]] bool deep() const { return deep_; }
     [[nodiscard]] ProjectTables& tables() { return tables_; }
     [[nodiscard]] const ProjectTables& tables() const { return tables_; }
 
 private:
     std::optional<ProjectPaths> paths_;
+    bool deep_ = false;
     ProjectTables tables_;
 };
 

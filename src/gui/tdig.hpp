@@ -5,6 +5,7 @@
 
 #include "windows.hpp"
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,9 @@ public:
     QLabel* Image1;
     QLabel* Label4;
     QLabel* Label5;
+    // "深度扫描（推荐）": fill the ASCII and font tables from the forms' own structure.
+    // Unchecked at start; keeps its state while the program runs.
+    QCheckBox* CheckBox1;
     QFrame* Bevel2;
     QLabel* Label2;
     QPushButton* BitBtn1;

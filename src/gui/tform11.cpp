@@ -7,6 +7,7 @@
 #include "edit/balance.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle::gui {
 
@@ -37,7 +38,9 @@ bool TForm11::fill(std::span<const AsciiEntry> rows) {
     ListView1->clear();
     const auto lines = balanceList(rows);
     for (const BalanceLine& line : lines) {
-        auto* item = new QTreeWidgetItem(ListView1, {QString::number(line.block), QString::number(line.growth),
+        const QString block = line.form.empty() ? QString::number(line.block)
+                                                : QString::fromStdU16String(CodePage::toUtf16Lossy(line.form));
+        auto* item = new QTreeWidgetItem(ListView1, {block, QString::number(line.growth),
                                                      QString::number(line.giveUp)});
         item->setIcon(0, rowImage(line.image()));
     }

@@ -57,8 +57,9 @@ TForm9::TForm9(Ui& ui, QWidget* parent)
 
 TForm9::~TForm9() { stopScanAndWait(); }
 
-void TForm9::showForScan(const std::filesystem::path& target) {
+void TForm9::showForScan(const std::filesystem::path& target, bool deep) {
     target_ = target;
+    deep_ = deep;
     armed_ = true;
     show();
     raise();
@@ -102,7 +103,7 @@ void TForm9::FormActivate() {
 
 void TForm9::startScan() {
     TQX* qx = windows_.QX;
-    auto* t = new Tfirstthread(target_, this);
+    auto* t = new Tfirstthread(target_, this, deep_);
     connect(t, &Tfirstthread::statusChanged, this,
             [this](const QString& text) { enqueue([this, text] { Label1->setText(text); }); });
     connect(t, &Tfirstthread::messageRequested, this,

@@ -28,7 +28,7 @@ public:
     void setWindows(const Windows& windows) { windows_ = windows; }
 
     // The open step: show the window for a scan of `target`.
-    void showForScan(const std::filesystem::path& target);
+    void showForScan(const std::filesystem::path& target, bool deep = false);
 
     [[nodiscard]] bool scanRunning() const { return !thread_.isNull(); }
     [[nodiscard]] Tfirstthread* scanThread() const { return thread_.data(); }
@@ -59,6 +59,7 @@ private:
     void drain();
 
     std::filesystem::path target_;
+    bool deep_ = false;
     bool armed_ = false;
     QPointer<Tfirstthread> thread_;
     std::deque<std::function<void()>> pending_;

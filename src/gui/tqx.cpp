@@ -27,9 +27,11 @@ namespace {
 
 // Share of the list width, in percent, of each column; the shares add up to more
 // than 100, so the last columns reach beyond the visible width.
-constexpr std::array kAsciiPercent = {10, 25, 25, 10, 6, 8, 8, 6, 10};
+// The last two ASCII and font columns (form, property or control) are shown only for
+// tables filled by the deep scan.
+constexpr std::array kAsciiPercent = {10, 25, 25, 10, 6, 8, 8, 6, 10, 12, 12};
 constexpr std::array kUnicodePercent = {10, 38, 38, 10, 14};
-constexpr std::array kFontPercent = {10, 27, 10, 27, 10, 10, 10};
+constexpr std::array kFontPercent = {10, 27, 10, 27, 10, 10, 10, 12, 12};
 
 template <std::size_t N>
 void setColumnPercents(QTableView* view, const std::array<int, N>& percents) {
@@ -50,15 +52,16 @@ void keepSelectionInSync(QTableView* view, Model* model) {
 TQX::TQX(Ui& ui, QWidget* parent)
     : QMainWindow(parent),
       ui_(ui),
-      asciiModel_(new AsciiTableModel(project_.tables().ascii, kAsciiHeaders, this)),
+      asciiModel_(new AsciiTableModel(project_.tables().ascii, kAsciiDeepHeaders, this)),
       unicodeModel_(new UnicodeTableModel(project_.tables().unicode, kUnicodeHeaders, this)),
-      fontModel_(new FontTableModel(project_.tables().font, kFontHeaders, this)) {
+      fontModel_(new FontTableModel(project_.tables().font, kFontDeepHeaders, this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     buildLayout();
     connectCommands();
     connectEditing();
     connectAppearance();
+    showDeepColumns(false);
     // Fixed border: the window keeps its designed size.
     setFixedSize(sizeHint());
 }
@@ -98,6 +101,15 @@ void TQX::clearTables() {
 void TQX::setOpenEnabled(bool on) {
     ToolButton2->setEnabled(on);
     N3->setEnabled(on);
+}
+
+void TQX::showDeepColumns(bool on) {
+    for (int c = static_cast<int>(kAsciiHeaders.size()); c < static_cast<int>(kAsciiDeepHeaders.size()); ++c) {
+        ListView1->setColumnHidden(c, !on);
+    }
+    for (int c = static_cast<int>(kFontHeaders.size()); c < static_cast<int>(kFontDeepHeaders.size()); ++c) {
+        ListView3->setColumnHidden(c, !on);
+    }
 }
 
 void TQX::applyColumnWidths() {

@@ -56,6 +56,8 @@ public:
     void setOpenEnabled(bool on);
     // Gives every table column its share of the list width.
     void applyColumnWidths();
+    // Shows or hides the form and property (control) columns of the deep scan.
+    void showDeepColumns(bool on);
     // While a patch run is under way, the commands that would change its input (open,
     // restore, the dictionary commands, a second run) are off.
     void setPatchRunning(bool running);

@@ -42,7 +42,7 @@ private slots:
 
     void batchesAreInsertedAtTheEndWithoutReset() {
         AsciiTable table;
-        AsciiTableModel model(table, kAsciiHeaders);
+        AsciiTableModel model(table, kAsciiDeepHeaders);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.appendRows({asciiRow(10, "OK"), asciiRow(20, "Cancel"), asciiRow(30, "Help")});
@@ -67,7 +67,7 @@ private slots:
 
     void viewSelectionBecomesTheCurrentRow() {
         AsciiTable table;
-        AsciiTableModel model(table, kAsciiHeaders);
+        AsciiTableModel model(table, kAsciiDeepHeaders);
         model.appendRows({asciiRow(1, "a"), asciiRow(2, "b"), asciiRow(3, "c"), asciiRow(4, "d"), asciiRow(5, "e")});
         QTreeView view;
         view.setModel(&model);

@@ -1,0 +1,59 @@
+// The deep scan chosen in the open dialog: the ASCII and font tables come from the forms'
+// own structure with their form and property columns, and the balance list names forms.
+#include <QCheckBox>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "../core/deep_fixture.hpp"
+#include "formdata/deep_scan.hpp"
+#include "gui_test_support.hpp"
+#include "tform11.hpp"
+
+using namespace varnelle::gui;
+using namespace varnelle::gui::test;
+
+class DeepScanGuiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void checkBoxChoosesTheDeepScanAndItsColumns() {
+        Bench b;
+        auto* deep = b.w.DIG->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+        QVERIFY(deep);
+        QCOMPARE(deep->text(), QStringLiteral("深度扫描（推荐）"));
+        QVERIFY(!deep->isChecked());
+
+        QTemporaryDir dir;
+        const auto built = varnelle::fixture::buildFormProgram(varnelle::test::deepProgram());
+        const QString target = writeTarget(dir, QStringLiteral("Deep.exe"), built.bytes);
+        const auto expected = varnelle::deepScan(built.bytes).value();
+
+        deep->setChecked(true);
+        b.open(target);
+        QCOMPARE(b.asciiRows(), static_cast<int>(expected.ascii.size()));
+        QCOMPARE(b.fontRows(), static_cast<int>(expected.fonts.size()));
+        auto* ascii = b.w.QX->findChild<QTableView*>(QStringLiteral("ListView1"));
+        QVERIFY(!ascii->isColumnHidden(9) && !ascii->isColumnHidden(10));
+        QCOMPARE(ascii->model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("窗体"));
+        QCOMPARE(ascii->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("属性"));
+        QCOMPARE(ascii->model()->index(0, 9).data().toString(), QString::fromStdString(expected.ascii[0].Form));
+
+        // The balance list's blocks are forms, shown by name.
+        auto* form11 = b.w.Form11;
+        QVERIFY(form11->fill(b.w.QX->project().tables().ascii.rows()));
+        auto* list = form11->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(expected.ascii[0].Form));
+
+        // The choice stays while the program runs; unchecked, the pattern scans return
+        // and the extra columns go.
+        b.w.DIG->show();
+        QVERIFY(deep->isChecked());
+        deep->setChecked(false);
+        b.openAgain();
+        QVERIFY(ascii->isColumnHidden(9) && ascii->isColumnHidden(10));
+        QVERIFY(!b.w.QX->project().deep());
+    }
+};
+
+QTEST_MAIN(DeepScanGuiTest)
+#include "deep_scan_gui_test.moc"
