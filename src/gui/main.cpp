@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
     const auto& windows = workbench.windows();
     windows.QX->useStoredSkin();
     windows.QX->show();
+    // Ask for the focus: without a window manager (a bare X server) nothing else would
+    // activate the main window, and its first activation applies the stored skin.
+    windows.QX->activateWindow();
 
     if (parser.isSet(grab)) {
         const QString out = parser.value(grab);

@@ -54,6 +54,8 @@ QLabel* linkLabel(QWidget* parent, const char* name, const QString& text, QRect 
     p.setColor(QPalette::WindowText, Qt::blue);
     l->setPalette(p);
     l->setCursor(Qt::PointingHandCursor);
+    // Skins colour link labels through this property; without a skin the palette's blue holds.
+    l->setProperty("linkStyle", QStringLiteral("hot"));
     return l;
 }
 
