@@ -79,8 +79,10 @@ Expected<std::optional<FillCode>> fillOf(const Cells& cells) {
     return std::optional<FillCode>{*f};
 }
 
-Expected<void> editAscii(AsciiEntry& row, const Cells& cells) {
-    if (auto r = refuseCells(cells, {kPrefixLength, kNewStyle, kNewSize, kChangeStyle, kChangeSize}, "ascii"); !r) return r;
+// The Translation and Fill cells, which ASCII and Unicode rows share: a translation goes
+// through the editor's accept rule with the row's fill unless the line gives one.
+template <typename Row, typename Accept>
+Expected<void> applyTextCells(Row& row, const Cells& cells, Accept accept) {
     auto fill = fillOf(cells);
     if (!fill) return std::unexpected(fill.error());
     if (cells[kTranslation]) {
@@ -88,9 +90,20 @@ Expected<void> editAscii(AsciiEntry& row, const Cells& cells) {
         if (!text) return std::unexpected(text.error());
         auto gbk = editorTextFromUtf8(*text);
         if (!gbk) return std::unexpected(gbk.error());
-        acceptAsciiTranslation(row, std::move(*gbk), fill->value_or(row.Fill));
+        accept(row, std::move(*gbk), fill->value_or(row.Fill));
     } else if (*fill) {
         row.Fill = **fill;
+    }
+    return {};
+}
+
+Expected<void> editAscii(AsciiEntry& row, const Cells& cells) {
+    if (auto r = refuseCells(cells, {kPrefixLength, kNewStyle, kNewSize, kChangeStyle, kChangeSize}, "ascii"); !r) return r;
+    if (auto r = applyTextCells(row, cells, [](AsciiEntry& r, std::string gbk, FillCode f) {
+            acceptAsciiTranslation(r, std::move(gbk), f);
+        });
+        !r) {
+        return r;
     }
     if (!cells[kFlag]) return {};
     auto flag = LengthFlag::parse(*cells[kFlag]);
@@ -114,16 +127,11 @@ Expected<void> editAscii(AsciiEntry& row, const Cells& cells) {
 
 Expected<void> editUnicode(UnicodeEntry& row, const Cells& cells) {
     if (auto r = refuseCells(cells, {kFlag, kNewStyle, kNewSize, kChangeStyle, kChangeSize}, "unicode"); !r) return r;
-    auto fill = fillOf(cells);
-    if (!fill) return std::unexpected(fill.error());
-    if (cells[kTranslation]) {
-        auto text = unescape(*cells[kTranslation]);
-        if (!text) return std::unexpected(text.error());
-        auto gbk = editorTextFromUtf8(*text);
-        if (!gbk) return std::unexpected(gbk.error());
-        acceptUnicodeTranslation(row, std::move(*gbk), fill->value_or(row.Fill));
-    } else if (*fill) {
-        row.Fill = **fill;
+    if (auto r = applyTextCells(row, cells, [](UnicodeEntry& r, std::string gbk, FillCode f) {
+            acceptUnicodeTranslation(r, std::move(gbk), f);
+        });
+        !r) {
+        return r;
     }
     if (cells[kPrefixLength]) return setCell(row, UnicodeColumn::PrefixLength, *cells[kPrefixLength]);
     return {};
