@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli_session.hpp"
@@ -84,6 +85,24 @@ inline void translateProject(ScannedProject& project, const DictionarySource& so
         throw CLI::RuntimeError(1);
     }
     if (!summary->finished) throw CLI::RuntimeError(1);
+}
+
+// Opens and scans the target and, when a dictionary is named, translates both tables
+// from it. Missing dictionaries and targets end the command before any work is done.
+inline ScannedProject openScanAndTranslate(const std::string& target, const std::optional<DictionarySource>& source,
+                                           ScanOptions options) {
+    if (source) {
+        std::error_code ec;
+        requireDictionaries(*source, ProjectPaths(std::filesystem::absolute(target, ec)));
+    }
+    auto project = openAndScan(target, options);
+    if (!project) {
+        printError(project.error());
+        throw CLI::RuntimeError(1);
+    }
+    for (const auto& m : project->messages) printError(m);
+    if (source) translateProject(*project, *source);
+    return std::move(*project);
 }
 
 }  // namespace varnelle::cli

@@ -29,21 +29,13 @@ void addExportCommand(CLI::App& app) {
                   "Read the ASCII strings and fonts from the forms' own structure instead of byte patterns");
     cmd->callback([opts] {
         const DictionarySource source{DictionaryChoice::Basic, opts->dict, true};
-        std::error_code ec;
-        requireDictionaries(source, ProjectPaths(std::filesystem::absolute(opts->target, ec)));
-        auto project = openAndScan(opts->target, {.deep = opts->deep});
-        if (!project) {
-            printError(project.error());
-            throw CLI::RuntimeError(1);
-        }
-        for (const auto& m : project->messages) printError(m);
-        translateProject(*project, source);
+        auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep});
 
         // Existing project dictionaries are replaced: asking for the export on the command
         // line is the answer to the overwrite question.
         TerminalPrompts prompts;
-        const auto written = exportDictionaries(project->tables, project->paths.AsciiDictionary(),
-                                                project->paths.UnicodeDictionary(),
+        const auto written = exportDictionaries(project.tables, project.paths.AsciiDictionary(),
+                                                project.paths.UnicodeDictionary(),
                                                 DictionaryScope{}, opts->untranslated, prompts);
         if (!written) {
             printError(written.error());

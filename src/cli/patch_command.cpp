@@ -42,32 +42,22 @@ void runPatchCommand(const PatchCommandOptions& o) {
     } else if (!o.dict.empty()) {
         source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
     }
-    if (source) {
-        std::error_code ec;
-        requireDictionaries(*source, ProjectPaths(std::filesystem::absolute(o.target, ec)));
-    }
-    auto project = openAndScan(o.target, {.deep = o.deep});
-    if (!project) {
-        printError(project.error());
-        throw CLI::RuntimeError(1);
-    }
-    for (const auto& m : project->messages) printError(m);
     // The dictionary first, then the hand edits: an edit overrides what the dictionary gave.
-    if (source) translateProject(*project, *source);
+    auto project = openScanAndTranslate(o.target, source, {.deep = o.deep});
 
     if (!o.edits.empty()) {
         std::ifstream in(o.edits, std::ios::binary);
         if (!in) stop("无法读取修改文件 " + o.edits);
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        auto applied = applyEditsFile(project->tables, text);
+        auto applied = applyEditsFile(project.tables, text);
         if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
     }
-    if (!A_view(project->tables.ascii.rows())) {
+    if (!A_view(project.tables.ascii.rows())) {
         // Rows of the deep scan balance within their form; name the forms that do not.
-        const auto forms = unbalancedForms(project->tables.ascii.rows());
+        const auto forms = unbalancedForms(project.tables.ascii.rows());
         for (const auto& line : forms) std::cerr << "  " << formBalanceText(line) << '\n';
-        for (const auto& line : balanceList(project->tables.ascii.rows())) {
+        for (const auto& line : balanceList(project.tables.ascii.rows())) {
             if (forms.empty() && !line.balanced()) {
                 std::cerr << "  块 " << line.block << "：加字 " << line.growth << "，减字 " << line.giveUp << '\n';
             }
@@ -85,7 +75,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
     options.languageDll = o.languageDll;
     options.fallback = !o.noFallback;
 
-    const bool done = runPatch(project->paths, snapshotOf(project->tables), options, [](const PatchEvent& e) {
+    const bool done = runPatch(project.paths, snapshotOf(project.tables), options, [](const PatchEvent& e) {
         switch (e.kind) {
             case PatchEvent::Kind::Status: std::cout << e.text << '\n'; break;
             case PatchEvent::Kind::Message: std::cout << e.text << '\n'; break;
@@ -95,7 +85,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
         std::cout.flush();
     });
     if (!done) throw CLI::RuntimeError(1);
-    std::cout << project->paths.PatchedCopy().string() << '\n';
+    std::cout << project.paths.PatchedCopy().string() << '\n';
 }
 
 }  // namespace

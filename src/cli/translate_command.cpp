@@ -44,16 +44,8 @@ void addTranslateCommand(CLI::App& app) {
         else
             source = {DictionaryChoice::Basic, opts->dict, true};
 
-        std::error_code ec;
-        requireDictionaries(source, ProjectPaths(std::filesystem::absolute(opts->target, ec)));
-        auto project = openAndScan(opts->target, {.deep = opts->deep});
-        if (!project) {
-            printError(project.error());
-            throw CLI::RuntimeError(1);
-        }
-        for (const auto& m : project->messages) printError(m);
-        translateProject(*project, source);
-        printTables(project->tables, opts->json, project->deep);
+        const auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep});
+        printTables(project.tables, opts->json, project.deep);
     });
 }
 
