@@ -11,9 +11,9 @@ using namespace varnelle;
 
 namespace {
 
-std::vector<std::uint8_t> at100(std::initializer_list<std::uint8_t> nine) {
+std::vector<std::uint8_t> at100(const std::vector<std::uint8_t>& nine) {
     std::vector<std::uint8_t> bytes(100, 0);
-    bytes.insert(bytes.end(), nine);
+    bytes.insert(bytes.end(), nine.begin(), nine.end());
     bytes.insert(bytes.end(), 4, 0);
     return bytes;
 }
@@ -38,7 +38,7 @@ TEST(FontScan, DescriptorGivesAFontRowWithDefaults) {
 TEST(FontScan, WeightStyleAndSizeRules) {
     struct Case {
         const char* what;
-        std::initializer_list<std::uint8_t> bytes;
+        std::vector<std::uint8_t> bytes;
         std::optional<std::pair<std::string, unsigned>> expected;  // style name, size number
     };
     const std::vector<Case> cases = {
