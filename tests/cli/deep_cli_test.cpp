@@ -132,7 +132,8 @@ TEST(DeepCli, TranslateDeepFillsFormTextsFromADictionary) {
 
     const auto plain = runCli("translate --json --dict " + quote(dict.string()) + " " + quote(t.target.string()));
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    for (const auto& row : nlohmann::json::parse(plain.out)["ascii"]) EXPECT_FALSE(row.contains("Form"));
+    const auto plainRows = nlohmann::json::parse(plain.out);
+    for (const auto& row : plainRows["ascii"]) EXPECT_FALSE(row.contains("Form"));
 }
 
 }  // namespace

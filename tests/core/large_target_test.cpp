@@ -39,7 +39,12 @@ TEST(LargeTarget, OneGibibyteSparseFileIsScannedWithinItsOwnSize) {
     EXPECT_EQ(observer.rows, 0u);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss / 1024, 1024 + 256);  // MiB: the image plus a little
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kOverheadMiB = 768;  // AddressSanitizer's shadow memory comes on top
+#else
+    constexpr long kOverheadMiB = 256;
+#endif
+    EXPECT_LT(usage.ru_maxrss / 1024, 1024 + kOverheadMiB);  // MiB: the image plus a little
 }
 
 TEST(LargeTarget, FilesBeyondTheLimitAreRefusedWithAClearMessage) {
