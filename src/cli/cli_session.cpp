@@ -52,19 +52,31 @@ private:
 
 std::string utf8(std::string_view gbk) { return CodePage::toUtf8Lossy(gbk); }
 
-// Columns that a terminal shows two cells wide (CJK and full-width forms).
+// One UTF-8 character at `i`: its length in bytes and the terminal cells it takes (two for
+// CJK and full-width forms, which start at U+1100).
+std::pair<std::size_t, std::size_t> utf8Char(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    if (n < 3 || i + n > s.size()) return {n, 1};
+    char32_t cp = n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return {n, cp >= 0x1100 ? 2u : 1u};
+}
+
 std::size_t displayWidth(std::string_view utf8Text) {
     std::size_t width = 0;
     for (std::size_t i = 0; i < utf8Text.size();) {
-        const auto b = static_cast<unsigned char>(utf8Text[i]);
-        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-        width += n >= 3 ? 2 : 1;
+        const auto [n, w] = utf8Char(utf8Text, i);
+        width += w;
         i += n;
     }
     return width;
 }
 
-// Control characters inside a text are shown escaped so that a row stays on one line.
+constexpr std::size_t kMaxCellWidth = 40;
+
+// Control characters inside a text are shown escaped so that a row stays on one line, and
+// a text wider than a column is cut with "…" (the JSON output carries every text whole).
 std::string printable(std::string_view gbk) {
     std::string s;
     for (char c : utf8(gbk)) {
@@ -73,7 +85,17 @@ std::string printable(std::string_view gbk) {
         else if (c == '\t') s += "\\t";
         else s += c;
     }
-    return s;
+    if (displayWidth(s) <= kMaxCellWidth) return s;
+    std::string cut;
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto [n, w] = utf8Char(s, i);
+        if (width + w > kMaxCellWidth - 1) break;
+        cut.append(s, i, n);
+        width += w;
+        i += n;
+    }
+    return cut + "…";
 }
 
 template <typename Row, typename Column, std::size_t N>
@@ -89,7 +111,7 @@ void printTextTable(const char* title, const EntryTable<Row>& table,
     }
     std::array<std::size_t, N> widths{};
     for (const auto& line : cells) {
-        for (std::size_t c = 0; c < N; ++c) widths[c] = std::max(widths[c], std::min<std::size_t>(displayWidth(line[c]), 48));
+        for (std::size_t c = 0; c < N; ++c) widths[c] = std::max(widths[c], displayWidth(line[c]));
     }
     std::cout << title << " (" << table.count() << ")\n";
     for (const auto& line : cells) {
