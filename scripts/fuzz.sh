@@ -18,8 +18,12 @@ if [[ -z "$cxx" ]]; then
 fi
 cc="${cxx/clang++/clang}"
 build="$root/build-fuzz"
+# Warnings are the GCC build's gate; clang with GCC 12's library warns about library code.
+# The engine itself carries the coverage instrumentation the fuzzer steers by.
 CC="$cc" CXX="$cxx" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVARNELLE_BUILD_GUI=OFF -DVARNELLE_BUILD_TESTS=OFF -DVARNELLE_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
+  -DVARNELLE_BUILD_GUI=OFF -DVARNELLE_BUILD_TESTS=OFF -DVARNELLE_BUILD_BENCH=OFF \
+  -DVARNELLE_WERROR=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target $(cd "$root/fuzz" && ls *_fuzz.cpp | sed "s/\.cpp$//") >/dev/null
 shopt -s nullglob
 for fuzzer in "$build"/bin/*_fuzz; do
