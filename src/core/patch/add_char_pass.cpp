@@ -98,11 +98,10 @@ Expected<FormDataPlan> planFor(const std::vector<MarkedField>& fields, const std
 
 std::string rowName(const AsciiEntry& row) { return "偏移量 " + std::to_string(row.Offset) + "（" + row.Flag.text() + "）"; }
 
-}  // namespace
-
-Expected<void> checkAddCharPreconditions(std::span<const AsciiEntry> rows, const fs::path& workingCopy) {
-    const auto fields = markedFields(rows);
-    if (fields.empty()) return {};
+// Checks the marked fields against each other and against the working copy; on success
+// returns the form-data size updates that go with them (none for pattern-scan rows).
+Expected<FormDataPlan> checkedPlan(const std::vector<MarkedField>& fields, const fs::path& workingCopy) {
+    if (fields.empty()) return FormDataPlan{};
     ReadOnlyFile file(workingCopy);
     if (file.fd() < 0) return fail(Error::Code::Io, std::generic_category().message(errno), workingCopy.string());
     auto size = file.size(workingCopy);
@@ -142,14 +141,18 @@ Expected<void> checkAddCharPreconditions(std::span<const AsciiEntry> rows, const
         shift += f.growing ? static_cast<std::int64_t>(f.n) : -static_cast<std::int64_t>(f.n);
     }
     if (shift != 0) problems.push_back("加字与减字总数相差 " + std::to_string(shift) + " 字节");
-    if (problems.empty()) {
-        auto plan = planFor(fields, changesOf(fields), workingCopy);
-        if (!plan) return std::unexpected(plan.error());
-        return {};
-    }
+    if (problems.empty()) return planFor(fields, changesOf(fields), workingCopy);
     std::string text = "加字调整条件不满足，未写入任何文件：";
     for (const auto& p : problems) text += "\n" + p;
     return fail(Error::Code::InvalidValue, text, workingCopy.string());
+}
+
+}  // namespace
+
+Expected<void> checkAddCharPreconditions(std::span<const AsciiEntry> rows, const fs::path& workingCopy) {
+    auto plan = checkedPlan(markedFields(rows), workingCopy);
+    if (!plan) return std::unexpected(plan.error());
+    return {};
 }
 
 Expected<void> RewriteField(RewriteFiles& files, std::uint64_t sourcePosition, std::uint64_t targetPosition,
@@ -170,7 +173,9 @@ Expected<AddCharResult> AddCharPass(std::span<const AsciiEntry> rows, const fs::
                                     const fs::path& patchedCopy) {
     std::error_code ec;
     if (!fs::exists(workingCopy, ec)) return AddCharResult{std::string(PatchMessages::kWorkingCopyMissing), 0};
-    if (auto ok = checkAddCharPreconditions(rows, workingCopy); !ok) return std::unexpected(ok.error());
+    const auto fields = markedFields(rows);
+    auto plan = checkedPlan(fields, workingCopy);
+    if (!plan) return std::unexpected(plan.error());
 
     const auto cannotCreate = [&](const Error& e) {
         return fail(Error::Code::Io, std::string(PatchMessages::kCannotCreatePatched) + "\n" + e.text, e.where);
@@ -183,10 +188,7 @@ Expected<AddCharResult> AddCharPass(std::span<const AsciiEntry> rows, const fs::
     if (!staged) return cannotCreate(staged.error());
     RewriteFiles files{source.fd(), *sourceSize, &*staged};
 
-    const auto fields = markedFields(rows);
     const auto changes = changesOf(fields);
-    auto plan = planFor(fields, changes, workingCopy);
-    if (!plan) return std::unexpected(plan.error());
     const std::uint64_t head = fields.empty() ? *sourceSize : fields.front().row->Offset;
     if (auto c = staged->copyFrom(source.fd(), 0, 0, head); !c) return cannotCreate(c.error());
 
