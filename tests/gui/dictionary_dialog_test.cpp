@@ -18,16 +18,6 @@ using namespace varnelle::gui::test;
 
 namespace {
 
-QByteArray gbk(const char* utf8) {
-    const auto bytes = CodePage::fromUtf8(utf8);
-    return bytes ? QByteArray::fromStdString(*bytes) : QByteArray();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
@@ -81,7 +71,7 @@ class DictionaryDialogTest : public QObject {
     void labelsDefaultsAndStatesKept() {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
-        BasicDictionary basic(gbk("OK=确定\r\n"));
+        BasicDictionary basic(gbkBytes("OK=确定\r\n"));
         Bench b;
         b.open(target);
         b.w.HH->setProgramFolder(basic.path());
@@ -121,7 +111,7 @@ class DictionaryDialogTest : public QObject {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
         // OK grows by two bytes; Cancel fits; a line in another letter case still matches.
-        BasicDictionary basic(gbk("ok=确定\r\nCancel=取消\r\nUntitled=无标题\r\n"));
+        BasicDictionary basic(gbkBytes("ok=确定\r\nCancel=取消\r\nUntitled=无标题\r\n"));
         Bench b;
         b.open(target);
         b.w.HH->setProgramFolder(basic.path());
@@ -145,7 +135,7 @@ class DictionaryDialogTest : public QObject {
     void badLineStopsAndKeepsEarlierLines() {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
-        BasicDictionary basic(gbk("Cancel=取消\r\nno separator\r\nUntitled=无标题\r\n"));
+        BasicDictionary basic(gbkBytes("Cancel=取消\r\nno separator\r\nUntitled=无标题\r\n"));
         Bench b;
         b.open(target);
         b.w.HH->setProgramFolder(basic.path());
@@ -182,7 +172,7 @@ class DictionaryDialogTest : public QObject {
     void exportWritesBothDictionaries() {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
-        BasicDictionary basic(gbk("Cancel=取消\r\nUntitled=无标题\r\n"));
+        BasicDictionary basic(gbkBytes("Cancel=取消\r\nUntitled=无标题\r\n"));
         Bench b;
         b.open(target);
         b.w.HH->setProgramFolder(basic.path());
@@ -194,8 +184,8 @@ class DictionaryDialogTest : public QObject {
             b.w.HH->BitBtn3->click();
         }));
         // Only translated rows, one line each.
-        QCOMPARE(readAll(asciiFile), gbk("Cancel=取消\r\n"));
-        QCOMPARE(readAll(unicodeFile), gbk("Untitled=无标题\r\n"));
+        QCOMPARE(readAll(asciiFile), gbkBytes("Cancel=取消\r\n"));
+        QCOMPARE(readAll(unicodeFile), gbkBytes("Untitled=无标题\r\n"));
         const QStringList texts = b.ui.texts();
         QCOMPARE(texts.size(), 3);
         QVERIFY2(
@@ -220,11 +210,11 @@ class DictionaryDialogTest : public QObject {
         QCOMPARE(b.ui.shown.at(0).text, "软件目录的ASCII扩展字典已经存在！要覆盖么？");
         QCOMPARE(b.ui.shown.at(0).title, "提示");
         QCOMPARE(b.ui.shown.at(1).text, "软件目录的Uniocode扩展字典已经存在！要覆盖么？");
-        QCOMPARE(readAll(asciiFile), gbk("Cancel=取消\r\n"));
+        QCOMPARE(readAll(asciiFile), gbkBytes("Cancel=取消\r\n"));
         QVERIFY(
             readAll(unicodeFile)
                 .startsWith("Are you sure you want to quit?=Are you sure you want to quit?\r\n"));
-        QVERIFY(readAll(unicodeFile).contains(gbk("Untitled=无标题\r\n")));
+        QVERIFY(readAll(unicodeFile).contains(gbkBytes("Untitled=无标题\r\n")));
     }
 };
 

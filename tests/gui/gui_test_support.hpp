@@ -12,6 +12,7 @@
 
 #include "scripted_ui.hpp"
 #include "target_builder.hpp"
+#include "text/code_page.hpp"
 #include "tdig.hpp"
 #include "tform9.hpp"
 #include "tqx.hpp"
@@ -62,6 +63,18 @@ inline QString writeTarget(const QTemporaryDir& dir, const QString& name, const 
 
 inline QString writeSample(const QTemporaryDir& dir, const QString& name = QStringLiteral("Demo.exe")) {
     return writeTarget(dir, name, fixture::buildSampleProgram());
+}
+
+// A file's whole content; empty when it cannot be read.
+inline QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// UTF-8 text as the code-page bytes the tables and dictionaries hold.
+inline QByteArray gbkBytes(const char* utf8) {
+    const auto bytes = CodePage::fromUtf8(utf8);
+    return bytes ? QByteArray::fromStdString(*bytes) : QByteArray();
 }
 
 // The sample program's table sizes.

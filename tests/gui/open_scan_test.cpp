@@ -17,11 +17,6 @@ using namespace varnelle::gui::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class OpenScanTest : public QObject {

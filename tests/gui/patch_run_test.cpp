@@ -23,16 +23,6 @@ using namespace varnelle::gui::test;
 
 namespace {
 
-QByteArray gbk(const char* utf8) {
-    const auto bytes = CodePage::fromUtf8(utf8);
-    return bytes ? QByteArray::fromStdString(*bytes) : QByteArray();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct ProjectFiles {
     QString target, working, backup, patched;
     explicit ProjectFiles(const QTemporaryDir& dir,
@@ -54,7 +44,7 @@ std::size_t asciiRow(Bench& b, std::string_view original) {
 // Types a translation into an ASCII row as the entry editor stores it.
 void translateAscii(Bench& b, std::string_view original, const char* utf8) {
     const std::size_t i = asciiRow(b, original);
-    acceptAsciiTranslation(b.w.QX->project().tables().ascii.at(i), gbk(utf8).toStdString(),
+    acceptAsciiTranslation(b.w.QX->project().tables().ascii.at(i), gbkBytes(utf8).toStdString(),
                            FillCode::Zero);
     b.w.QX->asciiModel().rowsChanged(static_cast<int>(i), static_cast<int>(i));
 }
@@ -170,10 +160,10 @@ class PatchRunTest : public QObject {
         QCOMPARE(readAll(f.backup), before);
         const QByteArray working = readAll(f.working);
         const QByteArray patched = readAll(f.patched);
-        QVERIFY(working.contains(gbk("取消")));
-        QVERIFY(!working.contains(gbk("确定")) && !working.contains(gbk("欢迎")));
+        QVERIFY(working.contains(gbkBytes("取消")));
+        QVERIFY(!working.contains(gbkBytes("确定")) && !working.contains(gbkBytes("欢迎")));
         for (const char* text : {"取消", "确定", "欢迎"})
-            QVERIFY2(patched.contains(gbk(text)), text);
+            QVERIFY2(patched.contains(gbkBytes(text)), text);
         QCOMPARE(patched.size(), before.size());
 
         // Everything is usable again.
