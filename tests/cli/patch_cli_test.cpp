@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "../../tools/fixture/target_builder.hpp"
+#include "cli/cli_support.hpp"
 #include "core/temp_dir.hpp"
 #include "text/code_page.hpp"
 
@@ -17,19 +16,6 @@ using fixture::TargetBuilder;
 
 std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
 
-struct CliResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliResult runCli(const fs::path& dir, const std::string& args) {
-    const fs::path out = dir / "stdout.txt";
-    const fs::path err = dir / "stderr.txt";
-    const std::string cmd = std::string(VARNELLE_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(out), test::readFile(err)};
-}
 
 void put(std::string& bytes, std::size_t at, std::string_view s) { bytes.replace(at, s.size(), s); }
 
@@ -106,8 +92,8 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
                            "unicode\t" + o(sample.save) + "\t保存文件\t\t\t8\n"
                            "unicode\t" + o(sample.hello) + "\t你好\t32\n"
                            "font\t" + o(sample.font2) + "\t\t\t\t\t斜体+下划线(06)\t10\n");
-    const auto first = runCli(dir.path(), "patch " + quoted(target) + " --edits " + quoted(edits));
-    ASSERT_EQ(first.code, 0) << first.err;
+    const auto first = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("替换完成！"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find(patched.string()), std::string::npos);
 
@@ -135,21 +121,21 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
     const std::string patchedOnce = test::readFile(patched);
     EXPECT_EQ(patchedOnce, want);
 
-    const auto second = runCli(dir.path(), "patch " + quoted(target) + " --edits " + quoted(edits));
-    ASSERT_EQ(second.code, 0) << second.err;
+    const auto second = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
+    ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(test::readFile(patched), patchedOnce);
     EXPECT_EQ(test::readFile(backup), wc);
 
     test::writeFile(working, "changed since");
-    const auto restored = runCli(dir.path(), "restore " + quoted(target));
-    ASSERT_EQ(restored.code, 0) << restored.err;
+    const auto restored = test::runCli("restore " + quoted(target));
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
     EXPECT_NE(restored.out.find("还原成功!"), std::string::npos);
     EXPECT_EQ(test::readFile(working), wc);
 }
 
 TEST_F(PatchCli, RestoreWithoutBackupSaysSo) {
-    const auto r = runCli(dir.path(), "restore " + quoted(target));
-    EXPECT_NE(r.code, 0);
+    const auto r = test::runCli("restore " + quoted(target));
+    EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("找不到要还原的文件!"), std::string::npos);
 }
 
@@ -166,15 +152,15 @@ TEST_F(PatchCli, RefusedInputWritesNothing) {
         {"--lang-dll VERYLONGNAME.DLL", "超过 13 个字节"},
     };
     for (const auto& c : cases) {
-        const auto r = runCli(dir.path(), "patch " + quoted(target) + " " + c.args);
-        EXPECT_NE(r.code, 0) << c.args;
+        const auto r = test::runCli("patch " + quoted(target) + " " + c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(backup)) << c.args;
         EXPECT_FALSE(fs::exists(patched)) << c.args;
         EXPECT_EQ(test::readFile(working), sample.bytes) << c.args;
     }
     test::writeFile(edits, "table\tOffset\tTranslation\n" "ascii\t" + o(sample.ok) + "\t确定\n");
-    const auto unbalanced = runCli(dir.path(), "patch " + quoted(target) + " --edits " + quoted(edits));
+    const auto unbalanced = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
     EXPECT_NE(unbalanced.err.find("字串加字未配平，请检查!"), std::string::npos) << unbalanced.err;
     EXPECT_FALSE(fs::exists(backup));
 }
@@ -184,8 +170,8 @@ TEST_F(PatchCli, OverLongPlainEntryIsSkippedAndListed) {
     test::writeFile(edits, "table\tOffset\tTranslation\tFlag\n"
                            "ascii\t" + o(sample.ok) + "\t确定\t*\n"
                            "unicode\t" + o(sample.save) + "\t一二三四五六七八九十\n");
-    const auto r = runCli(dir.path(), "patch " + quoted(target) + " --edits " + quoted(edits) + " --no-fallback");
-    ASSERT_EQ(r.code, 0) << r.err;
+    const auto r = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits) + " --no-fallback");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("ASCII 偏移量 " + o(sample.ok)), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Unicode 偏移量 " + o(sample.save)), std::string::npos) << r.out;
     EXPECT_LT(r.out.find("偏移量"), r.out.find("替换完成！"));
@@ -200,15 +186,15 @@ TEST_F(PatchCli, DictionaryTranslationFeedsThePatchRun) {
     // "Hello world" becomes a Unicode translation written over the constant.
     const fs::path dict = dir.path() / "terms.QXD";
     test::writeFile(dict, gbk("cancel=取消\r\nHello world=你好世界\r\n"));
-    const auto r = runCli(dir.path(), "patch " + quoted(target) + " --dict " + quoted(dict));
-    ASSERT_EQ(r.code, 0) << r.err;
+    const auto r = test::runCli("patch " + quoted(target) + " --dict " + quoted(dict));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("替换完成！"), std::string::npos) << r.out;
     const std::string wc = test::readFile(working);
     EXPECT_EQ(wc.substr(sample.cancel, 8), std::string("\x06\0", 2) + gbk("取消") + std::string(2, '\0'));
     EXPECT_EQ(wc.substr(2 * sample.hello, 8), utf16le(u"你好世界"));
 
-    const auto missing = runCli(dir.path(), "patch " + quoted(target) + " --dict " + quoted(dir.path() / "none.QXD"));
-    EXPECT_NE(missing.code, 0);
+    const auto missing = test::runCli("patch " + quoted(target) + " --dict " + quoted(dir.path() / "none.QXD"));
+    EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.err.find("none.QXD"), std::string::npos) << missing.err;
 }
 
