@@ -34,12 +34,12 @@ struct Setup {
 
 AsciiEntry marked(std::size_t offset, const std::string& text, bool grow) {
     AsciiEntry r;
-    r.Offset = offset;
-    r.Original = text;
-    r.Translation = grow ? text + "+++" : text.substr(0, text.size() - 3);
-    r.OriginalLength = static_cast<std::uint32_t>(r.Original.size());
-    r.CurrentLength = static_cast<std::uint32_t>(r.Translation.size());
-    r.Flag = grow ? LengthFlag::grow(3) : LengthFlag::giveUp(3);
+    r.offset = offset;
+    r.original = text;
+    r.translation = grow ? text + "+++" : text.substr(0, text.size() - 3);
+    r.originalLength = static_cast<std::uint32_t>(r.original.size());
+    r.currentLength = static_cast<std::uint32_t>(r.translation.size());
+    r.flag = grow ? LengthFlag::grow(3) : LengthFlag::giveUp(3);
     return r;
 }
 
@@ -71,10 +71,10 @@ const Setup& setup() {
 double addCharOnce() {
     const auto& s = setup();
     const auto t0 = std::chrono::steady_clock::now();
-    auto r = varnelle::AddCharPass(s.rows, s.working, s.patched);
+    auto r = varnelle::addCharPass(s.rows, s.working, s.patched);
     const auto t1 = std::chrono::steady_clock::now();
     if (!r) {
-        std::fprintf(stderr, "AddCharPass failed: %s\n", r.error().describe().c_str());
+        std::fprintf(stderr, "addCharPass failed: %s\n", r.error().describe().c_str());
         std::exit(1);
     }
     return std::chrono::duration<double>(t1 - t0).count();
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         copy.push_back(cpOnce());
     }
     const double p = median(pass), c = median(copy);
-    std::printf("AddCharPass %.1f ms, cp %.1f ms, ratio %.2f (target: at most 1.50)\n", p * 1e3, c * 1e3, p / c);
+    std::printf("addCharPass %.1f ms, cp %.1f ms, ratio %.2f (target: at most 1.50)\n", p * 1e3, c * 1e3, p / c);
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(setup().dir, ec);

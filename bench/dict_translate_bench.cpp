@@ -38,9 +38,9 @@ AsciiTable makeTable(std::size_t rows, std::uint64_t seed) {
     AsciiTable table;
     for (std::size_t i = 0; i < rows; ++i) {
         AsciiEntry row;
-        row.Original = randomCase("caption text " + std::to_string(rng() % (rows / 2 + 1)), rng);
-        row.Translation = rng() % 10 == 0 ? std::string("\xD2\xD1\xB7\xAD\xD2\xEB") : row.Original;
-        row.OriginalLength = row.CurrentLength = static_cast<std::uint32_t>(row.Original.size());
+        row.original = randomCase("caption text " + std::to_string(rng() % (rows / 2 + 1)), rng);
+        row.translation = rng() % 10 == 0 ? std::string("\xD2\xD1\xB7\xAD\xD2\xEB") : row.original;
+        row.originalLength = row.currentLength = static_cast<std::uint32_t>(row.original.size());
         table.append(row);
     }
     return table;
@@ -79,12 +79,12 @@ void naiveTranslate(AsciiTable& table, std::string_view bytes) {
         if (!parts) return;
         for (std::size_t i = 0; i < table.count(); ++i) {
             AsciiEntry& row = table.at(i);
-            if (!sameDictionaryText(row.Original, parts->source) || row.Translation != row.Original)
+            if (!sameDictionaryText(row.original, parts->source) || row.translation != row.original)
                 continue;
-            row.Translation = std::string(parts->translation);
-            row.CurrentLength = static_cast<std::uint32_t>(parts->translation.size());
+            row.translation = std::string(parts->translation);
+            row.currentLength = static_cast<std::uint32_t>(parts->translation.size());
             if (parts->translation.size() > parts->source.size()) {
-                row.Flag = LengthFlag::grow(
+                row.flag = LengthFlag::grow(
                     static_cast<std::uint32_t>(parts->translation.size() - parts->source.size()));
             }
         }
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     ProjectTables project;
     project.ascii = big;
     for (const auto& row : big.rows())
-        project.unicode.append(UnicodeEntry{0, row.Original, row.Translation});
+        project.unicode.append(UnicodeEntry{0, row.original, row.translation});
     const double command = bestOf(3, [&] {
         ProjectTables tables = project;
         DictionaryScope scope;

@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> image(data, size);
-    for (const auto& row : varnelle::ScanFormStrings(image)) {
-        if (row.Offset >= size) std::abort();
+    for (const auto& row : varnelle::scanFormStrings(image)) {
+        if (row.offset >= size) std::abort();
     }
     return 0;
 }

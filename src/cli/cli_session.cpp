@@ -140,7 +140,7 @@ Expected<ScannedProject> openAndScan(const fs::path& target, ScanOptions options
     const bool showProgress = !ec && size >= kProgressThreshold && ::isatty(STDERR_FILENO);
     {
         CollectingObserver observer(project, showProgress);
-        runScan(project.paths.TargetPath(), observer, nullptr, options);
+        runScan(project.paths.targetPath(), observer, nullptr, options);
     }
     return project;
 }
@@ -163,39 +163,39 @@ void printTables(const ProjectTables& t, bool json, bool deep) {
     using nlohmann::json;
     json out = {{"ascii", json::array()}, {"unicode", json::array()}, {"font", json::array()}};
     for (const auto& r : t.ascii.rows()) {
-        out["ascii"].push_back({{"Offset", r.Offset},
-                                {"Original", utf8(r.Original)},
-                                {"Translation", utf8(r.Translation)},
-                                {"ControlName", utf8(r.ControlName)},
-                                {"Block", r.Block},
-                                {"OriginalLength", r.OriginalLength},
-                                {"CurrentLength", r.CurrentLength},
-                                {"Fill", fillText(r.Fill)},
-                                {"Flag", r.Flag.text()}});
+        out["ascii"].push_back({{"Offset", r.offset},
+                                {"Original", utf8(r.original)},
+                                {"Translation", utf8(r.translation)},
+                                {"ControlName", utf8(r.controlName)},
+                                {"Block", r.block},
+                                {"OriginalLength", r.originalLength},
+                                {"CurrentLength", r.currentLength},
+                                {"Fill", fillText(r.fill)},
+                                {"Flag", r.flag.text()}});
         if (deep) {
-            out["ascii"].back()["Form"] = utf8(r.Form);
-            out["ascii"].back()["Property"] = utf8(r.Property);
+            out["ascii"].back()["Form"] = utf8(r.form);
+            out["ascii"].back()["Property"] = utf8(r.property);
         }
     }
     for (const auto& r : t.unicode.rows()) {
-        json prefix = r.PrefixLength ? json(*r.PrefixLength) : json("*");
-        out["unicode"].push_back({{"Offset", r.Offset},
-                                  {"Original", utf8(r.Original)},
-                                  {"Translation", utf8(r.Translation)},
-                                  {"Fill", fillText(r.Fill)},
+        json prefix = r.prefixLength ? json(*r.prefixLength) : json("*");
+        out["unicode"].push_back({{"Offset", r.offset},
+                                  {"Original", utf8(r.original)},
+                                  {"Translation", utf8(r.translation)},
+                                  {"Fill", fillText(r.fill)},
                                   {"PrefixLength", prefix}});
     }
     for (const auto& r : t.font.rows()) {
-        out["font"].push_back({{"Offset", r.Offset},
-                               {"OriginalStyle", fontStyleNameUtf8(r.OriginalStyle)},
-                               {"OriginalSize", r.RawSize ? json(fontPointsText(*r.RawSize)) : json(r.OriginalSize)},
-                               {"NewStyle", fontStyleNameUtf8(r.NewStyle)},
-                               {"NewSize", r.NewSize},
-                               {"ChangeStyle", r.ChangeStyle ? "Y" : "N"},
-                               {"ChangeSize", r.ChangeSize ? "Y" : "N"}});
+        out["font"].push_back({{"Offset", r.offset},
+                               {"OriginalStyle", fontStyleNameUtf8(r.originalStyle)},
+                               {"OriginalSize", r.rawSize ? json(fontPointsText(*r.rawSize)) : json(r.originalSize)},
+                               {"NewStyle", fontStyleNameUtf8(r.newStyle)},
+                               {"NewSize", r.newSize},
+                               {"ChangeStyle", r.changeStyle ? "Y" : "N"},
+                               {"ChangeSize", r.changeSize ? "Y" : "N"}});
         if (deep) {
-            out["font"].back()["Form"] = utf8(r.Form);
-            out["font"].back()["Control"] = utf8(r.Control);
+            out["font"].back()["Form"] = utf8(r.form);
+            out["font"].back()["Control"] = utf8(r.control);
         }
     }
     std::cout << out.dump(2) << '\n';

@@ -65,8 +65,8 @@ inline void requireDictionaries(const DictionarySource& source, const ProjectPat
     if (source.choice == DictionaryChoice::Basic) {
         need(source.file, source.named ? "找不到字典文件![" : kMissingBasicDictionary);
     } else {
-        need(paths.AsciiDictionary(), kMissingAsciiDictionary);
-        need(paths.UnicodeDictionary(), kMissingUnicodeDictionary);
+        need(paths.asciiDictionary(), kMissingAsciiDictionary);
+        need(paths.unicodeDictionary(), kMissingUnicodeDictionary);
     }
     if (missing) throw CLI::RuntimeError(1);
 }
@@ -74,8 +74,8 @@ inline void requireDictionaries(const DictionarySource& source, const ProjectPat
 // Translates both tables of the project. Ends the command with exit status 1 on a
 // line without "=" or a dictionary that cannot be read.
 inline void translateProject(ScannedProject& project, const DictionarySource& source) {
-    const DictionaryFiles files{source.file, project.paths.AsciiDictionary(),
-                                project.paths.UnicodeDictionary()};
+    const DictionaryFiles files{source.file, project.paths.asciiDictionary(),
+                                project.paths.unicodeDictionary()};
     DictionaryScope scope;
     TerminalPrompts prompts;
     const auto summary =

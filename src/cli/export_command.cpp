@@ -34,8 +34,8 @@ void addExportCommand(CLI::App& app) {
         // Existing project dictionaries are replaced: asking for the export on the command
         // line is the answer to the overwrite question.
         TerminalPrompts prompts;
-        const auto written = exportDictionaries(project.tables, project.paths.AsciiDictionary(),
-                                                project.paths.UnicodeDictionary(),
+        const auto written = exportDictionaries(project.tables, project.paths.asciiDictionary(),
+                                                project.paths.unicodeDictionary(),
                                                 DictionaryScope{}, opts->untranslated, prompts);
         if (!written) {
             printError(written.error());

@@ -53,7 +53,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
         if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
     }
-    if (!A_view(project.tables.ascii.rows())) {
+    if (!checkBalance(project.tables.ascii.rows())) {
         // Rows of the deep scan balance within their form; name the forms that do not.
         const auto forms = unbalancedForms(project.tables.ascii.rows());
         for (const auto& line : forms) std::cerr << "  " << formBalanceText(line) << '\n';
@@ -85,7 +85,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
         std::cout.flush();
     });
     if (!done) throw CLI::RuntimeError(1);
-    std::cout << project.paths.PatchedCopy().string() << '\n';
+    std::cout << project.paths.patchedCopy().string() << '\n';
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ public:
             const std::string text = cellText(row, static_cast<Column>(index.column()));
             return QString::fromStdU16String(CodePage::toUtf16Lossy(text));
         }
-        if (role == Qt::DecorationRole && index.column() == 0) return rowImage(row.Image);
+        if (role == Qt::DecorationRole && index.column() == 0) return rowImage(row);
         return {};
     }
 

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "tables/row_image.hpp"
+#include "tables/entries.hpp"
 
 // The icon resource lives in a static library: register it before the first use.
 static void initIconResource() { Q_INIT_RESOURCE(icons); }
@@ -46,13 +46,15 @@ QIcon icon(IconRole role) {
     return *it;
 }
 
-QIcon rowImage(int index) {
-    switch (index) {
-        case kImageFont: return icon(IconRole::Font);
-        case kImageTranslated: return icon(IconRole::Translated);
-        case kImageUntranslated: return icon(IconRole::Untranslated);
-        default: return {};
-    }
+namespace {
+QIcon statusImage(RowStatus status) {
+    return icon(status == RowStatus::Translated ? IconRole::Translated : IconRole::Untranslated);
 }
+}  // namespace
+
+QIcon rowImage(const AsciiEntry& row) { return statusImage(row.status); }
+QIcon rowImage(const UnicodeEntry& row) { return statusImage(row.status); }
+QIcon rowImage(const FontEntry&) { return icon(IconRole::Font); }
+QIcon balanceImage(bool balanced) { return icon(balanced ? IconRole::Translated : IconRole::Untranslated); }
 
 }  // namespace varnelle::gui

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+#include "tables/entries.hpp"
+
 namespace varnelle::gui {
 
 // The small icon set of the workbench (SVG in the ":/icons" resource).
@@ -12,9 +14,11 @@ enum class IconRole {
 
 [[nodiscard]] QIcon icon(IconRole role);
 
-// The image of a table row by its index in the shared image list: 4 font row,
-// 9 translated entry / balanced block, 10 untranslated entry / unbalanced block.
-// Other indexes show no image.
-[[nodiscard]] QIcon rowImage(int index);
+// The picture of a row: a font row, or a translated / untranslated entry.
+[[nodiscard]] QIcon rowImage(const AsciiEntry& row);
+[[nodiscard]] QIcon rowImage(const UnicodeEntry& row);
+[[nodiscard]] QIcon rowImage(const FontEntry& row);
+// A block or form of the balance list: balanced or not.
+[[nodiscard]] QIcon balanceImage(bool balanced);
 
 }  // namespace varnelle::gui

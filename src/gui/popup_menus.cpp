@@ -55,13 +55,13 @@ void PopupMenus::buildAsciiMenu() {
     });
     connect(N16, &QAction::triggered, this, [this, &model] {
         if (qx_.editingLocked()) return;
-        runCommand(model.table(), AsciiCommand::N16);
+        runCommand(model.table(), AsciiCommand::RevertTranslation);
         model.allRowsChanged();
         qx_.fillStringInfo();  // shows the restored lengths
     });
     connect(N14, &QAction::triggered, this, [this, &model] {
         if (qx_.editingLocked()) return;
-        runCommand(model.table(), AsciiCommand::N14);
+        runCommand(model.table(), AsciiCommand::ClearFlag);
         model.allRowsChanged();
     });
 }
@@ -81,10 +81,10 @@ void PopupMenus::buildUnicodeMenu() {
         model.resetAround([](UnicodeTable& t) { deleteSelectedRows(t); });
     });
     const std::array<std::pair<QAction*, UnicodeCommand>, 4> commands = {
-        {{MenuItem2, UnicodeCommand::MenuItem2},
-         {N34, UnicodeCommand::N34},
-         {N33, UnicodeCommand::N33},
-         {N35, UnicodeCommand::N35}}};
+        {{MenuItem2, UnicodeCommand::RevertTranslation},
+         {N34, UnicodeCommand::KeepLengthPrefix},
+         {N33, UnicodeCommand::SetLengthInBytes},
+         {N35, UnicodeCommand::SetLengthInUnits}}};
     for (const auto& [action, command] : commands) {
         connect(action, &QAction::triggered, this, [this, &model, command] {
             if (qx_.editingLocked()) return;
@@ -113,17 +113,17 @@ void PopupMenus::buildFontMenu() {
     N22 = item(m, "N22", QStringLiteral("是否修改字号"));
 
     FontTableModel& model = qx_.fontModel();
-    const std::array<std::pair<QAction*, FontCommand>, 11> commands = {{{N17, FontCommand::N17},
-                                                                        {N18, FontCommand::N18},
-                                                                        {N26, FontCommand::N26},
-                                                                        {N27, FontCommand::N27},
-                                                                        {N28, FontCommand::N28},
-                                                                        {N29, FontCommand::N29},
-                                                                        {N30, FontCommand::N30},
-                                                                        {N31, FontCommand::N31},
-                                                                        {N23, FontCommand::N23},
-                                                                        {N24, FontCommand::N24},
-                                                                        {N25, FontCommand::N25}}};
+    const std::array<std::pair<QAction*, FontCommand>, 11> commands = {{{N17, FontCommand::StyleRegular},
+                                                                        {N18, FontCommand::StyleItalic},
+                                                                        {N26, FontCommand::StyleUnderline},
+                                                                        {N27, FontCommand::StyleItalicUnderline},
+                                                                        {N28, FontCommand::StyleStrikeout},
+                                                                        {N29, FontCommand::StyleItalicStrikeout},
+                                                                        {N30, FontCommand::StyleUnderlineStrikeout},
+                                                                        {N31, FontCommand::StyleItalicUnderlineStrikeout},
+                                                                        {N23, FontCommand::Size8},
+                                                                        {N24, FontCommand::Size9},
+                                                                        {N25, FontCommand::Size10}}};
     for (const auto& [action, command] : commands) {
         connect(action, &QAction::triggered, this, [this, &model, command] {
             if (qx_.editingLocked()) return;

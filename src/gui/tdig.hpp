@@ -28,7 +28,7 @@ public:
     void setWindows(const Windows& windows) { windows_ = windows; }
 
     // The full path of the last chosen target; empty until a file is chosen.
-    [[nodiscard]] const std::filesystem::path& TargetPath() const { return targetPath_; }
+    [[nodiscard]] const std::filesystem::path& targetPath() const { return targetPath_; }
     // Sets the chosen target as the browse step does (a path given on the command line).
     void choose(const QString& fullPath);
     // Shows the dialog on its first page, modally.

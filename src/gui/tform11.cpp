@@ -42,7 +42,7 @@ bool TForm11::fill(std::span<const AsciiEntry> rows) {
                                                 : QString::fromStdU16String(CodePage::toUtf16Lossy(line.form));
         auto* item = new QTreeWidgetItem(ListView1, {block, QString::number(line.growth),
                                                      QString::number(line.giveUp)});
-        item->setIcon(0, rowImage(line.image()));
+        item->setIcon(0, balanceImage(line.balanced()));
     }
     return !lines.empty();
 }

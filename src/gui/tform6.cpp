@@ -54,7 +54,7 @@ void TForm6::FormActivate() {
     if (!runArmed_ || runRunning()) return;
     runArmed_ = false;
     std::error_code ec;
-    if (!paths_ || !std::filesystem::is_regular_file(paths_->TargetPath(), ec)) {
+    if (!paths_ || !std::filesystem::is_regular_file(paths_->targetPath(), ec)) {
         // Shown after the activation has been handled; the window stays up.
         QMetaObject::invokeMethod(
             this, [this] { ui_.inform(this, fromUtf8(PatchMessages::kTargetMissingAtStart)); },

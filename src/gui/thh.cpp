@@ -137,8 +137,8 @@ void THH::fillDictionaryLabels() {
     std::optional<ProjectPaths> paths;
     if (windows_.QX) paths = windows_.QX->project().paths();
     Label1->setText(existence("BASIC  : ", fileExists(basicDictionary())));
-    Label3->setText(existence("ASCII  : ", paths && fileExists(paths->AsciiDictionary())));
-    Label4->setText(existence("UNICODE: ", paths && fileExists(paths->UnicodeDictionary())));
+    Label3->setText(existence("ASCII  : ", paths && fileExists(paths->asciiDictionary())));
+    Label4->setText(existence("UNICODE: ", paths && fileExists(paths->unicodeDictionary())));
 }
 
 DictionaryScope THH::scope() const {
@@ -154,8 +154,8 @@ void THH::BitBtn2Click() {
     TQX* qx = windows_.QX;
     const auto& paths = qx->project().paths();
     // Without a bound target the project's dictionaries have no path: they count as missing.
-    const DictionaryFiles files{basicDictionary(), paths ? paths->AsciiDictionary() : fs::path(),
-                                paths ? paths->UnicodeDictionary() : fs::path()};
+    const DictionaryFiles files{basicDictionary(), paths ? paths->asciiDictionary() : fs::path(),
+                                paths ? paths->unicodeDictionary() : fs::path()};
     const DictionaryChoice choice =
         RadioButton6->isChecked() ? DictionaryChoice::Project : DictionaryChoice::Basic;
     DictionaryScope s = scope();
@@ -181,8 +181,8 @@ void THH::BitBtn3Click() {
     }
     DialogPrompts prompts(ui_, this);
     const auto result =
-        exportDictionaries(qx->project().tables(), paths->AsciiDictionary(),
-                           paths->UnicodeDictionary(), s, CheckBox8->isChecked(), prompts);
+        exportDictionaries(qx->project().tables(), paths->asciiDictionary(),
+                           paths->unicodeDictionary(), s, CheckBox8->isChecked(), prompts);
     if (!result) ui_.error(this, fromUtf8(result.error().describe()));
 }
 

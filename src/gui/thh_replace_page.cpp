@@ -83,9 +83,9 @@ void THH::fillReplaceLabels() {
     std::optional<ProjectPaths> paths;
     if (windows_.QX) paths = windows_.QX->project().paths();
     Label6->setText(
-        existence(QStringLiteral("来源文件:"), paths ? paths->TargetPath() : fs::path()));
+        existence(QStringLiteral("来源文件:"), paths ? paths->targetPath() : fs::path()));
     Label8->setText(
-        existence(QStringLiteral("替换文件:"), paths ? paths->WorkingCopy() : fs::path()));
+        existence(QStringLiteral("替换文件:"), paths ? paths->workingCopy() : fs::path()));
 }
 
 PatchOptions THH::patchOptions() const {
@@ -114,7 +114,7 @@ void THH::BitBtn5Click() {
         ui_.inform(qx, QStringLiteral("正在搜索字串，请在搜索结束后再替换。"));
         return;
     }
-    if (!A_view(qx->project().tables().ascii.rows())) {
+    if (!checkBalance(qx->project().tables().ascii.rows())) {
         ui_.inform(qx, fromUtf8(kUnbalancedMessage));
         return;
     }

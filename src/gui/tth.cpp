@@ -142,14 +142,14 @@ void TTH::setAcceptEnabled(bool on) {
 int TTH::editAscii(std::size_t row) {
     if (!windows_.QX) return Rejected;
     const AsciiEntry& r = windows_.QX->asciiModel().table().at(row);
-    load(r.Original, r.Translation, asciiEditLength(r.Original));
+    load(r.original, r.translation, asciiEditLength(r.original));
     return run(Editing::Ascii, row);
 }
 
 int TTH::editUnicode(std::size_t row) {
     if (!windows_.QX) return Rejected;
     const UnicodeEntry& r = windows_.QX->unicodeModel().table().at(row);
-    load(r.Original, r.Translation, unicodeEditLength(r.Original));
+    load(r.original, r.translation, unicodeEditLength(r.original));
     return run(Editing::Unicode, row);
 }
 

@@ -32,7 +32,7 @@ struct DeepTarget {
     }
     std::string offsetOf(std::string_view control, std::string_view property) const {
         for (const auto& r : rows) {
-            if (r.ControlName == control && r.Property == property) return std::to_string(r.Offset);
+            if (r.controlName == control && r.property == property) return std::to_string(r.offset);
         }
         throw std::logic_error("no such row");
     }
@@ -91,8 +91,8 @@ TEST(DeepCli, PatchDeepRewritesAFormAndKeepsItsDataConsistent) {
             EXPECT_EQ(rec.declaredSize, rec.walkedSize) << rec.displayName();
     }
     const auto rows = deepScan(image).value().ascii;
-    EXPECT_EQ(rows[2].Original, "Main Window XL");
-    EXPECT_EQ(rows[3].Original, "He");
+    EXPECT_EQ(rows[2].original, "Main Window XL");
+    EXPECT_EQ(rows[3].original, "He");
 }
 
 TEST(DeepCli, PatchDeepRefusesBytesLentAcrossFormsAndNamesThem) {

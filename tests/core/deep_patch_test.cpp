@@ -23,7 +23,7 @@ namespace {
 AsciiEntry& rowOf(std::vector<AsciiEntry>& rows, std::string_view control,
                   std::string_view property) {
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const AsciiEntry& r) {
-        return r.ControlName == control && r.Property == property;
+        return r.controlName == control && r.property == property;
     });
     if (it == rows.end())
         throw std::logic_error("no row " + std::string(control) + "." + std::string(property));
@@ -31,16 +31,16 @@ AsciiEntry& rowOf(std::vector<AsciiEntry>& rows, std::string_view control,
 }
 
 void grow(AsciiEntry& row, std::string translation) {
-    row.Flag =
-        LengthFlag::grow(static_cast<std::uint32_t>(translation.size() - row.Original.size()));
-    row.Translation = std::move(translation);
-    row.CurrentLength = static_cast<std::uint32_t>(row.Translation.size());
+    row.flag =
+        LengthFlag::grow(static_cast<std::uint32_t>(translation.size() - row.original.size()));
+    row.translation = std::move(translation);
+    row.currentLength = static_cast<std::uint32_t>(row.translation.size());
 }
 
 void giveUp(AsciiEntry& row, std::string translation, std::uint32_t n) {
-    row.Translation = std::move(translation);
-    row.CurrentLength = static_cast<std::uint32_t>(row.Translation.size());
-    row.Flag = LengthFlag::giveUp(n);
+    row.translation = std::move(translation);
+    row.currentLength = static_cast<std::uint32_t>(row.translation.size());
+    row.flag = LengthFlag::giveUp(n);
 }
 
 std::vector<std::uint8_t> readAll(const fs::path& p) {
@@ -60,16 +60,16 @@ std::map<std::string, std::uint32_t> recordSizes(const formdata::FormData& data)
 
 AsciiEntry deepRow(std::uint32_t block, const char* form, const char* flag) {
     AsciiEntry r;
-    r.Block = block;
-    r.Form = form;
-    r.Flag = *LengthFlag::parse(flag);
+    r.block = block;
+    r.form = form;
+    r.flag = *LengthFlag::parse(flag);
     return r;
 }
 
 AsciiEntry patternRow(std::uint32_t block, const char* flag) {
     AsciiEntry r;
-    r.Block = block;
-    r.Flag = *LengthFlag::parse(flag);
+    r.block = block;
+    r.flag = *LengthFlag::parse(flag);
     return r;
 }
 
@@ -123,7 +123,7 @@ TEST(DeepBalance, DeepRowsBalanceWithinTheirFormPatternRowsOverTheTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(A_view(c.rows), c.balanced);
+        EXPECT_EQ(checkBalance(c.rows), c.balanced);
         EXPECT_EQ(unbalancedForms(c.rows), c.unbalanced);
     }
     const std::vector<AsciiEntry> crossing = {deepRow(1, "frmA", "+2"), deepRow(2, "frmB", "-2")};
@@ -139,7 +139,7 @@ TEST(DeepBalance, DeepRowsBalanceWithinTheirFormPatternRowsOverTheTable) {
 TEST(DeepAddChar, PatchedFormsReadBackWithMovedSizesAndListLengths) {
     DeepEdits e;
     const auto before = formdata::readFormData(readAll(e.working)).value();
-    auto done = AddCharPass(e.rows, e.working, e.patched);
+    auto done = addCharPass(e.rows, e.working, e.patched);
     ASSERT_TRUE(done) << done.error().describe();
     EXPECT_EQ(done->fieldsRewritten, 6u);
 
@@ -171,7 +171,7 @@ TEST(DeepAddChar, PatchedFormsReadBackWithMovedSizesAndListLengths) {
     // Texts as rewritten, and every list's max item length is its longest item.
     const auto rescanned = deepScan(bytes).value().ascii;
     std::map<std::string, std::string> texts;
-    for (const auto& r : rescanned) texts[r.ControlName + "." + r.Property] = r.Original;
+    for (const auto& r : rescanned) texts[r.controlName + "." + r.property] = r.original;
     EXPECT_EQ(texts.at("frmMain.Caption"), "Main Window XL");
     EXPECT_EQ(texts.at("Combo1.List(1)"), "Greenish");
     EXPECT_EQ(texts.at("Text1.Text"), "He");
@@ -207,7 +207,7 @@ TEST(DeepAddChar, RefusesRowsThatDoNotFitTheirFormAndWritesNothing) {
          [](auto& rows) {
              grow(rowOf(rows, "Text1", "Text"), "Hello!!");
              giveUp(rowOf(rows, "Label2(0)", "Caption"), "Fi", 2);
-             rowOf(rows, "Text1", "Text").Block = 3;
+             rowOf(rows, "Text1", "Text").block = 3;
          },
          "此字串属于窗体 frmMain（块 1），不是块 3"},
     };
@@ -215,31 +215,31 @@ TEST(DeepAddChar, RefusesRowsThatDoNotFitTheirFormAndWritesNothing) {
         SCOPED_TRACE(c.what);
         DeepEdits e;
         for (auto& r : e.rows) {
-            r.Translation = r.Original;
-            r.Flag = LengthFlag::none();
+            r.translation = r.original;
+            r.flag = LengthFlag::none();
         }
         c.change(e.rows);
         const auto checked = checkAddCharPreconditions(e.rows, e.working);
         ASSERT_FALSE(checked);
         EXPECT_NE(checked.error().text.find(c.says), std::string::npos) << checked.error().text;
-        EXPECT_FALSE(AddCharPass(e.rows, e.working, e.patched));
+        EXPECT_FALSE(addCharPass(e.rows, e.working, e.patched));
         EXPECT_FALSE(fs::exists(e.patched));
     }
 }
 
 TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
     DeepEdits e;
-    ASSERT_TRUE(AddCharPass(e.rows, e.working, e.patched));
+    ASSERT_TRUE(addCharPass(e.rows, e.working, e.patched));
     const auto working = readAll(e.working);
     const auto patched = readAll(e.patched);
 
     std::vector<FieldChange> changes;
     for (const auto& r : e.rows) {
-        if (r.Flag.isNone()) continue;
-        std::vector<std::uint8_t> text(r.Translation.begin(), r.Translation.end());
-        if (r.Flag.kind() == LengthFlag::Kind::GiveUp)
-            text.resize(r.Original.size() - r.Flag.amount(), 0);
-        changes.push_back({&r, r.Offset, static_cast<std::uint32_t>(r.Original.size()), text});
+        if (r.flag.isNone()) continue;
+        std::vector<std::uint8_t> text(r.translation.begin(), r.translation.end());
+        if (r.flag.kind() == LengthFlag::Kind::GiveUp)
+            text.resize(r.original.size() - r.flag.amount(), 0);
+        changes.push_back({&r, r.offset, static_cast<std::uint32_t>(r.original.size()), text});
     }
     const auto plan = planFormDataChanges(working, changes);
     ASSERT_TRUE(plan) << plan.error().describe();
@@ -261,7 +261,7 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
         {"nothing changed", 0, nullptr},
         {"a record size not moved", text1->offset, "控件 Text1 的记录大小不对"},
         {"a list length not kept", *list->maxItemLengthOffset, "列表的最大项长度不等于最长的一项"},
-        {"a text length broken", rowOf(patchedRows, "Combo1", "List(1)").Offset,
+        {"a text length broken", rowOf(patchedRows, "Combo1", "List(1)").offset,
          "窗体数据与预期不符"},
     };
     for (const auto& c : cases) {

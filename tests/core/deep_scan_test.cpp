@@ -87,16 +87,16 @@ TEST(DeepScan, ListsEveryDisplayTextOnceInFileOrderWithFormAndProperty) {
         const Expect& e = expected[i];
         SCOPED_TRACE(e.text);
         if (i > 0) {
-            EXPECT_LT(result->ascii[i - 1].Offset, r.Offset);
+            EXPECT_LT(result->ascii[i - 1].offset, r.offset);
         }
         // Offset is the u16 length field, the text follows it, as the writers expect.
-        EXPECT_EQ(u16At(built.bytes, r.Offset), std::string(e.text).size());
-        EXPECT_EQ(std::string(built.bytes.begin() + static_cast<std::ptrdiff_t>(r.Offset) + 2,
-                              built.bytes.begin() + static_cast<std::ptrdiff_t>(r.Offset) + 2 +
-                                  static_cast<std::ptrdiff_t>(r.OriginalLength)),
+        EXPECT_EQ(u16At(built.bytes, r.offset), std::string(e.text).size());
+        EXPECT_EQ(std::string(built.bytes.begin() + static_cast<std::ptrdiff_t>(r.offset) + 2,
+                              built.bytes.begin() + static_cast<std::ptrdiff_t>(r.offset) + 2 +
+                                  static_cast<std::ptrdiff_t>(r.originalLength)),
                   e.text);
-        EXPECT_EQ(r.Original, e.text);
-        EXPECT_EQ(r.Translation, e.text);
+        EXPECT_EQ(r.original, e.text);
+        EXPECT_EQ(r.translation, e.text);
         EXPECT_EQ(cellText(r, AsciiColumn::ControlName), e.control);
         EXPECT_EQ(cellText(r, AsciiColumn::Block), std::to_string(e.block));
         EXPECT_EQ(cellText(r, AsciiColumn::Form), e.form);
@@ -105,7 +105,7 @@ TEST(DeepScan, ListsEveryDisplayTextOnceInFileOrderWithFormAndProperty) {
                   cellText(r, AsciiColumn::CurrentLength));
         EXPECT_EQ(cellText(r, AsciiColumn::Fill), "00");
         EXPECT_EQ(cellText(r, AsciiColumn::Flag), "*");
-        EXPECT_EQ(r.Image, kImageUntranslated);
+        EXPECT_EQ(r.status, RowStatus::Untranslated);
     }
 }
 
@@ -128,7 +128,7 @@ TEST(DeepScan, ListsEveryFontAtItsCharsetByteWithSizeNumberOrPoints) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const FontEntry& r = result->fonts[i];
         SCOPED_TRACE(expected[i].control);
-        EXPECT_EQ(built.bytes[r.Offset - 1], 1);  // the version byte precedes the charset
+        EXPECT_EQ(built.bytes[r.offset - 1], 1);  // the version byte precedes the charset
         EXPECT_EQ(utf8Cell(r, FontColumn::Form), expected[i].form);
         EXPECT_EQ(utf8Cell(r, FontColumn::Control), expected[i].control);
         EXPECT_EQ(utf8Cell(r, FontColumn::OriginalStyle), expected[i].style);
@@ -179,8 +179,8 @@ TEST(DeepScanRun, TargetWithoutFormDataFallsBackToThePatternScans) {
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].starts_with("未能读取窗体数据（")) << rec.messages[0];
     EXPECT_TRUE(rec.messages[0].ends_with("），已改用普通扫描。")) << rec.messages[0];
-    EXPECT_EQ(rec.ascii, ScanFormStrings(bytes));
-    EXPECT_EQ(rec.fonts, ScanFonts(bytes));
+    EXPECT_EQ(rec.ascii, scanFormStrings(bytes));
+    EXPECT_EQ(rec.fonts, scanFonts(bytes));
 }
 
 TEST(DeepScanRun, ABlobThatCannotBeWalkedIsReportedAndTheOtherFormsStillListed) {
@@ -197,5 +197,5 @@ TEST(DeepScanRun, ABlobThatCannotBeWalkedIsReportedAndTheOtherFormsStillListed) 
         << rec.messages[0];
     EXPECT_EQ(rec.ascii.size(), 15u);
     EXPECT_TRUE(std::all_of(rec.ascii.begin(), rec.ascii.end(),
-                            [](const AsciiEntry& r) { return r.Block == 1; }));
+                            [](const AsciiEntry& r) { return r.block == 1; }));
 }

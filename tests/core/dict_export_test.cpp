@@ -22,17 +22,17 @@ std::string gbk(std::string_view utf8) {
 
 AsciiEntry asciiRow(std::string original, std::string translation) {
     AsciiEntry row;
-    row.OriginalLength = static_cast<std::uint32_t>(original.size());
-    row.CurrentLength = static_cast<std::uint32_t>(translation.size());
-    row.Original = std::move(original);
-    row.Translation = std::move(translation);
+    row.originalLength = static_cast<std::uint32_t>(original.size());
+    row.currentLength = static_cast<std::uint32_t>(translation.size());
+    row.original = std::move(original);
+    row.translation = std::move(translation);
     return row;
 }
 
 UnicodeEntry unicodeRow(std::string original, std::string translation) {
     UnicodeEntry row;
-    row.Original = std::move(original);
-    row.Translation = std::move(translation);
+    row.original = std::move(original);
+    row.translation = std::move(translation);
     return row;
 }
 
@@ -68,13 +68,13 @@ TEST(DictionaryExport, WritesTableOrderWithoutDeduplication) {
     table.append(asciiRow(" a ", " b=c "));
 
     const auto path = dir.path() / "Demo.exe_A.QXD";
-    auto result = ASCII_T(table, false, path);
+    auto result = writeAsciiDictionary(table, false, path);
     ASSERT_TRUE(result.has_value()) << result.error().describe();
     EXPECT_EQ(test::readFile(path), gbk("OK=确定\r\nOK=好\r\nExit=\r\n a = b=c \r\n"));
     EXPECT_EQ(result->written, 4u);
     EXPECT_EQ(result->leftOut, 0u);
 
-    result = ASCII_T(table, true, path);
+    result = writeAsciiDictionary(table, true, path);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(test::readFile(path), gbk("OK=确定\r\nOpen=Open\r\nOK=好\r\nExit=\r\n a = b=c \r\n"));
 }
@@ -84,12 +84,12 @@ TEST(DictionaryExport, EmptyOrAllUntranslatedGivesAnEmptyFile) {
     UnicodeTable table;
     const auto path = dir.path() / "x_D.QXD";
     test::writeFile(path, "old content");
-    ASSERT_TRUE(Unicode_T(table, true, path).has_value());
+    ASSERT_TRUE(writeUnicodeDictionary(table, true, path).has_value());
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(fs::file_size(path), 0u);
 
     table.append(unicodeRow("Untitled", "Untitled"));
-    ASSERT_TRUE(Unicode_T(table, false, path).has_value());
+    ASSERT_TRUE(writeUnicodeDictionary(table, false, path).has_value());
     EXPECT_EQ(fs::file_size(path), 0u);
 }
 
@@ -104,7 +104,7 @@ TEST(DictionaryExport, LeavesOutEntriesTheFormatCannotCarry) {
     table.append(asciiRow("OK", gbk("确定")));
     const auto path = dir.path() / "t_A.QXD";
 
-    auto result = ASCII_T(table, true, path);
+    auto result = writeAsciiDictionary(table, true, path);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->leftOut, 5u);
     EXPECT_EQ(result->written, 1u);
@@ -114,7 +114,7 @@ TEST(DictionaryExport, LeavesOutEntriesTheFormatCannotCarry) {
                   "]\r\n另有5条字串含换行符或原文含\"=\",字典无法保存,已略过。");
 
     // Without the untranslated entry one fewer is counted: untranslated rows are skipped first.
-    result = ASCII_T(table, false, path);
+    result = writeAsciiDictionary(table, false, path);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->leftOut, 4u);
 }
@@ -126,14 +126,14 @@ TEST(DictionaryExport, ReadsBackAsTheSameTranslations) {
     table.append(asciiRow("E&xit", gbk("退出(&X)")));
     table.append(asciiRow("Empty", ""));
     const auto path = dir.path() / "r_A.QXD";
-    ASSERT_TRUE(ASCII_T(table, false, path).has_value());
+    ASSERT_TRUE(writeAsciiDictionary(table, false, path).has_value());
 
     AsciiTable fresh;
-    for (const auto& row : table.rows()) fresh.append(asciiRow(row.Original, row.Original));
+    for (const auto& row : table.rows()) fresh.append(asciiRow(row.original, row.original));
     const auto outcome = translateAsciiTable(fresh, test::readFile(path));
     EXPECT_FALSE(outcome.badLine.has_value());
     for (std::size_t i = 0; i < table.count(); ++i)
-        EXPECT_EQ(fresh.at(i).Translation, table.at(i).Translation);
+        EXPECT_EQ(fresh.at(i).translation, table.at(i).translation);
 }
 
 TEST(DictionaryExport, FailureKeepsTheOldFileAndReportsIt) {
@@ -142,13 +142,13 @@ TEST(DictionaryExport, FailureKeepsTheOldFileAndReportsIt) {
     table.append(asciiRow("OK", gbk("确定")));
     // The project folder is missing: nothing is created and the error names the path.
     const auto missing = dir.path() / "VB_Project" / "Demo.exe_A.QXD";
-    const auto result = ASCII_T(table, false, missing);
+    const auto result = writeAsciiDictionary(table, false, missing);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, Error::Code::Io);
     EXPECT_FALSE(fs::exists(missing));
     // No temporary files are left behind next to a good dictionary after a success.
     const auto good = dir.path() / "Demo.exe_A.QXD";
-    ASSERT_TRUE(ASCII_T(table, false, good).has_value());
+    ASSERT_TRUE(writeAsciiDictionary(table, false, good).has_value());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
     // A write that fails half-way (here: the file size limit, as a full disk would) keeps
@@ -162,7 +162,7 @@ TEST(DictionaryExport, FailureKeepsTheOldFileAndReportsIt) {
     rlimit small = old;
     small.rlim_cur = 512;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    const auto halfWay = ASCII_T(table, false, good);
+    const auto halfWay = writeAsciiDictionary(table, false, good);
     ::setrlimit(RLIMIT_FSIZE, &old);
     ASSERT_FALSE(halfWay.has_value());
     EXPECT_EQ(halfWay.error().code, Error::Code::Io);

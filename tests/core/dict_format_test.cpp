@@ -83,7 +83,7 @@ TEST(DictionaryFormat, SplitsAtTheFirstSeparator) {
 
 TEST(DictionaryFormat, ParseStopsAtTheFirstLineWithoutSeparator) {
     const auto content = parseDictionary("OK=a\r\nCancel=b\r\nno separator\r\nLater=c\r\n");
-    EXPECT_EQ(content.entries, (std::vector<D_T>{{"OK", "a"}, {"Cancel", "b"}}));
+    EXPECT_EQ(content.entries, (std::vector<DictionaryEntry>{{"OK", "a"}, {"Cancel", "b"}}));
     ASSERT_TRUE(content.badLine.has_value());
     EXPECT_EQ(*content.badLine, (BadLine{3, "no separator"}));
 
@@ -100,7 +100,7 @@ TEST(DictionaryFormat, BytesThatAreNotGbkAreReadAsTheyAre) {
     ASSERT_TRUE(read.has_value()) << read.error().describe();
     EXPECT_EQ(*read, bytes);
     EXPECT_EQ(parseDictionary(*read).entries,
-              (std::vector<D_T>{{"\xFF\x80\x81", "\x80\xFE\xFF"}, {"OK", "\xC8\xB7"}}));
+              (std::vector<DictionaryEntry>{{"\xFF\x80\x81", "\x80\xFE\xFF"}, {"OK", "\xC8\xB7"}}));
 
     EXPECT_FALSE(readDictionaryFile(dir.path() / "missing.QXD").has_value());
 }
@@ -112,7 +112,7 @@ TEST(DictionaryFormat, WritesLinesThatReadBackAsTheSameEntry) {
     appendDictionaryLine(out, "a", "b=c");
     EXPECT_EQ(out, "&File=\xCE\xC4\xBC\xFE(&F)\r\nEmpty=\r\na=b=c\r\n");
     EXPECT_EQ(parseDictionary(out).entries,
-              (std::vector<D_T>{{"&File", "\xCE\xC4\xBC\xFE(&F)"}, {"Empty", ""}, {"a", "b=c"}}));
+              (std::vector<DictionaryEntry>{{"&File", "\xCE\xC4\xBC\xFE(&F)"}, {"Empty", ""}, {"a", "b=c"}}));
 
     struct Case {
         std::string_view source, translation;

@@ -35,13 +35,13 @@ PassOutcome naiveTranslate(EntryTable<Row>& table, std::string_view bytes) {
         const std::string translation = line.substr(eq + 1);
         for (std::size_t i = 0; i < table.count(); ++i) {
             Row& row = table.at(i);
-            if (!sameDictionaryText(row.Original, source) || row.Translation != row.Original)
+            if (!sameDictionaryText(row.original, source) || row.translation != row.original)
                 continue;
-            row.Translation = translation;
+            row.translation = translation;
             if constexpr (std::is_same_v<Row, AsciiEntry>) {
-                row.CurrentLength = static_cast<std::uint32_t>(translation.size());
+                row.currentLength = static_cast<std::uint32_t>(translation.size());
                 if (translation.size() > source.size()) {
-                    row.Flag = LengthFlag::grow(
+                    row.flag = LengthFlag::grow(
                         static_cast<std::uint32_t>(translation.size() - source.size()));
                 }
             }
@@ -59,11 +59,11 @@ struct AsciiRowSpec {
 
 AsciiEntry asciiRow(const AsciiRowSpec& s) {
     AsciiEntry row;
-    row.Original = s.original;
-    row.Translation = s.translation.empty() ? s.original : gbk(s.translation);
-    row.OriginalLength = static_cast<std::uint32_t>(s.original.size());
-    row.CurrentLength = s.currentLength;
-    row.Flag = LengthFlag::parse(s.flag).value();
+    row.original = s.original;
+    row.translation = s.translation.empty() ? s.original : gbk(s.translation);
+    row.originalLength = static_cast<std::uint32_t>(s.original.size());
+    row.currentLength = s.currentLength;
+    row.flag = LengthFlag::parse(s.flag).value();
     return row;
 }
 
@@ -125,18 +125,18 @@ TEST(DictionaryPass, AsciiCases) {
     for (const auto& c : cases) {
         AsciiTable table;
         for (const auto& r : c.rows) table.append(asciiRow(r));
-        if (std::string_view(c.what).starts_with("difference")) table.at(0).OriginalLength = 20;
+        if (std::string_view(c.what).starts_with("difference")) table.at(0).originalLength = 20;
         const PassOutcome outcome = translateAsciiTable(table, gbk(c.dictionary));
         ASSERT_EQ(table.count(), c.expect.size()) << c.what;
         for (std::size_t i = 0; i < c.expect.size(); ++i) {
             const auto& row = table.at(i);
             const auto& e = c.expect[i];
-            EXPECT_EQ(row.Translation, e.translation.empty() ? row.Original : gbk(e.translation))
+            EXPECT_EQ(row.translation, e.translation.empty() ? row.original : gbk(e.translation))
                 << c.what << " row " << i;
-            EXPECT_EQ(row.CurrentLength, e.currentLength) << c.what << " row " << i;
-            EXPECT_EQ(row.Flag.text(), e.flag) << c.what << " row " << i;
-            EXPECT_EQ(row.Image, kImageUntranslated) << c.what;
-            EXPECT_EQ(row.Fill, FillCode::Zero) << c.what;
+            EXPECT_EQ(row.currentLength, e.currentLength) << c.what << " row " << i;
+            EXPECT_EQ(row.flag.text(), e.flag) << c.what << " row " << i;
+            EXPECT_EQ(row.status, RowStatus::Untranslated) << c.what;
+            EXPECT_EQ(row.fill, FillCode::Zero) << c.what;
         }
         EXPECT_EQ(outcome.badLine.has_value(),
                   c.dictionary.find("no separator") != std::string::npos)
@@ -149,22 +149,22 @@ TEST(DictionaryPass, EmptyTranslationCase) {
     AsciiTable table;
     table.append(asciiRow({"Exit", "", 4}));
     translateAsciiTable(table, "exit=\r\n");
-    EXPECT_EQ(table.at(0).Translation, "");
-    EXPECT_EQ(table.at(0).CurrentLength, 0u);
+    EXPECT_EQ(table.at(0).translation, "");
+    EXPECT_EQ(table.at(0).currentLength, 0u);
 }
 
 TEST(DictionaryPass, UnicodeChangesTheTranslationOnly) {
     UnicodeTable table;
     UnicodeEntry row;
-    row.Original = "File not found";
-    row.Translation = row.Original;
-    row.Fill = FillCode::Space;
-    row.PrefixLength = 14;
+    row.original = "File not found";
+    row.translation = row.original;
+    row.fill = FillCode::Space;
+    row.prefixLength = 14;
     table.append(row);
     const auto outcome = translateUnicodeTable(table, gbk("file NOT found=找不到文件\r\n"));
     EXPECT_EQ(outcome.rowsTranslated, 1u);
     UnicodeEntry expected = row;
-    expected.Translation = gbk("找不到文件");
+    expected.translation = gbk("找不到文件");
     EXPECT_EQ(table.at(0), expected);
 }
 
@@ -204,17 +204,17 @@ TEST(DictionaryPass, EqualsTheLineByLineReference) {
         const std::size_t rows = pick(30);
         for (std::size_t i = 0; i < rows; ++i) {
             AsciiEntry a;
-            a.Original = randomCase(words[pick(words.size())]);
-            a.Translation = pick(5) == 0
-                                ? (pick(2) ? chinese[pick(chinese.size())] : randomCase(a.Original))
-                                : a.Original;
-            a.OriginalLength = static_cast<std::uint32_t>(a.Original.size());
-            a.CurrentLength = static_cast<std::uint32_t>(pick(12));
-            a.Flag = LengthFlag::parse(flags[pick(3)]).value();
+            a.original = randomCase(words[pick(words.size())]);
+            a.translation = pick(5) == 0
+                                ? (pick(2) ? chinese[pick(chinese.size())] : randomCase(a.original))
+                                : a.original;
+            a.originalLength = static_cast<std::uint32_t>(a.original.size());
+            a.currentLength = static_cast<std::uint32_t>(pick(12));
+            a.flag = LengthFlag::parse(flags[pick(3)]).value();
             ascii.append(a);
             UnicodeEntry u;
-            u.Original = a.Original;
-            u.Translation = a.Translation;
+            u.original = a.original;
+            u.translation = a.translation;
             unicode.append(u);
         }
         std::string dictionary;

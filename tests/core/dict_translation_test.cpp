@@ -32,12 +32,12 @@ ProjectTables sampleTables() {
     ProjectTables tables;
     for (std::string_view text : {"OK", "Cancel"}) {
         AsciiEntry row;
-        row.Original = row.Translation = std::string(text);
-        row.OriginalLength = row.CurrentLength = static_cast<std::uint32_t>(text.size());
+        row.original = row.translation = std::string(text);
+        row.originalLength = row.currentLength = static_cast<std::uint32_t>(text.size());
         tables.ascii.append(row);
     }
     UnicodeEntry row;
-    row.Original = row.Translation = "Untitled";
+    row.original = row.translation = "Untitled";
     tables.unicode.append(row);
     return tables;
 }
@@ -170,8 +170,8 @@ TEST(DictionaryTranslation, ChoosesFilesAndUnchecksScopeForMissingProjectDiction
         EXPECT_EQ(prompts.texts(), expected) << c.what;
         EXPECT_EQ(scope.ascii, c.scopeAfter.ascii) << c.what;
         EXPECT_EQ(scope.unicode, c.scopeAfter.unicode) << c.what;
-        EXPECT_EQ(tables.ascii.at(0).Translation, c.asciiTranslated ? gbk("确定") : "OK") << c.what;
-        EXPECT_EQ(tables.unicode.at(0).Translation,
+        EXPECT_EQ(tables.ascii.at(0).translation, c.asciiTranslated ? gbk("确定") : "OK") << c.what;
+        EXPECT_EQ(tables.unicode.at(0).translation,
                   c.unicodeTranslated ? gbk("无标题") : "Untitled")
             << c.what;
         EXPECT_EQ(summary->finished, !c.messages.empty() && c.messages.back() == kFinished)
@@ -194,10 +194,10 @@ TEST(DictionaryTranslation, BadLineStopsBeforeTheUnicodePass) {
     EXPECT_EQ(prompts.shown[0].kind, DictionaryMessage::Kind::BadLine);
     EXPECT_EQ(prompts.shown[0].line, 3u);
     EXPECT_EQ(prompts.shown[0].file, p.files.basic);
-    EXPECT_EQ(tables.ascii.at(0).Translation,
+    EXPECT_EQ(tables.ascii.at(0).translation,
               gbk("确定"));  // lines before the bad one stay applied
-    EXPECT_EQ(tables.ascii.at(1).Translation, "Cancel");
-    EXPECT_EQ(tables.unicode.at(0).Translation, "Untitled");  // the Unicode pass never ran
+    EXPECT_EQ(tables.ascii.at(1).translation, "Cancel");
+    EXPECT_EQ(tables.unicode.at(0).translation, "Untitled");  // the Unicode pass never ran
     EXPECT_FALSE(summary->unicode.has_value());
     EXPECT_FALSE(summary->finished);
 }
@@ -213,6 +213,6 @@ TEST(DictionaryTranslation, UnreadableFileIsAnErrorAndKeepsEarlierChanges) {
         runDictionaryTranslation(tables, p.files, DictionaryChoice::Project, scope, prompts);
     ASSERT_FALSE(summary.has_value());
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_EQ(tables.ascii.at(0).Translation, "x");
+    EXPECT_EQ(tables.ascii.at(0).translation, "x");
     EXPECT_TRUE(scope.ascii && scope.unicode);
 }

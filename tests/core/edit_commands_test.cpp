@@ -12,10 +12,10 @@ std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
 
 AsciiEntry fresh(std::uint64_t offset, std::string text, std::uint32_t block = 1) {
     AsciiEntry r;
-    r.Offset = offset;
-    r.Original = r.Translation = text;
-    r.OriginalLength = r.CurrentLength = static_cast<std::uint32_t>(text.size());
-    r.Block = block;
+    r.offset = offset;
+    r.original = r.translation = text;
+    r.originalLength = r.currentLength = static_cast<std::uint32_t>(text.size());
+    r.block = block;
     return r;
 }
 
@@ -26,100 +26,100 @@ TEST(AsciiCommands, CancelRestoresAFreshRowAndRemoveFlagKeepsTheText) {
     t.append(fresh(30, "OK"));
     const AsciiTable scanned = t;
     auto& a = t.at(0);
-    a.Translation = gbk("取消");
-    a.CurrentLength = 4;
-    a.Flag = LengthFlag::giveUp(2);
-    a.Fill = FillCode::Space;
-    a.Image = kImageTranslated;
+    a.translation = gbk("取消");
+    a.currentLength = 4;
+    a.flag = LengthFlag::giveUp(2);
+    a.fill = FillCode::Space;
+    a.status = RowStatus::Translated;
     auto& c = t.at(2);
-    c.Translation = gbk("确定吧");
-    c.CurrentLength = 6;
-    c.Flag = LengthFlag::grow(4);
+    c.translation = gbk("确定吧");
+    c.currentLength = 6;
+    c.flag = LengthFlag::grow(4);
 
     t.setSelected(0, true);
-    runCommand(t, AsciiCommand::N16);
+    runCommand(t, AsciiCommand::RevertTranslation);
     EXPECT_EQ(t.at(0), scanned.at(0));
 
     t.selectOnly(2);
-    runCommand(t, AsciiCommand::N14);
-    EXPECT_EQ(t.at(2).Flag.text(), "*");
-    EXPECT_EQ(t.at(2).CurrentLength, 6u);
-    EXPECT_EQ(t.at(2).Translation, gbk("确定吧"));
+    runCommand(t, AsciiCommand::ClearFlag);
+    EXPECT_EQ(t.at(2).flag.text(), "*");
+    EXPECT_EQ(t.at(2).currentLength, 6u);
+    EXPECT_EQ(t.at(2).translation, gbk("确定吧"));
 
     t.clearSelection();
     const AsciiTable before = t;
-    runCommand(t, AsciiCommand::N16);  // nothing selected: nothing changes
+    runCommand(t, AsciiCommand::RevertTranslation);  // nothing selected: nothing changes
     EXPECT_EQ(t.rows()[2], before.rows()[2]);
 
     t.setSelected(0, true);
     t.setSelected(2, true);
     EXPECT_EQ(deleteSelectedRows(t), 2u);
     ASSERT_EQ(t.count(), 1u);
-    EXPECT_EQ(t.at(0).Offset, 20u);
+    EXPECT_EQ(t.at(0).offset, 20u);
 }
 
 TEST(UnicodeCommands, LengthValuesAreFixedWhenTheCommandRuns) {
     UnicodeTable t;
-    t.append(UnicodeEntry{.Offset = 8, .Original = "Hello", .Translation = gbk("你好")});
+    t.append(UnicodeEntry{.offset = 8, .original = "Hello", .translation = gbk("你好")});
     t.selectOnly(0);
-    runCommand(t, UnicodeCommand::N33);
+    runCommand(t, UnicodeCommand::SetLengthInBytes);
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "4");
-    runCommand(t, UnicodeCommand::N35);
+    runCommand(t, UnicodeCommand::SetLengthInUnits);
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "2");
-    t.at(0).Translation = gbk("你好世界");  // a later edit does not update it
+    t.at(0).translation = gbk("你好世界");  // a later edit does not update it
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "2");
-    runCommand(t, UnicodeCommand::N33);
-    runCommand(t, UnicodeCommand::MenuItem2);  // cancel keeps the length value
-    EXPECT_EQ(t.at(0).Translation, "Hello");
-    EXPECT_EQ(t.at(0).Fill, FillCode::Zero);
-    EXPECT_EQ(t.at(0).Image, kImageUntranslated);
+    runCommand(t, UnicodeCommand::SetLengthInBytes);
+    runCommand(t, UnicodeCommand::RevertTranslation);  // cancel keeps the length value
+    EXPECT_EQ(t.at(0).translation, "Hello");
+    EXPECT_EQ(t.at(0).fill, FillCode::Zero);
+    EXPECT_EQ(t.at(0).status, RowStatus::Untranslated);
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "8");
-    runCommand(t, UnicodeCommand::N34);
+    runCommand(t, UnicodeCommand::KeepLengthPrefix);
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "*");
 }
 
 TEST(FontCommands, StylesAndSizesOnTheSelectionSwitchesOnTheCurrentRowOnly) {
     FontTable t;
-    for (int i = 0; i < 4; ++i) t.append(FontEntry{.Offset = static_cast<std::uint64_t>(10 * i)});
+    for (int i = 0; i < 4; ++i) t.append(FontEntry{.offset = static_cast<std::uint64_t>(10 * i)});
     EXPECT_FALSE(fontMenuVisible(t));
     for (int i : {1, 2, 3}) t.setSelected(i, true);
     EXPECT_TRUE(fontMenuVisible(t));
 
-    runCommand(t, FontCommand::N23);
-    runCommand(t, FontCommand::N27);
+    runCommand(t, FontCommand::Size8);
+    runCommand(t, FontCommand::StyleItalicUnderline);
     for (int i : {1, 2, 3}) {
         EXPECT_EQ(cellText(t.at(i), FontColumn::NewSize), "8");
         EXPECT_EQ(cellText(t.at(i), FontColumn::ChangeSize), "Y");
         EXPECT_EQ(cellText(t.at(i), FontColumn::NewStyle), gbk("斜体+下划线(06)"));
         EXPECT_EQ(cellText(t.at(i), FontColumn::ChangeStyle), "Y");
     }
-    EXPECT_EQ(t.at(0), FontEntry{.Offset = 0});
+    EXPECT_EQ(t.at(0), FontEntry{.offset = 0});
 
     toggleChangeStyle(t);
     toggleChangeSize(t);
-    EXPECT_FALSE(t.at(1).ChangeStyle);
-    EXPECT_FALSE(t.at(1).ChangeSize);
-    EXPECT_TRUE(t.at(2).ChangeStyle);
+    EXPECT_FALSE(t.at(1).changeStyle);
+    EXPECT_FALSE(t.at(1).changeSize);
+    EXPECT_TRUE(t.at(2).changeStyle);
     toggleChangeStyle(t);
-    EXPECT_TRUE(t.at(1).ChangeStyle);
+    EXPECT_TRUE(t.at(1).changeStyle);
 
     const std::pair<FontCommand, const char*> styles[] = {
-        {FontCommand::N17, "常规(00)"},   {FontCommand::N18, "斜体(02)"},       {FontCommand::N26, "下划线(04)"},
-        {FontCommand::N28, "删除线(08)"}, {FontCommand::N29, "斜体+删除线(10)"}, {FontCommand::N30, "下划线+删除线(12)"},
-        {FontCommand::N31, "斜体+下划线+删除线(14)"}};
+        {FontCommand::StyleRegular, "常规(00)"},   {FontCommand::StyleItalic, "斜体(02)"},       {FontCommand::StyleUnderline, "下划线(04)"},
+        {FontCommand::StyleStrikeout, "删除线(08)"}, {FontCommand::StyleItalicStrikeout, "斜体+删除线(10)"}, {FontCommand::StyleUnderlineStrikeout, "下划线+删除线(12)"},
+        {FontCommand::StyleItalicUnderlineStrikeout, "斜体+下划线+删除线(14)"}};
     for (auto [cmd, name] : styles) {
         FontEntry row;
         applyCommand(row, cmd);
         EXPECT_EQ(cellText(row, FontColumn::NewStyle), gbk(name));
     }
     FontEntry row;
-    applyCommand(row, FontCommand::N25);
-    EXPECT_EQ(row.NewSize, 10);
+    applyCommand(row, FontCommand::Size10);
+    EXPECT_EQ(row.newSize, 10);
 }
 
 AsciiEntry flagged(std::uint32_t block, const char* flag) {
     AsciiEntry r = fresh(block, "x", block);
-    r.Flag = *LengthFlag::parse(flag);
+    r.flag = *LengthFlag::parse(flag);
     return r;
 }
 
@@ -140,11 +140,11 @@ TEST(Balance, GlobalCheckAndPerBlockList) {
          {{1, 1, 0}, {2, 0, 0}, {1, 0, 1}, {3, 0, 0}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(A_view(c.rows), c.balanced);
+        EXPECT_EQ(checkBalance(c.rows), c.balanced);
         EXPECT_EQ(balanceList(c.rows), c.lines);
     }
-    EXPECT_EQ((BalanceLine{1, 2, 0}).image(), kImageUntranslated);
-    EXPECT_EQ((BalanceLine{2, 0, 0}).image(), kImageTranslated);
+    EXPECT_FALSE((BalanceLine{1, 2, 0}).balanced());
+    EXPECT_TRUE((BalanceLine{2, 0, 0}).balanced());
 }
 
 }  // namespace

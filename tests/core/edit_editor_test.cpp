@@ -11,11 +11,11 @@ std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
 
 AsciiEntry asciiRow(std::string original) {
     AsciiEntry r;
-    r.Offset = 100;
-    r.Original = original;
-    r.Translation = original;
-    r.OriginalLength = r.CurrentLength = static_cast<std::uint32_t>(original.size());
-    r.Block = 3;
+    r.offset = 100;
+    r.original = original;
+    r.translation = original;
+    r.originalLength = r.currentLength = static_cast<std::uint32_t>(original.size());
+    r.block = 3;
     return r;
 }
 
@@ -35,16 +35,16 @@ class AcceptAscii : public ::testing::TestWithParam<AcceptCase> {};
 TEST_P(AcceptAscii, SetsFlagLengthsImageAndFillAndRefillsTheInfoPage) {
     const auto& c = GetParam();
     AsciiEntry row = asciiRow(c.original);
-    if (c.before) row.Flag = *c.before;
+    if (c.before) row.flag = *c.before;
     const std::string text = gbk(c.translationUtf8);
     const auto check = checkAsciiTranslation(row, text);
     EXPECT_EQ(check.needsConfirmation, c.asks);
     acceptAsciiTranslation(row, text, FillCode::Space);
-    EXPECT_EQ(row.Flag.text(), c.flag);
-    EXPECT_EQ(row.CurrentLength, c.current);
-    EXPECT_EQ(row.Translation, text);
-    EXPECT_EQ(row.Image, kImageTranslated);
-    EXPECT_EQ(row.Fill, FillCode::Space);
+    EXPECT_EQ(row.flag.text(), c.flag);
+    EXPECT_EQ(row.currentLength, c.current);
+    EXPECT_EQ(row.translation, text);
+    EXPECT_EQ(row.status, RowStatus::Translated);
+    EXPECT_EQ(row.fill, FillCode::Space);
     const auto info = stringInfo(&row);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->spare, c.spare);
@@ -67,14 +67,14 @@ TEST(BorrowedBytes, ButtonTurnsTheCountIntoAFlagWithinTheSpareBytes) {
     AsciiEntry row = asciiRow("Cancel");
     acceptAsciiTranslation(row, gbk("取消"), FillCode::Zero);
     ASSERT_TRUE(applyBorrowedBytes(row, 2));
-    EXPECT_EQ(row.Flag.text(), "-2");
+    EXPECT_EQ(row.flag.text(), "-2");
     ASSERT_TRUE(applyBorrowedBytes(row, 0));
-    EXPECT_EQ(row.Flag.text(), "*");
+    EXPECT_EQ(row.flag.text(), "*");
     ASSERT_TRUE(applyBorrowedBytes(row, 1));
-    EXPECT_EQ(row.Flag.text(), "-1");
+    EXPECT_EQ(row.flag.text(), "-1");
     const auto refused = applyBorrowedBytes(row, 3);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(row.Flag.text(), "-1");
+    EXPECT_EQ(row.flag.text(), "-1");
     EXPECT_EQ(refused.error().code, Error::Code::InvalidValue);
 }
 
@@ -87,11 +87,11 @@ TEST(UnicodeEditor, CountsTwiceTheCodeUnitsAndKeepsTheLengthValue) {
     EXPECT_EQ(unicodeEditLength(gbk("一二三四五六七八九十壹")), 22u);
     EXPECT_EQ(editLengthColour(22, 10), LengthColour::Red);
 
-    UnicodeEntry row{.Offset = 8, .Original = "Hello", .Translation = "Hello", .PrefixLength = 4};
+    UnicodeEntry row{.offset = 8, .original = "Hello", .translation = "Hello", .prefixLength = 4};
     acceptUnicodeTranslation(row, gbk("一二三四五六七八九十壹"), FillCode::Space);
-    EXPECT_EQ(row.Image, kImageTranslated);
-    EXPECT_EQ(row.Fill, FillCode::Space);
-    EXPECT_EQ(row.PrefixLength, 4u);
+    EXPECT_EQ(row.status, RowStatus::Translated);
+    EXPECT_EQ(row.fill, FillCode::Space);
+    EXPECT_EQ(row.prefixLength, 4u);
 }
 
 TEST(EditorText, RefusesCharactersTheCodePageLacksAndNamesThem) {

@@ -13,13 +13,13 @@ ProjectTables sample() {
     ProjectTables t;
     for (auto [off, text] : {std::pair<std::uint64_t, std::string>{100, "OK"}, {200, "Cancel"}}) {
         AsciiEntry r;
-        r.Offset = off;
-        r.Original = r.Translation = text;
-        r.OriginalLength = r.CurrentLength = static_cast<std::uint32_t>(text.size());
+        r.offset = off;
+        r.original = r.translation = text;
+        r.originalLength = r.currentLength = static_cast<std::uint32_t>(text.size());
         t.ascii.append(r);
     }
-    t.unicode.append(UnicodeEntry{.Offset = 300, .Original = "Save", .Translation = "Save"});
-    t.font.append(FontEntry{.Offset = 400});
+    t.unicode.append(UnicodeEntry{.offset = 300, .original = "Save", .translation = "Save"});
+    t.font.append(FontEntry{.offset = 400});
     return t;
 }
 
@@ -34,17 +34,17 @@ TEST(EditsFile, AppliesEveryEditThroughTheEditingRules) {
                                   "font\t400\t\t\t\t\t斜体(02)\t10\t\tN\n");
     ASSERT_TRUE(n) << n.error().describe();
     EXPECT_EQ(*n, 4u);
-    EXPECT_EQ(t.ascii.at(0).Flag.text(), "+2");
-    EXPECT_EQ(t.ascii.at(0).CurrentLength, 4u);
-    EXPECT_EQ(t.ascii.at(1).Flag.text(), "-2");
-    EXPECT_EQ(t.ascii.at(1).Fill, FillCode::Space);
-    EXPECT_EQ(t.ascii.at(1).Translation, gbk("取消"));
-    EXPECT_EQ(t.unicode.at(0).Translation, gbk("保存\n"));
-    EXPECT_EQ(t.unicode.at(0).PrefixLength, 4u);
-    EXPECT_EQ(t.font.at(0).NewStyle, FontStyle{2});
-    EXPECT_TRUE(t.font.at(0).ChangeStyle);
-    EXPECT_EQ(t.font.at(0).NewSize, 10);
-    EXPECT_FALSE(t.font.at(0).ChangeSize);
+    EXPECT_EQ(t.ascii.at(0).flag.text(), "+2");
+    EXPECT_EQ(t.ascii.at(0).currentLength, 4u);
+    EXPECT_EQ(t.ascii.at(1).flag.text(), "-2");
+    EXPECT_EQ(t.ascii.at(1).fill, FillCode::Space);
+    EXPECT_EQ(t.ascii.at(1).translation, gbk("取消"));
+    EXPECT_EQ(t.unicode.at(0).translation, gbk("保存\n"));
+    EXPECT_EQ(t.unicode.at(0).prefixLength, 4u);
+    EXPECT_EQ(t.font.at(0).newStyle, FontStyle{2});
+    EXPECT_TRUE(t.font.at(0).changeStyle);
+    EXPECT_EQ(t.font.at(0).newSize, 10);
+    EXPECT_FALSE(t.font.at(0).changeSize);
 }
 
 TEST(EditsFile, AnyBadLineIsAnErrorWithItsNumberAndChangesNothing) {

@@ -23,16 +23,15 @@ std::string utf8Cell(const FontEntry& r, FontColumn c) { return CodePage::toUtf8
 }  // namespace
 
 TEST(FontScan, DescriptorGivesAFontRowWithDefaults) {
-    const auto rows = ScanFonts(at100({0x01, 0x86, 0x00, 0x00, 0x90, 0x01, 0x90, 0x5F, 0x01}));
+    const auto rows = scanFonts(at100({0x01, 0x86, 0x00, 0x00, 0x90, 0x01, 0x90, 0x5F, 0x01}));
     ASSERT_EQ(rows.size(), 1u);
     const FontEntry& r = rows[0];
-    EXPECT_EQ(r.Offset, 101u);
+    EXPECT_EQ(r.offset, 101u);
     const std::vector<std::string> cells = {utf8Cell(r, FontColumn::Offset),     utf8Cell(r, FontColumn::OriginalStyle),
                                             utf8Cell(r, FontColumn::OriginalSize), utf8Cell(r, FontColumn::NewStyle),
                                             utf8Cell(r, FontColumn::NewSize),      utf8Cell(r, FontColumn::ChangeStyle),
                                             utf8Cell(r, FontColumn::ChangeSize)};
     EXPECT_EQ(cells, (std::vector<std::string>{"101", "常规(00)", "9", "常规(00)", "9", "N", "Y"}));
-    EXPECT_EQ(r.Image, kImageFont);
 }
 
 TEST(FontScan, WeightStyleAndSizeRules) {
@@ -56,7 +55,7 @@ TEST(FontScan, WeightStyleAndSizeRules) {
         {"charset high byte", {0x01, 0x86, 0x01, 0x00, 0x90, 0x01, 0x90, 0x5F, 0x01}, std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto rows = ScanFonts(at100(c.bytes));
+        const auto rows = scanFonts(at100(c.bytes));
         if (!c.expected) {
             EXPECT_TRUE(rows.empty()) << c.what;
             continue;
@@ -64,7 +63,7 @@ TEST(FontScan, WeightStyleAndSizeRules) {
         ASSERT_EQ(rows.size(), 1u) << c.what;
         EXPECT_EQ(utf8Cell(rows[0], FontColumn::OriginalStyle), c.expected->first) << c.what;
         EXPECT_EQ(utf8Cell(rows[0], FontColumn::NewStyle), c.expected->first) << c.what;
-        EXPECT_EQ(rows[0].OriginalSize, c.expected->second) << c.what;
+        EXPECT_EQ(rows[0].originalSize, c.expected->second) << c.what;
     }
 }
 
@@ -72,9 +71,9 @@ TEST(FontScan, RefusedWeightStepsBackToTheWeightBytes) {
     // 01 00 00 00 | 01 00 00 00 90 01 90 5F 01: the first candidate's weight (01 00) fails,
     // the walk resumes at its first weight byte, which starts the real descriptor.
     const std::vector<std::uint8_t> bytes = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x90, 0x01, 0x90, 0x5F, 0x01};
-    const auto rows = ScanFonts(bytes);
+    const auto rows = scanFonts(bytes);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].Offset, 5u);
+    EXPECT_EQ(rows[0].offset, 5u);
 }
 
 TEST(FontScan, MatchesTheByteByByteWalk) {
@@ -83,19 +82,19 @@ TEST(FontScan, MatchesTheByteByByteWalk) {
     for (int round = 0; round < 500; ++round) {
         std::vector<std::uint8_t> bytes(rng() % 300);
         for (auto& b : bytes) b = kPool[rng() % 12];
-        ASSERT_EQ(ScanFonts(bytes), oracle::fonts(bytes)) << "round " << round;
+        ASSERT_EQ(scanFonts(bytes), oracle::fonts(bytes)) << "round " << round;
     }
 }
 
 TEST(FontScan, CutOffCandidatesAndDegenerateFiles) {
     const std::vector<std::uint8_t> full = {0x01, 0x00, 0x00, 0x00, 0x90, 0x01, 0x90, 0x5F, 0x01};
     for (std::size_t n = 0; n < full.size(); ++n) {
-        EXPECT_TRUE(ScanFonts(std::span(full.data(), n)).empty()) << n;
+        EXPECT_TRUE(scanFonts(std::span(full.data(), n)).empty()) << n;
     }
     for (std::size_t n : {0u, 1u, 9u, 4096u}) {
         for (std::uint8_t fill : {0x00, 0xFF, 0xAA, 0x01}) {
             const std::vector<std::uint8_t> bytes(n, fill);
-            EXPECT_EQ(ScanFonts(bytes), oracle::fonts(bytes));
+            EXPECT_EQ(scanFonts(bytes), oracle::fonts(bytes));
         }
     }
 }

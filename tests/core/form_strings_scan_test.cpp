@@ -12,7 +12,7 @@ using fixture::TargetBuilder;
 
 namespace {
 
-std::vector<AsciiEntry> scan(const std::vector<std::uint8_t>& bytes) { return ScanFormStrings(bytes); }
+std::vector<AsciiEntry> scan(const std::vector<std::uint8_t>& bytes) { return scanFormStrings(bytes); }
 
 }  // namespace
 
@@ -24,16 +24,16 @@ TEST(FormStringsScan, FreshRowCarriesTheRecordAndScanDefaults) {
     const auto rows = scan(b.bytes());
     ASSERT_EQ(rows.size(), 1u);
     const AsciiEntry& r = rows[0];
-    EXPECT_EQ(r.Offset, offset);
-    EXPECT_EQ(r.Original, "Cancel");
-    EXPECT_EQ(r.Translation, "Cancel");
-    EXPECT_EQ(r.ControlName, "Command1");
-    EXPECT_EQ(r.Block, 1u);
-    EXPECT_EQ(r.OriginalLength, 6u);
-    EXPECT_EQ(r.CurrentLength, 6u);
-    EXPECT_EQ(r.Fill, FillCode::Zero);
-    EXPECT_TRUE(r.Flag.isNone());
-    EXPECT_EQ(r.Image, kImageUntranslated);
+    EXPECT_EQ(r.offset, offset);
+    EXPECT_EQ(r.original, "Cancel");
+    EXPECT_EQ(r.translation, "Cancel");
+    EXPECT_EQ(r.controlName, "Command1");
+    EXPECT_EQ(r.block, 1u);
+    EXPECT_EQ(r.originalLength, 6u);
+    EXPECT_EQ(r.currentLength, 6u);
+    EXPECT_EQ(r.fill, FillCode::Zero);
+    EXPECT_TRUE(r.flag.isNone());
+    EXPECT_EQ(r.status, RowStatus::Untranslated);
 }
 
 TEST(FormStringsScan, RecordVariantsAndLengths) {
@@ -68,8 +68,8 @@ TEST(FormStringsScan, RecordVariantsAndLengths) {
         const auto rows = scan(b.bytes());
         if (c.expectedText) {
             ASSERT_EQ(rows.size(), 1u) << c.what;
-            EXPECT_EQ(rows[0].Original, *c.expectedText) << c.what;
-            EXPECT_EQ(rows[0].OriginalLength, c.expectedText->size()) << c.what;
+            EXPECT_EQ(rows[0].original, *c.expectedText) << c.what;
+            EXPECT_EQ(rows[0].originalLength, c.expectedText->size()) << c.what;
         } else {
             EXPECT_TRUE(rows.empty()) << c.what;
         }
@@ -94,10 +94,10 @@ TEST(FormStringsScan, BlocksAreNumberedByMarks) {
     b.raw({0xAA});  // an AA as the last byte is never examined
     const auto rows = scan(b.bytes());
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].Block, 1u);
-    EXPECT_EQ(rows[1].Block, 2u);
-    EXPECT_EQ(rows[2].Block, 2u);  // the swallowed mark did not end block 2
-    EXPECT_EQ(rows[3].Block, 3u);
+    EXPECT_EQ(rows[0].block, 1u);
+    EXPECT_EQ(rows[1].block, 2u);
+    EXPECT_EQ(rows[2].block, 2u);  // the swallowed mark did not end block 2
+    EXPECT_EQ(rows[3].block, 3u);
 }
 
 TEST(FormStringsScan, RecordAcrossABlockEndBelongsToTheBlockWhereItStarts) {
@@ -111,10 +111,10 @@ TEST(FormStringsScan, RecordAcrossABlockEndBelongsToTheBlockWhereItStarts) {
     b.controlRecord({.name = "Next", .text = "After"});
     const auto rows = scan(b.bytes());
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].Original, "Across");
-    EXPECT_EQ(rows[0].Block, 1u);
-    EXPECT_EQ(rows[1].Original, "After");
-    EXPECT_EQ(rows[1].Block, 2u);
+    EXPECT_EQ(rows[0].original, "Across");
+    EXPECT_EQ(rows[0].block, 1u);
+    EXPECT_EQ(rows[1].original, "After");
+    EXPECT_EQ(rows[1].block, 2u);
 }
 
 TEST(FormStringsScan, IdenticalStringsInTwoPlacesGiveTwoRows) {
@@ -124,8 +124,8 @@ TEST(FormStringsScan, IdenticalStringsInTwoPlacesGiveTwoRows) {
     const auto c = b.controlRecord({.name = "Command2", .text = "OK"});
     const auto rows = scan(b.bytes());
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].Offset, a);
-    EXPECT_EQ(rows[1].Offset, c);
+    EXPECT_EQ(rows[0].offset, a);
+    EXPECT_EQ(rows[1].offset, c);
 }
 
 TEST(FormStringsScan, TruncatedInputNeverReadsPastTheEnd) {
@@ -185,5 +185,5 @@ TEST(FormStringsScan, StopRequestEndsTheScan) {
     std::atomic<bool> stop{true};
     ScanControl control;
     control.stop = &stop;
-    EXPECT_TRUE(ScanFormStrings(b.bytes(), control).size() <= 1u);
+    EXPECT_TRUE(scanFormStrings(b.bytes(), control).size() <= 1u);
 }

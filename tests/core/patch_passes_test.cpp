@@ -26,13 +26,13 @@ void putField(Bytes& image, std::size_t at, std::string_view text) {
 AsciiEntry asciiRow(std::uint64_t offset, std::string original, std::string translation, const char* flag = "*",
                     FillCode fill = FillCode::Zero) {
     AsciiEntry r;
-    r.Offset = offset;
-    r.Original = std::move(original);
-    r.Translation = std::move(translation);
-    r.OriginalLength = static_cast<std::uint32_t>(r.Original.size());
-    r.CurrentLength = static_cast<std::uint32_t>(r.Translation.size());
-    r.Flag = *LengthFlag::parse(flag);
-    r.Fill = fill;
+    r.offset = offset;
+    r.original = std::move(original);
+    r.translation = std::move(translation);
+    r.originalLength = static_cast<std::uint32_t>(r.original.size());
+    r.currentLength = static_cast<std::uint32_t>(r.translation.size());
+    r.flag = *LengthFlag::parse(flag);
+    r.fill = fill;
     return r;
 }
 
@@ -42,7 +42,7 @@ Bytes patterned(std::size_t n) {
     return b;
 }
 
-TEST(WriteAsciiPass, WritesPlainTranslationsInsideTheirSlotOnly) {
+TEST(writeAsciiPass, WritesPlainTranslationsInsideTheirSlotOnly) {
     Bytes image = patterned(80);
     putField(image, 0, "Cancel");
     putField(image, 10, "Open");
@@ -59,7 +59,7 @@ TEST(WriteAsciiPass, WritesPlainTranslationsInsideTheirSlotOnly) {
         asciiRow(40, "Save", "Save"),                                  // untranslated
         asciiRow(50, "Quit", gbk("退出程序")),                         // plain but too long: skipped
     };
-    const auto skipped = WriteAsciiPass(image, rows);
+    const auto skipped = writeAsciiPass(image, rows);
     ASSERT_TRUE(skipped);
     EXPECT_EQ(*skipped, (SkippedEntries{{SkippedEntry::Table::Ascii, 50}}));
     const std::string cancel = gbk("取消") + std::string(2, '\0');
@@ -71,19 +71,19 @@ TEST(WriteAsciiPass, WritesPlainTranslationsInsideTheirSlotOnly) {
     EXPECT_TRUE(std::equal(image.begin() + 8, image.begin() + 10, before.begin() + 8));
 
     const std::vector<AsciiEntry> outside = {asciiRow(76, "Cancel", "Canc")};
-    EXPECT_FALSE(WriteAsciiPass(image, outside));
+    EXPECT_FALSE(writeAsciiPass(image, outside));
 }
 
-TEST(WriteUnicodePass, WritesUtf16FillAndTheLengthWord) {
+TEST(writeUnicodePass, WritesUtf16FillAndTheLengthWord) {
     Bytes image = patterned(64);
     const std::vector<UnicodeEntry> rows = {
-        {.Offset = 4, .Original = "Save", .Translation = gbk("保存"), .Fill = FillCode::Zero, .PrefixLength = 8},
-        {.Offset = 12, .Original = "Open", .Translation = gbk("打开"), .Fill = FillCode::Space},
-        {.Offset = 20, .Original = "Exit", .Translation = "Exit", .PrefixLength = 2},  // untranslated
-        {.Offset = 26, .Original = "Quit", .Translation = gbk("退出程序吧"), .PrefixLength = 10},  // too long
+        {.offset = 4, .original = "Save", .translation = gbk("保存"), .fill = FillCode::Zero, .prefixLength = 8},
+        {.offset = 12, .original = "Open", .translation = gbk("打开"), .fill = FillCode::Space},
+        {.offset = 20, .original = "Exit", .translation = "Exit", .prefixLength = 2},  // untranslated
+        {.offset = 26, .original = "Quit", .translation = gbk("退出程序吧"), .prefixLength = 10},  // too long
     };
     const Bytes before = image;
-    const auto skipped = WriteUnicodePass(image, rows);
+    const auto skipped = writeUnicodePass(image, rows);
     ASSERT_TRUE(skipped);
     EXPECT_EQ(*skipped, (SkippedEntries{{SkippedEntry::Table::Unicode, 26}}));
     EXPECT_EQ((Bytes(image.begin() + 4, image.begin() + 16)),
@@ -104,10 +104,10 @@ Bytes headerImage(std::string_view name) {
     return image;
 }
 
-TEST(AdjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
+TEST(adjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     Bytes image = headerImage("VB6CHS.DLL");
-    std::vector<FontEntry> rows = {{.Offset = 0x41, .NewStyle = 6, .NewSize = 10, .ChangeStyle = true}};
-    auto r = AdjustFontPass(image, rows, {.charsetByte = 0x86, .languageDll = "*", .fallback = true});
+    std::vector<FontEntry> rows = {{.offset = 0x41, .newStyle = 6, .newSize = 10, .changeStyle = true}};
+    auto r = adjustFontPass(image, rows, {.charsetByte = 0x86, .languageDll = "*", .fallback = true});
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, FontPassOutcome::Adjusted);
     EXPECT_EQ((Bytes(image.begin() + 0x41, image.begin() + 0x49)), (Bytes{0x86, 0, 6, 0, 0, 0xDC, 0x7C, 0x01}));
@@ -116,18 +116,18 @@ TEST(AdjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x34)), "*");
 
     image = headerImage("*");
-    rows[0].ChangeStyle = false;
-    rows[0].ChangeSize = false;
-    r = AdjustFontPass(image, rows, {.charsetByte = 0x00, .languageDll = "VB5CHS.DLL", .fallback = false});
+    rows[0].changeStyle = false;
+    rows[0].changeSize = false;
+    r = adjustFontPass(image, rows, {.charsetByte = 0x00, .languageDll = "VB5CHS.DLL", .fallback = false});
     EXPECT_EQ((Bytes(image.begin() + 0x41, image.begin() + 0x49)), (Bytes(8, 0)));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x26)), "VB5CHS.DLL");
     EXPECT_EQ(image[0x34], '~');
 
     Bytes none(0x60, 0);
-    EXPECT_EQ(*AdjustFontPass(none, {}, {}), FontPassOutcome::NoFonts);
+    EXPECT_EQ(*adjustFontPass(none, {}, {}), FontPassOutcome::NoFonts);
     EXPECT_EQ(none, Bytes(0x60, 0));
     none[0x40] = 1;
-    EXPECT_EQ(*AdjustFontPass(none, rows, {}), FontPassOutcome::NoSignature);
+    EXPECT_EQ(*adjustFontPass(none, rows, {}), FontPassOutcome::NoSignature);
 }
 
 TEST(HeaderSignature, SearchStartsAtByteOneAndSkipsTheThreeBytesAfterAV) {
@@ -155,7 +155,7 @@ TEST_F(AddChar, WorkedExampleMovesTheStretchAndKeepsTheSize) {
     test::writeBytes(working, image);
     const std::vector<AsciiEntry> rows = {asciiRow(100, "OK", gbk("确定"), "+2"),
                                           asciiRow(200, "Cancel", gbk("取消"), "-2")};
-    const auto r = AddCharPass(rows, working, patched);
+    const auto r = addCharPass(rows, working, patched);
     ASSERT_TRUE(r) << r.error().describe();
     EXPECT_EQ(r->fieldsRewritten, 2u);
     Bytes want = image;
@@ -185,7 +185,7 @@ TEST_F(AddChar, LengthBytesAtTheBoundaryAndDonorFill) {
         test::writeBytes(working, image);
         const std::vector<AsciiEntry> rows = {asciiRow(10, original, std::string(c.growLength, 'x'), "+5"),
                                               asciiRow(1000, donor, "yy", "-5", FillCode::Space)};
-        ASSERT_TRUE(AddCharPass(rows, working, patched));
+        ASSERT_TRUE(addCharPass(rows, working, patched));
         const std::string out = test::readFile(patched);
         EXPECT_EQ(static_cast<std::uint8_t>(out[10]), c.lo);
         EXPECT_EQ(static_cast<std::uint8_t>(out[11]), c.hi);
@@ -195,13 +195,13 @@ TEST_F(AddChar, LengthBytesAtTheBoundaryAndDonorFill) {
 }
 
 TEST_F(AddChar, NoMarkedEntriesGivesAPlainCopyAndAMissingWorkingCopyAMessage) {
-    const auto missing = AddCharPass({}, working, patched);
+    const auto missing = addCharPass({}, working, patched);
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->message, std::string(PatchMessages::kWorkingCopyMissing));
     EXPECT_FALSE(std::filesystem::exists(patched));
     const Bytes image = patterned(5000);
     test::writeBytes(working, image);
-    ASSERT_TRUE(AddCharPass({}, working, patched));
+    ASSERT_TRUE(addCharPass({}, working, patched));
     EXPECT_EQ(test::readFile(patched), test::readFile(working));
 }
 
@@ -225,7 +225,7 @@ TEST_F(AddChar, BrokenPreconditionsWriteNothingAndNameTheRows) {
         {{asciiRow(100, "OK", gbk("确定"), "+2")}, "相差 2"},
     };
     for (const auto& c : cases) {
-        const auto r = AddCharPass(c.rows, working, patched);
+        const auto r = addCharPass(c.rows, working, patched);
         ASSERT_FALSE(r);
         EXPECT_NE(r.error().text.find(c.named), std::string::npos) << r.error().text;
         EXPECT_EQ(test::readFile(patched), "earlier patched copy");

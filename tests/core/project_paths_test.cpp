@@ -30,12 +30,12 @@ TEST(ProjectPaths, DerivedNames) {
     };
     for (const auto& c : cases) {
         const ProjectPaths p(c.target);
-        EXPECT_EQ(p.ProjectFolder().string(), c.folder) << c.target;
-        EXPECT_EQ(p.WorkingCopy().string(), c.working) << c.target;
-        EXPECT_EQ(p.PatchedCopy().string(), c.patched) << c.target;
-        EXPECT_EQ(p.AsciiDictionary().string(), c.asciiDict) << c.target;
-        EXPECT_EQ(p.UnicodeDictionary().string(), c.unicodeDict) << c.target;
-        EXPECT_EQ(p.BackupCopy(), fs::path(c.folder) / "Temp.VBT") << c.target;
+        EXPECT_EQ(p.projectFolder().string(), c.folder) << c.target;
+        EXPECT_EQ(p.workingCopy().string(), c.working) << c.target;
+        EXPECT_EQ(p.patchedCopy().string(), c.patched) << c.target;
+        EXPECT_EQ(p.asciiDictionary().string(), c.asciiDict) << c.target;
+        EXPECT_EQ(p.unicodeDictionary().string(), c.unicodeDict) << c.target;
+        EXPECT_EQ(p.backupCopy(), fs::path(c.folder) / "Temp.VBT") << c.target;
     }
     EXPECT_EQ(basicDictionaryPath("/opt/varnelle").string(), "/opt/varnelle/QX_Basic.QXD");
 }
@@ -51,15 +51,15 @@ TEST(ProjectPaths, OpenStepCreatesTheFolderAndCopiesOnlyOnce) {
     ASSERT_TRUE(first.has_value()) << first.error().describe();
     EXPECT_TRUE(first->folderCreated);
     EXPECT_TRUE(first->workingCopyCreated);
-    EXPECT_EQ(test::readFile(paths.WorkingCopy()), "original");
+    EXPECT_EQ(test::readFile(paths.workingCopy()), "original");
 
     // Earlier patches in the working copy survive opening the target again.
-    test::writeFile(paths.WorkingCopy(), "patched");
+    test::writeFile(paths.workingCopy(), "patched");
     auto second = prepareProject(paths);
     ASSERT_TRUE(second.has_value());
     EXPECT_FALSE(second->folderCreated);
     EXPECT_FALSE(second->workingCopyCreated);
-    EXPECT_EQ(test::readFile(paths.WorkingCopy()), "patched");
+    EXPECT_EQ(test::readFile(paths.workingCopy()), "patched");
     EXPECT_EQ(test::readFile(target), "original");
 
     EXPECT_FALSE(prepareProject(ProjectPaths("")).has_value());

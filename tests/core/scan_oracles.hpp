@@ -78,11 +78,11 @@ inline void parseSpan(File& f, std::size_t start, std::size_t end, std::uint32_t
         }
         if (!ok) continue;
         AsciiEntry r;
-        r.Offset = offset;
-        r.Original = r.Translation = text;
-        r.ControlName = name;
-        r.Block = block;
-        r.OriginalLength = r.CurrentLength = len;
+        r.offset = offset;
+        r.original = r.translation = text;
+        r.controlName = name;
+        r.block = block;
+        r.originalLength = r.currentLength = len;
         out.push_back(r);
     }
 }
@@ -135,8 +135,8 @@ inline std::vector<UnicodeEntry> unicodeStrings(std::span<const std::uint8_t> da
         }
         if (text.size() >= 4) {
             UnicodeEntry r;
-            r.Offset = off;
-            r.Original = r.Translation = text;
+            r.offset = off;
+            r.original = r.translation = text;
             out.push_back(r);
         } else {
             i = off + 2;
@@ -171,9 +171,9 @@ inline std::vector<FontEntry> fonts(std::span<const std::uint8_t> data) {
         if (!s0 || !s1 || !s2) break;
         if (auto n = fontSizeNumber(*s0, *s1, *s2)) {
             FontEntry r;
-            r.Offset = offset;
-            r.OriginalStyle = r.NewStyle = (*style <= 14 && *style % 2 == 0) ? FontStyle{*style} : FontStyle{};
-            r.OriginalSize = *n;
+            r.offset = offset;
+            r.originalStyle = r.newStyle = (*style <= 14 && *style % 2 == 0) ? FontStyle{*style} : FontStyle{};
+            r.originalSize = *n;
             out.push_back(r);
         }
     }

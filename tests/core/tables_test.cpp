@@ -41,20 +41,20 @@ TEST(LengthFlag, ReadsAndRendersTheThreeKinds) {
 }
 
 TEST(Cells, FreshRowsRenderAsTheTablesShowThem) {
-    AsciiEntry a{.Offset = 1234, .Original = "Cancel", .Translation = gbk("取消"), .ControlName = "Command2",
-                 .Block = 3, .OriginalLength = 6, .CurrentLength = 4, .Fill = FillCode::Space,
-                 .Flag = LengthFlag::giveUp(2)};
+    AsciiEntry a{.offset = 1234, .original = "Cancel", .translation = gbk("取消"), .controlName = "Command2",
+                 .block = 3, .originalLength = 6, .currentLength = 4, .fill = FillCode::Space,
+                 .flag = LengthFlag::giveUp(2)};
     std::vector<std::string> cells;
     for (int c = 0; c < 9; ++c) cells.push_back(u8(cellText(a, static_cast<AsciiColumn>(c))));
     EXPECT_EQ(cells, (std::vector<std::string>{"1234", "Cancel", "取消", "Command2", "3", "6", "4", "32", "-2"}));
 
-    UnicodeEntry u{.Offset = 500, .Original = "Hello", .Translation = "Hello"};
+    UnicodeEntry u{.offset = 500, .original = "Hello", .translation = "Hello"};
     EXPECT_EQ(cellText(u, UnicodeColumn::Fill), "00");
     EXPECT_EQ(cellText(u, UnicodeColumn::PrefixLength), "*");
-    u.PrefixLength = 4;
+    u.prefixLength = 4;
     EXPECT_EQ(cellText(u, UnicodeColumn::PrefixLength), "4");
 
-    FontEntry f{.Offset = 101, .OriginalStyle = 14, .OriginalSize = 13, .NewStyle = std::nullopt};
+    FontEntry f{.offset = 101, .originalStyle = 14, .originalSize = 13, .newStyle = std::nullopt};
     EXPECT_EQ(u8(cellText(f, FontColumn::OriginalStyle)), "斜体+下划线+删除线(14)");
     EXPECT_EQ(cellText(f, FontColumn::NewStyle), "");
     EXPECT_EQ(cellText(f, FontColumn::NewSize), "9");
@@ -73,51 +73,51 @@ TEST(Cells, StyleNamesRoundTripAndUnknownBytesAreEmpty) {
 }
 
 TEST(Cells, SetCellRefusesImpossibleTextsAndKeepsTheRow) {
-    AsciiEntry a{.Offset = 10, .Original = "OK", .Translation = "OK", .OriginalLength = 2, .CurrentLength = 2};
+    AsciiEntry a{.offset = 10, .original = "OK", .translation = "OK", .originalLength = 2, .currentLength = 2};
     const AsciiEntry before = a;
     EXPECT_FALSE(setCell(a, AsciiColumn::Flag, "-0").has_value());
     EXPECT_FALSE(setCell(a, AsciiColumn::Offset, "12a").has_value());
     EXPECT_FALSE(setCell(a, AsciiColumn::Fill, "31").has_value());
     EXPECT_EQ(a, before);
     ASSERT_TRUE(setCell(a, AsciiColumn::Flag, "+2").has_value());
-    EXPECT_EQ(a.Flag, LengthFlag::grow(2));
+    EXPECT_EQ(a.flag, LengthFlag::grow(2));
 
     FontEntry f;
     EXPECT_FALSE(setCell(f, FontColumn::NewSize, "11").has_value());
     ASSERT_TRUE(setCell(f, FontColumn::NewSize, "10").has_value());
-    EXPECT_EQ(f.NewSize, 10);
+    EXPECT_EQ(f.newSize, 10);
     ASSERT_TRUE(setCell(f, FontColumn::ChangeStyle, "y").has_value());
-    EXPECT_FALSE(f.ChangeStyle);  // only exactly "Y" means write
+    EXPECT_FALSE(f.changeStyle);  // only exactly "Y" means write
 
     UnicodeEntry u;
     EXPECT_FALSE(setCell(u, UnicodeColumn::PrefixLength, "70000").has_value());
     ASSERT_TRUE(setCell(u, UnicodeColumn::PrefixLength, "4").has_value());
-    EXPECT_EQ(u.PrefixLength, 4u);
+    EXPECT_EQ(u.prefixLength, 4u);
 }
 
 TEST(EntryTable, CurrentRowSelectionAndDeletion) {
     AsciiTable t;
     EXPECT_EQ(t.currentIndex(), -1);
     EXPECT_EQ(t.current(), nullptr);
-    for (int i = 0; i < 6; ++i) t.append(AsciiEntry{.Offset = static_cast<std::uint64_t>(i)});
+    for (int i = 0; i < 6; ++i) t.append(AsciiEntry{.offset = static_cast<std::uint64_t>(i)});
     t.setSelected(4, true);
     t.setSelected(1, true);
     t.setSelected(2, true);
     EXPECT_EQ(t.currentIndex(), 1);  // the first selected row, not the last one chosen
-    EXPECT_EQ(t.current()->Offset, 1u);
+    EXPECT_EQ(t.current()->offset, 1u);
 
     std::vector<std::uint64_t> visited;
-    t.forEachSelected([&](AsciiEntry& r) { visited.push_back(r.Offset); });
+    t.forEachSelected([&](AsciiEntry& r) { visited.push_back(r.offset); });
     EXPECT_EQ(visited, (std::vector<std::uint64_t>{1, 2, 4}));
 
     EXPECT_EQ(t.deleteSelected(), 3u);
     std::vector<std::uint64_t> left;
-    for (const auto& r : t.rows()) left.push_back(r.Offset);
+    for (const auto& r : t.rows()) left.push_back(r.offset);
     EXPECT_EQ(left, (std::vector<std::uint64_t>{0, 3, 5}));
     EXPECT_EQ(t.currentIndex(), -1);
 
-    t.append(AsciiEntry{.Offset = 9});
-    EXPECT_EQ(t.at(3).Offset, 9u);  // appending never inserts in the middle
+    t.append(AsciiEntry{.offset = 9});
+    EXPECT_EQ(t.at(3).offset, 9u);  // appending never inserts in the middle
     t.clear();
     EXPECT_EQ(t.count(), 0u);
 }

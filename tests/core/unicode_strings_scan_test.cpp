@@ -22,22 +22,22 @@ std::vector<std::uint8_t> utf16At(std::size_t byteOffset, std::u16string_view te
 
 std::vector<std::string> texts(const std::vector<UnicodeEntry>& rows) {
     std::vector<std::string> t;
-    for (const auto& r : rows) t.push_back(r.Original);
+    for (const auto& r : rows) t.push_back(r.original);
     return t;
 }
 
 }  // namespace
 
 TEST(UnicodeStringsScan, RunAtEvenOffsetIsListedInWordUnits) {
-    const auto rows = ScanUnicodeStrings(utf16At(1000, u"Hello"));
+    const auto rows = scanUnicodeStrings(utf16At(1000, u"Hello"));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].Offset, 500u);
-    EXPECT_EQ(rows[0].Original, "Hello");
-    EXPECT_EQ(rows[0].Translation, "Hello");
-    EXPECT_EQ(rows[0].Fill, FillCode::Zero);
-    EXPECT_FALSE(rows[0].PrefixLength.has_value());
-    EXPECT_EQ(rows[0].Image, kImageUntranslated);
-    EXPECT_TRUE(ScanUnicodeStrings(utf16At(1001, u"Hello")).empty());
+    EXPECT_EQ(rows[0].offset, 500u);
+    EXPECT_EQ(rows[0].original, "Hello");
+    EXPECT_EQ(rows[0].translation, "Hello");
+    EXPECT_EQ(rows[0].fill, FillCode::Zero);
+    EXPECT_FALSE(rows[0].prefixLength.has_value());
+    EXPECT_EQ(rows[0].status, RowStatus::Untranslated);
+    EXPECT_TRUE(scanUnicodeStrings(utf16At(1001, u"Hello")).empty());
 }
 
 TEST(UnicodeStringsScan, RunRules) {
@@ -59,21 +59,21 @@ TEST(UnicodeStringsScan, RunRules) {
         {u"\r\nabc", {}},       // CR and LF never start a run
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(texts(ScanUnicodeStrings(utf16At(2, c.text))), c.expected)
+        EXPECT_EQ(texts(scanUnicodeStrings(utf16At(2, c.text))), c.expected)
             << std::string(c.text.begin(), c.text.end());
     }
 }
 
 TEST(UnicodeStringsScan, EightBitTextIsNotFound) {
     const std::vector<std::uint8_t> bytes = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0, 0};
-    EXPECT_TRUE(ScanUnicodeStrings(bytes).empty());
+    EXPECT_TRUE(scanUnicodeStrings(bytes).empty());
 }
 
 TEST(UnicodeStringsScan, RunReachingTheEndAndOddTail) {
     auto bytes = utf16At(0, u"Tail", false);
-    EXPECT_EQ(texts(ScanUnicodeStrings(bytes)), std::vector<std::string>{"Tail"});
+    EXPECT_EQ(texts(scanUnicodeStrings(bytes)), std::vector<std::string>{"Tail"});
     bytes.push_back('x');  // a final odd byte is not part of any word
-    EXPECT_EQ(texts(ScanUnicodeStrings(bytes)), std::vector<std::string>{"Tail"});
+    EXPECT_EQ(texts(scanUnicodeStrings(bytes)), std::vector<std::string>{"Tail"});
 }
 
 TEST(UnicodeStringsScan, MatchesTheWordByWordWalk) {
@@ -90,7 +90,7 @@ TEST(UnicodeStringsScan, MatchesTheWordByWordWalk) {
             bytes.push_back(static_cast<std::uint8_t>(w >> 8));
         }
         if (rng() % 2 && !bytes.empty()) bytes.erase(bytes.begin());  // odd alignment
-        ASSERT_EQ(ScanUnicodeStrings(bytes), oracle::unicodeStrings(bytes)) << "round " << round;
+        ASSERT_EQ(scanUnicodeStrings(bytes), oracle::unicodeStrings(bytes)) << "round " << round;
     }
 }
 
@@ -98,7 +98,7 @@ TEST(UnicodeStringsScan, DegenerateFiles) {
     for (std::size_t n : {0u, 1u, 3u, 8u, 17u, 4099u}) {
         for (std::uint8_t fill : {0x00, 0xFF, 0xAA, 0x01, 0x41}) {
             const std::vector<std::uint8_t> bytes(n, fill);
-            EXPECT_EQ(ScanUnicodeStrings(bytes), oracle::unicodeStrings(bytes)) << n << " x " << int(fill);
+            EXPECT_EQ(scanUnicodeStrings(bytes), oracle::unicodeStrings(bytes)) << n << " x " << int(fill);
         }
     }
 }

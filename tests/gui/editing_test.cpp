@@ -29,18 +29,18 @@ std::string gbk(const char* utf8) {
 
 AsciiEntry asciiRow(const std::string& text, std::uint32_t block = 1) {
     AsciiEntry e;
-    e.Offset = 100 * block;
-    e.Original = e.Translation = text;
-    e.ControlName = "Command1";
-    e.Block = block;
-    e.OriginalLength = e.CurrentLength = static_cast<std::uint32_t>(text.size());
+    e.offset = 100 * block;
+    e.original = e.translation = text;
+    e.controlName = "Command1";
+    e.block = block;
+    e.originalLength = e.currentLength = static_cast<std::uint32_t>(text.size());
     return e;
 }
 
 UnicodeEntry unicodeRow(const std::string& text) {
     UnicodeEntry e;
-    e.Offset = 50;
-    e.Original = e.Translation = text;
+    e.offset = 50;
+    e.original = e.translation = text;
     return e;
 }
 
@@ -117,11 +117,11 @@ class EditingTest : public QObject {
             QVERIFY(!th.isVisible());
         }));
         QVERIFY(b.ui.shown.empty());
-        QCOMPARE(row.Translation, gbk("取消"));
-        QCOMPARE(row.CurrentLength, 4u);
-        QCOMPARE(row.Flag.text(), "*");
-        QCOMPARE(row.Image, kImageTranslated);
-        QCOMPARE(row.Fill, FillCode::Zero);
+        QCOMPARE(row.translation, gbk("取消"));
+        QCOMPARE(row.currentLength, 4u);
+        QCOMPARE(row.flag.text(), "*");
+        QCOMPARE(row.status, RowStatus::Translated);
+        QCOMPARE(row.fill, FillCode::Zero);
 
         TQX& qx = *b.w.QX;
         QCOMPARE(qx.PageControl1->currentWidget(), qx.TabSheet3);
@@ -132,23 +132,23 @@ class EditingTest : public QObject {
         QCOMPARE(qx.Edit1->text(), "2");
         QVERIFY(qx.Button2->isEnabled());
         qx.Button2->click();
-        QCOMPARE(row.Flag.text(), "-2");
+        QCOMPARE(row.flag.text(), "-2");
 
         // A number typed into the edit box moves the up-down.
         qx.Edit1->selectAll();
         QTest::keyClicks(qx.Edit1, QStringLiteral("0"));
         QCOMPARE(qx.UpDown1->position(), 0);
         qx.Button2->click();
-        QCOMPARE(row.Flag.text(), "*");
+        QCOMPARE(row.flag.text(), "*");
         qx.UpDown1->setPosition(2);
         qx.Button2->click();
-        QCOMPARE(row.Flag.text(), "-2");
+        QCOMPARE(row.flag.text(), "-2");
 
         QVERIFY(inEditor(b, qx.ListView1, 0, [&](TTH& th) {
             th.Memo2->setPlainText(QStringLiteral("关闭"));
             th.BitBtn1->click();
         }));
-        QCOMPARE(row.Flag.text(), "*");
+        QCOMPARE(row.flag.text(), "*");
     }
 
     void longerTranslationAsksFirst() {
@@ -172,8 +172,8 @@ class EditingTest : public QObject {
         QCOMPARE(b.ui.shown[0].title, "提示");
         QCOMPARE(b.ui.shown[0].text,
                  "现有长度超过原有长度，如果不进行加字调整会导致程序无法运行，是否继续？");
-        QCOMPARE(row.Flag.text(), "+2");
-        QCOMPARE(row.CurrentLength, 4u);
+        QCOMPARE(row.flag.text(), "+2");
+        QCOMPARE(row.currentLength, 4u);
         QCOMPARE(textColour(b.w.QX->Label8), QColor(Qt::red));
         QVERIFY(!b.w.QX->Button2->isEnabled());
     }
@@ -209,7 +209,7 @@ class EditingTest : public QObject {
     void unicodeRowCountsCodeUnitsAndKeepsItsLengthValue() {
         Bench b;
         UnicodeEntry hello = unicodeRow("Hello");
-        hello.PrefixLength = 4;
+        hello.prefixLength = 4;
         b.w.QX->unicodeModel().appendRows({hello});
         b.w.QX->asciiModel().appendRows({asciiRow("Cancel")});
         b.w.QX->BitBtn2Click();
@@ -228,10 +228,10 @@ class EditingTest : public QObject {
             th.BitBtn3->click();
         }));
         QVERIFY(b.ui.shown.empty());
-        QCOMPARE(row.Translation, gbk("你好"));
-        QCOMPARE(row.Image, kImageTranslated);
-        QCOMPARE(row.Fill, FillCode::Space);
-        QCOMPARE(row.PrefixLength, std::optional<std::uint32_t>(4));
+        QCOMPARE(row.translation, gbk("你好"));
+        QCOMPARE(row.status, RowStatus::Translated);
+        QCOMPARE(row.fill, FillCode::Space);
+        QCOMPARE(row.prefixLength, std::optional<std::uint32_t>(4));
 
         // The fill choice carries over to the next row edited.
         b.w.QX->BitBtn1Click();
@@ -239,7 +239,7 @@ class EditingTest : public QObject {
             QVERIFY(th.RadioButton2->isChecked());
             th.BitBtn1->click();
         }));
-        QCOMPARE(b.w.QX->asciiModel().table().at(0).Fill, FillCode::Space);
+        QCOMPARE(b.w.QX->asciiModel().table().at(0).fill, FillCode::Space);
     }
 
     // An unchanged multi-line text is stored with its own line breaks.
@@ -251,8 +251,8 @@ class EditingTest : public QObject {
             th.BitBtn1->click();
         }));
         const AsciiEntry& row = b.w.QX->asciiModel().table().at(0);
-        QCOMPARE(row.Translation, std::string("One\r\nTwo"));
-        QCOMPARE(row.Flag.text(), "*");
+        QCOMPARE(row.translation, std::string("One\r\nTwo"));
+        QCOMPARE(row.flag.text(), "*");
     }
 
     void informationPageFollowsTheClickedRow_data() {
@@ -270,8 +270,8 @@ class EditingTest : public QObject {
         Bench b;
         TQX& qx = *b.w.QX;
         AsciiEntry e = asciiRow("Saving", 3);
-        e.Translation = translation.toStdString();
-        e.CurrentLength = static_cast<std::uint32_t>(e.Translation.size());
+        e.translation = translation.toStdString();
+        e.currentLength = static_cast<std::uint32_t>(e.translation.size());
         qx.asciiModel().appendRows({asciiRow("Other", 1), e});
 
         // A click on no row only shows the page.
@@ -352,15 +352,15 @@ class EditingTest : public QObject {
         Bench b;
         TQX& qx = *b.w.QX;
         AsciiEntry edited = asciiRow("Cancel");
-        edited.Translation = gbk("取消");
-        edited.CurrentLength = 4;
-        edited.Flag = LengthFlag::giveUp(2);
-        edited.Fill = FillCode::Space;
-        edited.Image = kImageTranslated;
+        edited.translation = gbk("取消");
+        edited.currentLength = 4;
+        edited.flag = LengthFlag::giveUp(2);
+        edited.fill = FillCode::Space;
+        edited.status = RowStatus::Translated;
         AsciiEntry grown = asciiRow("OK");
-        grown.Translation = gbk("确定");
-        grown.CurrentLength = 4;
-        grown.Flag = LengthFlag::grow(2);
+        grown.translation = gbk("确定");
+        grown.currentLength = 4;
+        grown.flag = LengthFlag::grow(2);
         qx.asciiModel().appendRows({edited, grown});
 
         qx.ListView1->selectRow(0);
@@ -375,9 +375,9 @@ class EditingTest : public QObject {
         qx.ListView1->selectRow(1);
         qx.popupMenus().N14->trigger();
         const AsciiEntry& row = qx.asciiModel().table().at(1);
-        QCOMPARE(row.Flag.text(), "*");
-        QCOMPARE(row.Translation, gbk("确定"));
-        QCOMPARE(row.CurrentLength, 4u);
+        QCOMPARE(row.flag.text(), "*");
+        QCOMPARE(row.translation, gbk("确定"));
+        QCOMPARE(row.currentLength, 4u);
         QCOMPARE(qx.ListView1->model()->index(1, 8).data().toString(), "*");
     }
 
@@ -397,8 +397,8 @@ class EditingTest : public QObject {
         Bench b;
         TQX& qx = *b.w.QX;
         UnicodeEntry row = unicodeRow("Hello");
-        row.Translation = gbk("你好");
-        row.PrefixLength = 7;
+        row.translation = gbk("你好");
+        row.prefixLength = 7;
         qx.unicodeModel().appendRows({row, unicodeRow("World")});
         qx.ListView2->selectRow(0);
         qx.PopupMenu3->findChild<QAction*>(item)->trigger();
@@ -407,7 +407,7 @@ class EditingTest : public QObject {
 
         // Cancelling the translation keeps the length value.
         qx.popupMenus().MenuItem2->trigger();
-        QCOMPARE(qx.unicodeModel().table().at(0).Translation, "Hello");
+        QCOMPARE(qx.unicodeModel().table().at(0).translation, "Hello");
         QCOMPARE(qx.ListView2->model()->index(0, 4).data().toString(), shown);
     }
 
@@ -424,12 +424,12 @@ class EditingTest : public QObject {
         qx.popupMenus().N21->trigger();
         const FontTable& t = qx.fontModel().table();
         for (std::size_t r = 0; r < 3; ++r) {
-            QCOMPARE(t.at(r).NewSize, std::uint8_t{8});
-            QVERIFY(t.at(r).ChangeSize);
-            QCOMPARE(t.at(r).NewStyle, FontStyle(10));
+            QCOMPARE(t.at(r).newSize, std::uint8_t{8});
+            QVERIFY(t.at(r).changeSize);
+            QCOMPARE(t.at(r).newStyle, FontStyle(10));
         }
-        QVERIFY(!t.at(0).ChangeStyle);  // switched back by N21: the current row only
-        QVERIFY(t.at(1).ChangeStyle && t.at(2).ChangeStyle);
+        QVERIFY(!t.at(0).changeStyle);  // switched back by N21: the current row only
+        QVERIFY(t.at(1).changeStyle && t.at(2).changeStyle);
         QCOMPARE(t.at(3), FontEntry{});
     }
 

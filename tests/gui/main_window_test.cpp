@@ -154,11 +154,11 @@ private slots:
 
         // Balanced over the whole table, but not block by block.
         std::vector<varnelle::AsciiEntry> rows(3);
-        rows[0].Block = 1;
-        rows[0].Flag = varnelle::LengthFlag::grow(2);
-        rows[1].Block = 1;
-        rows[2].Block = 2;
-        rows[2].Flag = varnelle::LengthFlag::giveUp(2);
+        rows[0].block = 1;
+        rows[0].flag = varnelle::LengthFlag::grow(2);
+        rows[1].block = 1;
+        rows[2].block = 2;
+        rows[2].flag = varnelle::LengthFlag::giveUp(2);
         b.w.QX->asciiModel().appendRows(std::move(rows));
         QStringList lines;
         QTimer::singleShot(0, b.w.Form11, [&] {

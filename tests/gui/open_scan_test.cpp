@@ -57,7 +57,7 @@ private slots:
 
         // The project folder with the working copy, and the tables bound to this target.
         QCOMPARE(readAll(dir.filePath("VB_Project/Demo.exe")), readAll(target));
-        QCOMPARE(QString::fromStdU16String(b.w.QX->project().paths()->TargetPath().u16string()), target);
+        QCOMPARE(QString::fromStdU16String(b.w.QX->project().paths()->targetPath().u16string()), target);
     }
 
     void reopeningRefillsTablesAndKeepsWorkingCopy() {
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(b.w.DIG->isHidden());
         QCOMPARE(b.w.DIG->Label5->text(), "Second.exe");
         QCOMPARE(b.asciiRows(), kSampleAscii);
-        QCOMPARE(QString::fromStdU16String(b.w.QX->project().paths()->TargetPath().u16string()), first);
+        QCOMPARE(QString::fromStdU16String(b.w.QX->project().paths()->targetPath().u16string()), first);
         QVERIFY(!QFileInfo::exists(dir.filePath("VB_Project/Second.exe")));
     }
 

@@ -36,7 +36,7 @@ struct ProjectFiles {
 std::size_t asciiRow(Bench& b, std::string_view original) {
     const auto rows = b.w.QX->project().tables().ascii.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].Original == original) return i;
+        if (rows[i].original == original) return i;
     }
     return rows.size();
 }

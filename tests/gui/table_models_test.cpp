@@ -14,10 +14,10 @@ namespace {
 
 AsciiEntry asciiRow(std::uint64_t offset, const std::string& text) {
     AsciiEntry e;
-    e.Offset = offset;
-    e.Original = e.Translation = text;
-    e.ControlName = "Label1";
-    e.OriginalLength = e.CurrentLength = static_cast<std::uint32_t>(text.size());
+    e.offset = offset;
+    e.original = e.translation = text;
+    e.controlName = "Label1";
+    e.originalLength = e.currentLength = static_cast<std::uint32_t>(text.size());
     return e;
 }
 

@@ -19,11 +19,11 @@ Expected<ExportResult> writeDictionary(const EntryTable<Row>& table, bool includ
     std::string out;
     for (const Row& row : table.rows()) {
         if (row.isUntranslated() && !includeUntranslated) continue;
-        if (!isWritableDictionaryEntry(row.Original, row.Translation)) {
+        if (!isWritableDictionaryEntry(row.original, row.translation)) {
             ++result.leftOut;
             continue;
         }
-        appendDictionaryLine(out, row.Original, row.Translation);
+        appendDictionaryLine(out, row.original, row.translation);
         ++result.written;
     }
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
@@ -41,12 +41,12 @@ bool mayWrite(const fs::path& path, std::string_view question, DictionaryPrompts
 
 }  // namespace
 
-Expected<ExportResult> ASCII_T(const AsciiTable& table, bool includeUntranslated,
+Expected<ExportResult> writeAsciiDictionary(const AsciiTable& table, bool includeUntranslated,
                                const fs::path& path) {
     return writeDictionary(table, includeUntranslated, path);
 }
 
-Expected<ExportResult> Unicode_T(const UnicodeTable& table, bool includeUntranslated,
+Expected<ExportResult> writeUnicodeDictionary(const UnicodeTable& table, bool includeUntranslated,
                                  const fs::path& path) {
     return writeDictionary(table, includeUntranslated, path);
 }
@@ -73,13 +73,13 @@ Expected<ExportSummary> exportDictionaries(const ProjectTables& tables,
                                        result.leftOut});
     };
     if (scope.ascii && mayWrite(asciiDictionary, kAsciiOverwriteQuestion, prompts)) {
-        auto result = ASCII_T(tables.ascii, includeUntranslated, asciiDictionary);
+        auto result = writeAsciiDictionary(tables.ascii, includeUntranslated, asciiDictionary);
         if (!result) return std::unexpected(result.error());
         announce(kAsciiDictionaryWritten, *result);
         summary.ascii = std::move(*result);
     }
     if (scope.unicode && mayWrite(unicodeDictionary, kUnicodeOverwriteQuestion, prompts)) {
-        auto result = Unicode_T(tables.unicode, includeUntranslated, unicodeDictionary);
+        auto result = writeUnicodeDictionary(tables.unicode, includeUntranslated, unicodeDictionary);
         if (!result) return std::unexpected(result.error());
         announce(kUnicodeDictionaryWritten, *result);
         summary.unicode = std::move(*result);

@@ -26,9 +26,9 @@ struct ExportResult {
 // every later translation, or translating unrelated entries), so it is left out and
 // counted. The file is written in full beside its final place and then renamed over it;
 // a failure leaves the old file as it was.
-[[nodiscard]] Expected<ExportResult> ASCII_T(const AsciiTable& table, bool includeUntranslated,
+[[nodiscard]] Expected<ExportResult> writeAsciiDictionary(const AsciiTable& table, bool includeUntranslated,
                                              const std::filesystem::path& path);
-[[nodiscard]] Expected<ExportResult> Unicode_T(const UnicodeTable& table, bool includeUntranslated,
+[[nodiscard]] Expected<ExportResult> writeUnicodeDictionary(const UnicodeTable& table, bool includeUntranslated,
                                                const std::filesystem::path& path);
 
 // The success message: the prefix, the full path, "]", and a note of the entries left out.

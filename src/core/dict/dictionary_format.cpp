@@ -55,7 +55,7 @@ DictionaryContent parseDictionary(std::string_view bytes) {
             content.badLine = BadLine{reader.lineNumber(), line};
             break;
         }
-        content.entries.push_back(D_T{std::string(parts->source), std::string(parts->translation)});
+        content.entries.push_back(DictionaryEntry{std::string(parts->source), std::string(parts->translation)});
     }
     return content;
 }

@@ -17,10 +17,10 @@ namespace varnelle {
 
 // One dictionary line split at its first "=": the source text before it, the
 // translation text after it (further "=" included).
-struct D_T {
+struct DictionaryEntry {
     std::string source;
     std::string translation;
-    friend bool operator==(const D_T&, const D_T&) = default;
+    friend bool operator==(const DictionaryEntry&, const DictionaryEntry&) = default;
 };
 
 inline constexpr char kDictionarySeparator = '=';
@@ -61,7 +61,7 @@ struct BadLine {
 
 // A whole dictionary read up to its end or up to its first line without "=".
 struct DictionaryContent {
-    std::vector<D_T> entries;
+    std::vector<DictionaryEntry> entries;
     std::optional<BadLine> badLine;
 };
 [[nodiscard]] DictionaryContent parseDictionary(std::string_view bytes);

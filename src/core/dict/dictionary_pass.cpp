@@ -134,9 +134,9 @@ class Pass {
             if (!row.isUntranslated()) continue;
             const auto fresh = static_cast<std::uint32_t>(variants_.size());
             const auto [v, added] =
-                variantIndex.findOrAdd(row.Original, hashText(row.Original), fresh, originalOf);
+                variantIndex.findOrAdd(row.original, hashText(row.original), fresh, originalOf);
             if (added) {
-                foldDictionaryKey(row.Original, key);
+                foldDictionaryKey(row.original, key);
                 const auto newGroup = static_cast<std::uint32_t>(groups_.size());
                 const auto [g, newKey] = groupIndex_.findOrAdd(key, hashText(key), newGroup, keyOf);
                 if (newKey) {
@@ -144,7 +144,7 @@ class Pass {
                                             static_cast<std::uint32_t>(key.size()), 0, 0});
                     keys_ += key;
                 }
-                variants_.push_back(Variant{row.Original, g});
+                variants_.push_back(Variant{row.original, g});
             }
             members.emplace_back(static_cast<std::uint32_t>(i), v);
         }
@@ -214,11 +214,11 @@ class Pass {
             for (std::uint32_t r = variant.rowsBegin; r < variant.rowsEnd; ++r) {
                 Row& row = table_.at(variantRows_[r]);
                 if constexpr (kAscii) {
-                    if (variant.hasLength) row.CurrentLength = variant.currentLength;
-                    if (variant.hasFlag) row.Flag = variant.flag;
+                    if (variant.hasLength) row.currentLength = variant.currentLength;
+                    if (variant.hasFlag) row.flag = variant.flag;
                 }
                 if (variant.translated) {
-                    row.Translation.assign(text);
+                    row.translation.assign(text);
                     ++translated;
                 }
             }

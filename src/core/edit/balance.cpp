@@ -10,16 +10,16 @@ std::vector<BalanceLine> unbalancedForms(std::span<const AsciiEntry> rows) {
     std::vector<BalanceLine> forms;
     for (const auto& row : rows) {
         if (!row.fromFormData()) continue;
-        auto [it, added] = lineOf.try_emplace(row.Block, forms.size());
-        if (added) forms.push_back({row.Block, 0, 0, row.Form});
-        forms[it->second].growth += row.Flag.growth();
-        forms[it->second].giveUp += row.Flag.givenUp();
+        auto [it, added] = lineOf.try_emplace(row.block, forms.size());
+        if (added) forms.push_back({row.block, 0, 0, row.form});
+        forms[it->second].growth += row.flag.growth();
+        forms[it->second].giveUp += row.flag.givenUp();
     }
     std::erase_if(forms, [](const BalanceLine& line) { return line.balanced(); });
     return forms;
 }
 
-bool A_view(std::span<const AsciiEntry> rows) {
+bool checkBalance(std::span<const AsciiEntry> rows) {
     std::uint64_t growth = 0;
     std::uint64_t giveUp = 0;
     bool deep = false;
@@ -28,8 +28,8 @@ bool A_view(std::span<const AsciiEntry> rows) {
             deep = true;
             continue;
         }
-        growth += row.Flag.growth();
-        giveUp += row.Flag.givenUp();
+        growth += row.flag.growth();
+        giveUp += row.flag.givenUp();
     }
     return growth == giveUp && (!deep || unbalancedForms(rows).empty());
 }
@@ -37,10 +37,10 @@ bool A_view(std::span<const AsciiEntry> rows) {
 std::vector<BalanceLine> balanceList(std::span<const AsciiEntry> rows) {
     std::vector<BalanceLine> lines;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i == 0 || rows[i].Block != rows[i - 1].Block)
-            lines.push_back({rows[i].Block, 0, 0, rows[i].Form});
-        lines.back().growth += rows[i].Flag.growth();
-        lines.back().giveUp += rows[i].Flag.givenUp();
+        if (i == 0 || rows[i].block != rows[i - 1].block)
+            lines.push_back({rows[i].block, 0, 0, rows[i].form});
+        lines.back().growth += rows[i].flag.growth();
+        lines.back().giveUp += rows[i].flag.givenUp();
     }
     return lines;
 }

@@ -13,7 +13,7 @@ namespace varnelle {
 // True when the bytes gained ("+N") equal the bytes given up ("-N"). Rows of the pattern
 // scan balance over the whole table. Rows of the deep scan balance within their form (their
 // Block): the bytes of one form's data cannot move into another's.
-[[nodiscard]] bool A_view(std::span<const AsciiEntry> rows);
+[[nodiscard]] bool checkBalance(std::span<const AsciiEntry> rows);
 
 // One line of the balance list: a run of consecutive rows with the same block. For rows of
 // the deep scan the block is a form, named in `form`.
@@ -23,7 +23,6 @@ struct BalanceLine {
     std::uint64_t giveUp = 0;
     std::string form;  // empty for rows of the pattern scan
     [[nodiscard]] bool balanced() const { return growth == giveUp; }
-    [[nodiscard]] int image() const { return balanced() ? kImageTranslated : kImageUntranslated; }
     friend bool operator==(const BalanceLine&, const BalanceLine&) = default;
 };
 

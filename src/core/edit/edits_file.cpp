@@ -65,7 +65,7 @@ template <typename Row>
 Expected<Row*> findRow(EntryTable<Row>& table, std::unordered_map<std::uint64_t, std::size_t>& index,
                        std::uint64_t offset) {
     if (index.empty() && !table.empty()) {
-        for (std::size_t i = 0; i < table.count(); ++i) index.emplace(table.at(i).Offset, i);
+        for (std::size_t i = 0; i < table.count(); ++i) index.emplace(table.at(i).offset, i);
     }
     const auto it = index.find(offset);
     if (it == index.end()) return fail(Error::Code::NotFound, "偏移量 " + std::to_string(offset) + " 处没有这一行");
@@ -90,9 +90,9 @@ Expected<void> applyTextCells(Row& row, const Cells& cells, Accept accept) {
         if (!text) return std::unexpected(text.error());
         auto gbk = editorTextFromUtf8(*text);
         if (!gbk) return std::unexpected(gbk.error());
-        accept(row, std::move(*gbk), fill->value_or(row.Fill));
+        accept(row, std::move(*gbk), fill->value_or(row.fill));
     } else if (*fill) {
-        row.Fill = **fill;
+        row.fill = **fill;
     }
     return {};
 }
@@ -109,16 +109,16 @@ Expected<void> editAscii(AsciiEntry& row, const Cells& cells) {
     auto flag = LengthFlag::parse(*cells[kFlag]);
     if (!flag) return std::unexpected(flag.error());
     switch (flag->kind()) {
-        case LengthFlag::Kind::None: applyCommand(row, AsciiCommand::N14); return {};
+        case LengthFlag::Kind::None: applyCommand(row, AsciiCommand::ClearFlag); return {};
         case LengthFlag::Kind::GiveUp: return applyBorrowedBytes(row, flag->amount());
         case LengthFlag::Kind::Grow: {
             // Growth follows from the translation; a stated "+N" must agree with it.
-            const auto growth = static_cast<std::int64_t>(row.CurrentLength) - static_cast<std::int64_t>(row.OriginalLength);
+            const auto growth = static_cast<std::int64_t>(row.currentLength) - static_cast<std::int64_t>(row.originalLength);
             if (growth != static_cast<std::int64_t>(flag->amount())) {
                 return fail(Error::Code::InvalidValue, "标志 " + flag->text() + " 与译文的实际增长 " +
                                                            std::to_string(growth) + " 字节不符");
             }
-            row.Flag = *flag;
+            row.flag = *flag;
             return {};
         }
     }
@@ -151,17 +151,17 @@ Expected<void> editFont(FontEntry& row, const Cells& cells) {
         auto style = parseFontStyle(*gbk);
         if (!style) return std::unexpected(style.error());
         if (!*style) return fail(Error::Code::InvalidValue, "调整字型不能为空");
-        row.NewStyle = *style;
-        row.ChangeStyle = true;
+        row.newStyle = *style;
+        row.changeStyle = true;
     }
     if (cells[kNewSize]) {
         if (auto r = setCell(row, FontColumn::NewSize, *cells[kNewSize]); !r) return r;
-        row.ChangeSize = true;
+        row.changeSize = true;
     }
     if (cells[kChangeStyle]) {
-        if (auto r = setSwitch(row.ChangeStyle, *cells[kChangeStyle], "ChangeStyle"); !r) return r;
+        if (auto r = setSwitch(row.changeStyle, *cells[kChangeStyle], "ChangeStyle"); !r) return r;
     }
-    if (cells[kChangeSize]) return setSwitch(row.ChangeSize, *cells[kChangeSize], "ChangeSize");
+    if (cells[kChangeSize]) return setSwitch(row.changeSize, *cells[kChangeSize], "ChangeSize");
     return {};
 }
 

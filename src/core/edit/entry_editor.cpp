@@ -24,7 +24,7 @@ std::uint32_t asciiEditLength(std::string_view gbk) { return static_cast<std::ui
 std::uint32_t unicodeEditLength(std::string_view gbk) { return static_cast<std::uint32_t>(2 * CodePage::utf16Units(gbk)); }
 
 AsciiAcceptCheck checkAsciiTranslation(const AsciiEntry& row, std::string_view translation) {
-    const auto original = asciiEditLength(row.Original);
+    const auto original = asciiEditLength(row.original);
     const auto current = asciiEditLength(translation);
     if (current <= original) return {};
     return {true, current - original};
@@ -32,17 +32,17 @@ AsciiAcceptCheck checkAsciiTranslation(const AsciiEntry& row, std::string_view t
 
 void acceptAsciiTranslation(AsciiEntry& row, std::string translation, FillCode fill) {
     const auto check = checkAsciiTranslation(row, translation);
-    row.Flag = LengthFlag::grow(check.growth);  // growth 0 gives "*"
-    row.CurrentLength = asciiEditLength(translation);
-    row.Translation = std::move(translation);
-    row.Image = kImageTranslated;
-    row.Fill = fill;
+    row.flag = LengthFlag::grow(check.growth);  // growth 0 gives "*"
+    row.currentLength = asciiEditLength(translation);
+    row.translation = std::move(translation);
+    row.status = RowStatus::Translated;
+    row.fill = fill;
 }
 
 void acceptUnicodeTranslation(UnicodeEntry& row, std::string translation, FillCode fill) {
-    row.Translation = std::move(translation);
-    row.Image = kImageTranslated;
-    row.Fill = fill;
+    row.translation = std::move(translation);
+    row.status = RowStatus::Translated;
+    row.fill = fill;
 }
 
 }  // namespace varnelle

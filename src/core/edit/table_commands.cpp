@@ -11,42 +11,42 @@ std::size_t deleteSelectedRows(UnicodeTable& table) { return table.deleteSelecte
 
 void applyCommand(AsciiEntry& row, AsciiCommand command) {
     switch (command) {
-        case AsciiCommand::N16:
-            row.Translation = row.Original;
-            row.CurrentLength = row.OriginalLength;
-            row.Flag = LengthFlag::none();
-            row.Fill = FillCode::Zero;
-            row.Image = kImageUntranslated;
+        case AsciiCommand::RevertTranslation:
+            row.translation = row.original;
+            row.currentLength = row.originalLength;
+            row.flag = LengthFlag::none();
+            row.fill = FillCode::Zero;
+            row.status = RowStatus::Untranslated;
             return;
-        case AsciiCommand::N14: row.Flag = LengthFlag::none(); return;
+        case AsciiCommand::ClearFlag: row.flag = LengthFlag::none(); return;
     }
 }
 
 void applyCommand(UnicodeEntry& row, UnicodeCommand command) {
     // The length value is fixed now; later edits of the translation leave it.
-    const auto units = [&] { return static_cast<std::uint32_t>(CodePage::utf16Units(row.Translation)); };
+    const auto units = [&] { return static_cast<std::uint32_t>(CodePage::utf16Units(row.translation)); };
     switch (command) {
-        case UnicodeCommand::MenuItem2:
-            row.Translation = row.Original;
-            row.Fill = FillCode::Zero;
-            row.Image = kImageUntranslated;
+        case UnicodeCommand::RevertTranslation:
+            row.translation = row.original;
+            row.fill = FillCode::Zero;
+            row.status = RowStatus::Untranslated;
             return;
-        case UnicodeCommand::N34: row.PrefixLength.reset(); return;
-        case UnicodeCommand::N33: row.PrefixLength = 2 * units(); return;
-        case UnicodeCommand::N35: row.PrefixLength = units(); return;
+        case UnicodeCommand::KeepLengthPrefix: row.prefixLength.reset(); return;
+        case UnicodeCommand::SetLengthInBytes: row.prefixLength = 2 * units(); return;
+        case UnicodeCommand::SetLengthInUnits: row.prefixLength = units(); return;
     }
 }
 
 void applyCommand(FontEntry& row, FontCommand command) {
     const auto c = static_cast<std::size_t>(command);
-    if (command <= FontCommand::N31) {
-        row.NewStyle = kFontStyleValues[c];
-        row.ChangeStyle = true;
+    if (command <= FontCommand::StyleItalicUnderlineStrikeout) {
+        row.newStyle = kFontStyleValues[c];
+        row.changeStyle = true;
         return;
     }
     static constexpr std::array<std::uint8_t, 3> kSizes = {8, 9, 10};
-    row.NewSize = kSizes[c - static_cast<std::size_t>(FontCommand::N23)];
-    row.ChangeSize = true;
+    row.newSize = kSizes[c - static_cast<std::size_t>(FontCommand::Size8)];
+    row.changeSize = true;
 }
 
 void runCommand(AsciiTable& table, AsciiCommand command) {
@@ -60,10 +60,10 @@ void runCommand(FontTable& table, FontCommand command) {
 }
 
 void toggleChangeStyle(FontTable& table) {
-    if (auto* row = table.current()) row->ChangeStyle = !row->ChangeStyle;
+    if (auto* row = table.current()) row->changeStyle = !row->changeStyle;
 }
 void toggleChangeSize(FontTable& table) {
-    if (auto* row = table.current()) row->ChangeSize = !row->ChangeSize;
+    if (auto* row = table.current()) row->changeSize = !row->changeSize;
 }
 
 bool rowItemsVisible(const UnicodeTable& table) { return table.currentIndex() >= 0; }

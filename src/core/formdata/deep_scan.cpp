@@ -31,34 +31,34 @@ bool listedText(const formdata::Form& form, const formdata::FormText& text) {
 
 AsciiEntry asciiRow(const formdata::Form& form, const formdata::FormText& text) {
     AsciiEntry row;
-    row.Offset = text.lengthOffset;
-    row.Original = text.bytes;
-    row.Translation = text.bytes;
-    row.ControlName = text.control;
-    row.Block = static_cast<std::uint32_t>(form.number);
-    row.OriginalLength = static_cast<std::uint32_t>(text.bytes.size());
-    row.CurrentLength = row.OriginalLength;
-    row.Form = formLabel(form);
-    row.Property = text.property;
+    row.offset = text.lengthOffset;
+    row.original = text.bytes;
+    row.translation = text.bytes;
+    row.controlName = text.control;
+    row.block = static_cast<std::uint32_t>(form.number);
+    row.originalLength = static_cast<std::uint32_t>(text.bytes.size());
+    row.currentLength = row.originalLength;
+    row.form = formLabel(form);
+    row.property = text.property;
     return row;
 }
 
 FontEntry fontRow(const formdata::Form& form, const formdata::FormFont& font) {
     FontEntry row;
-    row.Offset = font.versionOffset + 1;
-    row.OriginalStyle = fontStyleFromByte(font.flags);
-    row.NewStyle = row.OriginalStyle;
+    row.offset = font.versionOffset + 1;
+    row.originalStyle = fontStyleFromByte(font.flags);
+    row.newStyle = row.originalStyle;
     const auto number =
         fontSizeNumber(font.size & 0xFF, (font.size >> 8) & 0xFF, (font.size >> 16) & 0xFF);
     // The writers rewrite only the three low size bytes, so a size whose high byte is set
     // is shown by its points even when its low bytes happen to match a slot.
     if (number && font.size <= 0xFFFFFF) {
-        row.OriginalSize = *number;
+        row.originalSize = *number;
     } else {
-        row.RawSize = font.size;
+        row.rawSize = font.size;
     }
-    row.Form = formLabel(form);
-    row.Control = font.control;
+    row.form = formLabel(form);
+    row.control = font.control;
     return row;
 }
 
@@ -91,7 +91,7 @@ Expected<DeepScanResult> deepScan(std::span<const std::uint8_t> image) {
         for (const auto& font : form.fonts) result.fonts.push_back(fontRow(form, font));
     }
     // The writers rely on ascending offsets; forms need not lie in GUI-table order.
-    const auto byOffset = [](const auto& a, const auto& b) { return a.Offset < b.Offset; };
+    const auto byOffset = [](const auto& a, const auto& b) { return a.offset < b.offset; };
     std::stable_sort(result.ascii.begin(), result.ascii.end(), byOffset);
     std::stable_sort(result.fonts.begin(), result.fonts.end(), byOffset);
     return result;

@@ -28,11 +28,11 @@ struct MarkedField {
 std::vector<MarkedField> markedFields(std::span<const AsciiEntry> rows) {
     std::vector<MarkedField> fields;
     for (const auto& row : rows) {
-        if (row.Flag.isNone()) continue;
-        const bool growing = row.Flag.kind() == LengthFlag::Kind::Grow;
-        const std::uint32_t n = row.Flag.amount();
-        const std::int64_t length = growing ? static_cast<std::int64_t>(row.Translation.size())
-                                            : static_cast<std::int64_t>(row.Original.size()) - n;
+        if (row.flag.isNone()) continue;
+        const bool growing = row.flag.kind() == LengthFlag::Kind::Grow;
+        const std::uint32_t n = row.flag.amount();
+        const std::int64_t length = growing ? static_cast<std::int64_t>(row.translation.size())
+                                            : static_cast<std::int64_t>(row.original.size()) - n;
         fields.push_back({&row, growing, n, length});
     }
     return fields;
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> fieldBytes(const MarkedField& f, std::uint8_t fill) {
     bytes.reserve(2 + length);
     bytes.push_back(static_cast<std::uint8_t>(length & 0xFF));
     bytes.push_back(length >= 256 ? 1 : 0);
-    bytes.insert(bytes.end(), f.row->Translation.begin(), f.row->Translation.end());
+    bytes.insert(bytes.end(), f.row->translation.begin(), f.row->translation.end());
     if (!f.growing && bytes.size() < 2 + length) bytes.resize(2 + length, fill);
     return bytes;
 }
@@ -72,8 +72,8 @@ std::vector<FieldChange> changesOf(const std::vector<MarkedField>& fields) {
     std::vector<FieldChange> changes;
     changes.reserve(fields.size());
     for (const auto& f : fields) {
-        auto bytes = fieldBytes(f, fillByte(f.row->Fill));
-        changes.push_back({f.row, f.row->Offset, static_cast<std::uint32_t>(f.row->Original.size()),
+        auto bytes = fieldBytes(f, fillByte(f.row->fill));
+        changes.push_back({f.row, f.row->offset, static_cast<std::uint32_t>(f.row->original.size()),
                            std::vector<std::uint8_t>(bytes.begin() + 2, bytes.end())});
     }
     return changes;
@@ -96,7 +96,7 @@ Expected<FormDataPlan> planFor(const std::vector<MarkedField>& fields, const std
     return planFormDataChanges(image->bytes(), changes);
 }
 
-std::string rowName(const AsciiEntry& row) { return "偏移量 " + std::to_string(row.Offset) + "（" + row.Flag.text() + "）"; }
+std::string rowName(const AsciiEntry& row) { return "偏移量 " + std::to_string(row.offset) + "（" + row.flag.text() + "）"; }
 
 // Checks the marked fields against each other and against the working copy; on success
 // returns the form-data size updates that go with them (none for pattern-scan rows).
@@ -112,8 +112,8 @@ Expected<FormDataPlan> checkedPlan(const std::vector<MarkedField>& fields, const
     std::uint64_t previousEnd = 0;
     for (const auto& f : fields) {
         const AsciiEntry& r = *f.row;
-        const std::uint64_t olen = r.Original.size();
-        const std::uint64_t tlen = r.Translation.size();
+        const std::uint64_t olen = r.original.size();
+        const std::uint64_t tlen = r.translation.size();
         if (f.growing && tlen != olen + f.n) {
             problems.push_back(rowName(r) + "：译文实际增长 " + std::to_string(static_cast<std::int64_t>(tlen - olen)) +
                                " 字节，与标志不符");
@@ -125,15 +125,15 @@ Expected<FormDataPlan> checkedPlan(const std::vector<MarkedField>& fields, const
         if (f.newLength < 0 || f.newLength > kMaxFieldLength) {
             problems.push_back(rowName(r) + "：新长度 " + std::to_string(f.newLength) + " 超出 0 到 511");
         }
-        if (r.Offset < previousEnd) {
+        if (r.offset < previousEnd) {
             problems.push_back(rowName(r) + "：与前一个加减字字串重叠或顺序颠倒");
         }
-        previousEnd = r.Offset + 2 + olen;
-        if (r.Offset > *size || *size - r.Offset < 2 + olen) {
+        previousEnd = r.offset + 2 + olen;
+        if (r.offset > *size || *size - r.offset < 2 + olen) {
             problems.push_back(rowName(r) + "：超出工作副本的范围");
         } else {
             std::uint8_t len[2];
-            if (auto rd = readExactly(file.fd(), r.Offset, len, workingCopy); !rd) return std::unexpected(rd.error());
+            if (auto rd = readExactly(file.fd(), r.offset, len, workingCopy); !rd) return std::unexpected(rd.error());
             if (len[0] + 256u * len[1] != olen) {
                 problems.push_back(rowName(r) + "：工作副本中该处的长度不是 " + std::to_string(olen));
             }
@@ -155,10 +155,10 @@ Expected<void> checkAddCharPreconditions(std::span<const AsciiEntry> rows, const
     return {};
 }
 
-Expected<void> RewriteField(RewriteFiles& files, std::uint64_t sourcePosition, std::uint64_t targetPosition,
+Expected<void> rewriteField(RewriteFiles& files, std::uint64_t sourcePosition, std::uint64_t targetPosition,
                             std::uint32_t n, std::string_view original, std::string_view translation,
                             std::uint8_t fill, bool growing, std::uint64_t nextPosition) {
-    const AsciiEntry row{.Original = std::string(original), .Translation = std::string(translation)};
+    const AsciiEntry row{.original = std::string(original), .translation = std::string(translation)};
     const std::int64_t length = growing ? static_cast<std::int64_t>(translation.size())
                                         : static_cast<std::int64_t>(original.size()) - n;
     const auto bytes = fieldBytes({&row, growing, n, length}, fill);
@@ -169,7 +169,7 @@ Expected<void> RewriteField(RewriteFiles& files, std::uint64_t sourcePosition, s
     return files.target->copyFrom(files.source, from, targetPosition + bytes.size(), end - from);
 }
 
-Expected<AddCharResult> AddCharPass(std::span<const AsciiEntry> rows, const fs::path& workingCopy,
+Expected<AddCharResult> addCharPass(std::span<const AsciiEntry> rows, const fs::path& workingCopy,
                                     const fs::path& patchedCopy) {
     std::error_code ec;
     if (!fs::exists(workingCopy, ec)) return AddCharResult{std::string(PatchMessages::kWorkingCopyMissing), 0};
@@ -189,7 +189,7 @@ Expected<AddCharResult> AddCharPass(std::span<const AsciiEntry> rows, const fs::
     RewriteFiles files{source.fd(), *sourceSize, &*staged};
 
     const auto changes = changesOf(fields);
-    const std::uint64_t head = fields.empty() ? *sourceSize : fields.front().row->Offset;
+    const std::uint64_t head = fields.empty() ? *sourceSize : fields.front().row->offset;
     if (auto c = staged->copyFrom(source.fd(), 0, 0, head); !c) return cannotCreate(c.error());
 
     std::int64_t byteShift = 0;
@@ -198,13 +198,13 @@ Expected<AddCharResult> AddCharPass(std::span<const AsciiEntry> rows, const fs::
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& f = fields[i];
         const auto& r = *f.row;
-        const std::uint64_t next = i + 1 < fields.size() ? fields[i + 1].row->Offset : 0;
-        const auto target = static_cast<std::uint64_t>(static_cast<std::int64_t>(r.Offset) + byteShift);
-        if (auto w = RewriteField(files, r.Offset, target, f.n, r.Original, r.Translation, fillByte(r.Fill), f.growing, next);
+        const std::uint64_t next = i + 1 < fields.size() ? fields[i + 1].row->offset : 0;
+        const auto target = static_cast<std::uint64_t>(static_cast<std::int64_t>(r.offset) + byteShift);
+        if (auto w = rewriteField(files, r.offset, target, f.n, r.original, r.translation, fillByte(r.fill), f.growing, next);
             !w) {
             return cannotCreate(w.error());
         }
-        expected.emplace_back(target, fieldBytes(f, fillByte(r.Fill)));
+        expected.emplace_back(target, fieldBytes(f, fillByte(r.fill)));
         byteShift += f.growing ? static_cast<std::int64_t>(f.n) : -static_cast<std::int64_t>(f.n);
     }
 

@@ -35,7 +35,7 @@ struct RewriteFiles {
 // Writes one marked field at its shifted position (new length, translation, and for a donor
 // the fill bytes up to its reduced length), then copies the working copy's bytes behind the
 // old field up to the next marked field (or to the end when `nextPosition` is 0).
-[[nodiscard]] Expected<void> RewriteField(RewriteFiles& files, std::uint64_t sourcePosition,
+[[nodiscard]] Expected<void> rewriteField(RewriteFiles& files, std::uint64_t sourcePosition,
                                           std::uint64_t targetPosition, std::uint32_t n,
                                           std::string_view original, std::string_view translation,
                                           std::uint8_t fill, bool growing, std::uint64_t nextPosition);
@@ -51,7 +51,7 @@ struct AddCharResult {
 // is only read. The new file is checked before it replaces the earlier patched copy: its
 // size is the working copy's and every rewritten field reads back at its shifted offset.
 // Preconditions (see above) are checked first; any failure leaves the earlier patched copy.
-[[nodiscard]] Expected<AddCharResult> AddCharPass(std::span<const AsciiEntry> rows,
+[[nodiscard]] Expected<AddCharResult> addCharPass(std::span<const AsciiEntry> rows,
                                                   const std::filesystem::path& workingCopy,
                                                   const std::filesystem::path& patchedCopy);
 

@@ -30,20 +30,20 @@ void writeName(std::span<std::uint8_t> image, std::size_t at, std::string_view n
 }
 }  // namespace
 
-Expected<FontPassOutcome> AdjustFontPass(std::span<std::uint8_t> image, std::span<const FontEntry> rows,
+Expected<FontPassOutcome> adjustFontPass(std::span<std::uint8_t> image, std::span<const FontEntry> rows,
                                          const FontPassSettings& s) {
     if (rows.empty()) return FontPassOutcome::NoFonts;
     for (const auto& row : rows) {
-        if (row.Offset > image.size() || image.size() - row.Offset < 8) {
-            return fail(Error::Code::Format, "字体记录超出工作副本的范围", "偏移量 " + std::to_string(row.Offset));
+        if (row.offset > image.size() || image.size() - row.offset < 8) {
+            return fail(Error::Code::Format, "字体记录超出工作副本的范围", "偏移量 " + std::to_string(row.offset));
         }
     }
     for (const auto& row : rows) {
-        auto* rec = image.data() + row.Offset;
+        auto* rec = image.data() + row.offset;
         rec[0] = s.charsetByte;
-        if (row.ChangeStyle && row.NewStyle) rec[2] = *row.NewStyle;
-        if (row.ChangeSize) {
-            if (const auto bytes = fontSizeBytes(row.NewSize)) std::copy(bytes->begin(), bytes->end(), rec + 5);
+        if (row.changeStyle && row.newStyle) rec[2] = *row.newStyle;
+        if (row.changeSize) {
+            if (const auto bytes = fontSizeBytes(row.newSize)) std::copy(bytes->begin(), bytes->end(), rec + 5);
         }
     }
     const auto sig = findHeaderSignature(image);

@@ -35,7 +35,7 @@ enum class FontPassOutcome : std::uint8_t {
 // Sets the character set of every font record, its style and size when the row asks for
 // them, then the language DLL name (followed by one zero byte) in the program header.
 // A style that is none of the eight, or a size without size bytes, leaves those bytes.
-[[nodiscard]] Expected<FontPassOutcome> AdjustFontPass(std::span<std::uint8_t> image,
+[[nodiscard]] Expected<FontPassOutcome> adjustFontPass(std::span<std::uint8_t> image,
                                                        std::span<const FontEntry> rows,
                                                        const FontPassSettings& settings);
 

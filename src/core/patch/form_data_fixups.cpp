@@ -21,7 +21,7 @@ std::uint32_t readLittle(std::span<const std::uint8_t> bytes, std::uint64_t at, 
 }
 
 std::string rowName(const AsciiEntry& row) {
-    return "偏移量 " + std::to_string(row.Offset) + "（" + row.Flag.text() + "）";
+    return "偏移量 " + std::to_string(row.offset) + "（" + row.flag.text() + "）";
 }
 
 struct TextRef {
@@ -79,9 +79,9 @@ Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> image,
         }
         const Form& form = data->forms[found->second.form];
         const FormText& text = form.texts[found->second.text];
-        if (static_cast<std::uint32_t>(form.number) != row.Block) {
+        if (static_cast<std::uint32_t>(form.number) != row.block) {
             problems.push_back(rowName(row) + "：此字串属于" + formName(form) + "，不是块 " +
-                               std::to_string(row.Block));
+                               std::to_string(row.block));
             continue;
         }
         if (text.kind == TextKind::Utf16 || text.bytes.size() != c.oldLength) {

@@ -41,22 +41,22 @@ public:
     bool go(const PatchOptions& options) {
         auto checked = checkPatchOptions(options);
         if (!checked) return failed(checked.error());
-        if (!A_view(snap_.ascii)) return failed(unbalancedMessage(snap_.ascii));
+        if (!checkBalance(snap_.ascii)) return failed(unbalancedMessage(snap_.ascii));
         std::error_code ec;
-        if (!fs::is_regular_file(paths_.TargetPath(), ec)) return failed(std::string(PatchMessages::kTargetMissingAtStart));
+        if (!fs::is_regular_file(paths_.targetPath(), ec)) return failed(std::string(PatchMessages::kTargetMissingAtStart));
         if (checked->addCharPass) {
-            if (auto ok = checkAddCharPreconditions(snap_.ascii, paths_.WorkingCopy()); !ok) return failed(ok.error());
+            if (auto ok = checkAddCharPreconditions(snap_.ascii, paths_.workingCopy()); !ok) return failed(ok.error());
         }
         // Without a backup a run could not be undone, so a failed backup stops it.
-        if (auto b = copyFileAtomic(paths_.WorkingCopy(), paths_.BackupCopy()); !b) return failed(b.error());
+        if (auto b = copyFileAtomic(paths_.workingCopy(), paths_.backupCopy()); !b) return failed(b.error());
         if (!inPlacePasses(*checked)) return false;
 
         if (checked->addCharPass) {
             emit(Kind::Status, PatchMessages::kStatusAddChar);
-            auto r = AddCharPass(snap_.ascii, paths_.WorkingCopy(), paths_.PatchedCopy());
+            auto r = addCharPass(snap_.ascii, paths_.workingCopy(), paths_.patchedCopy());
             if (!r) return failed(r.error());
             if (r->message) emit(Kind::Message, *r->message);
-        } else if (auto c = copyFileAtomic(paths_.WorkingCopy(), paths_.PatchedCopy()); !c) {
+        } else if (auto c = copyFileAtomic(paths_.workingCopy(), paths_.patchedCopy()); !c) {
             return failed(c.error());
         }
         if (!skipped_.empty()) emit(Kind::Message, skippedMessage(skipped_));
@@ -67,12 +67,12 @@ public:
 private:
     bool inPlacePasses(const CheckedPatchOptions& o) {
         if (!o.asciiPass && !o.unicodePass && !o.fontPass) return true;
-        auto image = readFileImage(paths_.WorkingCopy());
+        auto image = readFileImage(paths_.workingCopy());
         if (!image) return failed(image.error());
         bool changed = false;
         const auto targetThere = [&] {
             std::error_code ec;
-            if (fs::is_regular_file(paths_.TargetPath(), ec)) return true;
+            if (fs::is_regular_file(paths_.targetPath(), ec)) return true;
             emit(Kind::Message, PatchMessages::kTargetMissing);
             return false;
         };
@@ -80,7 +80,7 @@ private:
         if (o.asciiPass) {
             emit(Kind::Status, PatchMessages::kStatusAscii);
             if (targetThere()) {
-                auto r = WriteAsciiPass(image->bytes(), snap_.ascii);
+                auto r = writeAsciiPass(image->bytes(), snap_.ascii);
                 if (!r) return failed(r.error());
                 keepSkipped(*r);
                 changed = true;
@@ -89,7 +89,7 @@ private:
         if (o.unicodePass) {
             emit(Kind::Status, PatchMessages::kStatusUnicode);
             if (targetThere()) {
-                auto r = WriteUnicodePass(image->bytes(), snap_.unicode);
+                auto r = writeUnicodePass(image->bytes(), snap_.unicode);
                 if (!r) return failed(r.error());
                 keepSkipped(*r);
                 changed = true;
@@ -97,14 +97,14 @@ private:
         }
         if (o.fontPass) {
             emit(Kind::Status, PatchMessages::kStatusFonts);
-            auto r = AdjustFontPass(image->bytes(), snap_.font, {o.charsetByte, o.languageDll, o.fallback});
+            auto r = adjustFontPass(image->bytes(), snap_.font, {o.charsetByte, o.languageDll, o.fallback});
             if (!r) return failed(r.error());
             if (*r == FontPassOutcome::NoFonts) emit(Kind::Message, PatchMessages::kNoFonts);
             if (*r == FontPassOutcome::NoSignature) emit(Kind::Message, PatchMessages::kNoSignature);
             changed = changed || *r != FontPassOutcome::NoFonts;
         }
         if (!changed) return true;
-        if (auto w = writeFileAtomic(paths_.WorkingCopy(), image->bytes()); !w) return failed(w.error());
+        if (auto w = writeFileAtomic(paths_.workingCopy(), image->bytes()); !w) return failed(w.error());
         return true;
     }
 

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 Expected<RestoreResult> restoreWorkingCopy(const ProjectPaths& paths) {
     std::error_code ec;
-    if (!fs::exists(paths.BackupCopy(), ec)) return RestoreResult{false, std::string(PatchMessages::kBackupMissing)};
-    if (auto c = copyFileAtomic(paths.BackupCopy(), paths.WorkingCopy()); !c) {
+    if (!fs::exists(paths.backupCopy(), ec)) return RestoreResult{false, std::string(PatchMessages::kBackupMissing)};
+    if (auto c = copyFileAtomic(paths.backupCopy(), paths.workingCopy()); !c) {
         return fail(c.error().code, "还原失败：" + c.error().text, c.error().where);
     }
     return RestoreResult{true, std::string(PatchMessages::kRestored)};
@@ -23,7 +23,7 @@ Expected<RestoreResult> restoreWorkingCopy(const ProjectPaths& paths) {
 
 TestRunPlan planTestRun(const ProjectPaths& paths, bool onWindows, const std::optional<fs::path>& wine) {
     TestRunPlan plan;
-    plan.file = paths.PatchedCopy();
+    plan.file = paths.patchedCopy();
     std::error_code ec;
     if (!fs::is_regular_file(plan.file, ec)) return plan;
     std::string ext = paths.targetExtension().string();

@@ -5,21 +5,21 @@
 
 namespace varnelle {
 
-Expected<SkippedEntries> WriteAsciiPass(std::span<std::uint8_t> image, std::span<const AsciiEntry> rows) {
+Expected<SkippedEntries> writeAsciiPass(std::span<std::uint8_t> image, std::span<const AsciiEntry> rows) {
     SkippedEntries skipped;
     for (const auto& row : rows) {
-        if (!row.Flag.isNone() || row.isUntranslated()) continue;
-        const std::size_t slot = row.Original.size();
-        if (row.Translation.size() > slot) {
-            skipped.push_back({SkippedEntry::Table::Ascii, row.Offset});
+        if (!row.flag.isNone() || row.isUntranslated()) continue;
+        const std::size_t slot = row.original.size();
+        if (row.translation.size() > slot) {
+            skipped.push_back({SkippedEntry::Table::Ascii, row.offset});
             continue;
         }
-        if (row.Offset > image.size() || image.size() - row.Offset < 2 + slot) {
-            return fail(Error::Code::Format, "ASCII 字串超出工作副本的范围", "偏移量 " + std::to_string(row.Offset));
+        if (row.offset > image.size() || image.size() - row.offset < 2 + slot) {
+            return fail(Error::Code::Format, "ASCII 字串超出工作副本的范围", "偏移量 " + std::to_string(row.offset));
         }
-        auto* at = image.data() + row.Offset + 2;
-        at = std::copy(row.Translation.begin(), row.Translation.end(), at);
-        std::fill_n(at, slot - row.Translation.size(), row.Fill == FillCode::Zero ? 0x00 : 0x20);
+        auto* at = image.data() + row.offset + 2;
+        at = std::copy(row.translation.begin(), row.translation.end(), at);
+        std::fill_n(at, slot - row.translation.size(), row.fill == FillCode::Zero ? 0x00 : 0x20);
     }
     return skipped;
 }

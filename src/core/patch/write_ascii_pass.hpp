@@ -14,7 +14,7 @@ namespace varnelle {
 // are never touched; entries with "+N"/"-N" are left to the add-character pass. A plain
 // entry whose translation is longer than its place is skipped and returned. A field that
 // lies outside the image is an error (the table does not belong to this file).
-[[nodiscard]] Expected<SkippedEntries> WriteAsciiPass(std::span<std::uint8_t> image,
+[[nodiscard]] Expected<SkippedEntries> writeAsciiPass(std::span<std::uint8_t> image,
                                                       std::span<const AsciiEntry> rows);
 
 }  // namespace varnelle

@@ -13,7 +13,7 @@ namespace varnelle {
 // translation with 0x0000 or 0x0020 units, and sets the low 16 bits of the length prefix
 // (4 bytes before the text) when the entry carries a length value. A translation with more
 // code units than its original is skipped with its length value and returned.
-[[nodiscard]] Expected<SkippedEntries> WriteUnicodePass(std::span<std::uint8_t> image,
+[[nodiscard]] Expected<SkippedEntries> writeUnicodePass(std::span<std::uint8_t> image,
                                                         std::span<const UnicodeEntry> rows);
 
 }  // namespace varnelle

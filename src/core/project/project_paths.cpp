@@ -8,7 +8,7 @@ namespace varnelle {
 
 namespace fs = std::filesystem;
 
-fs::path ProjectPaths::ProjectFolder() const {
+fs::path ProjectPaths::projectFolder() const {
     // A trailing separator: the folder as a place that names are appended to.
     return targetFolder() / "VB_Project" / "";
 }
@@ -17,23 +17,23 @@ fs::path ProjectPaths::inProject(const fs::path& name) const {
     return targetFolder() / "VB_Project" / name;
 }
 
-fs::path ProjectPaths::WorkingCopy() const { return inProject(targetFileName()); }
-fs::path ProjectPaths::BackupCopy() const { return inProject("Temp.VBT"); }
+fs::path ProjectPaths::workingCopy() const { return inProject(targetFileName()); }
+fs::path ProjectPaths::backupCopy() const { return inProject("Temp.VBT"); }
 
-fs::path ProjectPaths::PatchedCopy() const {
+fs::path ProjectPaths::patchedCopy() const {
     fs::path name = targetFileName();
     name += "_ADD";
     name += targetExtension();
     return inProject(name);
 }
 
-fs::path ProjectPaths::AsciiDictionary() const {
+fs::path ProjectPaths::asciiDictionary() const {
     fs::path name = targetFileName();
     name += "_A.QXD";
     return inProject(name);
 }
 
-fs::path ProjectPaths::UnicodeDictionary() const {
+fs::path ProjectPaths::unicodeDictionary() const {
     fs::path name = targetFileName();
     name += "_D.QXD";
     return inProject(name);
@@ -42,7 +42,7 @@ fs::path ProjectPaths::UnicodeDictionary() const {
 fs::path basicDictionaryPath(const fs::path& programFolder) { return programFolder / "QX_Basic.QXD"; }
 
 Expected<ProjectPreparation> prepareProject(const ProjectPaths& paths) {
-    if (paths.TargetPath().empty() || paths.targetFileName().empty()) {
+    if (paths.targetPath().empty() || paths.targetFileName().empty()) {
         return fail(Error::Code::NotFound, "没有选择要打开的程序");
     }
     ProjectPreparation result;
@@ -52,11 +52,11 @@ Expected<ProjectPreparation> prepareProject(const ProjectPaths& paths) {
         result.folderCreated = fs::create_directories(folder, ec);
         if (ec) return fail(Error::Code::Io, ec.message(), folder.string());
     }
-    const fs::path working = paths.WorkingCopy();
+    const fs::path working = paths.workingCopy();
     if (!fs::exists(working, ec)) {
         // Copied whole or not at all: a half-copied working copy would be taken for a
         // good one at every later opening.
-        if (auto copied = copyFileAtomic(paths.TargetPath(), working); !copied) {
+        if (auto copied = copyFileAtomic(paths.targetPath(), working); !copied) {
             return std::unexpected(copied.error());
         }
         result.workingCopyCreated = true;

@@ -12,19 +12,19 @@ class ProjectPaths {
 public:
     explicit ProjectPaths(std::filesystem::path targetPath) : target_(std::move(targetPath)) {}
 
-    [[nodiscard]] const std::filesystem::path& TargetPath() const { return target_; }
+    [[nodiscard]] const std::filesystem::path& targetPath() const { return target_; }
     // The target's folder; the project folder lies in it.
     [[nodiscard]] std::filesystem::path targetFolder() const { return target_.parent_path(); }
     // File name with extension ("Setup.exe"), and the extension with its dot (".exe" or "").
     [[nodiscard]] std::filesystem::path targetFileName() const { return target_.filename(); }
     [[nodiscard]] std::filesystem::path targetExtension() const { return target_.extension(); }
 
-    [[nodiscard]] std::filesystem::path ProjectFolder() const;   // <folder>/VB_Project/
-    [[nodiscard]] std::filesystem::path WorkingCopy() const;     // VB_Project/Setup.exe
-    [[nodiscard]] std::filesystem::path BackupCopy() const;      // VB_Project/Temp.VBT
-    [[nodiscard]] std::filesystem::path PatchedCopy() const;     // VB_Project/Setup.exe_ADD.exe
-    [[nodiscard]] std::filesystem::path AsciiDictionary() const;    // VB_Project/Setup.exe_A.QXD
-    [[nodiscard]] std::filesystem::path UnicodeDictionary() const;  // VB_Project/Setup.exe_D.QXD
+    [[nodiscard]] std::filesystem::path projectFolder() const;   // <folder>/VB_Project/
+    [[nodiscard]] std::filesystem::path workingCopy() const;     // VB_Project/Setup.exe
+    [[nodiscard]] std::filesystem::path backupCopy() const;      // VB_Project/Temp.VBT
+    [[nodiscard]] std::filesystem::path patchedCopy() const;     // VB_Project/Setup.exe_ADD.exe
+    [[nodiscard]] std::filesystem::path asciiDictionary() const;    // VB_Project/Setup.exe_A.QXD
+    [[nodiscard]] std::filesystem::path unicodeDictionary() const;  // VB_Project/Setup.exe_D.QXD
 
 private:
     std::filesystem::path inProject(const std::filesystem::path& name) const;

@@ -6,7 +6,7 @@
 
 namespace varnelle {
 
-void ScanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
+void scanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
                const RowBatchSink<FontEntry>& sink) {
     const std::uint8_t* base = image.data();
     const std::size_t size = image.size();
@@ -42,10 +42,10 @@ void ScanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
                 pos += 3;
                 if (number) {
                     FontEntry row;
-                    row.Offset = offset;
-                    row.OriginalStyle = fontStyleFromByte(style);
-                    row.NewStyle = row.OriginalStyle;
-                    row.OriginalSize = *number;
+                    row.offset = offset;
+                    row.originalStyle = fontStyleFromByte(style);
+                    row.newStyle = row.originalStyle;
+                    row.originalSize = *number;
                     batch.push_back(row);
                     if (batch.size() >= kScanBatchRows) flush();
                 }
@@ -64,9 +64,9 @@ void ScanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
     if (control.progress) control.progress(size, size);
 }
 
-std::vector<FontEntry> ScanFonts(std::span<const std::uint8_t> image, const ScanControl& control) {
+std::vector<FontEntry> scanFonts(std::span<const std::uint8_t> image, const ScanControl& control) {
     std::vector<FontEntry> rows;
-    ScanFonts(image, control, [&](std::vector<FontEntry>&& batch) {
+    scanFonts(image, control, [&](std::vector<FontEntry>&& batch) {
         rows.insert(rows.end(), batch.begin(), batch.end());
     });
     return rows;

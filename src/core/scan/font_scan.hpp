@@ -12,10 +12,10 @@ namespace varnelle {
 // Lists font descriptors: version byte 01, character set (high byte 00), style, weight
 // 400/700/300, and three size bytes found in FontSizeTable. A candidate whose weight is
 // refused steps back so the walk goes on at its first weight byte.
-void ScanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
+void scanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
                const RowBatchSink<FontEntry>& sink);
 
-[[nodiscard]] std::vector<FontEntry> ScanFonts(std::span<const std::uint8_t> image,
+[[nodiscard]] std::vector<FontEntry> scanFonts(std::span<const std::uint8_t> image,
                                                const ScanControl& control = {});
 
 }  // namespace varnelle

@@ -87,13 +87,13 @@ private:
             if (!isTextByte(*b)) return r.pos();  // the refused byte is consumed
         }
         AsciiEntry row;
-        row.Offset = offset;
-        row.Original.assign(reinterpret_cast<const char*>(image_.data() + textAt), length);
-        row.Translation = row.Original;
-        row.ControlName.assign(reinterpret_cast<const char*>(image_.data() + nameAt), *nameLength);
-        row.Block = block;
-        row.OriginalLength = length;
-        row.CurrentLength = length;
+        row.offset = offset;
+        row.original.assign(reinterpret_cast<const char*>(image_.data() + textAt), length);
+        row.translation = row.original;
+        row.controlName.assign(reinterpret_cast<const char*>(image_.data() + nameAt), *nameLength);
+        row.block = block;
+        row.originalLength = length;
+        row.currentLength = length;
         batch_.push_back(std::move(row));
         if (batch_.size() >= kScanBatchRows) flush();
         return r.pos();
@@ -106,7 +106,7 @@ private:
 
 }  // namespace
 
-void ScanFormStrings(std::span<const std::uint8_t> image, const ScanControl& control,
+void scanFormStrings(std::span<const std::uint8_t> image, const ScanControl& control,
                      const RowBatchSink<AsciiEntry>& sink) {
     FormStringsScanner scanner(image, sink);
     const std::size_t size = image.size();
@@ -142,9 +142,9 @@ void ScanFormStrings(std::span<const std::uint8_t> image, const ScanControl& con
     if (control.progress) control.progress(size, size);
 }
 
-std::vector<AsciiEntry> ScanFormStrings(std::span<const std::uint8_t> image, const ScanControl& control) {
+std::vector<AsciiEntry> scanFormStrings(std::span<const std::uint8_t> image, const ScanControl& control) {
     std::vector<AsciiEntry> rows;
-    ScanFormStrings(image, control, [&](std::vector<AsciiEntry>&& batch) {
+    scanFormStrings(image, control, [&](std::vector<AsciiEntry>&& batch) {
         rows.insert(rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     });
     return rows;

@@ -70,7 +70,7 @@ void runScan(const std::filesystem::path& target, ScanObserver& observer, const 
         deliver(std::move(deep->ascii), [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
         observer.progress(ScanPhase::Ascii, image->bytes().size(), image->bytes().size());
     } else if (image) {
-        ScanFormStrings(image->bytes(), controlFor(ScanPhase::Ascii),
+        scanFormStrings(image->bytes(), controlFor(ScanPhase::Ascii),
                         [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
     } else if (image.error().code == Error::Code::TooLarge) {
         observer.message(image.error().describe());
@@ -87,7 +87,7 @@ void runScan(const std::filesystem::path& target, ScanObserver& observer, const 
         observer.clearUnicode();
         // A file that exists but could not be read has been reported by the first scan.
         if (image) {
-            ScanUnicodeStrings(image->bytes(), controlFor(ScanPhase::Unicode),
+            scanUnicodeStrings(image->bytes(), controlFor(ScanPhase::Unicode),
                                [&](std::vector<UnicodeEntry>&& rows) { observer.unicodeRows(std::move(rows)); });
         }
     }
@@ -98,7 +98,7 @@ void runScan(const std::filesystem::path& target, ScanObserver& observer, const 
             deliver(std::move(deep->fonts), [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
         }
     } else if (image) {
-        ScanFonts(image->bytes(), controlFor(ScanPhase::Font),
+        scanFonts(image->bytes(), controlFor(ScanPhase::Font),
                   [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
     }
 }

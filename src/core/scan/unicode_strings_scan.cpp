@@ -37,7 +37,7 @@ std::size_t nextFirst(const std::uint8_t* base, std::size_t i, std::size_t end) 
 
 }  // namespace
 
-void ScanUnicodeStrings(std::span<const std::uint8_t> image, const ScanControl& control,
+void scanUnicodeStrings(std::span<const std::uint8_t> image, const ScanControl& control,
                         const RowBatchSink<UnicodeEntry>& sink) {
     const std::uint8_t* base = image.data();
     const std::size_t words = image.size() / 2;  // a final odd byte is never read
@@ -60,10 +60,10 @@ void ScanUnicodeStrings(std::span<const std::uint8_t> image, const ScanControl& 
         if (i < words) ++i;  // the word that ended the run is consumed
         if (length >= kMinRun) {
             UnicodeEntry row;
-            row.Offset = start;
-            row.Original.resize(length);
-            for (std::size_t k = 0; k < length; ++k) row.Original[k] = static_cast<char>(base[2 * (start + k)]);
-            row.Translation = row.Original;
+            row.offset = start;
+            row.original.resize(length);
+            for (std::size_t k = 0; k < length; ++k) row.original[k] = static_cast<char>(base[2 * (start + k)]);
+            row.translation = row.original;
             batch.push_back(std::move(row));
             if (batch.size() >= kScanBatchRows) flush();
         } else {
@@ -84,9 +84,9 @@ void ScanUnicodeStrings(std::span<const std::uint8_t> image, const ScanControl& 
     if (control.progress) control.progress(image.size(), image.size());
 }
 
-std::vector<UnicodeEntry> ScanUnicodeStrings(std::span<const std::uint8_t> image, const ScanControl& control) {
+std::vector<UnicodeEntry> scanUnicodeStrings(std::span<const std::uint8_t> image, const ScanControl& control) {
     std::vector<UnicodeEntry> rows;
-    ScanUnicodeStrings(image, control, [&](std::vector<UnicodeEntry>&& batch) {
+    scanUnicodeStrings(image, control, [&](std::vector<UnicodeEntry>&& batch) {
         rows.insert(rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     });
     return rows;

@@ -51,93 +51,93 @@ Expected<FillCode> parseFillCode(std::string_view text) {
 
 std::string cellText(const AsciiEntry& r, AsciiColumn c) {
     switch (c) {
-        case AsciiColumn::Offset: return std::to_string(r.Offset);
-        case AsciiColumn::Original: return r.Original;
-        case AsciiColumn::Translation: return r.Translation;
-        case AsciiColumn::ControlName: return r.ControlName;
-        case AsciiColumn::Block: return std::to_string(r.Block);
-        case AsciiColumn::OriginalLength: return std::to_string(r.OriginalLength);
-        case AsciiColumn::CurrentLength: return std::to_string(r.CurrentLength);
-        case AsciiColumn::Fill: return std::string(fillText(r.Fill));
-        case AsciiColumn::Flag: return r.Flag.text();
-        case AsciiColumn::Form: return r.Form;
-        case AsciiColumn::Property: return r.Property;
+        case AsciiColumn::Offset: return std::to_string(r.offset);
+        case AsciiColumn::Original: return r.original;
+        case AsciiColumn::Translation: return r.translation;
+        case AsciiColumn::ControlName: return r.controlName;
+        case AsciiColumn::Block: return std::to_string(r.block);
+        case AsciiColumn::OriginalLength: return std::to_string(r.originalLength);
+        case AsciiColumn::CurrentLength: return std::to_string(r.currentLength);
+        case AsciiColumn::Fill: return std::string(fillText(r.fill));
+        case AsciiColumn::Flag: return r.flag.text();
+        case AsciiColumn::Form: return r.form;
+        case AsciiColumn::Property: return r.property;
     }
     return {};
 }
 
 std::string cellText(const UnicodeEntry& r, UnicodeColumn c) {
     switch (c) {
-        case UnicodeColumn::Offset: return std::to_string(r.Offset);
-        case UnicodeColumn::Original: return r.Original;
-        case UnicodeColumn::Translation: return r.Translation;
-        case UnicodeColumn::Fill: return std::string(fillText(r.Fill));
-        case UnicodeColumn::PrefixLength: return r.PrefixLength ? std::to_string(*r.PrefixLength) : "*";
+        case UnicodeColumn::Offset: return std::to_string(r.offset);
+        case UnicodeColumn::Original: return r.original;
+        case UnicodeColumn::Translation: return r.translation;
+        case UnicodeColumn::Fill: return std::string(fillText(r.fill));
+        case UnicodeColumn::PrefixLength: return r.prefixLength ? std::to_string(*r.prefixLength) : "*";
     }
     return {};
 }
 
 std::string cellText(const FontEntry& r, FontColumn c) {
     switch (c) {
-        case FontColumn::Offset: return std::to_string(r.Offset);
-        case FontColumn::OriginalStyle: return fontStyleNameGbk(r.OriginalStyle);
-        case FontColumn::OriginalSize: return r.RawSize ? fontPointsText(*r.RawSize) : std::to_string(r.OriginalSize);
-        case FontColumn::NewStyle: return fontStyleNameGbk(r.NewStyle);
-        case FontColumn::NewSize: return std::to_string(r.NewSize);
-        case FontColumn::ChangeStyle: return yesNo(r.ChangeStyle);
-        case FontColumn::ChangeSize: return yesNo(r.ChangeSize);
-        case FontColumn::Form: return r.Form;
-        case FontColumn::Control: return r.Control;
+        case FontColumn::Offset: return std::to_string(r.offset);
+        case FontColumn::OriginalStyle: return fontStyleNameGbk(r.originalStyle);
+        case FontColumn::OriginalSize: return r.rawSize ? fontPointsText(*r.rawSize) : std::to_string(r.originalSize);
+        case FontColumn::NewStyle: return fontStyleNameGbk(r.newStyle);
+        case FontColumn::NewSize: return std::to_string(r.newSize);
+        case FontColumn::ChangeStyle: return yesNo(r.changeStyle);
+        case FontColumn::ChangeSize: return yesNo(r.changeSize);
+        case FontColumn::Form: return r.form;
+        case FontColumn::Control: return r.control;
     }
     return {};
 }
 
 Expected<void> setCell(AsciiEntry& r, AsciiColumn c, std::string_view t) {
     switch (c) {
-        case AsciiColumn::Offset: return setNumber(r.Offset, t, UINT64_MAX);
-        case AsciiColumn::Original: r.Original = t; return {};
-        case AsciiColumn::Translation: r.Translation = t; return {};
-        case AsciiColumn::ControlName: r.ControlName = t; return {};
-        case AsciiColumn::Block: return setNumber(r.Block, t, UINT32_MAX);
-        case AsciiColumn::OriginalLength: return setNumber(r.OriginalLength, t, UINT32_MAX);
-        case AsciiColumn::CurrentLength: return setNumber(r.CurrentLength, t, UINT32_MAX);
+        case AsciiColumn::Offset: return setNumber(r.offset, t, UINT64_MAX);
+        case AsciiColumn::Original: r.original = t; return {};
+        case AsciiColumn::Translation: r.translation = t; return {};
+        case AsciiColumn::ControlName: r.controlName = t; return {};
+        case AsciiColumn::Block: return setNumber(r.block, t, UINT32_MAX);
+        case AsciiColumn::OriginalLength: return setNumber(r.originalLength, t, UINT32_MAX);
+        case AsciiColumn::CurrentLength: return setNumber(r.currentLength, t, UINT32_MAX);
         case AsciiColumn::Fill: {
             auto f = parseFillCode(t);
             if (!f) return std::unexpected(f.error());
-            r.Fill = *f;
+            r.fill = *f;
             return {};
         }
         case AsciiColumn::Flag: {
             auto f = LengthFlag::parse(t);
             if (!f) return std::unexpected(f.error());
-            r.Flag = *f;
+            r.flag = *f;
             return {};
         }
-        case AsciiColumn::Form: r.Form = t; return {};
-        case AsciiColumn::Property: r.Property = t; return {};
+        case AsciiColumn::Form: r.form = t; return {};
+        case AsciiColumn::Property: r.property = t; return {};
     }
     return {};
 }
 
 Expected<void> setCell(UnicodeEntry& r, UnicodeColumn c, std::string_view t) {
     switch (c) {
-        case UnicodeColumn::Offset: return setNumber(r.Offset, t, UINT64_MAX);
-        case UnicodeColumn::Original: r.Original = t; return {};
-        case UnicodeColumn::Translation: r.Translation = t; return {};
+        case UnicodeColumn::Offset: return setNumber(r.offset, t, UINT64_MAX);
+        case UnicodeColumn::Original: r.original = t; return {};
+        case UnicodeColumn::Translation: r.translation = t; return {};
         case UnicodeColumn::Fill: {
             auto f = parseFillCode(t);
             if (!f) return std::unexpected(f.error());
-            r.Fill = *f;
+            r.fill = *f;
             return {};
         }
         case UnicodeColumn::PrefixLength: {
             if (t == "*") {
-                r.PrefixLength.reset();
+                r.prefixLength.reset();
                 return {};
             }
             auto v = parseDecimal(t, 0xFFFF);
             if (!v) return std::unexpected(v.error());
-            r.PrefixLength = static_cast<std::uint32_t>(*v);
+            r.prefixLength = static_cast<std::uint32_t>(*v);
             return {};
         }
     }
@@ -146,32 +146,32 @@ Expected<void> setCell(UnicodeEntry& r, UnicodeColumn c, std::string_view t) {
 
 Expected<void> setCell(FontEntry& r, FontColumn c, std::string_view t) {
     switch (c) {
-        case FontColumn::Offset: return setNumber(r.Offset, t, UINT64_MAX);
+        case FontColumn::Offset: return setNumber(r.offset, t, UINT64_MAX);
         case FontColumn::OriginalStyle:
         case FontColumn::NewStyle: {
             auto s = parseFontStyle(t);
             if (!s) return std::unexpected(s.error());
-            (c == FontColumn::NewStyle ? r.NewStyle : r.OriginalStyle) = *s;
+            (c == FontColumn::NewStyle ? r.newStyle : r.originalStyle) = *s;
             return {};
         }
         case FontColumn::OriginalSize: {
             auto v = parseDecimal(t, 15);
             if (!v || *v < 2) return fail(Error::Code::InvalidValue, "原字号只能是 2 到 15");
-            r.OriginalSize = static_cast<std::uint8_t>(*v);
-            r.RawSize.reset();
+            r.originalSize = static_cast<std::uint8_t>(*v);
+            r.rawSize.reset();
             return {};
         }
         case FontColumn::NewSize: {
             if (t != "8" && t != "9" && t != "10") {
                 return fail(Error::Code::InvalidValue, "调整字号只能是 8、9 或 10");
             }
-            r.NewSize = static_cast<std::uint8_t>(t == "10" ? 10 : t[0] - '0');
+            r.newSize = static_cast<std::uint8_t>(t == "10" ? 10 : t[0] - '0');
             return {};
         }
-        case FontColumn::ChangeStyle: r.ChangeStyle = *parseYesNo(t); return {};
-        case FontColumn::ChangeSize: r.ChangeSize = *parseYesNo(t); return {};
-        case FontColumn::Form: r.Form = t; return {};
-        case FontColumn::Control: r.Control = t; return {};
+        case FontColumn::ChangeStyle: r.changeStyle = *parseYesNo(t); return {};
+        case FontColumn::ChangeSize: r.changeSize = *parseYesNo(t); return {};
+        case FontColumn::Form: r.form = t; return {};
+        case FontColumn::Control: r.control = t; return {};
     }
     return {};
 }

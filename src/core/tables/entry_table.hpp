@@ -36,7 +36,6 @@ public:
     [[nodiscard]] Row& at(std::size_t i) { return rows_.at(i); }
     [[nodiscard]] std::span<const Row> rows() const { return rows_; }
 
-    void setImage(std::size_t i, int image) { rows_.at(i).Image = image; }
 
     [[nodiscard]] bool isSelected(std::size_t i) const { return selected_.at(i) != 0; }
     void setSelected(std::size_t i, bool on) { selected_.at(i) = on ? 1 : 0; }
