@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "project/working_copy.hpp"
 #include "scan/scan_run.hpp"
 #include "tables/cells.hpp"
 #include "text/code_page.hpp"
@@ -127,22 +129,46 @@ void printTextTable(const char* title, const EntryTable<Row>& table,
 
 }  // namespace
 
-Expected<ScannedProject> openAndScan(const fs::path& target, ScanOptions options) {
+Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options) {
     std::error_code ec;
     if (!fs::exists(target, ec)) return fail(Error::Code::NotFound, "找不到要提取的文件", target.string());
     if (!fs::is_regular_file(target, ec)) return fail(Error::Code::Io, "不是普通文件", target.string());
     if (::access(target.c_str(), R_OK) != 0) return fail(Error::Code::Io, "无法读取该文件", target.string());
 
-    ScannedProject project{ProjectPaths(fs::absolute(target, ec)), {}, {}, options.deep};
-    if (auto prepared = prepareProject(project.paths); !prepared) return std::unexpected(prepared.error());
+    const fs::path absolute = fs::absolute(target, ec);
+    auto program = readProgram(absolute);
+    if (!program) return std::unexpected(program.error());
+    ScannedProject project{ProjectPaths(absolute), std::move(*program), {}, {}, options.deep};
+    auto opened = openProject(project.paths, project.program, {.renewStale = options.renew});
+    if (!opened) return std::unexpected(opened.error());
+    if (opened->staleWorkingCopy) {
+        return fail(Error::Code::InvalidValue,
+                    *opened->staleWorkingCopy + "。用 --renew 重新做一个工作副本（旧的会改名保留）",
+                    project.paths.workingCopy().string());
+    }
+    if (opened->retiredWorkingCopy) {
+        project.messages.push_back("已重新做了工作副本，旧的存为 " + opened->retiredWorkingCopy->string());
+    }
 
-    const auto size = fs::file_size(target, ec);
-    const bool showProgress = !ec && size >= kProgressThreshold && ::isatty(STDERR_FILENO);
+    const bool showProgress = project.program.digest().size >= kProgressThreshold && ::isatty(STDERR_FILENO);
     {
         CollectingObserver observer(project, showProgress);
-        runScan(project.paths.targetPath(), observer, nullptr, options);
+        runScan(project.program, observer, nullptr, {.deep = options.deep});
     }
     return project;
+}
+
+ProjectTables scanProgram(const Program& program, bool deep) {
+    ScannedProject project{ProjectPaths(program.path()), programFromBytes(program.path(), {}), {}, {}, deep};
+    CollectingObserver observer(project, false);
+    runScan(program, observer, nullptr, {.deep = deep});
+    return std::move(project.tables);
+}
+
+void addRenewFlag(CLI::App& command, bool& renew) {
+    command.add_flag("--renew", renew,
+                     "When the working copy was made from another build of the target, keep it as a dated "
+                     ".old file and make a new one");
 }
 
 void printTables(const ProjectTables& t, bool json, bool deep) {

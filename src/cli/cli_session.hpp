@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "program/program.hpp"
 #include "project/project_paths.hpp"
 #include "scan/scan_run.hpp"
 #include "tables/entry_table.hpp"
+
+namespace CLI {
+class App;
+}
 
 namespace varnelle::cli {
 
@@ -15,15 +20,28 @@ namespace varnelle::cli {
 // copy prepared, the three scans run, their messages collected.
 struct ScannedProject {
     ProjectPaths paths;
+    Program program;  // the target as it was read
     ProjectTables tables;
     std::vector<std::string> messages;  // UTF-8, in the order the scans raised them
     bool deep = false;                  // the deep scan was asked for (tables gain its columns)
 };
 
-// Fails with a clear error for a target that is missing or not a readable file.
-// Shows progress on stderr for large targets when stderr is a terminal.
-// With options.deep the ASCII and font tables come from the deep scan (--deep).
-[[nodiscard]] Expected<ScannedProject> openAndScan(const std::filesystem::path& target, ScanOptions options = {});
+struct OpenOptions {
+    bool deep = false;   // --deep: the ASCII and font tables come from the deep scan
+    bool renew = false;  // --renew: replace a working copy made from another build of the target
+};
+
+// Reads the target (refusing a missing, unreadable or too large file before anything is
+// written), opens its project and scans it. A working copy made from another build of the
+// target is refused unless options.renew. Shows progress on stderr for large targets when
+// stderr is a terminal.
+[[nodiscard]] Expected<ScannedProject> openAndScan(const std::filesystem::path& target, OpenOptions options = {});
+
+// The three tables of a program read earlier, without opening its project.
+[[nodiscard]] ProjectTables scanProgram(const Program& program, bool deep);
+
+// Adds --renew to a command that opens a target.
+void addRenewFlag(CLI::App& command, bool& renew);
 
 // Prints the three tables: aligned text with the column headers, or one JSON object
 // {"ascii": [...], "unicode": [...], "font": [...]} keyed by field names. With `deep` the

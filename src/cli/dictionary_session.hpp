@@ -90,7 +90,7 @@ inline void translateProject(ScannedProject& project, const DictionarySource& so
 // Opens and scans the target and, when a dictionary is named, translates both tables
 // from it. Missing dictionaries and targets end the command before any work is done.
 inline ScannedProject openScanAndTranslate(const std::string& target, const std::optional<DictionarySource>& source,
-                                           ScanOptions options) {
+                                           OpenOptions options) {
     if (source) {
         std::error_code ec;
         requireDictionaries(*source, ProjectPaths(std::filesystem::absolute(target, ec)));

@@ -7,7 +7,6 @@
 #include "cli_session.hpp"
 #include "commands.hpp"
 #include "dictionary_session.hpp"
-#include "edit/balance.hpp"
 #include "edit/edits_file.hpp"
 #include "patch/patch_run.hpp"
 
@@ -26,6 +25,7 @@ struct PatchCommandOptions {
     std::string languageDll = PatchOptions{}.languageDll;
     bool noFallback = false;
     bool deep = false;
+    bool renew = false;
 };
 
 [[noreturn]] void stop(const std::string& text, int code = 1) {
@@ -43,7 +43,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
         source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
     }
     // The dictionary first, then the hand edits: an edit overrides what the dictionary gave.
-    auto project = openScanAndTranslate(o.target, source, {.deep = o.deep});
+    auto project = openScanAndTranslate(o.target, source, OpenOptions{.deep = o.deep, .renew = o.renew});
 
     if (!o.edits.empty()) {
         std::ifstream in(o.edits, std::ios::binary);
@@ -53,18 +53,6 @@ void runPatchCommand(const PatchCommandOptions& o) {
         if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
     }
-    if (!checkBalance(project.tables.ascii.rows())) {
-        // Rows of the deep scan balance within their form; name the forms that do not.
-        const auto forms = unbalancedForms(project.tables.ascii.rows());
-        for (const auto& line : forms) std::cerr << "  " << formBalanceText(line) << '\n';
-        for (const auto& line : balanceList(project.tables.ascii.rows())) {
-            if (forms.empty() && !line.balanced()) {
-                std::cerr << "  块 " << line.block << "：加字 " << line.growth << "，减字 " << line.giveUp << '\n';
-            }
-        }
-        stop(std::string(kUnbalancedMessage));
-    }
-
     PatchOptions options;
     options.ascii = !o.noAscii;
     options.unicode = !o.noUnicode;
@@ -75,7 +63,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
     options.languageDll = o.languageDll;
     options.fallback = !o.noFallback;
 
-    const bool done = runPatch(project.paths, snapshotOf(project.tables), options, [](const PatchEvent& e) {
+    const bool done = runPatch(project.program, project.paths, snapshotOf(project.tables), options, [](const PatchEvent& e) {
         switch (e.kind) {
             case PatchEvent::Kind::Status: std::cout << e.text << '\n'; break;
             case PatchEvent::Kind::Message: std::cout << e.text << '\n'; break;
@@ -111,6 +99,7 @@ void addPatchCommand(CLI::App& app) {
     cmd->add_flag("--deep", o->deep,
                   "Read the ASCII strings and fonts from the forms' own structure; growth and give-up then "
                   "balance within each form");
+    addRenewFlag(*cmd, o->renew);
     cmd->callback([o] { runPatchCommand(*o); });
 }
 

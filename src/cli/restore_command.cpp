@@ -9,13 +9,31 @@
 namespace varnelle::cli {
 
 void addRestoreCommand(CLI::App& app) {
-    auto target = std::make_shared<std::string>();
+    struct Options {
+        std::string target;
+        bool original = false;
+        bool deep = false;
+    };
+    auto o = std::make_shared<Options>();
     auto* cmd = app.add_subcommand("restore", "Put the working copy back to its state before the last patch run");
-    cmd->add_option("TARGET", *target, "The VB5/6 program whose project is restored")->required();
-    cmd->callback([target] {
+    cmd->add_option("TARGET", o->target, "The VB5/6 program whose project is restored")->required();
+    cmd->add_flag("--original", o->original,
+                  "Make the working copy a copy of the untouched program again (the current one goes into the backup)");
+    cmd->add_flag("--deep", o->deep, "Scan the forms' own structure to check a backup of an older version");
+    cmd->callback([o] {
         std::error_code ec;
-        const ProjectPaths paths(std::filesystem::absolute(*target, ec));
-        auto result = restoreWorkingCopy(paths);
+        const std::filesystem::path target = std::filesystem::absolute(o->target, ec);
+        auto program = readProgram(target);
+        if (!program) {
+            printError(program.error());
+            throw CLI::RuntimeError(1);
+        }
+        const ProjectPaths paths(target);
+        Expected<RestoreResult> result = o->original ? restoreOriginal(paths, *program) : [&] {
+            const auto tables = scanProgram(*program, o->deep);
+            const auto writable = writableRanges(tables.ascii.rows(), tables.unicode.rows(), tables.font.rows(), *program);
+            return restoreWorkingCopy(paths, *program, writable);
+        }();
         if (!result) {
             printError(result.error());
             throw CLI::RuntimeError(1);

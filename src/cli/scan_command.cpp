@@ -11,6 +11,7 @@ void addScanCommand(CLI::App& app) {
         std::string target;
         bool json = false;
         bool deep = false;
+        bool renew = false;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand("scan", "Open a target (project folder, working copy) and list its three tables");
@@ -18,8 +19,9 @@ void addScanCommand(CLI::App& app) {
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
     cmd->add_flag("--deep", opts->deep,
                   "Read the ASCII strings and fonts from the forms' own structure (falls back to the pattern scans)");
+    addRenewFlag(*cmd, opts->renew);
     cmd->callback([opts] {
-        auto project = openAndScan(opts->target, {.deep = opts->deep});
+        auto project = openAndScan(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});
         if (!project) {
             printError(project.error());
             throw CLI::RuntimeError(1);

@@ -6,6 +6,7 @@
 #include "../../tools/fixture/target_builder.hpp"
 #include "cli/cli_support.hpp"
 #include "core/temp_dir.hpp"
+#include "project/backup_file.hpp"
 #include "text/code_page.hpp"
 
 namespace varnelle {
@@ -74,13 +75,19 @@ protected:
     fs::path target = dir.path() / "Demo.exe";
     fs::path project = dir.path() / "VB_Project";
     fs::path working = project / "Demo.exe";
-    fs::path backup = project / "Temp.VBT";
+    fs::path backup = project / "Demo.exe.VBT";
     fs::path patched = project / "Demo.exe_ADD.exe";
     fs::path edits = dir.path() / "edits.tsv";
 
     void SetUp() override { test::writeFile(target, sample.bytes); }
     std::string o(std::size_t v) const { return std::to_string(v); }
     std::string quoted(const fs::path& p) const { return "'" + p.string() + "'"; }
+    // The working copy's bytes as the backup holds them, behind its head.
+    std::string backupContent() const {
+        auto b = readBackup(backup);
+        if (!b) return "unreadable backup: " + b.error().describe();
+        return {b->content.begin(), b->content.end()};
+    }
 };
 
 TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
@@ -111,7 +118,7 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
     put(wc, sample.sig + 6, std::string("VB6CHS.DLL\0", 11));
     put(wc, sample.sig + 0x14, std::string("*\0", 2));
     EXPECT_EQ(test::readFile(working), wc);
-    EXPECT_EQ(test::readFile(backup), sample.bytes);
+    EXPECT_EQ(backupContent(), sample.bytes);
 
     // The add-character pass: OK grows by 2, Cancel gives up 2, the stretch between moves.
     std::string want = wc.substr(0, sample.ok) + std::string("\x04\x00", 2) + gbk("确定") +
@@ -124,7 +131,7 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
     const auto second = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(test::readFile(patched), patchedOnce);
-    EXPECT_EQ(test::readFile(backup), wc);
+    EXPECT_EQ(backupContent(), wc);
 
     test::writeFile(working, "changed since");
     const auto restored = test::runCli("restore " + quoted(target));

@@ -96,7 +96,7 @@ struct DeepEdits {
 
 }  // namespace
 
-TEST(DeepBalance, DeepRowsBalanceWithinTheirFormPatternRowsOverTheTable) {
+TEST(DeepBalance, RowsBalanceWithinTheirBlockOrForm) {
     struct Case {
         const char* what;
         std::vector<AsciiEntry> rows;
@@ -116,32 +116,36 @@ TEST(DeepBalance, DeepRowsBalanceWithinTheirFormPatternRowsOverTheTable) {
          {deepRow(1, "frmA", "+3"), deepRow(1, "frmA", "-1"), deepRow(1, "frmA", "-1")},
          false,
          {{1, 3, 2, "frmA"}}},
-        {"pattern blocks may lend to each other",
+        {"pattern blocks cannot lend to each other either",
          {patternRow(1, "+2"), patternRow(2, "-2")},
+         false,
+         {{1, 2, 0, ""}, {2, 0, 2, ""}}},
+        {"a pattern block balances within itself",
+         {patternRow(1, "+2"), patternRow(1, "-2"), patternRow(2, "*")},
          true,
          {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(checkBalance(c.rows), c.balanced);
-        EXPECT_EQ(unbalancedForms(c.rows), c.unbalanced);
+        EXPECT_EQ(unbalancedBlocks(c.rows), c.unbalanced);
     }
     const std::vector<AsciiEntry> crossing = {deepRow(1, "frmA", "+2"), deepRow(2, "frmB", "-2")};
-    EXPECT_EQ(unbalancedMessage(crossing),
+    EXPECT_EQ(unbalancedMessage(unbalancedBlocks(crossing)),
               "字串加字未配平，请检查!\n窗体 frmA（块 1）：加字 2，减字 0\n窗体 frmB（块 2）：加字 "
               "0，减字 2");
     EXPECT_EQ(balanceList(crossing),
               (std::vector<BalanceLine>{{1, 2, 0, "frmA"}, {2, 0, 2, "frmB"}}));
-    EXPECT_EQ(unbalancedMessage(std::vector<AsciiEntry>{patternRow(1, "+1")}),
-              "字串加字未配平，请检查!");
+    EXPECT_EQ(unbalancedMessage(unbalancedBlocks(std::vector<AsciiEntry>{patternRow(1, "+1")})),
+              "字串加字未配平，请检查!\n块 1：加字 1，减字 0");
 }
 
 TEST(DeepAddChar, PatchedFormsReadBackWithMovedSizesAndListLengths) {
     DeepEdits e;
     const auto before = formdata::readFormData(readAll(e.working)).value();
-    auto done = addCharPass(e.rows, e.working, e.patched);
+    auto done = addCharPass(e.rows, readAll(e.working), &before, e.patched);
     ASSERT_TRUE(done) << done.error().describe();
-    EXPECT_EQ(done->fieldsRewritten, 6u);
+    EXPECT_EQ(*done, 6u);
 
     const auto bytes = readAll(e.patched);
     ASSERT_EQ(bytes.size(), fs::file_size(e.working));
@@ -219,18 +223,21 @@ TEST(DeepAddChar, RefusesRowsThatDoNotFitTheirFormAndWritesNothing) {
             r.flag = LengthFlag::none();
         }
         c.change(e.rows);
-        const auto checked = checkAddCharPreconditions(e.rows, e.working);
+        const auto working = readAll(e.working);
+        const auto forms = formdata::readFormData(working).value();
+        const auto checked = planAddChar(e.rows, working, &forms);
         ASSERT_FALSE(checked);
         EXPECT_NE(checked.error().text.find(c.says), std::string::npos) << checked.error().text;
-        EXPECT_FALSE(addCharPass(e.rows, e.working, e.patched));
+        EXPECT_FALSE(addCharPass(e.rows, working, &forms, e.patched));
         EXPECT_FALSE(fs::exists(e.patched));
     }
 }
 
 TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
     DeepEdits e;
-    ASSERT_TRUE(addCharPass(e.rows, e.working, e.patched));
     const auto working = readAll(e.working);
+    const auto forms = formdata::readFormData(working).value();
+    ASSERT_TRUE(addCharPass(e.rows, working, &forms, e.patched));
     const auto patched = readAll(e.patched);
 
     std::vector<FieldChange> changes;
@@ -241,7 +248,7 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
             text.resize(r.original.size() - r.flag.amount(), 0);
         changes.push_back({&r, r.offset, static_cast<std::uint32_t>(r.original.size()), text});
     }
-    const auto plan = planFormDataChanges(working, changes);
+    const auto plan = planFormDataChanges(&forms, changes);
     ASSERT_TRUE(plan) << plan.error().describe();
     ASSERT_EQ(plan->forms.size(), 2u);
 

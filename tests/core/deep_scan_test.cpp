@@ -172,7 +172,10 @@ TEST(DeepScanRun, DeepRunTakesTheFormDataAndKeepsTheUnicodeScan) {
 TEST(DeepScanRun, TargetWithoutFormDataFallsBackToThePatternScans) {
     test::TempDir dir;
     const auto target = dir.path() / "Sample.exe";
-    const auto bytes = fixture::buildSampleProgram();
+    auto built = fixture::buildFormProgram(test::deepProgram());
+    // The GUI table's address no longer points into the file.
+    built.bytes[built.headerOffset + 0x4F] = 0x7F;
+    const auto& bytes = built.bytes;
     test::writeBytes(target, bytes);
     Recorder rec;
     runScan(target, rec, nullptr, {.deep = true});

@@ -133,8 +133,8 @@ TEST(Balance, GlobalCheckAndPerBlockList) {
         {{}, true, {}},
         {{flagged(1, "+5")}, false, {{1, 5, 0}}},
         {{flagged(1, "+3"), flagged(1, "-3"), flagged(2, "*"), flagged(2, "*")}, true, {{1, 3, 3}, {2, 0, 0}}},
-        // Balanced over the table, not per block.
-        {{flagged(1, "+2"), flagged(2, "-2")}, true, {{1, 2, 0}, {2, 0, 2}}},
+        // Bytes cannot move across blocks: each block balances on its own.
+        {{flagged(1, "+2"), flagged(2, "-2")}, false, {{1, 2, 0}, {2, 0, 2}}},
         // A block that comes back after another one gets a line per run of rows.
         {{flagged(1, "+1"), flagged(2, "*"), flagged(1, "-1"), flagged(3, "*")}, true,
          {{1, 1, 0}, {2, 0, 0}, {1, 0, 1}, {3, 0, 0}}},

@@ -35,7 +35,9 @@ TEST(LargeTarget, OneGibibyteSparseFileIsScannedWithinItsOwnSize) {
     ASSERT_TRUE(makeSparse(target, std::uint64_t{1} << 30));
     CountingObserver observer;
     runScan(target, observer);
-    EXPECT_TRUE(observer.messages.empty());
+    // Zeros are no VB program: said once, and the scans still run over the whole file.
+    ASSERT_EQ(observer.messages.size(), 1u);
+    EXPECT_NE(observer.messages[0].find("不是 VB5/6 程序"), std::string::npos);
     EXPECT_EQ(observer.rows, 0u);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -107,7 +107,7 @@ Bytes headerImage(std::string_view name) {
 TEST(adjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     Bytes image = headerImage("VB6CHS.DLL");
     std::vector<FontEntry> rows = {{.offset = 0x41, .newStyle = 6, .newSize = 10, .changeStyle = true}};
-    auto r = adjustFontPass(image, rows, {.charsetByte = 0x86, .languageDll = "*", .fallback = true});
+    auto r = adjustFontPass(image, rows, {.charsetByte = 0x86, .languageDll = "*", .fallback = true, .header = 0x20});
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, FontPassOutcome::Adjusted);
     EXPECT_EQ((Bytes(image.begin() + 0x41, image.begin() + 0x49)), (Bytes{0x86, 0, 6, 0, 0, 0xDC, 0x7C, 0x01}));
@@ -118,7 +118,7 @@ TEST(adjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     image = headerImage("*");
     rows[0].changeStyle = false;
     rows[0].changeSize = false;
-    r = adjustFontPass(image, rows, {.charsetByte = 0x00, .languageDll = "VB5CHS.DLL", .fallback = false});
+    r = adjustFontPass(image, rows, {.charsetByte = 0x00, .languageDll = "VB5CHS.DLL", .fallback = false, .header = 0x20});
     EXPECT_EQ((Bytes(image.begin() + 0x41, image.begin() + 0x49)), (Bytes(8, 0)));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x26)), "VB5CHS.DLL");
     EXPECT_EQ(image[0x34], '~');
@@ -130,22 +130,16 @@ TEST(adjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     EXPECT_EQ(*adjustFontPass(none, rows, {}), FontPassOutcome::NoSignature);
 }
 
-TEST(HeaderSignature, SearchStartsAtByteOneAndSkipsTheThreeBytesAfterAV) {
-    const auto find = [](std::string_view s) {
-        return findHeaderSignature({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
-    };
-    EXPECT_EQ(find("VB5!........"), std::nullopt);  // byte 0 is not looked at
-    EXPECT_EQ(find(".VB5!"), 1u);
-    EXPECT_EQ(find(".VVB5!......"), std::nullopt);
-    EXPECT_EQ(find(".VVB5!..VB5!"), 8u);
-    EXPECT_EQ(find("..VB5"), std::nullopt);
-}
-
 class AddChar : public ::testing::Test {
 protected:
     test::TempDir dir;
     std::filesystem::path working = dir.path() / "Demo.exe";
     std::filesystem::path patched = dir.path() / "Demo.exe_ADD.exe";
+
+    Expected<std::size_t> pass(std::span<const AsciiEntry> rows) {
+        const std::string bytes = test::readFile(working);
+        return addCharPass(rows, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, nullptr, patched);
+    }
 };
 
 TEST_F(AddChar, WorkedExampleMovesTheStretchAndKeepsTheSize) {
@@ -155,9 +149,9 @@ TEST_F(AddChar, WorkedExampleMovesTheStretchAndKeepsTheSize) {
     test::writeBytes(working, image);
     const std::vector<AsciiEntry> rows = {asciiRow(100, "OK", gbk("确定"), "+2"),
                                           asciiRow(200, "Cancel", gbk("取消"), "-2")};
-    const auto r = addCharPass(rows, working, patched);
+    const auto r = pass(rows);
     ASSERT_TRUE(r) << r.error().describe();
-    EXPECT_EQ(r->fieldsRewritten, 2u);
+    EXPECT_EQ(*r, 2u);
     Bytes want = image;
     want[100] = 4;
     std::string t = gbk("确定");
@@ -185,7 +179,7 @@ TEST_F(AddChar, LengthBytesAtTheBoundaryAndDonorFill) {
         test::writeBytes(working, image);
         const std::vector<AsciiEntry> rows = {asciiRow(10, original, std::string(c.growLength, 'x'), "+5"),
                                               asciiRow(1000, donor, "yy", "-5", FillCode::Space)};
-        ASSERT_TRUE(addCharPass(rows, working, patched));
+        ASSERT_TRUE(pass(rows));
         const std::string out = test::readFile(patched);
         EXPECT_EQ(static_cast<std::uint8_t>(out[10]), c.lo);
         EXPECT_EQ(static_cast<std::uint8_t>(out[11]), c.hi);
@@ -194,14 +188,10 @@ TEST_F(AddChar, LengthBytesAtTheBoundaryAndDonorFill) {
     }
 }
 
-TEST_F(AddChar, NoMarkedEntriesGivesAPlainCopyAndAMissingWorkingCopyAMessage) {
-    const auto missing = addCharPass({}, working, patched);
-    ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->message, std::string(PatchMessages::kWorkingCopyMissing));
-    EXPECT_FALSE(std::filesystem::exists(patched));
+TEST_F(AddChar, NoMarkedEntriesGivesAPlainCopy) {
     const Bytes image = patterned(5000);
     test::writeBytes(working, image);
-    ASSERT_TRUE(addCharPass({}, working, patched));
+    ASSERT_TRUE(pass({}));
     EXPECT_EQ(test::readFile(patched), test::readFile(working));
 }
 
@@ -225,7 +215,7 @@ TEST_F(AddChar, BrokenPreconditionsWriteNothingAndNameTheRows) {
         {{asciiRow(100, "OK", gbk("确定"), "+2")}, "相差 2"},
     };
     for (const auto& c : cases) {
-        const auto r = addCharPass(c.rows, working, patched);
+        const auto r = pass(c.rows);
         ASSERT_FALSE(r);
         EXPECT_NE(r.error().text.find(c.named), std::string::npos) << r.error().text;
         EXPECT_EQ(test::readFile(patched), "earlier patched copy");

@@ -4,6 +4,7 @@
 
 #include "project/file_ops.hpp"
 #include "project/project_paths.hpp"
+#include "project/working_copy.hpp"
 #include "temp_dir.hpp"
 
 using namespace varnelle;
@@ -35,37 +36,51 @@ TEST(ProjectPaths, DerivedNames) {
         EXPECT_EQ(p.patchedCopy().string(), c.patched) << c.target;
         EXPECT_EQ(p.asciiDictionary().string(), c.asciiDict) << c.target;
         EXPECT_EQ(p.unicodeDictionary().string(), c.unicodeDict) << c.target;
-        EXPECT_EQ(p.backupCopy(), fs::path(c.folder) / "Temp.VBT") << c.target;
+        EXPECT_EQ(p.backupCopy(), fs::path(c.working + std::string(".VBT"))) << c.target;
+        EXPECT_EQ(p.legacyBackupCopy(), fs::path(c.folder) / "Temp.VBT") << c.target;
     }
     EXPECT_EQ(basicDictionaryPath("/opt/varnelle").string(), "/opt/varnelle/QX_Basic.QXD");
 }
 
-TEST(ProjectPaths, OpenStepCreatesTheFolderAndCopiesOnlyOnce) {
+TEST(ProjectPaths, OpenStepCreatesTheFolderCopiesOnlyOnceAndNoticesANewBuild) {
     test::TempDir dir;
     const fs::path target = dir.path() / "deep" / "er" / "Setup.exe";
     fs::create_directories(target.parent_path());
     test::writeFile(target, "original");
     const ProjectPaths paths(target);
 
-    auto first = prepareProject(paths);
+    auto first = openProject(paths, readProgram(target).value());
     ASSERT_TRUE(first.has_value()) << first.error().describe();
     EXPECT_TRUE(first->folderCreated);
     EXPECT_TRUE(first->workingCopyCreated);
     EXPECT_EQ(test::readFile(paths.workingCopy()), "original");
 
-    // Earlier patches in the working copy survive opening the target again.
-    test::writeFile(paths.workingCopy(), "patched");
-    auto second = prepareProject(paths);
+    // Earlier patches in the working copy survive opening the same target again.
+    test::writeFile(paths.workingCopy(), "patched!");
+    auto second = openProject(paths, readProgram(target).value());
     ASSERT_TRUE(second.has_value());
     EXPECT_FALSE(second->folderCreated);
     EXPECT_FALSE(second->workingCopyCreated);
-    EXPECT_EQ(test::readFile(paths.workingCopy()), "patched");
+    EXPECT_FALSE(second->staleWorkingCopy);
+    EXPECT_EQ(test::readFile(paths.workingCopy()), "patched!");
     EXPECT_EQ(test::readFile(target), "original");
 
-    EXPECT_FALSE(prepareProject(ProjectPaths("")).has_value());
-    auto missing = prepareProject(ProjectPaths(dir.path() / "gone.exe"));
-    ASSERT_FALSE(missing.has_value());
-    EXPECT_FALSE(fs::exists(dir.path() / "VB_Project" / "gone.exe"));
+    // A new build of the target: the working copy is reported, and renewed only when asked,
+    // with the old one kept beside it.
+    test::writeFile(target, "version 2");
+    auto stale = openProject(paths, readProgram(target).value());
+    ASSERT_TRUE(stale.has_value());
+    ASSERT_TRUE(stale->staleWorkingCopy);
+    EXPECT_EQ(test::readFile(paths.workingCopy()), "patched!");
+    auto renewed = openProject(paths, readProgram(target).value(), {.renewStale = true});
+    ASSERT_TRUE(renewed.has_value());
+    EXPECT_FALSE(renewed->staleWorkingCopy);
+    ASSERT_TRUE(renewed->retiredWorkingCopy);
+    EXPECT_EQ(test::readFile(*renewed->retiredWorkingCopy), "patched!");
+    EXPECT_EQ(test::readFile(paths.workingCopy()), "version 2");
+
+    EXPECT_FALSE(readProgram("").has_value());
+    EXPECT_FALSE(readProgram(dir.path() / "gone.exe").has_value());
 }
 
 TEST(FileOps, AtomicWritesReplaceWholeFilesAndLeaveNoTemporaries) {

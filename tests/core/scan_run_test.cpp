@@ -36,14 +36,11 @@ TEST(ScanRun, RunsTheThreeScansInOrderOnTheSample) {
     EXPECT_EQ(rec.font, 4u);  // the 10.5-point font is in no size slot
 }
 
-TEST(ScanRun, MissingTargetIsReportedByTheScansAndTheRunStillEnds) {
+TEST(ScanRun, MissingTargetIsReportedOnceAndTheRunEnds) {
     test::TempDir dir;
     Recorder rec;
     runScan(dir.path() / "gone.exe", rec);
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"status 搜索ASCII字串信息......",
-                                                    "message 您要提取的文件可能正在使用,请检查！",
-                                                    "status 搜索Unicode字串信息......", "message 找不到要提取的文件!",
-                                                    "status 搜索字体标识信息......"}));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"status 搜索ASCII字串信息......", "message 找不到要提取的文件!"}));
     EXPECT_EQ(rec.ascii + rec.unicode + rec.font, 0u);
 }
 

@@ -4,35 +4,23 @@
 
 namespace varnelle {
 
-std::vector<BalanceLine> unbalancedForms(std::span<const AsciiEntry> rows) {
-    // Grouped by block rather than by runs, so a form is judged on all of its rows.
+std::vector<BalanceLine> unbalancedBlocks(std::span<const AsciiEntry> rows) {
+    // Grouped by block rather than by runs, so a block is judged on all of its rows: bytes
+    // move only between fields of one block (of one form in the deep scan), never across
+    // the data of other blocks, whose addresses nothing would adjust.
     std::map<std::uint32_t, std::size_t> lineOf;
-    std::vector<BalanceLine> forms;
+    std::vector<BalanceLine> lines;
     for (const auto& row : rows) {
-        if (!row.fromFormData()) continue;
-        auto [it, added] = lineOf.try_emplace(row.block, forms.size());
-        if (added) forms.push_back({row.block, 0, 0, row.form});
-        forms[it->second].growth += row.flag.growth();
-        forms[it->second].giveUp += row.flag.givenUp();
+        auto [it, added] = lineOf.try_emplace(row.block, lines.size());
+        if (added) lines.push_back({row.block, 0, 0, row.form});
+        lines[it->second].growth += row.flag.growth();
+        lines[it->second].giveUp += row.flag.givenUp();
     }
-    std::erase_if(forms, [](const BalanceLine& line) { return line.balanced(); });
-    return forms;
+    std::erase_if(lines, [](const BalanceLine& line) { return line.balanced(); });
+    return lines;
 }
 
-bool checkBalance(std::span<const AsciiEntry> rows) {
-    std::uint64_t growth = 0;
-    std::uint64_t giveUp = 0;
-    bool deep = false;
-    for (const auto& row : rows) {
-        if (row.fromFormData()) {
-            deep = true;
-            continue;
-        }
-        growth += row.flag.growth();
-        giveUp += row.flag.givenUp();
-    }
-    return growth == giveUp && (!deep || unbalancedForms(rows).empty());
-}
+bool checkBalance(std::span<const AsciiEntry> rows) { return unbalancedBlocks(rows).empty(); }
 
 std::vector<BalanceLine> balanceList(std::span<const AsciiEntry> rows) {
     std::vector<BalanceLine> lines;
@@ -45,14 +33,15 @@ std::vector<BalanceLine> balanceList(std::span<const AsciiEntry> rows) {
     return lines;
 }
 
-std::string formBalanceText(const BalanceLine& line) {
-    return "窗体 " + line.form + "（块 " + std::to_string(line.block) + "）：加字 " +
-           std::to_string(line.growth) + "，减字 " + std::to_string(line.giveUp);
+std::string balanceLineText(const BalanceLine& line) {
+    const std::string amounts = "：加字 " + std::to_string(line.growth) + "，减字 " + std::to_string(line.giveUp);
+    if (line.form.empty()) return "块 " + std::to_string(line.block) + amounts;
+    return "窗体 " + line.form + "（块 " + std::to_string(line.block) + "）" + amounts;
 }
 
-std::string unbalancedMessage(std::span<const AsciiEntry> rows) {
+std::string unbalancedMessage(std::span<const BalanceLine> lines) {
     std::string text(kUnbalancedMessage);
-    for (const auto& line : unbalancedForms(rows)) text += "\n" + formBalanceText(line);
+    for (const auto& line : lines) text += "\n" + balanceLineText(line);
     return text;
 }
 

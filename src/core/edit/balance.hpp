@@ -10,9 +10,9 @@
 
 namespace varnelle {
 
-// True when the bytes gained ("+N") equal the bytes given up ("-N"). Rows of the pattern
-// scan balance over the whole table. Rows of the deep scan balance within their form (their
-// Block): the bytes of one form's data cannot move into another's.
+// True when, in every block, the bytes gained ("+N") equal the bytes given up ("-N"). Rows of
+// the pattern scan balance within their form-data block, rows of the deep scan within their
+// form (their block): bytes cannot move into another block's data.
 [[nodiscard]] bool checkBalance(std::span<const AsciiEntry> rows);
 
 // One line of the balance list: a run of consecutive rows with the same block. For rows of
@@ -29,16 +29,16 @@ struct BalanceLine {
 // The lines in table order; empty for an empty table (then nothing is shown).
 [[nodiscard]] std::vector<BalanceLine> balanceList(std::span<const AsciiEntry> rows);
 
-// The forms whose deep-scan rows do not balance, in table order; empty when every form
-// balances or no row comes from the deep scan.
-[[nodiscard]] std::vector<BalanceLine> unbalancedForms(std::span<const AsciiEntry> rows);
+// The blocks (forms, for deep-scan rows) that do not balance, in the order they first occur;
+// empty when every block balances.
+[[nodiscard]] std::vector<BalanceLine> unbalancedBlocks(std::span<const AsciiEntry> rows);
 
 // The message shown when a run is refused because the flags do not balance (UTF-8).
 inline constexpr std::string_view kUnbalancedMessage = "字串加字未配平，请检查!";
 
-// kUnbalancedMessage, followed by one line per form out of balance, e.g.
-// "窗体 frmMain（块 1）：加字 5，减字 3".
-[[nodiscard]] std::string unbalancedMessage(std::span<const AsciiEntry> rows);
-[[nodiscard]] std::string formBalanceText(const BalanceLine& line);
+// kUnbalancedMessage, followed by one line per block out of balance, e.g. "块 3：加字 2，减字 0"
+// or "窗体 frmMain（块 1）：加字 5，减字 3".
+[[nodiscard]] std::string unbalancedMessage(std::span<const BalanceLine> unbalanced);
+[[nodiscard]] std::string balanceLineText(const BalanceLine& line);
 
 }  // namespace varnelle

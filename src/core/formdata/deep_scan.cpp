@@ -74,7 +74,11 @@ bool isNameProperty(std::string_view property) {
 Expected<DeepScanResult> deepScan(std::span<const std::uint8_t> image) {
     auto data = formdata::readFormData(image);
     if (!data) return std::unexpected(data.error());
+    return deepScan(*data);
+}
 
+DeepScanResult deepScan(const formdata::FormData& forms) {
+    const formdata::FormData* data = &forms;
     DeepScanResult result;
     for (const auto& problem : data->problems) {
         std::string line =

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "formdata/form_data.hpp"
 #include "tables/entries.hpp"
 
 namespace varnelle {
@@ -35,6 +36,8 @@ struct DeepScanResult {
 // Fails (Error::Code::Format) when the VB header or the GUI table cannot be read; a single
 // form blob that cannot be walked only adds to skippedForms.
 [[nodiscard]] Expected<DeepScanResult> deepScan(std::span<const std::uint8_t> image);
+// The same over forms already read.
+[[nodiscard]] DeepScanResult deepScan(const formdata::FormData& forms);
 
 // True for properties whose value is a name (DDE topics and items, data bindings, access
 // keys, property page names, ...), never translated. `property` may carry a list index,

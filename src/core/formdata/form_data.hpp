@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "formdata/pe_image.hpp"
 #include "formdata/property_table.hpp"
 #include "formdata/vb_header.hpp"
 
@@ -108,6 +109,9 @@ struct FormData {
 // GUI table lies outside the file; a single blob that cannot be walked only adds a
 // FormProblem.
 [[nodiscard]] Expected<FormData> readFormData(std::span<const std::uint8_t> image);
+// The same with the PE sections and the VB header already read.
+[[nodiscard]] Expected<FormData> readFormData(std::span<const std::uint8_t> image, const PeImage& pe,
+                                              const VbHeader& header);
 
 // Walks the form blob at file offset `blobOffset`; reads stop at `limit` (exclusive).
 // Fills name, records, texts, fonts, walkedSize and blobOffset of the result. Used by

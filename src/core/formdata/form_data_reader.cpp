@@ -14,9 +14,14 @@ Expected<FormData> readFormData(std::span<const std::uint8_t> image) {
     if (!pe) return std::unexpected(pe.error());
     auto header = readVbHeader(image, *pe);
     if (!header) return std::unexpected(header.error());
+    return readFormData(image, *pe, *header);
+}
 
+Expected<FormData> readFormData(std::span<const std::uint8_t> image, const PeImage& peImage,
+                                const VbHeader& header) {
+    const PeImage* pe = &peImage;
     FormData data;
-    data.header = std::move(*header);
+    data.header = header;
     const VbHeader& h = data.header;
     if (h.guiCount == 0) return data;
     const auto table = pe->fileOffset(h.guiTableVa, std::size_t{h.guiCount} * kGuiEntrySize);

@@ -3,23 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "formdata/vb_header.hpp"
 #include "tables/font_size_table.hpp"
 
 namespace varnelle {
-
-std::optional<std::size_t> findHeaderSignature(std::span<const std::uint8_t> image) {
-    std::size_t i = 1;
-    while (i < image.size()) {
-        if (image[i] != 'V') {
-            ++i;
-            continue;
-        }
-        if (image.size() - i < 4) return std::nullopt;
-        if (image[i + 1] == 'B' && image[i + 2] == '5' && image[i + 3] == '!') return i;
-        i += 4;
-    }
-    return std::nullopt;
-}
 
 namespace {
 // Writes the name and one zero byte, so that a shorter name never leaves the tail of a
@@ -46,13 +33,13 @@ Expected<FontPassOutcome> adjustFontPass(std::span<std::uint8_t> image, std::spa
             if (const auto bytes = fontSizeBytes(row.newSize)) std::copy(bytes->begin(), bytes->end(), rec + 5);
         }
     }
-    const auto sig = findHeaderSignature(image);
-    const std::size_t end = s.fallback ? kBackupLanguageDllField + 2 : kLanguageDllField + s.languageDll.size() + 1;
-    if (!sig || image.size() - *sig < std::max(end, kLanguageDllField + s.languageDll.size() + 1)) {
-        return FontPassOutcome::NoSignature;
-    }
-    writeName(image, *sig + kLanguageDllField, s.languageDll);
-    if (s.fallback) writeName(image, *sig + kBackupLanguageDllField, "*");
+    using formdata::VbHeader;
+    const auto sig = s.header;
+    const std::size_t end = std::max(s.fallback ? VbHeader::kBackupLanguageDllField + 2 : 0,
+                                     VbHeader::kLanguageDllField + s.languageDll.size() + 1);
+    if (!sig || *sig > image.size() || image.size() - *sig < end) return FontPassOutcome::NoSignature;
+    writeName(image, *sig + VbHeader::kLanguageDllField, s.languageDll);
+    if (s.fallback) writeName(image, *sig + VbHeader::kBackupLanguageDllField, "*");
     return FontPassOutcome::Adjusted;
 }
 

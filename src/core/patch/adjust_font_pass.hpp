@@ -11,19 +11,13 @@
 
 namespace varnelle {
 
-// Where the program header's language DLL names lie, from the "VB5!" signature.
-inline constexpr std::size_t kLanguageDllField = 6;
-inline constexpr std::size_t kBackupLanguageDllField = 0x14;
-inline constexpr std::size_t kLanguageDllFieldBytes = 14;
-
-// The header signature "VB5!", searched from byte 1. A "V" not followed by "B5!" makes the
-// search go on after those three bytes, which are not looked at again.
-[[nodiscard]] std::optional<std::size_t> findHeaderSignature(std::span<const std::uint8_t> image);
-
 struct FontPassSettings {
     std::uint8_t charsetByte = 0x86;
     std::string_view languageDll = "VB6CHS.DLL";  // system code page bytes, at most 13
     bool fallback = true;  // also write "*" into the backup language DLL field
+    // File offset of the program's VB header ("VB5!"), as the program model found it; none
+    // for a file without one.
+    std::optional<std::size_t> header;
 };
 
 enum class FontPassOutcome : std::uint8_t {

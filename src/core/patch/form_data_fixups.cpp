@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "formdata/byte_reader.hpp"
+
 namespace varnelle {
 
 namespace {
@@ -12,13 +14,6 @@ namespace {
 using formdata::Form;
 using formdata::FormText;
 using formdata::TextKind;
-
-std::uint32_t readLittle(std::span<const std::uint8_t> bytes, std::uint64_t at, std::size_t width) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < width; ++i)
-        v |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-    return v;
-}
 
 std::string rowName(const AsciiEntry& row) {
     return "偏移量 " + std::to_string(row.offset) + "（" + row.flag.text() + "）";
@@ -44,17 +39,15 @@ std::uint64_t shiftedOffset(std::span<const FieldChange> changes, std::uint64_t 
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) + shift);
 }
 
-Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> image,
+Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* data,
                                            std::span<const FieldChange> changes) {
     FormDataPlan plan;
     if (std::none_of(changes.begin(), changes.end(),
                      [](const FieldChange& c) { return c.row->fromFormData(); })) {
         return plan;
     }
-    auto data = formdata::readFormData(image);
-    if (!data) {
-        return fail(Error::Code::Format, "工作副本的窗体数据无法读取（" + data.error().describe() +
-                                             "），未写入任何文件");
+    if (data == nullptr) {
+        return fail(Error::Code::Format, "程序的窗体数据无法读取，未写入任何文件");
     }
 
     std::map<std::uint64_t, TextRef> textAt;
@@ -109,7 +102,8 @@ Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> image,
     for (const auto& [key, delta] : recordDelta) {
         if (delta == 0) continue;
         const auto& record = data->forms[key.first].records[key.second];
-        const std::uint32_t raw = readLittle(image, record.offset, 4);
+        // The control-array bit stays as it was.
+        const std::uint32_t raw = record.declaredSize | (record.index ? 0x80000000u : 0u);
         const std::int64_t size = static_cast<std::int64_t>(raw & 0x7FFFFFFFu) + delta;
         if (size < 0 || size > 0x7FFFFFFF) {
             return fail(Error::Code::Format, formName(data->forms[key.first]) + "：控件 " +
@@ -134,7 +128,7 @@ Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> image,
     std::sort(
         plan.updates.begin(), plan.updates.end(),
         [](const SizeFieldUpdate& a, const SizeFieldUpdate& b) { return a.offset < b.offset; });
-    for (const auto& [f, delta] : formDelta) plan.forms.push_back(std::move(data->forms[f]));
+    for (const auto& [f, delta] : formDelta) plan.forms.push_back(data->forms[f]);
     return plan;
 }
 
@@ -211,7 +205,8 @@ Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const Fiel
             }
         }
         for (const auto& [at, longest] : longestItem) {
-            if (readLittle(blob, at, 2) != longest)
+            formdata::ByteReader reader(blob);
+            if (!reader.seek(at) || reader.u16().value_or(0) != longest)
                 return mismatch("列表的最大项长度不等于最长的一项");
         }
         for (std::size_t i = 0; i < before.fonts.size(); ++i) {

@@ -46,12 +46,13 @@ struct FormDataPlan {
     [[nodiscard]] bool empty() const { return forms.empty(); }
 };
 
-// Reads the working copy's form data and plans the size updates for the changed deep-scan
-// rows. Fails, naming every offending row, when such a row is not the length field of an
-// ANSI text or list item of its form (its Block) in the working copy, or when a form's
-// texts do not balance (its data cannot grow or shrink in place). Rows of the pattern
-// scans are left alone. An empty plan when no changed row comes from the deep scan.
-[[nodiscard]] Expected<FormDataPlan> planFormDataChanges(std::span<const std::uint8_t> workingImage,
+// Plans the size updates for the changed deep-scan rows from the program's forms (the
+// working copy has the target's layout: in-place edits never move a byte). Fails, naming
+// every offending row, when such a row is not the length field of an ANSI text or list item
+// of its form (its block), or when a form's texts do not balance (its data cannot grow or
+// shrink in place), or when there are such rows and no forms (`forms` null). Rows of the
+// pattern scans are left alone. An empty plan when no changed row comes from the deep scan.
+[[nodiscard]] Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* forms,
                                                          std::span<const FieldChange> changes);
 
 // Reads `length` bytes of the patched copy at `offset`.

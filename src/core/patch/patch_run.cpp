@@ -1,14 +1,20 @@
 #include "patch/patch_run.hpp"
 
 #include <filesystem>
+#include <optional>
 
-#include "edit/balance.hpp"
 #include "patch/add_char_pass.hpp"
 #include "patch/adjust_font_pass.hpp"
 #include "patch/patch_messages.hpp"
+#include "patch/working_copy_check.hpp"
 #include "patch/write_ascii_pass.hpp"
 #include "patch/write_unicode_pass.hpp"
+#include "project/backup_file.hpp"
 #include "project/file_ops.hpp"
+#include "project/project_lock.hpp"
+#include "project/staged_file.hpp"
+#include "project/working_copy.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle {
 
@@ -33,30 +39,126 @@ std::string skippedMessage(const SkippedEntries& skipped) {
     return text;
 }
 
+// Texts a run would write must convert to the code page; a dictionary with bytes that are
+// not GBK, for one, would otherwise put them into the program.
+std::optional<std::string> unwritableTexts(const PatchSnapshot& snap, const CheckedPatchOptions& o) {
+    std::string problems;
+    std::size_t count = 0;
+    const auto note = [&](std::string_view table, std::uint64_t offset, const Error& e) {
+        if (++count <= 20) problems += "\n" + std::string(table) + " 偏移量 " + std::to_string(offset) + "：" + e.text;
+    };
+    for (const auto& r : snap.ascii) {
+        const bool written = (!r.flag.isNone() && o.addCharPass) || (r.flag.isNone() && o.asciiPass && !r.isUntranslated());
+        if (!written) continue;
+        if (auto u = CodePage::toUtf16(r.translation); !u) note("ASCII", r.offset, u.error());
+    }
+    if (o.unicodePass) {
+        for (const auto& r : snap.unicode) {
+            if (r.isUntranslated()) continue;
+            if (auto u = CodePage::toUtf16(r.translation); !u) note("Unicode", r.offset, u.error());
+        }
+    }
+    if (count == 0) return std::nullopt;
+    std::string text = "有 " + std::to_string(count) + " 个译文不是有效的 GBK 文字，无法写入程序；未写入任何文件：" + problems;
+    if (count > 20) text += "\n……";
+    return text;
+}
+
+bool anyFlagged(std::span<const AsciiEntry> rows, bool deepOnly) {
+    for (const auto& r : rows) {
+        if (!r.flag.isNone() && (!deepOnly || r.fromFormData())) return true;
+    }
+    return false;
+}
+
 class Run {
 public:
-    Run(const ProjectPaths& paths, const PatchSnapshot& snapshot, const PatchEventSink& events)
-        : paths_(paths), snap_(snapshot), events_(events) {}
+    Run(const Program& target, const ProjectPaths& paths, const PatchSnapshot& snapshot, const PatchEventSink& events)
+        : target_(target), paths_(paths), snap_(snapshot), events_(events) {}
 
     bool go(const PatchOptions& options) {
         auto checked = checkPatchOptions(options);
         if (!checked) return failed(checked.error());
-        if (!checkBalance(snap_.ascii)) return failed(unbalancedMessage(snap_.ascii));
+        if (auto unbalanced = unbalancedBlocks(snap_.ascii); !unbalanced.empty()) {
+            events_(PatchEvent{Kind::Failed, unbalancedMessage(unbalanced), std::move(unbalanced)});
+            return false;
+        }
         std::error_code ec;
         if (!fs::is_regular_file(paths_.targetPath(), ec)) return failed(std::string(PatchMessages::kTargetMissingAtStart));
-        if (checked->addCharPass) {
-            if (auto ok = checkAddCharPreconditions(snap_.ascii, paths_.workingCopy()); !ok) return failed(ok.error());
+        if (auto same = target_.checkUnchanged(); !same) return failed(same.error());
+        if (checked->addCharPass && !target_.isVbProgram()) {
+            return failed("不能进行加字调整：" + notVbProgramMessage(target_));
         }
-        // Without a backup a run could not be undone, so a failed backup stops it.
-        if (auto b = copyFileAtomic(paths_.workingCopy(), paths_.backupCopy()); !b) return failed(b.error());
-        if (!inPlacePasses(*checked)) return false;
+        if (auto bad = unwritableTexts(snap_, *checked)) return failed(*bad);
 
+        auto lock = ProjectLock::acquire(paths_);
+        if (!lock) return failed(lock.error());
+        removeStaleTemporaries(paths_.projectFolder());
+        if (auto files = checkProjectFiles(paths_); !files) return failed(files.error());
+        auto record = readWorkingCopyRecord(paths_);
+        if (!record) return failed(record.error());
+        if (*record && (*record)->target != target_.digest()) {
+            return failed("工作副本是从这个程序的另一个版本做的，请重新打开程序并更新工作副本；未写入任何文件");
+        }
+
+        auto working = readFileImage(paths_.workingCopy());
+        if (!working) {
+            if (working.error().code == Error::Code::NotFound) return failed(std::string(PatchMessages::kWorkingCopyMissing));
+            return failed(working.error());
+        }
+        const auto writable = writableRanges(snap_.ascii, snap_.unicode, snap_.font, target_);
+        if (auto same = checkWorkingCopyMatches(target_.bytes(), working->bytes(), writable); !same) {
+            return failed(Error{same.error().code, same.error().text, paths_.workingCopy().string()});
+        }
+
+        std::optional<AddCharPlan> plan;
         if (checked->addCharPass) {
-            emit(Kind::Status, PatchMessages::kStatusAddChar);
-            auto r = addCharPass(snap_.ascii, paths_.workingCopy(), paths_.patchedCopy());
-            if (!r) return failed(r.error());
-            if (r->message) emit(Kind::Message, *r->message);
-        } else if (auto c = copyFileAtomic(paths_.workingCopy(), paths_.patchedCopy()); !c) {
+            const formdata::FormData* forms = nullptr;
+            if (anyFlagged(snap_.ascii, true)) {
+                auto read = target_.forms();
+                if (read) forms = *read;
+            }
+            auto planned = planAddChar(snap_.ascii, working->bytes(), forms);
+            if (!planned) return failed(planned.error());
+            plan = std::move(*planned);
+        }
+
+        // The backup first: the working copy as it is before this run.
+        auto backup = StagedFile::create(paths_.backupCopy());
+        if (!backup) return failed(backup.error());
+        const BackupRecord backupRecord{paths_.targetFileName().string(), target_.digest(), digestOf(working->bytes()),
+                                        localTimeText()};
+        if (auto w = writeBackup(*backup, backupRecord, working->bytes()); !w) return failed(w.error());
+        if (auto s = backup->sync(); !s) return failed(s.error());
+
+        const bool changed = inPlacePasses(*checked, working->bytes());
+        if (failed_) return false;
+        std::optional<StagedFile> newWorking;
+        if (changed) {
+            auto staged = StagedFile::create(paths_.workingCopy());
+            if (!staged) return failed(staged.error());
+            if (auto w = staged->append(working->bytes()); !w) return failed(w.error());
+            if (auto s = staged->sync(); !s) return failed(s.error());
+            newWorking.emplace(std::move(*staged));
+        }
+
+        if (plan) emit(Kind::Status, PatchMessages::kStatusAddChar);
+        auto patched = StagedFile::create(paths_.patchedCopy());
+        if (!patched) return failed(Error{Error::Code::Io, std::string(PatchMessages::kCannotCreatePatched), patched.error().where});
+        if (plan) {
+            if (auto w = writePatchedCopy(*patched, working->bytes(), *plan); !w) return failed(w.error());
+        } else if (auto w = patched->append(working->bytes()); !w) {
+            return failed(w.error());
+        }
+        if (auto s = patched->sync(); !s) return failed(s.error());
+
+        // Every file is complete on the disk; now they replace the old ones.
+        if (auto c = backup->commit(); !c) return failed(c.error());
+        if (newWorking) {
+            if (auto c = newWorking->commit(); !c) return failed(c.error());
+        }
+        if (auto c = patched->commit(); !c) {
+            if (newWorking) rollBackWorkingCopy();
             return failed(c.error());
         }
         if (!skipped_.empty()) emit(Kind::Message, skippedMessage(skipped_));
@@ -65,70 +167,65 @@ public:
     }
 
 private:
-    bool inPlacePasses(const CheckedPatchOptions& o) {
-        if (!o.asciiPass && !o.unicodePass && !o.fontPass) return true;
-        auto image = readFileImage(paths_.workingCopy());
-        if (!image) return failed(image.error());
+    // Runs the selected in-place passes on the working copy's bytes; true when any wrote.
+    bool inPlacePasses(const CheckedPatchOptions& o, std::span<std::uint8_t> image) {
         bool changed = false;
-        const auto targetThere = [&] {
-            std::error_code ec;
-            if (fs::is_regular_file(paths_.targetPath(), ec)) return true;
-            emit(Kind::Message, PatchMessages::kTargetMissing);
-            return false;
-        };
         const auto keepSkipped = [&](const SkippedEntries& s) { skipped_.insert(skipped_.end(), s.begin(), s.end()); };
         if (o.asciiPass) {
             emit(Kind::Status, PatchMessages::kStatusAscii);
-            if (targetThere()) {
-                auto r = writeAsciiPass(image->bytes(), snap_.ascii);
-                if (!r) return failed(r.error());
-                keepSkipped(*r);
-                changed = true;
-            }
+            auto r = writeAsciiPass(image, snap_.ascii);
+            if (!r) return failed(r.error());
+            keepSkipped(*r);
+            changed = true;
         }
         if (o.unicodePass) {
             emit(Kind::Status, PatchMessages::kStatusUnicode);
-            if (targetThere()) {
-                auto r = writeUnicodePass(image->bytes(), snap_.unicode);
-                if (!r) return failed(r.error());
-                keepSkipped(*r);
-                changed = true;
-            }
+            auto r = writeUnicodePass(image, snap_.unicode);
+            if (!r) return failed(r.error());
+            keepSkipped(*r);
+            changed = true;
         }
         if (o.fontPass) {
             emit(Kind::Status, PatchMessages::kStatusFonts);
-            auto r = adjustFontPass(image->bytes(), snap_.font, {o.charsetByte, o.languageDll, o.fallback});
+            std::optional<std::size_t> header;
+            if (target_.header()) header = target_.header()->offset;
+            auto r = adjustFontPass(image, snap_.font, {o.charsetByte, o.languageDll, o.fallback, header});
             if (!r) return failed(r.error());
             if (*r == FontPassOutcome::NoFonts) emit(Kind::Message, PatchMessages::kNoFonts);
             if (*r == FontPassOutcome::NoSignature) emit(Kind::Message, PatchMessages::kNoSignature);
             changed = changed || *r != FontPassOutcome::NoFonts;
         }
-        if (!changed) return true;
-        if (auto w = writeFileAtomic(paths_.workingCopy(), image->bytes()); !w) return failed(w.error());
-        return true;
+        return changed;
     }
 
-    void emit(Kind kind, std::string_view text) { events_(PatchEvent{kind, std::string(text)}); }
-    bool failed(const Error& e) {
-        emit(Kind::Failed, e.describe());
-        return false;
+    // The working copy was replaced but the run could not finish: back to the state the
+    // backup just saved.
+    void rollBackWorkingCopy() {
+        auto saved = readBackup(paths_.backupCopy());
+        if (saved) (void)writeFileAtomic(paths_.workingCopy(), saved->content);
     }
+
+    void emit(Kind kind, std::string_view text) { events_(PatchEvent{kind, std::string(text), {}}); }
+    bool failed(const Error& e) { return failed(e.describe()); }
     bool failed(const std::string& text) {
+        failed_ = true;
         emit(Kind::Failed, text);
         return false;
     }
 
+    const Program& target_;
     const ProjectPaths& paths_;
     const PatchSnapshot& snap_;
     const PatchEventSink& events_;
     SkippedEntries skipped_;
+    bool failed_ = false;
 };
 
 }  // namespace
 
-bool runPatch(const ProjectPaths& paths, const PatchSnapshot& snapshot, const PatchOptions& options,
+bool runPatch(const Program& target, const ProjectPaths& paths, const PatchSnapshot& snapshot, const PatchOptions& options,
               const PatchEventSink& events) {
-    return Run(paths, snapshot, events).go(options);
+    return Run(target, paths, snapshot, events).go(options);
 }
 
 }  // namespace varnelle

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "edit/balance.hpp"
 #include "patch/patch_options.hpp"
+#include "program/program.hpp"
 #include "project/project_paths.hpp"
 #include "tables/entry_table.hpp"
 
@@ -20,20 +22,28 @@ struct PatchSnapshot {
 
 // What a run tells its front end, in order. Status: the progress text of the pass under
 // way. Message: a message to show (the GUI waits until it is dismissed). Done: the run
-// ended, "替换完成！". Failed: the run stopped (refused options, unbalanced flags, an I/O
-// failure with the system's text); nothing after it follows.
+// ended, "替换完成！". Failed: the run stopped before it replaced any file (refused options,
+// unbalanced blocks, texts that cannot be written, a working copy that is not the target's,
+// an I/O failure with the system's text); nothing after it follows.
 struct PatchEvent {
     enum class Kind { Status, Message, Done, Failed };
     Kind kind;
-    std::string text;  // UTF-8
+    std::string text;                     // UTF-8
+    std::vector<BalanceLine> unbalanced;  // Failed: the blocks and forms that do not balance
 };
 using PatchEventSink = std::function<void(const PatchEvent&)>;
 
-// One patch run: options and flags checked, BackupCopy from WorkingCopy, the selected
-// in-place passes on WorkingCopy (written back once, whole, after them), then PatchedCopy
-// built by the add-character pass or copied from WorkingCopy. Files are replaced through a
-// temporary file, never left half-written. Returns true when the run reached Done.
-bool runPatch(const ProjectPaths& paths, const PatchSnapshot& snapshot, const PatchOptions& options,
-              const PatchEventSink& events);
+// One patch run, under the project lock. Everything is checked before anything is written:
+// the options, the balance of every block, the texts (each must convert to the program's
+// code page), the target (unchanged since it was read), the project files (regular files,
+// none of them the target) and the working copy (read once; it must be the target plus
+// earlier in-place edits). Then, in memory, the in-place passes on the working copy and the
+// patched copy built from it (the add-character pass, or a plain copy), verified by reading
+// it back; the backup (the working copy as it was), the new working copy and the patched copy
+// are each written once to a temporary file and flushed, and only then renamed into place.
+// A failure after the backup was renamed puts the working copy back from it, so a failed run
+// leaves the project as it was. Returns true when the run reached Done.
+bool runPatch(const Program& target, const ProjectPaths& paths, const PatchSnapshot& snapshot,
+              const PatchOptions& options, const PatchEventSink& events);
 
 }  // namespace varnelle

@@ -1,37 +1,33 @@
 #pragma once
 
-#include <filesystem>
-#include <optional>
+#include <span>
 #include <string>
-#include <string_view>
 
 #include "common/error.hpp"
+#include "patch/working_copy_check.hpp"
+#include "program/program.hpp"
 #include "project/project_paths.hpp"
 
 namespace varnelle {
 
-// Restore: BackupCopy back over WorkingCopy (through a temporary file). The result's
-// message is the one to show: "找不到要还原的文件!" when there is no backup, "还原成功!"
-// after the copy. A failed copy is an error with the system's text, never success.
+// What a restore did; `message` is the one to show (UTF-8).
 struct RestoreResult {
     bool restored = false;
-    std::string message;  // UTF-8
+    std::string message;
 };
-[[nodiscard]] Expected<RestoreResult> restoreWorkingCopy(const ProjectPaths& paths);
 
-// How the test command starts PatchedCopy. Nothing when it does not exist (nothing is
-// shown); on a system other than Windows a program or library starts under `wine` when
-// wine is available; otherwise the desktop's "open".
-struct TestRunPlan {
-    enum class Kind { Nothing, ShellOpen, Wine };
-    Kind kind = Kind::Nothing;
-    std::filesystem::path file;     // PatchedCopy
-    std::filesystem::path program;  // wine, for Kind::Wine
-};
-[[nodiscard]] TestRunPlan planTestRun(const ProjectPaths& paths, bool onWindows,
-                                      const std::optional<std::filesystem::path>& wine);
+// The working copy back from this target's backup, under the project lock: the state before
+// the last patch run, named in the message by the time of that run. The backup must belong
+// to this target (its head names the target build it was taken from) and be intact; a
+// backup of an older version ("Temp.VBT", shared by every program of the folder) is used
+// only when it provably belongs to this target: its size is the target's and it differs
+// from the target only inside `writable` (see writableRanges). "找不到要还原的文件!" when
+// there is no backup; a failed copy is an error with the system's text, never success.
+[[nodiscard]] Expected<RestoreResult> restoreWorkingCopy(const ProjectPaths& paths, const Program& target,
+                                                         std::span<const ByteRange> writable);
 
-// The first executable file `name` in the folders of a PATH-style list.
-[[nodiscard]] std::optional<std::filesystem::path> findOnPath(std::string_view name, std::string_view pathList);
+// The way back to the untouched program: the working copy becomes a copy of the target
+// again. The working copy as it was goes into the backup first, so this too can be undone.
+[[nodiscard]] Expected<RestoreResult> restoreOriginal(const ProjectPaths& paths, const Program& target);
 
 }  // namespace varnelle

@@ -5,6 +5,6 @@ target_sources(varnelle_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/patch_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/patch_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/staged_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/working_copy_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_ascii_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_unicode_pass.cpp)

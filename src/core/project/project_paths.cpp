@@ -1,8 +1,6 @@
 #include "project/project_paths.hpp"
 
-#include "project/file_ops.hpp"
-
-#include <system_error>
+#include <string>
 
 namespace varnelle {
 
@@ -18,7 +16,19 @@ fs::path ProjectPaths::inProject(const fs::path& name) const {
 }
 
 fs::path ProjectPaths::workingCopy() const { return inProject(targetFileName()); }
-fs::path ProjectPaths::backupCopy() const { return inProject("Temp.VBT"); }
+fs::path ProjectPaths::backupCopy() const { return withSuffix(".VBT"); }
+fs::path ProjectPaths::legacyBackupCopy() const { return inProject("Temp.VBT"); }
+fs::path ProjectPaths::workingCopyRecord() const { return withSuffix(".origin"); }
+fs::path ProjectPaths::lockFile() const { return withSuffix(".lock"); }
+fs::path ProjectPaths::retiredWorkingCopy(std::string_view stamp) const {
+    return withSuffix("." + std::string(stamp) + ".old");
+}
+
+fs::path ProjectPaths::withSuffix(const std::string& suffix) const {
+    fs::path name = targetFileName();
+    name += suffix;
+    return inProject(name);
+}
 
 fs::path ProjectPaths::patchedCopy() const {
     fs::path name = targetFileName();
@@ -40,28 +50,5 @@ fs::path ProjectPaths::unicodeDictionary() const {
 }
 
 fs::path basicDictionaryPath(const fs::path& programFolder) { return programFolder / "QX_Basic.QXD"; }
-
-Expected<ProjectPreparation> prepareProject(const ProjectPaths& paths) {
-    if (paths.targetPath().empty() || paths.targetFileName().empty()) {
-        return fail(Error::Code::NotFound, "没有选择要打开的程序");
-    }
-    ProjectPreparation result;
-    std::error_code ec;
-    const fs::path folder = paths.targetFolder() / "VB_Project";
-    if (!fs::is_directory(folder, ec)) {
-        result.folderCreated = fs::create_directories(folder, ec);
-        if (ec) return fail(Error::Code::Io, ec.message(), folder.string());
-    }
-    const fs::path working = paths.workingCopy();
-    if (!fs::exists(working, ec)) {
-        // Copied whole or not at all: a half-copied working copy would be taken for a
-        // good one at every later opening.
-        if (auto copied = copyFileAtomic(paths.targetPath(), working); !copied) {
-            return std::unexpected(copied.error());
-        }
-        result.workingCopyCreated = true;
-    }
-    return result;
-}
 
 }  // namespace varnelle

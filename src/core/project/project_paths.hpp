@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "common/error.hpp"
 
@@ -21,29 +23,27 @@ public:
 
     [[nodiscard]] std::filesystem::path projectFolder() const;   // <folder>/VB_Project/
     [[nodiscard]] std::filesystem::path workingCopy() const;     // VB_Project/Setup.exe
-    [[nodiscard]] std::filesystem::path backupCopy() const;      // VB_Project/Temp.VBT
+    [[nodiscard]] std::filesystem::path backupCopy() const;      // VB_Project/Setup.exe.VBT
+    // The one backup that older projects shared between all programs of a folder.
+    [[nodiscard]] std::filesystem::path legacyBackupCopy() const;  // VB_Project/Temp.VBT
+    // What the working copy was made from (the target's size and hash).
+    [[nodiscard]] std::filesystem::path workingCopyRecord() const;  // VB_Project/Setup.exe.origin
+    // Held while a command writes this target's project files.
+    [[nodiscard]] std::filesystem::path lockFile() const;  // VB_Project/Setup.exe.lock
+    // Where a working copy that no longer matches the target is kept when a new one is made.
+    [[nodiscard]] std::filesystem::path retiredWorkingCopy(std::string_view stamp) const;  // Setup.exe.<stamp>.old
     [[nodiscard]] std::filesystem::path patchedCopy() const;     // VB_Project/Setup.exe_ADD.exe
     [[nodiscard]] std::filesystem::path asciiDictionary() const;    // VB_Project/Setup.exe_A.QXD
     [[nodiscard]] std::filesystem::path unicodeDictionary() const;  // VB_Project/Setup.exe_D.QXD
 
 private:
     std::filesystem::path inProject(const std::filesystem::path& name) const;
+    std::filesystem::path withSuffix(const std::string& suffix) const;
     std::filesystem::path target_;
 };
 
 // The basic dictionary shared by all projects, beside the program's own executable.
 [[nodiscard]] std::filesystem::path basicDictionaryPath(const std::filesystem::path& programFolder);
 
-// What the open step did to the project folder.
-struct ProjectPreparation {
-    bool folderCreated = false;       // the project folder did not exist and was made
-    bool workingCopyCreated = false;  // the target was copied; false when a working copy existed
-};
-
-// The open step's file work: create the project folder (with missing parents) and copy
-// the target to the working copy unless one exists already, so that earlier patches
-// survive re-opening. An empty target path is refused rather than creating a project
-// folder relative to the current directory.
-[[nodiscard]] Expected<ProjectPreparation> prepareProject(const ProjectPaths& paths);
 
 }  // namespace varnelle

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <filesystem>
 #include <system_error>
 
 #ifdef _WIN32
@@ -10,7 +11,7 @@
 #endif
 
 #include "formdata/deep_scan.hpp"
-#include "project/file_ops.hpp"
+#include "program/program.hpp"
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"
 #include "scan/unicode_strings_scan.hpp"
@@ -41,8 +42,7 @@ void deliver(std::vector<Row>&& rows, Sink&& sink) {
 
 }  // namespace
 
-void runScan(const std::filesystem::path& target, ScanObserver& observer, const std::atomic<bool>* stop,
-             ScanOptions options) {
+void runScan(const Program& program, ScanObserver& observer, const std::atomic<bool>* stop, ScanOptions options) {
     auto controlFor = [&](ScanPhase phase) {
         ScanControl c;
         c.stop = stop;
@@ -51,56 +51,62 @@ void runScan(const std::filesystem::path& target, ScanObserver& observer, const 
         };
         return c;
     };
-
     const auto stopRequested = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    const auto image = program.bytes();
 
     observer.status(ScanText::kAsciiStatus);
-    auto image = readFileImage(target);
+    if (!program.isVbProgram()) observer.message(notVbProgramMessage(program));
     std::optional<DeepScanResult> deep;
-    if (image && options.deep && !stopRequested()) {
-        auto scanned = deepScan(image->bytes());
-        if (scanned) {
-            deep = std::move(*scanned);
+    if (options.deep && program.isVbProgram() && !stopRequested()) {
+        auto forms = program.forms();
+        if (forms) {
+            deep = deepScan(**forms);
         } else {
-            observer.message(deepScanFallbackMessage(scanned.error()));
+            observer.message(deepScanFallbackMessage(forms.error()));
         }
     }
     if (deep) {
         if (const auto skipped = skippedFormsMessage(deep->skippedForms); !skipped.empty()) observer.message(skipped);
         deliver(std::move(deep->ascii), [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
-        observer.progress(ScanPhase::Ascii, image->bytes().size(), image->bytes().size());
-    } else if (image) {
-        scanFormStrings(image->bytes(), controlFor(ScanPhase::Ascii),
-                        [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
-    } else if (image.error().code == Error::Code::TooLarge) {
-        observer.message(image.error().describe());
+        observer.progress(ScanPhase::Ascii, image.size(), image.size());
     } else {
-        observer.message(ScanText::kTargetBusy);
+        scanFormStrings(image, controlFor(ScanPhase::Ascii),
+                        [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
     }
 
     observer.status(ScanText::kUnicodeStatus);
-    std::error_code ec;
-    if (!std::filesystem::exists(target, ec)) {
-        observer.message(ScanText::kTargetMissing);
-    } else {
-        resetAttributes(target);
-        observer.clearUnicode();
-        // A file that exists but could not be read has been reported by the first scan.
-        if (image) {
-            scanUnicodeStrings(image->bytes(), controlFor(ScanPhase::Unicode),
-                               [&](std::vector<UnicodeEntry>&& rows) { observer.unicodeRows(std::move(rows)); });
-        }
-    }
+    resetAttributes(program.path());
+    observer.clearUnicode();
+    scanUnicodeStrings(image, controlFor(ScanPhase::Unicode),
+                       [&](std::vector<UnicodeEntry>&& rows) { observer.unicodeRows(std::move(rows)); });
 
     observer.status(ScanText::kFontStatus);
     if (deep) {
         if (!stopRequested()) {
             deliver(std::move(deep->fonts), [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
         }
-    } else if (image) {
-        scanFonts(image->bytes(), controlFor(ScanPhase::Font),
+    } else {
+        scanFonts(image, controlFor(ScanPhase::Font),
                   [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
     }
+}
+
+void runScan(const std::filesystem::path& target, ScanObserver& observer, const std::atomic<bool>* stop,
+             ScanOptions options) {
+    auto program = readProgram(target);
+    if (!program) {
+        observer.status(ScanText::kAsciiStatus);
+        std::error_code ec;
+        if (program.error().code == Error::Code::TooLarge) {
+            observer.message(program.error().describe());
+        } else if (!std::filesystem::exists(target, ec)) {
+            observer.message(ScanText::kTargetMissing);
+        } else {
+            observer.message(ScanText::kTargetBusy);
+        }
+        return;
+    }
+    runScan(*program, observer, stop, options);
 }
 
 }  // namespace varnelle

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program/program.hpp"
 #include "tables/entries.hpp"
 
 namespace varnelle {
@@ -51,6 +52,9 @@ struct ScanOptions {
 // scan, one after the other, each announced by its status text. The target is read
 // once, for reading only. Every scan ends on its own (end of data, failure or stop
 // request) and the next one still follows; failures become messages, never exceptions.
+void runScan(const Program& program, ScanObserver& observer, const std::atomic<bool>* stop = nullptr,
+             ScanOptions options = {});
+// The same after reading the target; a target that cannot be read ends the run with a message.
 void runScan(const std::filesystem::path& target, ScanObserver& observer,
              const std::atomic<bool>* stop = nullptr, ScanOptions options = {});
 

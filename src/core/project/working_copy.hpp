@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/error.hpp"
+#include "program/program.hpp"
+#include "project/file_digest.hpp"
+#include "project/project_paths.hpp"
+
+namespace varnelle {
+
+// What a working copy was made from, kept beside it: the target's size and hash, and when.
+struct WorkingCopyRecord {
+    FileDigest target;
+    std::string madeAt;  // local time, "2026-12-13 18:30:05"
+};
+[[nodiscard]] Expected<std::optional<WorkingCopyRecord>> readWorkingCopyRecord(const ProjectPaths& paths);
+[[nodiscard]] Expected<void> writeWorkingCopyRecord(const ProjectPaths& paths, const WorkingCopyRecord& record);
+
+// What the open step found in the project folder and did to it.
+struct ProjectOpening {
+    bool folderCreated = false;       // the project folder did not exist and was made
+    bool workingCopyCreated = false;  // the target was copied to a new working copy
+    // Set when the working copy was made from another build of the target (UTF-8, why):
+    // no run may write until it is renewed (renewWorkingCopy).
+    std::optional<std::string> staleWorkingCopy;
+    // Where the previous working copy was kept when it was renewed.
+    std::optional<std::filesystem::path> retiredWorkingCopy;
+    std::size_t temporariesRemoved = 0;  // leftovers of killed runs
+};
+
+struct OpenProjectOptions {
+    bool renewStale = false;  // replace a stale working copy (keeping the old one, dated)
+};
+
+// The open step's file work, under the project lock: create the project folder, remove
+// leftovers of killed runs, and make the working copy from the target unless one made from
+// this very target exists, so that earlier patches survive re-opening. A working copy made
+// from another build is reported (or renewed when asked); files in the project that are
+// not regular files, or that are the target itself (a symlinked project folder), are refused.
+[[nodiscard]] Expected<ProjectOpening> openProject(const ProjectPaths& paths, const Program& target,
+                                                   OpenProjectOptions options = {});
+
+// Keeps the current working copy as "<name>.<time>.old" and makes a new one from the target.
+// Returns where the old one went. The caller holds the project lock.
+[[nodiscard]] Expected<std::filesystem::path> renewWorkingCopy(const ProjectPaths& paths, const Program& target);
+
+// Refuses, before anything is written, when a file a command writes in the project folder
+// is not a regular file (a FIFO, a device, a link to one) or is the target itself.
+[[nodiscard]] Expected<void> checkProjectFiles(const ProjectPaths& paths);
+
+// "2026-12-13 18:30:05", the local time now.
+[[nodiscard]] std::string localTimeText();
+
+}  // namespace varnelle
