@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_support.hpp"
@@ -61,4 +63,40 @@ TEST(ScanCli, MissingOrUnreadableTargetFailsClearly) {
     const auto folder = runCli("scan " + quote(dir.path().string()));
     EXPECT_NE(folder.exitCode, 0);
     EXPECT_FALSE(folder.err.empty());
+}
+
+TEST(ScanCli, RefusalsExitNonZeroBeforeAnythingIsCopied) {
+    test::TempDir dir;
+    const auto huge = dir.path() / "Huge.exe";
+    test::writeFile(huge, "");
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>((std::uint64_t{2} << 30) + 1)), 0);
+    const auto tooLarge = runCli("scan " + quote(huge.string()));
+    EXPECT_NE(tooLarge.exitCode, 0);
+    EXPECT_NE(tooLarge.err.find("文件太大"), std::string::npos) << tooLarge.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "VB_Project"));
+}
+
+TEST(ScanCli, ANewBuildOfTheTargetIsRefusedUntilTheWorkingCopyIsRenewed) {
+    test::TempDir dir;
+    const auto target = dir.path() / "Demo.exe";
+    auto bytes = fixture::buildSampleProgram();
+    test::writeBytes(target, bytes);
+    ASSERT_EQ(runCli("scan " + quote(target.string())).exitCode, 0);
+    const auto working = dir.path() / "VB_Project" / "Demo.exe";
+    test::writeFile(working, test::readFile(working) + "earlier work");
+
+    bytes.push_back(0);  // version 2
+    test::writeBytes(target, bytes);
+    const auto refused = runCli("scan " + quote(target.string()));
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("--renew"), std::string::npos) << refused.err;
+
+    const auto renewed = runCli("scan --renew " + quote(target.string()));
+    ASSERT_EQ(renewed.exitCode, 0) << renewed.err;
+    EXPECT_EQ(test::readFile(working), test::readFile(target));
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "VB_Project")) {
+        if (e.path().extension() == ".old" && test::readFile(e.path()).ends_with("earlier work")) ++kept;
+    }
+    EXPECT_EQ(kept, 1);
 }

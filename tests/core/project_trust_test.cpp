@@ -1,0 +1,359 @@
+// A run must never make the target, a good backup or a good patched program worse than it
+// was, and must never report success for damage. Each case here once went wrong.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "patch/patch_run.hpp"
+#include "patch/restore.hpp"
+#include "patch/working_copy_check.hpp"
+#include "project/backup_file.hpp"
+#include "project/project_lock.hpp"
+#include "project/working_copy.hpp"
+#include "scan/font_scan.hpp"
+#include "scan/form_strings_scan.hpp"
+#include "scan/unicode_strings_scan.hpp"
+#include "target_builder.hpp"
+#include "temp_dir.hpp"
+#include "text/code_page.hpp"
+
+using namespace varnelle;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string gbk(std::string_view utf8) { return CodePage::fromUtf8(utf8).value(); }
+
+std::string asString(std::span<const std::uint8_t> b) { return {b.begin(), b.end()}; }
+
+// A target opened the way both front ends open one: read, project prepared, scanned.
+struct Opened {
+    fs::path path;
+    ProjectPaths paths;
+    Program program;
+    PatchSnapshot rows;
+
+    explicit Opened(fs::path target) : path(target), paths(target), program(readProgram(target).value()) {
+        auto opened = openProject(paths, program);
+        if (!opened) throw std::runtime_error(opened.error().describe());
+        rows.ascii = scanFormStrings(program.bytes());
+        rows.unicode = scanUnicodeStrings(program.bytes());
+        rows.font = scanFonts(program.bytes());
+    }
+
+    AsciiEntry& ascii(std::string_view original) {
+        for (auto& r : rows.ascii) {
+            if (r.original == original) return r;
+        }
+        throw std::logic_error("no row " + std::string(original));
+    }
+
+    struct Outcome {
+        bool done = false;
+        std::vector<PatchEvent> events;
+        [[nodiscard]] std::string failure() const {
+            for (const auto& e : events) {
+                if (e.kind == PatchEvent::Kind::Failed) return e.text;
+            }
+            return {};
+        }
+    };
+    Outcome patch(PatchOptions options = {}) {
+        Outcome out;
+        out.done = runPatch(program, paths, rows, options, [&](const PatchEvent& e) { out.events.push_back(e); });
+        return out;
+    }
+    [[nodiscard]] std::vector<ByteRange> writable() const {
+        return writableRanges(rows.ascii, rows.unicode, rows.font, program);
+    }
+};
+
+void translate(AsciiEntry& row, std::string text) {
+    row.translation = std::move(text);
+    row.currentLength = static_cast<std::uint32_t>(row.translation.size());
+    row.status = RowStatus::Translated;
+}
+
+// The sample with OK -> 确定 (+2) paid for by Cancel -> 取消 (-2).
+void growAndGiveUp(Opened& o) {
+    translate(o.ascii("OK"), gbk("确定"));
+    o.ascii("OK").flag = LengthFlag::grow(2);
+    translate(o.ascii("Cancel"), gbk("取消"));
+    o.ascii("Cancel").flag = LengthFlag::giveUp(2);
+}
+
+void writeTarget(const fs::path& p, std::vector<std::uint8_t> bytes) { test::writeBytes(p, bytes); }
+
+std::vector<std::uint8_t> otherProgram() {
+    fixture::TargetBuilder b;
+    b.vbHeader();
+    b.quiet(32);
+    b.controlRecord({.name = "Command1", .text = "Apply"});
+    b.quiet(32);
+    return b.take();
+}
+
+}  // namespace
+
+TEST(ProjectTrust, EachProgramOfAFolderKeepsItsOwnBackup) {
+    test::TempDir dir;
+    writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
+    writeTarget(dir.path() / "B.exe", otherProgram());
+    Opened a(dir.path() / "A.exe");
+    Opened b(dir.path() / "B.exe");
+    const std::string aBefore = test::readFile(a.paths.workingCopy());
+
+    growAndGiveUp(a);
+    ASSERT_TRUE(a.patch().done);
+    translate(b.ascii("Apply"), "Apply");
+    ASSERT_TRUE(b.patch().done);
+    const std::string aPatched = test::readFile(a.paths.workingCopy());
+
+    auto restored = restoreWorkingCopy(a.paths, a.program, a.writable());
+    ASSERT_TRUE(restored) << restored.error().describe();
+    EXPECT_TRUE(restored->restored);
+    EXPECT_NE(restored->message.find("那次替换之前的状态"), std::string::npos) << restored->message;
+    EXPECT_EQ(test::readFile(a.paths.workingCopy()), aBefore);
+
+    // A backup that belongs to another program is refused, and nothing is written.
+    fs::copy_file(b.paths.backupCopy(), a.paths.backupCopy(), fs::copy_options::overwrite_existing);
+    test::writeFile(a.paths.workingCopy(), aPatched);
+    auto refused = restoreWorkingCopy(a.paths, a.program, a.writable());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(test::readFile(a.paths.workingCopy()), aPatched);
+}
+
+TEST(ProjectTrust, ABackupOfAnOlderVersionIsUsedOnlyWhenItBelongsToTheTarget) {
+    struct Case {
+        const char* what;
+        bool fromThisTarget;
+        bool restored;
+    };
+    for (const Case c : {Case{"the target plus in-place edits", true, true}, Case{"another program", false, false}}) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
+        Opened a(dir.path() / "A.exe");
+        std::string legacy = asString(a.program.bytes());
+        legacy[a.ascii("OK").offset + 2] = 'Q';  // an earlier in-place edit of a listed text
+        if (!c.fromThisTarget) legacy = asString(otherProgram());
+        test::writeFile(a.paths.legacyBackupCopy(), legacy);
+        test::writeFile(a.paths.workingCopy(), "something else");
+        const auto r = restoreWorkingCopy(a.paths, a.program, a.writable());
+        EXPECT_EQ(r.has_value(), c.restored);
+        EXPECT_EQ(test::readFile(a.paths.workingCopy()), c.restored ? legacy : "something else");
+    }
+}
+
+TEST(ProjectTrust, AWorkingCopyOfAnotherBuildIsNeverPatched) {
+    struct Case {
+        const char* what;
+        bool keepRecord;  // the record still names the earlier build
+        const char* says;
+    };
+    for (const Case c : {Case{"the record names another build", true, "另一个版本"},
+                         Case{"no record (an older project), same size", false, "偏移量"}}) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path target = dir.path() / "A.exe";
+        auto v1 = fixture::buildSampleProgram();
+        writeTarget(target, v1);
+        { Opened first(target); }
+        // Version 2: the same size, a byte changed outside every listed text.
+        v1[0x30] ^= 0x5A;
+        writeTarget(target, v1);
+        if (!c.keepRecord) fs::remove(ProjectPaths(target).workingCopyRecord());
+        Opened second(target);
+        growAndGiveUp(second);
+        const std::string working = test::readFile(second.paths.workingCopy());
+        const auto run = second.patch();
+        EXPECT_FALSE(run.done);
+        EXPECT_NE(run.failure().find(c.says), std::string::npos) << run.failure();
+        EXPECT_EQ(test::readFile(second.paths.workingCopy()), working);
+        EXPECT_FALSE(fs::exists(second.paths.patchedCopy()));
+        EXPECT_FALSE(fs::exists(second.paths.backupCopy()));
+    }
+}
+
+TEST(ProjectTrust, TheLanguageDllGoesIntoTheHeaderTheEntryPointPushes) {
+    test::TempDir dir;
+    auto bytes = fixture::buildSampleProgram();
+    // A stray signature in the DOS stub, before the real header.
+    std::copy_n("VB5!", 4, bytes.begin() + 4);
+    writeTarget(dir.path() / "A.exe", bytes);
+    Opened a(dir.path() / "A.exe");
+    ASSERT_TRUE(a.program.header());
+    const auto real = a.program.header()->offset;
+    ASSERT_NE(real, 4u);
+    ASSERT_TRUE(a.patch().done);
+    const std::string working = test::readFile(a.paths.workingCopy());
+    EXPECT_EQ(working.substr(4, 16), asString(bytes).substr(4, 16));
+    EXPECT_EQ(working.substr(real + 6, 11), std::string("VB6CHS.DLL\0", 11));
+}
+
+TEST(ProjectTrust, ProjectFilesThatAreNotPlainFilesOrAreTheTargetAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir, const ProjectPaths&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"the project folder is a link to the target's folder",
+         [](const fs::path& dir, const ProjectPaths&) { fs::create_directory_symlink(dir, dir / "VB_Project"); }},
+        {"the working copy is a link to the target",
+         [](const fs::path& dir, const ProjectPaths& p) {
+             fs::create_directory(dir / "VB_Project");
+             fs::create_symlink(dir / "A.exe", p.workingCopy());
+         }},
+        {"the patched copy is a FIFO",
+         [](const fs::path& dir, const ProjectPaths& p) {
+             fs::create_directory(dir / "VB_Project");
+             ASSERT_EQ(::mkfifo(p.patchedCopy().c_str(), 0644), 0);
+         }},
+        {"the working copy is a link to a device",
+         [](const fs::path& dir, const ProjectPaths& p) {
+             fs::create_directory(dir / "VB_Project");
+             fs::create_symlink("/dev/zero", p.workingCopy());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path target = dir.path() / "A.exe";
+        writeTarget(target, fixture::buildSampleProgram());
+        const std::string original = test::readFile(target);
+        const ProjectPaths paths(target);
+        c.arrange(dir.path(), paths);
+        const auto program = readProgram(target).value();
+        EXPECT_FALSE(openProject(paths, program));
+        EXPECT_FALSE(restoreOriginal(paths, program));
+        EXPECT_EQ(test::readFile(target), original);
+    }
+}
+
+TEST(ProjectTrust, AFailedRunLeavesTheProjectAsItWas) {
+    test::TempDir dir;
+    writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
+    Opened a(dir.path() / "A.exe");
+    growAndGiveUp(a);
+    ASSERT_TRUE(a.patch().done);
+    const std::string backup = test::readFile(a.paths.backupCopy());
+    const std::string working = test::readFile(a.paths.workingCopy());
+    const std::string patched = test::readFile(a.paths.patchedCopy());
+
+    struct Case {
+        const char* what;
+        std::function<void(Opened&)> spoil;
+        PatchOptions options;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a translation that is not GBK (from a dictionary)",
+         [](Opened& o) { translate(o.ascii("Close"), std::string("\xFF\xFF", 2)); }, {}, "不是有效的 GBK"},
+        {"a Unicode translation that is not GBK",
+         [](Opened& o) { o.rows.unicode.front().translation = std::string("\x81", 1); }, {}, "不是有效的 GBK"},
+        {"growth paid for in another block",
+         [](Opened& o) {
+             translate(o.ascii("Close"), "Close!!");
+             o.ascii("Close").flag = LengthFlag::grow(2);
+             translate(o.ascii("Apply"), "App");
+             o.ascii("Apply").flag = LengthFlag::giveUp(2);
+         },
+         {}, "块 "},
+        {"a character set out of range", [](Opened&) {}, {.charset = "999"}, "999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened again(dir.path() / "A.exe");
+        growAndGiveUp(again);
+        c.spoil(again);
+        const auto run = again.patch(c.options);
+        EXPECT_FALSE(run.done);
+        EXPECT_NE(run.failure().find(c.says), std::string::npos) << run.failure();
+        EXPECT_EQ(test::readFile(a.paths.backupCopy()), backup);
+        EXPECT_EQ(test::readFile(a.paths.workingCopy()), working);
+        EXPECT_EQ(test::readFile(a.paths.patchedCopy()), patched);
+    }
+}
+
+TEST(ProjectTrust, ARunWaitsForAnotherHolderOfTheProjectAndThenRefuses) {
+    test::TempDir dir;
+    writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
+    Opened a(dir.path() / "A.exe");
+    {
+        auto held = ProjectLock::acquire(a.paths);
+        ASSERT_TRUE(held);
+        const auto run = a.patch();
+        EXPECT_FALSE(run.done);
+        EXPECT_NE(run.failure().find(kProjectBusy), std::string::npos) << run.failure();
+        EXPECT_FALSE(fs::exists(a.paths.patchedCopy()));
+    }
+    // A holder that finishes soon is waited for.
+    std::optional<Expected<ProjectLock>> held(ProjectLock::acquire(a.paths));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held.reset();
+    });
+    EXPECT_TRUE(a.patch().done);
+    release.join();
+}
+
+TEST(ProjectTrust, RestoreNamesTheRunItUndoesAndTheOriginalIsAlwaysReachable) {
+    test::TempDir dir;
+    writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
+    Opened a(dir.path() / "A.exe");
+    growAndGiveUp(a);
+    ASSERT_TRUE(a.patch().done);
+    translate(a.ascii("Close"), "Shut!");
+    ASSERT_TRUE(a.patch().done);
+    const std::string afterTwo = test::readFile(a.paths.workingCopy());
+
+    auto original = restoreOriginal(a.paths, a.program);
+    ASSERT_TRUE(original) << original.error().describe();
+    EXPECT_EQ(test::readFile(a.paths.workingCopy()), asString(a.program.bytes()));
+    // ... and that, too, can be undone.
+    auto back = restoreWorkingCopy(a.paths, a.program, a.writable());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(test::readFile(a.paths.workingCopy()), afterTwo);
+}
+
+TEST(ProjectTrust, LeftoversOfKilledRunsGoAndReplacedFilesKeepTheirPermissions) {
+    test::TempDir dir;
+    writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
+    Opened a(dir.path() / "A.exe");
+    const fs::path folder = a.paths.projectFolder();
+    // A process id that no process has (beyond the kernel's maximum).
+    test::writeFile(folder / "A.exe_ADD.exe.tmp-99999999-0", "half a file");
+    const fs::path ours = folder / ("A.exe.tmp-" + std::to_string(::getpid()) + "-77");
+    test::writeFile(ours, "still being written");
+    test::writeFile(folder / "notes.tmp-12-x", "not ours");
+    ::chmod(a.paths.workingCopy().c_str(), 0600);
+
+    growAndGiveUp(a);
+    ASSERT_TRUE(a.patch().done);
+    EXPECT_FALSE(fs::exists(folder / "A.exe_ADD.exe.tmp-99999999-0"));
+    EXPECT_TRUE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(folder / "notes.tmp-12-x"));
+    struct stat st {};
+    ASSERT_EQ(::stat(a.paths.workingCopy().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(ProjectTrust, AFileThatIsNoVbProgramIsListedButNeverGetsTheAddCharacterPass) {
+    for (const std::string& bytes : {std::string(), std::string("M"), std::string(4096, 0)}) {
+        SCOPED_TRACE(bytes.size());
+        test::TempDir dir;
+        test::writeFile(dir.path() / "A.exe", bytes);
+        Opened a(dir.path() / "A.exe");
+        EXPECT_FALSE(a.program.isVbProgram());
+        const auto run = a.patch();
+        EXPECT_FALSE(run.done);
+        EXPECT_NE(run.failure().find("不是 VB5/6 程序"), std::string::npos) << run.failure();
+        EXPECT_FALSE(fs::exists(a.paths.patchedCopy()));
+    }
+}
