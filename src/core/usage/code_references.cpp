@@ -384,8 +384,9 @@ CodeReferences CodeReferences::build(std::span<const std::uint8_t> image,
         if (!layout.isExecutable(s)) continue;
         const formdata::PeSection& section = pe.sections[s];
         const std::uint64_t va = std::uint64_t{pe.imageBase} + section.virtualAddress;
+        if (va > 0xFFFFFFFFu) continue;
         const auto begin = pe.fileOffset(static_cast<std::uint32_t>(va));
-        if (va > 0xFFFFFFFFu || !begin) continue;
+        if (!begin) continue;
         const auto end = pe.sectionEnd(*begin);
         if (!end) continue;
         const Code code{image.subspan(*begin, *end - *begin), static_cast<std::uint32_t>(va)};

@@ -125,7 +125,8 @@ ConstantVerdict ConstantClassifier::classify(std::uint64_t byteOffset,
 
     const auto start = stringStart(offset);
     if (native_) {
-        const ConstantUses uses = references_.usesOf(*pe_->virtualAddress(start.value_or(offset)));
+        const auto va = pe_->virtualAddress(start.value_or(offset));
+        const ConstantUses uses = va ? references_.usesOf(*va) : ConstantUses{};
         if (uses.verdict == SinkKind::Identifier)
             return decided(ConstantUse::Identifier, ConstantVerdict::Basis::CodeReference,
                            uses.evidence);
