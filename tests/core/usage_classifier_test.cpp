@@ -72,6 +72,14 @@ class MiniProgram {
         return at;
     }
 
+    // Raw bytes in the data area; returns their file offset.
+    std::size_t data(const std::vector<std::uint8_t>& bytes) {
+        const std::size_t at = kTextRaw + stringCursor_;
+        std::copy(bytes.begin(), bytes.end(), file_.begin() + static_cast<std::ptrdiff_t>(at));
+        stringCursor_ += (bytes.size() + 3) & ~std::size_t{3};
+        return at;
+    }
+
     static std::uint32_t va(std::size_t fileOffset) {
         return static_cast<std::uint32_t>(kImageBase + kTextRva + fileOffset - kTextRaw);
     }
@@ -170,10 +178,11 @@ class MiniProgram {
     std::size_t codeCursor_ = 0;
 };
 
-enum Import : std::size_t { kStrCmp, kMsgBoxByOrdinal, kStrCopy, kFreeStr, kGetSetting };
+enum Import : std::size_t { kStrCmp, kMsgBoxByOrdinal, kStrCopy, kFreeStr, kGetSetting, kCheckObj };
 
 MiniProgram program() {
-    return MiniProgram({"__vbaStrCmp", "", "__vbaStrCopy", "__vbaFreeStr", "rtcGetSetting"});
+    return MiniProgram({"__vbaStrCmp", "", "__vbaStrCopy", "__vbaFreeStr", "rtcGetSetting",
+                        "__vbaHresultCheckObj"});
 }
 
 using P = MiniProgram;
@@ -263,6 +272,33 @@ TEST(ConstantClassifier, StackDepthDecidesTheConsumer) {
 
     const auto d = classifier.classify(dead, "Never used");
     EXPECT_EQ(d.evidence, "shape: several words; no reference in code");
+}
+
+// A call through a vtable is named by the __vbaHresultCheckObj(hr, object, &IID, offset)
+// after it: PropertyBag.ReadProperty takes a key, whatever it looks like.
+TEST(ConstantClassifier, InterfaceMethodNamesTheUse) {
+    P p = program();
+    const std::size_t propertyBag = p.data({0x01, 0xAD, 0x95, 0x44, 0x93, 0xC9, 0xD1, 0x11, 0xA3,
+                                            0xE4, 0x00, 0xA0, 0xC9, 0x0A, 0xEA, 0x82});
+    const std::size_t key = p.string("Back Color");
+    const std::size_t other = p.string("Fore Color");
+    for (auto [constant, method] :
+         {std::pair{key, std::uint8_t{0x1C}}, std::pair{other, std::uint8_t{0x24}}}) {
+        p.code({P::push(P::va(constant)),
+                {0x57},
+                {0xFF, 0x51, method},
+                {0x6A, method},
+                P::push(P::va(propertyBag)),
+                {0x57},
+                {0x50},
+                P::call(p.slot(kCheckObj))});
+    }
+    const auto classifier = ConstantClassifier::build(p.bytes());
+    const auto read = classifier.classify(key, "Back Color");
+    EXPECT_EQ(read.use, ConstantUse::Identifier);
+    EXPECT_EQ(read.evidence, "property bag key (ReadProperty)");
+    // Another method of the same interface says nothing.
+    EXPECT_EQ(classifier.classify(other, "Fore Color").basis, Basis::NameShape);
 }
 
 TEST(ConstantClassifier, RegionRules) {

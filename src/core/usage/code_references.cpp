@@ -24,37 +24,6 @@ struct Consumer {
     std::string evidence;
 };
 
-struct Interface {
-    std::uint32_t data1;
-    std::uint32_t data1Mask;            // the intrinsic controls share all but the low 16 bits
-    std::array<std::uint8_t, 12> rest;  // Data2, Data3, Data4 as stored
-    bool checkRest;
-    std::uint32_t offset;  // vtable offset of the method
-    SinkKind kind;
-    std::string_view evidence;
-};
-
-constexpr std::array<std::uint8_t, 12> kPropertyBag = {0x93, 0xC9, 0xD1, 0x11, 0xA3, 0xE4,
-                                                       0x00, 0xA0, 0xC9, 0x0A, 0xEA, 0x82};
-constexpr std::array<std::uint8_t, 12> kErrObject = {0x9F, 0x49, 0x1B, 0x10, 0xBB, 0x78,
-                                                     0x00, 0xAA, 0x00, 0x38, 0x3C, 0xBB};
-constexpr std::array<std::uint8_t, 12> kIntrinsic = {0x99, 0x66, 0xCF, 0x11, 0xB7, 0x0C,
-                                                     0x00, 0xAA, 0x00, 0x60, 0xD3, 0x93};
-
-// Methods of runtime interfaces whose string arguments have a known use.
-constexpr std::array kInterfaces = {
-    Interface{0x4495AD01, 0xFFFFFFFF, kPropertyBag, true, 0x1C, SinkKind::Identifier,
-              "property bag key (ReadProperty)"},
-    Interface{0x4495AD01, 0xFFFFFFFF, kPropertyBag, true, 0x20, SinkKind::Identifier,
-              "property bag key (WriteProperty)"},
-    Interface{0xA4C466B8, 0xFFFFFFFF, kErrObject, true, 0x44, SinkKind::Text,
-              "error description (Err.Raise)"},
-    Interface{0x33AD4000, 0xFFFF0000, kIntrinsic, true, 0x1EC, SinkKind::Text,
-              "list entry (AddItem)"},
-    Interface{0x33AD4000, 0xFFFF0000, kIntrinsic, true, 0x54, SinkKind::Text, "control caption"},
-    Interface{0xF4D83602, 0xFFFFFFFF, {}, false, 0x88, SinkKind::Text, "list item text (SubItems)"},
-};
-
 struct Code {
     std::span<const std::uint8_t> bytes;
     std::uint32_t va = 0;
@@ -207,16 +176,9 @@ class Tracer {
     Consumer interfaceMethod(std::uint32_t iidVa, std::uint32_t offset) const {
         const auto at = pe_.fileOffset(iidVa, 16);
         if (!at) return {};
-        const auto iid = image_.subspan(*at, 16);
-        const std::uint32_t data1 =
-            static_cast<std::uint32_t>(iid[0]) | (static_cast<std::uint32_t>(iid[1]) << 8) |
-            (static_cast<std::uint32_t>(iid[2]) << 16) | (static_cast<std::uint32_t>(iid[3]) << 24);
-        for (const Interface& i : kInterfaces) {
-            if ((data1 & i.data1Mask) != i.data1 || offset != i.offset) continue;
-            if (i.checkRest && !std::equal(i.rest.begin(), i.rest.end(), iid.begin() + 4)) continue;
-            return {i.kind, std::string(i.evidence)};
-        }
-        return {};
+        const SinkInfo sink = interfaceSink(image_.subspan(*at).first<16>(), offset);
+        if (sink.kind == SinkKind::None) return {};
+        return {sink.kind, std::string(sink.description)};
     }
 
     Consumer followStack(std::size_t pos, std::int64_t above) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace varnelle::usage {
@@ -20,5 +22,9 @@ struct SinkInfo {
 
 // The role of the VB runtime export `function` for a string argument.
 [[nodiscard]] SinkInfo runtimeSink(std::string_view function);
+
+// The role of a string argument of the method at vtable `offset` of the interface `iid`
+// (16 bytes as stored), for the runtime interfaces whose methods have a known use.
+[[nodiscard]] SinkInfo interfaceSink(std::span<const std::uint8_t, 16> iid, std::uint32_t offset);
 
 }  // namespace varnelle::usage
