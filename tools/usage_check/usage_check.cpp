@@ -91,10 +91,12 @@ int main(int argc, char** argv) {
                         row.Original.c_str());
         }
     }
-    std::printf(
-        "\n%s: %zu rows (%zu labelled, %zu not in the list), %s\n", argv[1], rows.size(),
-        rows.size() - unmatched, unmatched,
-        classifier.isPcode() ? "p-code" : (classifier.hasImage() ? "native code" : "no PE image"));
+    std::printf("\n%s: %zu rows (%zu labelled, %zu not in the list), %s\n", argv[1], rows.size(),
+                rows.size() - unmatched, unmatched,
+                classifier.isPcode()    ? "p-code"
+                : classifier.isNative() ? "native VB code"
+                : classifier.hasImage() ? "no VB runtime imports"
+                                        : "no PE image");
     std::printf("verdicts: text %zu, identifier %zu, unknown (shape only) %zu\n", counts.text,
                 counts.identifier, counts.unknown);
     std::printf("decided by: code %zu, region %zu, shape %zu\n", byBasis["code"], byBasis["region"],

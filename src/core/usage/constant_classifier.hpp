@@ -30,6 +30,8 @@ class ConstantClassifier {
 
     // True when the image imports the p-code engine: its code holds no calls to follow.
     [[nodiscard]] bool isPcode() const { return pcode_; }
+    // True when the image is native VB code: the calls its code makes are followed.
+    [[nodiscard]] bool isNative() const { return native_; }
     [[nodiscard]] bool hasImage() const { return pe_.has_value(); }
 
   private:
