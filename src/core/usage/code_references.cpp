@@ -1,0 +1,386 @@
+#include "usage/code_references.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "usage/runtime_arguments.hpp"
+#include "usage/x86_decoder.hpp"
+
+namespace varnelle::usage {
+
+namespace {
+
+using K = Instruction::Kind;
+
+constexpr int kMaxSteps = 256;       // instructions followed from one reference or one call
+constexpr int kMaxJumps = 8;         // direct jumps followed
+constexpr int kMaxPassThroughs = 4;  // copies and concatenations followed
+constexpr int kMaxProcedureScan = 4096;
+constexpr std::size_t kMaxRegisterLoadDistance = 8192;  // bytes back to `mov reg, [slot]`
+
+struct Consumer {
+    SinkKind kind = SinkKind::None;
+    std::string evidence;
+};
+
+struct Code {
+    std::span<const std::uint8_t> bytes;
+    std::uint32_t va = 0;
+};
+
+class Tracer {
+  public:
+    using ProcedureCache = std::unordered_map<std::int64_t, std::optional<std::int64_t>>;
+
+    Tracer(std::span<const std::uint8_t> image, const formdata::PeImage& pe, const Code& code,
+           const ImportSlots& imports, ProcedureCache& procedures)
+        : image_(image), pe_(pe), code_(code), imports_(imports), procedures_(procedures) {}
+
+    // The consumer of the value an instruction at `pos` pushes, loads or stores.
+    Consumer fromReference(std::size_t pos) {
+        const Instruction in = decodeInstruction(code_.bytes, pos);
+        const std::size_t next = pos + in.length;
+        if (in.kind == K::Push) return followStack(next, 0);
+        if (in.kind == K::LoadImmediate) return followRegisters(next, 1u << in.writes);
+        if (in.kind == K::StoreImmediate) return followMemory(next);
+        return {};
+    }
+
+  private:
+    const ImportedFunction* importAt(std::uint32_t slot) const {
+        const auto it = imports_.find(slot);
+        return it == imports_.end() ? nullptr : &it->second;
+    }
+
+    // A relative call to `jmp [slot]` is an import too.
+    const ImportedFunction* importThunk(std::int64_t target) const {
+        if (target < 0 || static_cast<std::size_t>(target) + 6 > code_.bytes.size()) return nullptr;
+        const auto t = static_cast<std::size_t>(target);
+        if (code_.bytes[t] != 0xFF || code_.bytes[t + 1] != 0x25) return nullptr;
+        const Instruction in = decodeInstruction(code_.bytes, t);
+        return in.kind == K::JumpOther ? importAt(readU32(t + 2)) : nullptr;
+    }
+
+    // The runtime function a call instruction at `pos` reaches: through the import table,
+    // through a `jmp [slot]` thunk, or through a register loaded from the import table
+    // (`mov esi, [slot]` earlier in the procedure; the nearest such load counts).
+    const ImportedFunction* callee(const Instruction& in, std::size_t pos) const {
+        if (in.kind == K::CallAbsolute) return importAt(in.address);
+        if (in.kind == K::CallRelative) return importThunk(in.target);
+        if (in.kind != K::CallOther || in.callRegister < 0 || in.callRegister == kEsp)
+            return nullptr;
+        const auto modrm = static_cast<std::uint8_t>(0x05 | (in.callRegister << 3));
+        const std::size_t lowest =
+            pos > kMaxRegisterLoadDistance ? pos - kMaxRegisterLoadDistance : 0;
+        for (std::size_t at = pos; at >= lowest + 6 && at >= 6; --at) {
+            const std::size_t load = at - 6;
+            if (code_.bytes[load] != 0x8B || code_.bytes[load + 1] != modrm) continue;
+            if (const ImportedFunction* f = importAt(readU32(load + 2))) return f;
+        }
+        return nullptr;
+    }
+
+    // A Declare stub: mov eax, [p]; or eax, eax; jz +2; jmp eax.
+    bool declareStub(std::int64_t target) const {
+        static constexpr std::array<std::uint8_t, 6> kTail = {0x0B, 0xC0, 0x74, 0x02, 0xFF, 0xE0};
+        if (target < 0 || static_cast<std::size_t>(target) + 11 > code_.bytes.size()) return false;
+        const auto t = static_cast<std::size_t>(target);
+        if (code_.bytes[t] != 0xA1) return false;
+        return std::equal(kTail.begin(), kTail.end(),
+                          code_.bytes.begin() + static_cast<std::ptrdiff_t>(t + 5));
+    }
+
+    std::uint32_t readU32(std::size_t at) const {
+        return static_cast<std::uint32_t>(code_.bytes[at]) |
+               (static_cast<std::uint32_t>(code_.bytes[at + 1]) << 8) |
+               (static_cast<std::uint32_t>(code_.bytes[at + 2]) << 16) |
+               (static_cast<std::uint32_t>(code_.bytes[at + 3]) << 24);
+    }
+
+    // Bytes of arguments a procedure of the program removes: its first `ret N`.
+    std::optional<std::int64_t> procedureArguments(std::int64_t target) const {
+        const auto known = procedures_.find(target);
+        if (known != procedures_.end()) return known->second;
+        return procedures_[target] = scanProcedure(target);
+    }
+
+    std::optional<std::int64_t> scanProcedure(std::int64_t target) const {
+        if (target < 0) return std::nullopt;
+        std::size_t pos = static_cast<std::size_t>(target);
+        for (int i = 0; i < kMaxProcedureScan && pos < code_.bytes.size(); ++i) {
+            const Instruction in = decodeInstruction(code_.bytes, pos);
+            if (in.kind == K::Invalid) return std::nullopt;
+            if (in.kind == K::Return) return in.value;
+            pos += in.length;
+        }
+        return std::nullopt;
+    }
+
+    // `add esp, N` right after a call that leaves its arguments to the caller.
+    std::int64_t callerCleanup(std::size_t after) const {
+        const Instruction in = decodeInstruction(code_.bytes, after);
+        return in.kind == K::StackAdjust && in.value > 0 ? in.value : 0;
+    }
+
+    std::size_t skipCleanup(std::size_t after) const {
+        const Instruction in = decodeInstruction(code_.bytes, after);
+        return in.kind == K::StackAdjust && in.value > 0 ? after + in.length : after;
+    }
+
+    bool jumpTo(std::int64_t target, std::size_t& pos, int& jumps) const {
+        if (++jumps > kMaxJumps || target < 0 ||
+            static_cast<std::size_t>(target) >= code_.bytes.size())
+            return false;
+        pos = static_cast<std::size_t>(target);
+        return true;
+    }
+
+    // The verdict of a runtime import reached as the consumer; pass-throughs continue.
+    Consumer reachedImport(const ImportedFunction& f, std::size_t after, bool inMemory) {
+        const SinkInfo sink = runtimeSink(f.name);
+        if (sink.kind == SinkKind::PassThrough) {
+            if (++passThroughs_ > kMaxPassThroughs) return {};
+            const std::size_t next = skipCleanup(after);
+            return inMemory ? followMemory(next) : followRegisters(next, 1u << kEax);
+        }
+        if (sink.kind == SinkKind::Identifier || sink.kind == SinkKind::Text)
+            return {sink.kind, std::string(sink.description) + " (" + f.name + ")"};
+        return {};
+    }
+
+    // A call through a vtable: the __vbaHresultCheckObj(hr, object, &IID, offset) that
+    // follows names the interface and the method.
+    Consumer reachedVtable(std::size_t after) const {
+        std::vector<std::int64_t> pushes;
+        std::size_t pos = after;
+        for (int i = 0; i < 16; ++i) {
+            const Instruction in = decodeInstruction(code_.bytes, pos);
+            if (in.kind == K::Push) pushes.push_back(in.value);
+            if (in.kind == K::CallAbsolute || in.kind == K::CallOther ||
+                in.kind == K::CallRelative) {
+                const ImportedFunction* f = callee(in, pos);
+                if (f == nullptr || f->name != "__vbaHresultCheckObj" || pushes.size() < 2)
+                    return {};
+                return interfaceMethod(static_cast<std::uint32_t>(pushes[1]),
+                                       static_cast<std::uint32_t>(pushes[0]));
+            }
+            if (in.kind == K::Invalid || in.kind == K::Return || in.kind == K::JumpRelative ||
+                in.kind == K::JumpOther)
+                return {};
+            pos += in.length;
+        }
+        return {};
+    }
+
+    Consumer interfaceMethod(std::uint32_t iidVa, std::uint32_t offset) const {
+        const auto at = pe_.fileOffset(iidVa, 16);
+        if (!at) return {};
+        const SinkInfo sink = interfaceSink(image_.subspan(*at).first<16>(), offset);
+        if (sink.kind == SinkKind::None) return {};
+        return {sink.kind, std::string(sink.description)};
+    }
+
+    Consumer followStack(std::size_t pos, std::int64_t above) {
+        int jumps = 0;
+        for (int step = 0; step < kMaxSteps && pos < code_.bytes.size(); ++step) {
+            const Instruction in = decodeInstruction(code_.bytes, pos);
+            const std::size_t next = pos + in.length;
+            switch (in.kind) {
+                case K::Push:
+                    above += 4;
+                    break;
+                case K::Pop:
+                    above -= 4;
+                    if (above < 0) return {};
+                    break;
+                case K::StackAdjust:
+                    above -= in.value;
+                    if (above < 0) return {};
+                    break;
+                case K::JumpRelative:
+                    if (!jumpTo(in.target, pos, jumps)) return {};
+                    continue;
+                case K::CallAbsolute:
+                case K::CallRelative:
+                case K::CallOther: {
+                    const ImportedFunction* f = callee(in, pos);
+                    if (f == nullptr && in.kind == K::CallOther) {
+                        return in.callRegister < 0 ? reachedVtable(next) : Consumer{};
+                    }
+                    std::optional<std::int64_t> args;
+                    if (f != nullptr) {
+                        if (auto n = runtimeArgumentBytes(f->dll, f->name)) args = *n;
+                        if (!args || *args == 0) {
+                            const std::int64_t cleanup = callerCleanup(next);
+                            if (cleanup > 0) args = cleanup;
+                        }
+                        if (!args || above < *args) return reachedImport(*f, next, false);
+                    } else if (in.kind == K::CallRelative && declareStub(in.target)) {
+                        return {SinkKind::Identifier, "Windows API argument (Declare)"};
+                    } else if (in.kind == K::CallRelative) {
+                        args = procedureArguments(in.target);
+                        if (!args || above < *args) return {};  // a procedure of the program
+                    } else {
+                        return {};
+                    }
+                    above -= *args;
+                    break;
+                }
+                case K::Invalid:
+                case K::Return:
+                case K::JumpOther:
+                case K::StackReset:
+                    return {};
+                default:
+                    break;
+            }
+            pos = next;
+        }
+        return {};
+    }
+
+    Consumer followRegisters(std::size_t pos, unsigned regs) {
+        constexpr unsigned kVolatile = (1u << kEax) | (1u << kEcx) | (1u << kEdx);
+        int jumps = 0;
+        for (int step = 0; step < kMaxSteps && pos < code_.bytes.size(); ++step) {
+            const Instruction in = decodeInstruction(code_.bytes, pos);
+            const std::size_t next = pos + in.length;
+            switch (in.kind) {
+                case K::Push:
+                    if (in.pushedRegister >= 0 && (regs & (1u << in.pushedRegister)) != 0)
+                        return followStack(next, 0);
+                    break;
+                case K::StoreRegister:
+                    if ((regs & (1u << in.source)) != 0) return followMemory(next);
+                    break;
+                case K::MoveRegister:
+                    if ((regs & (1u << in.source)) != 0) {
+                        regs |= 1u << in.writes;
+                        pos = next;
+                        continue;
+                    }
+                    break;
+                case K::JumpRelative:
+                    if (!jumpTo(in.target, pos, jumps)) return {};
+                    continue;
+                case K::CallAbsolute:
+                case K::CallOther: {
+                    // The runtime's copy and move helpers take their operands in ecx and edx.
+                    const ImportedFunction* f = callee(in, pos);
+                    if (f != nullptr && (regs & ((1u << kEcx) | (1u << kEdx))) != 0 &&
+                        runtimeSink(f->name).kind == SinkKind::PassThrough)
+                        return reachedImport(*f, next, false);
+                    regs &= ~kVolatile;
+                    break;
+                }
+                case K::CallRelative:
+                    regs &= ~kVolatile;
+                    break;
+                case K::Invalid:
+                case K::Return:
+                case K::JumpOther:
+                    return {};
+                default:
+                    break;
+            }
+            if (in.writes >= 0) regs &= ~(1u << in.writes);
+            if (in.writesEaxEdx) regs &= ~((1u << kEax) | (1u << kEdx));
+            if (regs == 0) return {};
+            pos = next;
+        }
+        return {};
+    }
+
+    // A value stored to memory: the next call that is not cleanup receives it.
+    Consumer followMemory(std::size_t pos) {
+        int jumps = 0;
+        for (int step = 0; step < kMaxSteps && pos < code_.bytes.size(); ++step) {
+            const Instruction in = decodeInstruction(code_.bytes, pos);
+            const std::size_t next = pos + in.length;
+            switch (in.kind) {
+                case K::JumpRelative:
+                    if (!jumpTo(in.target, pos, jumps)) return {};
+                    continue;
+                case K::CallAbsolute:
+                case K::CallRelative:
+                case K::CallOther: {
+                    const ImportedFunction* f = callee(in, pos);
+                    if (f == nullptr && in.kind == K::CallOther)
+                        return in.callRegister < 0 ? reachedVtable(next) : Consumer{};
+                    if (f != nullptr) {
+                        if (runtimeSink(f->name).kind == SinkKind::Cleanup) break;
+                        return reachedImport(*f, next, true);
+                    }
+                    if (in.kind == K::CallRelative && declareStub(in.target))
+                        return {SinkKind::Identifier, "Windows API argument (Declare)"};
+                    return {};
+                }
+                case K::Invalid:
+                case K::Return:
+                case K::JumpOther:
+                    return {};
+                default:
+                    break;
+            }
+            pos = next;
+        }
+        return {};
+    }
+
+    std::span<const std::uint8_t> image_;
+    const formdata::PeImage& pe_;
+    const Code& code_;
+    const ImportSlots& imports_;
+    ProcedureCache& procedures_;
+    int passThroughs_ = 0;
+};
+
+}  // namespace
+
+CodeReferences CodeReferences::build(std::span<const std::uint8_t> image,
+                                     const formdata::PeImage& pe, const PeLayout& layout,
+                                     ImportSlots imports) {
+    CodeReferences refs;
+    for (std::size_t s = 0; s < pe.sections.size(); ++s) {
+        if (!layout.isExecutable(s)) continue;
+        const formdata::PeSection& section = pe.sections[s];
+        const std::uint64_t va = std::uint64_t{pe.imageBase} + section.virtualAddress;
+        if (va > 0xFFFFFFFFu) continue;
+        const auto begin = pe.fileOffset(static_cast<std::uint32_t>(va));
+        if (!begin) continue;
+        const auto end = pe.sectionEnd(*begin);
+        if (!end) continue;
+        const Code code{image.subspan(*begin, *end - *begin), static_cast<std::uint32_t>(va)};
+        Tracer::ProcedureCache procedures;
+
+        for (std::size_t pos = 0; pos < code.bytes.size(); ++pos) {
+            const std::uint8_t op = code.bytes[pos];
+            if (op != 0x68 && op != 0xC7 && (op < 0xB8 || op > 0xBF)) continue;
+            const Instruction in = decodeInstruction(code.bytes, pos);
+            const bool carries = (op == 0x68 && in.kind == K::Push) ||
+                                 in.kind == K::LoadImmediate || in.kind == K::StoreImmediate;
+            if (!carries || !pe.fileOffset(in.address)) continue;
+            Tracer tracer(image, pe, code, imports, procedures);
+            const Consumer consumer = tracer.fromReference(pos);
+            ConstantUses& uses = refs.uses_[in.address];
+            ++uses.references;
+            // An identifier use anywhere wins over a text use elsewhere.
+            const bool better =
+                (consumer.kind == SinkKind::Identifier && uses.verdict != SinkKind::Identifier) ||
+                (consumer.kind == SinkKind::Text && uses.verdict == SinkKind::None);
+            if (better) {
+                uses.verdict = consumer.kind;
+                uses.evidence = consumer.evidence;
+            }
+        }
+    }
+    return refs;
+}
+
+ConstantUses CodeReferences::usesOf(std::uint32_t va) const {
+    const auto it = uses_.find(va);
+    return it == uses_.end() ? ConstantUses{} : it->second;
+}
+
+}  // namespace varnelle::usage

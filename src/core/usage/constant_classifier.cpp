@@ -1,0 +1,146 @@
+#include "usage/constant_classifier.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "usage/name_shape.hpp"
+#include "usage/pe_imports.hpp"
+#include "usage/runtime_arguments.hpp"
+
+namespace varnelle::usage {
+
+namespace {
+
+constexpr std::size_t kMaxWalkBack = 512;  // characters before a row inside a longer constant
+constexpr std::size_t kMaxStringBytes = 1u << 20;
+
+std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
+           (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+bool zeroWord(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] == 0 && b[at + 1] == 0;
+}
+
+ConstantVerdict shapeVerdict(std::string_view text, std::string_view note = {}) {
+    const ShapeVerdict shape = classifyNameShape(text);
+    ConstantVerdict v;
+    v.use = ConstantUse::Unknown;
+    v.basis = ConstantVerdict::Basis::NameShape;
+    v.doNotTranslate = shape.use == ConstantUse::Identifier;
+    v.evidence =
+        shape.rule.empty() ? std::string("no evidence") : "shape: " + std::string(shape.rule);
+    if (!note.empty()) v.evidence += "; " + std::string(note);
+    return v;
+}
+
+ConstantVerdict decided(ConstantUse use, ConstantVerdict::Basis basis, std::string evidence) {
+    return {.use = use,
+            .doNotTranslate = use == ConstantUse::Identifier,
+            .basis = basis,
+            .evidence = std::move(evidence)};
+}
+
+}  // namespace
+
+ConstantClassifier ConstantClassifier::build(std::span<const std::uint8_t> image) {
+    ConstantClassifier c;
+    auto pe = formdata::readPeImage(image);
+    if (!pe) return c;
+    auto layout = readPeLayout(image, *pe);
+    if (!layout) return c;
+    c.image_.assign(image.begin(), image.end());
+    c.pe_ = std::move(*pe);
+    const std::span<const std::uint8_t> bytes(c.image_);
+
+    ImportSlots imports = readImports(bytes, *c.pe_, layout->imports);
+    for (const auto& [slot, f] : imports) {
+        if (!isVbRuntime(f.dll)) continue;
+        if (f.name == "ProcCallEngine" || f.name == "MethCallEngine") c.pcode_ = true;
+        c.native_ = true;
+    }
+    c.native_ = c.native_ && !c.pcode_;
+
+    c.resourceSection_.assign(c.pe_->sections.size(), false);
+    const std::uint32_t rsrc = layout->resources.rva;
+    for (std::size_t s = 0; s < c.pe_->sections.size(); ++s) {
+        const formdata::PeSection& section = c.pe_->sections[s];
+        const std::uint64_t size = std::max(section.virtualSize, section.rawSize);
+        if (rsrc == 0 || rsrc < section.virtualAddress || rsrc - section.virtualAddress >= size)
+            continue;
+        c.resourceSection_[s] = true;
+        const std::size_t begin = section.rawOffset;
+        if (const auto end = c.pe_->sectionEnd(begin))
+            c.version_ = VersionResource::find(bytes, begin, *end);
+    }
+    if (c.native_)
+        c.references_ = CodeReferences::build(bytes, *c.pe_, *layout, std::move(imports));
+    // The code index is all that the verdicts need from the code itself; the bytes stay
+    // for the length-prefix checks.
+    return c;
+}
+
+std::optional<std::size_t> ConstantClassifier::stringStart(std::size_t byteOffset) const {
+    const auto sectionEnd = pe_->sectionEnd(byteOffset);
+    if (!sectionEnd || (byteOffset & 1) != 0) return std::nullopt;
+    std::size_t end = byteOffset;
+    while (end + 2 <= *sectionEnd && !zeroWord(image_, end)) {
+        end += 2;
+        if (end - byteOffset > kMaxStringBytes) return std::nullopt;
+    }
+    if (end + 2 > *sectionEnd) return std::nullopt;
+    std::size_t p = byteOffset;
+    for (std::size_t walked = 0; walked <= kMaxWalkBack; ++walked) {
+        if (p < 4) return std::nullopt;
+        if (u32At(image_, p - 4) == end - p) return p;
+        if (zeroWord(image_, p - 2)) return std::nullopt;
+        p -= 2;
+    }
+    return std::nullopt;
+}
+
+ConstantVerdict ConstantClassifier::classify(std::uint64_t byteOffset,
+                                             std::string_view text) const {
+    if (!pe_ || byteOffset >= image_.size()) return shapeVerdict(text);
+    const auto offset = static_cast<std::size_t>(byteOffset);
+    std::optional<std::size_t> section;
+    for (std::size_t s = 0; s < pe_->sections.size() && !section; ++s) {
+        const std::size_t begin = pe_->sections[s].rawOffset;
+        const auto end = pe_->sectionEnd(begin);
+        if (end && offset >= begin && offset < *end) section = s;
+    }
+    if (!section) return shapeVerdict(text);
+
+    if (resourceSection_[*section]) {
+        if (version_.isKey(offset))
+            return decided(ConstantUse::Identifier, ConstantVerdict::Basis::Region,
+                           "version resource key");
+        if (version_.isValue(offset))
+            return decided(ConstantUse::Text, ConstantVerdict::Basis::Region,
+                           "version resource value");
+        return shapeVerdict(text);
+    }
+
+    const auto start = stringStart(offset);
+    if (native_) {
+        const auto va = pe_->virtualAddress(start.value_or(offset));
+        const ConstantUses uses = va ? references_.usesOf(*va) : ConstantUses{};
+        if (uses.verdict == SinkKind::Identifier)
+            return decided(ConstantUse::Identifier, ConstantVerdict::Basis::CodeReference,
+                           uses.evidence);
+        if (uses.verdict == SinkKind::Text)
+            return decided(ConstantUse::Text, ConstantVerdict::Basis::CodeReference, uses.evidence);
+        if (start && uses.references == 0) return shapeVerdict(text, "no reference in code");
+        if (start) return shapeVerdict(text, "use in code not recognised");
+        if (uses.references > 0) return shapeVerdict(text, "referenced, without length prefix");
+    }
+    if (!start) {
+        return decided(ConstantUse::Identifier, ConstantVerdict::Basis::Region,
+                       "no length-prefixed string (data or program structures)");
+    }
+    return shapeVerdict(text);
+}
+
+}  // namespace varnelle::usage

@@ -1,0 +1,317 @@
+#include "usage/name_shape.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace varnelle::usage {
+
+namespace {
+
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool isLetter(char c) {
+    return isUpper(c) || isLower(c);
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAlnum(char c) {
+    return isLetter(c) || isDigit(c);
+}
+bool isHex(char c) {
+    return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool contains(std::string_view s, std::string_view what) {
+    return s.find(what) != std::string_view::npos;
+}
+
+char lowerAscii(char c) {
+    return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (lowerAscii(s[i]) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// The text split up for the rules: without surrounding blanks, and cut at blanks.
+struct Shape {
+    std::string_view raw;
+    std::string_view trimmed;
+    std::vector<std::string_view> tokens;
+    bool spacePadded = false;  // a space before or after the text
+
+    explicit Shape(std::string_view text) : raw(text) {
+        std::size_t b = 0, e = text.size();
+        while (b < e && isBlank(text[b])) ++b;
+        while (e > b && isBlank(text[e - 1])) --e;
+        trimmed = text.substr(b, e - b);
+        spacePadded =
+            !text.empty() && !trimmed.empty() && (text.front() == ' ' || text.back() == ' ');
+        std::size_t i = 0;
+        while (i < trimmed.size()) {
+            while (i < trimmed.size() && isBlank(trimmed[i])) ++i;
+            const std::size_t start = i;
+            while (i < trimmed.size() && !isBlank(trimmed[i])) ++i;
+            if (i > start) tokens.push_back(trimmed.substr(start, i - start));
+        }
+    }
+
+    [[nodiscard]] bool oneToken() const { return tokens.size() == 1; }
+};
+
+bool nonAscii(const Shape& s) {
+    return std::any_of(s.raw.begin(), s.raw.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// 8-4-4-4-12 hex digits, with or without braces.
+bool guid(const Shape& s) {
+    std::string_view t = s.trimmed;
+    if (t.size() == 38 && t.front() == '{' && t.back() == '}') t = t.substr(1, 36);
+    if (t.size() != 36) return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? t[i] != '-' : !isHex(t[i])) return false;
+    }
+    return true;
+}
+
+bool url(const Shape& s) {
+    return contains(s.trimmed, "://") || startsWithNoCase(s.trimmed, "www.") ||
+           startsWithNoCase(s.trimmed, "mailto:");
+}
+
+// A tag opening or closing: '<' followed by a letter, '/' or '!'.
+bool markup(const Shape& s) {
+    const std::string_view t = s.trimmed;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] == '<' && (isLetter(t[i + 1]) || t[i + 1] == '/' || t[i + 1] == '!')) return true;
+    }
+    return false;
+}
+
+bool regex(const Shape& s) {
+    static constexpr std::array<std::string_view, 11> kMarks = {
+        "\\W", "\\w", "\\d", "\\D", "\\s", "\\S", "\\b", "(^", "$)", "[^", "^|"};
+    // "\\S" alone is also a folder ("\\Shared"): a regular expression needs an operator too.
+    const bool operators = s.trimmed.find_first_of("()[]{}|^$+") != std::string_view::npos;
+    return operators && std::any_of(kMarks.begin(), kMarks.end(),
+                                    [&](std::string_view m) { return contains(s.trimmed, m); });
+}
+
+// A backslash (other than in \\n, \\r, \\t), or a folder between slashes ("/bin/").
+bool path(const Shape& s) {
+    const std::string_view t = s.trimmed;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        // "\n" is a line break written into a text, not a folder separator.
+        const bool escape =
+            i + 1 < t.size() && (t[i + 1] == 'n' || t[i + 1] == 'r' || t[i + 1] == 't');
+        if (t[i] == '\\' && !escape) return true;
+    }
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '/') continue;
+        std::size_t j = i + 1;
+        while (j < t.size() && (isAlnum(t[j]) || t[j] == '_' || t[j] == '.' || t[j] == '-')) ++j;
+        if (j > i + 1 && j < t.size() && t[j] == '/') return true;
+    }
+    return false;
+}
+
+// "*.txt", "a?c": a single token with a star or an inner question mark.
+bool wildcard(const Shape& s) {
+    if (!s.oneToken()) return false;
+    const std::string_view t = s.trimmed;
+    const auto q = t.find('?');
+    return contains(t, "*") || (q != std::string_view::npos && q + 1 < t.size());
+}
+
+// Numbers, hex bytes and number formats: "1100", "F0 FF FF", "2.00.0049", "#,##0.00".
+bool numberOrFormat(const Shape& s) {
+    bool digit = false;
+    for (std::string_view tok : s.tokens) {
+        for (char c : tok) {
+            if (isDigit(c) || c == '#') digit = true;
+            if (!isHex(c) && std::string_view(".,:;+-#%/$@").find(c) == std::string_view::npos)
+                return false;
+        }
+    }
+    return digit;
+}
+
+// Date and time formats: "dd/mm/yyyy", "hh:nn:ss".
+bool dateFormat(const Shape& s) {
+    if (!s.oneToken()) return false;
+    bool separator = false;
+    for (char c : s.trimmed) {
+        if (std::string_view("/:-.").find(c) != std::string_view::npos) {
+            separator = true;
+        } else if (std::string_view("dmyhnswqDMYHNSWQ").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return separator && s.trimmed.size() >= 5;
+}
+
+// "PATH", "MAX_STORED_PATHS", "RETR " and a command with a one-letter argument ("TYPE I").
+// A leading blank makes it padding of a text instead.
+bool allCaps(const Shape& s) {
+    if (s.raw.empty() || isBlank(s.raw.front())) return false;
+    std::size_t letters = 0;
+    for (char c : s.trimmed) {
+        if (isLower(c)) return false;
+        if (isUpper(c)) ++letters;
+    }
+    if (letters < 2) return false;
+    return s.oneToken() || (s.tokens.size() == 2 && s.tokens[1].size() == 1);
+}
+
+// "Reserved: ", "Name and address: ": words ending in a colon, followed or split by blanks.
+bool label(const Shape& s) {
+    const std::string_view t = s.trimmed;
+    if (t.size() < 2 || t.back() != ':' || !isLetter(t.front())) return false;
+    return s.tokens.size() > 1 || s.raw.size() > t.size();
+}
+
+// "(None)", "(Default)".
+bool parenthesizedWord(const Shape& s) {
+    const std::string_view t = s.trimmed;
+    if (t.size() < 3 || t.front() != '(' || t.back() != ')') return false;
+    return std::all_of(t.begin() + 1, t.end() - 1, [](char c) { return isLetter(c) || c == ' '; });
+}
+
+// A command-line switch after a blank: "notepad -p", "regsvr32 /s".
+bool optionSyntax(const Shape& s) {
+    for (std::size_t i = 0; i < s.tokens.size(); ++i) {
+        const std::string_view tok = s.tokens[i];
+        if (i == 0 && !isBlank(s.raw.front())) continue;
+        if (tok.size() >= 2 && tok.size() <= 3 && (tok[0] == '-' || tok[0] == '/') &&
+            isLetter(tok[1]) && (tok.size() == 2 || isAlnum(tok[2])))
+            return true;
+    }
+    return false;
+}
+
+bool severalWords(const Shape& s) {
+    if (s.tokens.size() < 2) return false;
+    return std::any_of(s.tokens.begin(), s.tokens.end(), [](std::string_view tok) {
+        return std::any_of(tok.begin(), tok.end(), isLetter);
+    });
+}
+
+bool paddedWord(const Shape& s) {
+    return s.oneToken() && s.spacePadded &&
+           std::any_of(s.trimmed.begin(), s.trimmed.end(), isLetter);
+}
+
+// "AstroGrep.exe", "ftp.txt": a name, a dot and an extension of one to four letters or digits.
+bool fileName(const Shape& s) {
+    if (!s.oneToken()) return false;
+    const std::string_view t = s.trimmed;
+    const auto dot = t.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view ext = t.substr(dot + 1);
+    if (ext.empty() || ext.size() > 4 || !std::all_of(ext.begin(), ext.end(), isAlnum))
+        return false;
+    const std::string_view stem = t.substr(0, dot);
+    return std::any_of(stem.begin(), stem.end(), isAlnum);
+}
+
+bool leadingDot(const Shape& s) {
+    return s.oneToken() && s.trimmed.front() == '.';
+}
+
+// "Scripting.FileSystemObject": letters or digits on both sides of a dot.
+bool dottedName(const Shape& s) {
+    if (!s.oneToken()) return false;
+    const std::string_view t = s.trimmed;
+    for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+        if (t[i] == '.' && isAlnum(t[i - 1]) && isAlnum(t[i + 1])) return true;
+    }
+    return false;
+}
+
+bool underScore(const Shape& s) {
+    return s.oneToken() && contains(s.trimmed, "_");
+}
+
+bool symbolInToken(const Shape& s) {
+    return s.oneToken() && !std::all_of(s.trimmed.begin(), s.trimmed.end(), isAlnum);
+}
+
+// A lower-case letter or a digit followed by a capital: "frmFTP", "bsJP2".
+bool camelCase(const Shape& s) {
+    if (!s.oneToken()) return false;
+    const std::string_view t = s.trimmed;
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        if ((isLower(t[i - 1]) || isDigit(t[i - 1])) && isUpper(t[i])) return true;
+    }
+    return false;
+}
+
+bool singleWord(const Shape& s) {
+    return s.oneToken();
+}
+
+// Symbols and digits only, with blanks between: "00 00 00", "- -".
+bool noWords(const Shape& s) {
+    return !s.tokens.empty();
+}
+
+struct Rule {
+    std::string_view name;
+    ConstantUse use;
+    bool (*matches)(const Shape&);
+};
+
+// Order matters: the first matching rule decides.
+constexpr std::array kRules = {
+    Rule{"non-ASCII characters", ConstantUse::Text, nonAscii},
+    Rule{"GUID", ConstantUse::Identifier, guid},
+    Rule{"URL", ConstantUse::Identifier, url},
+    Rule{"markup", ConstantUse::Identifier, markup},
+    Rule{"regular expression", ConstantUse::Identifier, regex},
+    Rule{"date or time format", ConstantUse::Identifier, dateFormat},
+    Rule{"path", ConstantUse::Identifier, path},
+    Rule{"wildcard", ConstantUse::Identifier, wildcard},
+    Rule{"number or format", ConstantUse::Identifier, numberOrFormat},
+    Rule{"ALLCAPS name", ConstantUse::Identifier, allCaps},
+    Rule{"label", ConstantUse::Text, label},
+    Rule{"word in parentheses", ConstantUse::Text, parenthesizedWord},
+    Rule{"option syntax", ConstantUse::Identifier, optionSyntax},
+    Rule{"several words", ConstantUse::Text, severalWords},
+    Rule{"word with blank padding", ConstantUse::Text, paddedWord},
+    Rule{"file name", ConstantUse::Identifier, fileName},
+    Rule{"leading dot", ConstantUse::Identifier, leadingDot},
+    Rule{"dotted name", ConstantUse::Identifier, dottedName},
+    Rule{"under_score", ConstantUse::Identifier, underScore},
+    Rule{"symbol in a word", ConstantUse::Identifier, symbolInToken},
+    Rule{"camelCase", ConstantUse::Identifier, camelCase},
+    Rule{"single word", ConstantUse::Identifier, singleWord},
+    Rule{"no words", ConstantUse::Identifier, noWords},
+};
+
+}  // namespace
+
+ShapeVerdict classifyNameShape(std::string_view text) {
+    const Shape shape(text);
+    if (shape.trimmed.empty()) return {};
+    for (const Rule& rule : kRules) {
+        if (rule.matches(shape)) return {rule.use, rule.name};
+    }
+    return {};
+}
+
+}  // namespace varnelle::usage

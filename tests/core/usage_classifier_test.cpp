@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "usage/constant_classifier.hpp"
+#include "usage/x86_decoder.hpp"
+
+using namespace varnelle::usage;
+using Basis = ConstantVerdict::Basis;
+
+namespace {
+
+// A minimal 32-bit image: headers, an executable .text (code, length-prefixed strings,
+// an import directory naming MSVBVM60.DLL functions) and a .rsrc with a version resource.
+class MiniProgram {
+  public:
+    static constexpr std::uint32_t kImageBase = 0x400000;
+    static constexpr std::size_t kTextRaw = 0x200, kTextRva = 0x1000, kTextSize = 0x1000;
+    static constexpr std::size_t kRsrcRaw = 0x1200, kRsrcRva = 0x2000, kRsrcSize = 0x200;
+    static constexpr std::size_t kStrings = 0x400, kImports = 0x800;
+
+    // MSVBVM60 imports; an empty name imports rtcMsgBox by its ordinal, as compilers do.
+    explicit MiniProgram(std::vector<std::string> imports) : file_(kRsrcRaw + kRsrcSize, 0) {
+        put16(0, 0x5A4D);
+        put32(0x3C, 0x40);
+        put32(0x40, 0x00004550);
+        put16(0x44, 0x14C);
+        put16(0x46, 2);
+        put16(0x54, 0xE0);
+        const std::size_t opt = 0x58;
+        put16(opt, 0x10B);
+        put32(opt + 28, kImageBase);
+        put32(opt + 92, 16);
+        put32(opt + 104, kTextRva + kImports);  // import directory
+        put32(opt + 108, 40);
+        put32(opt + 112, kRsrcRva);  // resource directory
+        put32(opt + 116, kRsrcSize);
+        section(0, ".text", kTextRva, kTextSize, kTextRaw, 0x60000020);
+        section(1, ".rsrc", kRsrcRva, kRsrcSize, kRsrcRaw, 0x40000040);
+
+        const std::size_t desc = kTextRaw + kImports;
+        const std::uint32_t lookup = kTextRva + kImports + 0x40, iat = kTextRva + kImports + 0x80;
+        put32(desc, lookup);
+        put32(desc + 12, kTextRva + kImports + 0x100);
+        put32(desc + 16, iat);
+        putAscii(kTextRaw + kImports + 0x100, "MSVBVM60.DLL");
+        for (std::size_t i = 0; i < imports.size(); ++i) {
+            const std::uint32_t hintName =
+                kTextRva + kImports + 0x120 + 0x20 * static_cast<std::uint32_t>(i);
+            const std::uint32_t thunk = imports[i].empty() ? 0x80000000u | 595 : hintName;
+            put32(kTextRaw + kImports + 0x40 + 4 * i, thunk);
+            put32(kTextRaw + kImports + 0x80 + 4 * i, thunk);
+            putAscii(kTextRaw + kImports + 0x120 + 0x20 * i + 2, imports[i]);
+            slots_.push_back(kImageBase + iat + 4 * static_cast<std::uint32_t>(i));
+        }
+    }
+
+    std::uint32_t slot(std::size_t import) const { return slots_.at(import); }
+
+    // A length-prefixed UTF-16 string; returns the file offset of its first character.
+    std::size_t string(std::string_view text, bool lengthPrefix = true) {
+        const std::size_t at = kTextRaw + stringCursor_ + 4;
+        if (lengthPrefix) put32(at - 4, static_cast<std::uint32_t>(text.size() * 2));
+        for (std::size_t i = 0; i < text.size(); ++i)
+            put16(at + 2 * i, static_cast<std::uint8_t>(text[i]));
+        stringCursor_ += (4 + text.size() * 2 + 2 + 3) & ~std::size_t{3};
+        return at;
+    }
+
+    // Raw bytes in the data area; returns their file offset.
+    std::size_t data(const std::vector<std::uint8_t>& bytes) {
+        const std::size_t at = kTextRaw + stringCursor_;
+        std::copy(bytes.begin(), bytes.end(), file_.begin() + static_cast<std::ptrdiff_t>(at));
+        stringCursor_ += (bytes.size() + 3) & ~std::size_t{3};
+        return at;
+    }
+
+    static std::uint32_t va(std::size_t fileOffset) {
+        return static_cast<std::uint32_t>(kImageBase + kTextRva + fileOffset - kTextRaw);
+    }
+
+    // Appends code; `code` may use the helpers below.
+    void code(std::initializer_list<std::vector<std::uint8_t>> parts) {
+        for (const auto& p : parts) {
+            for (std::uint8_t b : p) file_[kTextRaw + codeCursor_++] = b;
+        }
+    }
+    std::size_t codePosition() const { return codeCursor_; }
+
+    static std::vector<std::uint8_t> push(std::uint32_t v) { return withImm(0x68, v); }
+    static std::vector<std::uint8_t> movEdx(std::uint32_t v) { return withImm(0xBA, v); }
+    static std::vector<std::uint8_t> pushZero() { return {0x6A, 0x00}; }
+    static std::vector<std::uint8_t> call(std::uint32_t slotVa) {
+        auto b = withImm(0x15, slotVa);
+        b.insert(b.begin(), 0xFF);
+        return b;
+    }
+    // Version resource: keys and values at known file offsets.
+    struct Version {
+        std::size_t key = 0, value = 0, table = 0;
+    };
+    Version versionResource() {
+        std::vector<std::uint8_t> company = node(u"CompanyName", u"Astro Inc", {}, true);
+        std::vector<std::uint8_t> table = node(u"040904B0", {}, {company}, true);
+        std::vector<std::uint8_t> strings = node(u"StringFileInfo", {}, {table}, true);
+        std::vector<std::uint8_t> root = node(u"VS_VERSION_INFO", {}, {strings}, false);
+        const std::size_t at = kRsrcRaw + 0x20;
+        std::copy(root.begin(), root.end(), file_.begin() + static_cast<std::ptrdiff_t>(at));
+        // Offsets follow from the layout of node(): header 6 bytes, key, padding.
+        const std::size_t stringsAt = at + 6 + 32 + 2;   // "VS_VERSION_INFO\0" = 32 bytes, pad 2
+        const std::size_t tableAt = stringsAt + 6 + 30;  // "StringFileInfo\0" = 30 bytes
+        const std::size_t companyAt = tableAt + 6 + 18 + 0;  // "040904B0\0" = 18, aligned
+        return {.key = companyAt + 6, .value = companyAt + 6 + 24 + 2, .table = tableAt + 6};
+    }
+
+    const std::vector<std::uint8_t>& bytes() const { return file_; }
+
+  private:
+    static std::vector<std::uint8_t> withImm(std::uint8_t op, std::uint32_t v) {
+        return {op, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    }
+
+    static std::vector<std::uint8_t> node(std::u16string_view key, std::u16string_view value,
+                                          const std::vector<std::vector<std::uint8_t>>& children,
+                                          bool text) {
+        std::vector<std::uint8_t> n(6, 0);
+        auto add16 = [&](char16_t c) {
+            n.push_back(static_cast<std::uint8_t>(c));
+            n.push_back(static_cast<std::uint8_t>(c >> 8));
+        };
+        for (char16_t c : key) add16(c);
+        add16(0);
+        while (n.size() % 4 != 0) n.push_back(0);
+        if (!value.empty()) {
+            for (char16_t c : value) add16(c);
+            add16(0);
+            while (n.size() % 4 != 0) n.push_back(0);
+        }
+        for (const auto& child : children) n.insert(n.end(), child.begin(), child.end());
+        n[0] = static_cast<std::uint8_t>(n.size());
+        n[1] = static_cast<std::uint8_t>(n.size() >> 8);
+        n[2] = static_cast<std::uint8_t>(value.empty() ? 0 : value.size() + 1);
+        n[4] = text ? 1 : 0;
+        return n;
+    }
+
+    void put16(std::size_t at, std::uint16_t v) {
+        file_[at] = static_cast<std::uint8_t>(v);
+        file_[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    void put32(std::size_t at, std::uint32_t v) {
+        put16(at, static_cast<std::uint16_t>(v));
+        put16(at + 2, static_cast<std::uint16_t>(v >> 16));
+    }
+    void putAscii(std::size_t at, std::string_view s) {
+        for (std::size_t i = 0; i < s.size(); ++i) file_[at + i] = static_cast<std::uint8_t>(s[i]);
+    }
+    void section(std::size_t index, std::string_view name, std::uint32_t rva, std::uint32_t size,
+                 std::uint32_t raw, std::uint32_t flags) {
+        const std::size_t at = 0x58 + 0xE0 + 40 * index;
+        putAscii(at, name);
+        put32(at + 8, size);
+        put32(at + 12, rva);
+        put32(at + 16, size);
+        put32(at + 20, raw);
+        put32(at + 36, flags);
+    }
+
+    std::vector<std::uint8_t> file_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t stringCursor_ = kStrings;
+    std::size_t codeCursor_ = 0;
+};
+
+enum Import : std::size_t { kStrCmp, kMsgBoxByOrdinal, kStrCopy, kFreeStr, kGetSetting, kCheckObj };
+
+MiniProgram program() {
+    return MiniProgram({"__vbaStrCmp", "", "__vbaStrCopy", "__vbaFreeStr", "rtcGetSetting",
+                        "__vbaHresultCheckObj"});
+}
+
+using P = MiniProgram;
+
+}  // namespace
+
+// The code's use of a constant decides over its shape, in both directions.
+TEST(ConstantClassifier, CodeEvidenceBeatsShape) {
+    P p = program();
+    // Several words, but compared in code: pushed, a string copy in between, then __vbaStrCmp.
+    const std::size_t compared = p.string("Please try again");
+    // A single word (identifier-shaped), but shown by MsgBox four pushes later.
+    const std::size_t shown = p.string("Connect");
+    // A single word copied into a register string and the copy shown by MsgBox.
+    const std::size_t copied = p.string("Ready");
+    p.code({P::push(P::va(compared)),
+            P::movEdx(P::va(p.string("x"))),
+            {0x8D, 0x4D, 0xF0},
+            P::call(p.slot(kStrCopy)),
+            {0x50},
+            P::call(p.slot(kStrCmp))});
+    p.code({P::push(P::va(shown)), P::pushZero(), P::pushZero(), P::pushZero(), P::pushZero(),
+            P::call(p.slot(kMsgBoxByOrdinal))});
+    p.code({P::movEdx(P::va(copied)),
+            {0x8D, 0x4D, 0xEC},
+            P::call(p.slot(kStrCopy)),
+            {0x50},
+            P::pushZero(),
+            P::pushZero(),
+            P::pushZero(),
+            P::pushZero(),
+            P::call(p.slot(kMsgBoxByOrdinal))});
+    const auto classifier = ConstantClassifier::build(p.bytes());
+    ASSERT_FALSE(classifier.isPcode());
+
+    const auto c = classifier.classify(compared, "Please try again");
+    EXPECT_EQ(c.use, ConstantUse::Identifier);
+    EXPECT_TRUE(c.doNotTranslate);
+    EXPECT_EQ(c.basis, Basis::CodeReference);
+    EXPECT_EQ(c.evidence, "compared in code (__vbaStrCmp)");
+
+    for (auto [offset, text] : {std::pair{shown, "Connect"}, std::pair{copied, "Ready"}}) {
+        const auto v = classifier.classify(offset, text);
+        EXPECT_EQ(v.use, ConstantUse::Text) << text;
+        EXPECT_FALSE(v.doNotTranslate) << text;
+        EXPECT_EQ(v.basis, Basis::CodeReference) << text;
+        EXPECT_EQ(v.evidence, "shown in a message box (rtcMsgBox)") << text;
+    }
+}
+
+TEST(ConstantClassifier, IdentifierUseAnywhereWins) {
+    P p = program();
+    const std::size_t both = p.string("Status report");
+    p.code({P::push(P::va(both)), P::pushZero(), P::pushZero(), P::pushZero(), P::pushZero(),
+            P::call(p.slot(kMsgBoxByOrdinal))});
+    p.code({P::pushZero(), P::push(P::va(both)), P::call(p.slot(kStrCmp))});
+    const auto v = ConstantClassifier::build(p.bytes()).classify(both, "Status report");
+    EXPECT_EQ(v.use, ConstantUse::Identifier);
+    EXPECT_EQ(v.evidence, "compared in code (__vbaStrCmp)");
+}
+
+// A value still on the stack after a call that does not take it belongs to a later call;
+// a constant only cleanup or the program's own procedures see gives no evidence.
+TEST(ConstantClassifier, StackDepthDecidesTheConsumer) {
+    P p = program();
+    const std::size_t setting = p.string("Window Layout");
+    const std::size_t local = p.string("Save changes");
+    const std::size_t dead = p.string("Never used");
+    // rtcGetSetting takes 28 bytes: the constant pushed first is its seventh argument;
+    // the __vbaStrCmp in between takes only the two pushes above it.
+    p.code({P::push(P::va(setting)), P::pushZero(), P::pushZero(), P::call(p.slot(kStrCmp)),
+            P::pushZero(), P::pushZero(), P::pushZero(), P::pushZero(), P::pushZero(),
+            P::pushZero(), P::call(p.slot(kGetSetting))});
+    // call to a procedure of the program that returns with `ret 4`.
+    p.code({P::push(P::va(local)), {0xE8, 0x01, 0x00, 0x00, 0x00}, {0xCC}, {0xC2, 0x04, 0x00}});
+    const auto classifier = ConstantClassifier::build(p.bytes());
+
+    const auto s = classifier.classify(setting, "Window Layout");
+    EXPECT_EQ(s.use, ConstantUse::Identifier);
+    EXPECT_EQ(s.evidence, "registry name (rtcGetSetting)");
+
+    const auto l = classifier.classify(local, "Save changes");
+    EXPECT_EQ(l.use, ConstantUse::Unknown);
+    EXPECT_EQ(l.basis, Basis::NameShape);
+    EXPECT_FALSE(l.doNotTranslate);
+    EXPECT_EQ(l.evidence, "shape: several words; use in code not recognised");
+
+    const auto d = classifier.classify(dead, "Never used");
+    EXPECT_EQ(d.evidence, "shape: several words; no reference in code");
+}
+
+// A call through a vtable is named by the __vbaHresultCheckObj(hr, object, &IID, offset)
+// after it: PropertyBag.ReadProperty takes a key, whatever it looks like.
+TEST(ConstantClassifier, InterfaceMethodNamesTheUse) {
+    P p = program();
+    const std::size_t propertyBag = p.data({0x01, 0xAD, 0x95, 0x44, 0x93, 0xC9, 0xD1, 0x11, 0xA3,
+                                            0xE4, 0x00, 0xA0, 0xC9, 0x0A, 0xEA, 0x82});
+    const std::size_t key = p.string("Back Color");
+    const std::size_t other = p.string("Fore Color");
+    for (auto [constant, method] :
+         {std::pair{key, std::uint8_t{0x1C}}, std::pair{other, std::uint8_t{0x24}}}) {
+        p.code({P::push(P::va(constant)),
+                {0x57},
+                {0xFF, 0x51, method},
+                {0x6A, method},
+                P::push(P::va(propertyBag)),
+                {0x57},
+                {0x50},
+                P::call(p.slot(kCheckObj))});
+    }
+    const auto classifier = ConstantClassifier::build(p.bytes());
+    const auto read = classifier.classify(key, "Back Color");
+    EXPECT_EQ(read.use, ConstantUse::Identifier);
+    EXPECT_EQ(read.evidence, "property bag key (ReadProperty)");
+    // Another method of the same interface says nothing.
+    EXPECT_EQ(classifier.classify(other, "Fore Color").basis, Basis::NameShape);
+}
+
+TEST(ConstantClassifier, RegionRules) {
+    P p = program();
+    const std::size_t raw = p.string("ssPP and more", false);
+    const auto version = p.versionResource();
+    const auto classifier = ConstantClassifier::build(p.bytes());
+
+    const auto notString = classifier.classify(raw, "ssPP and more");
+    EXPECT_EQ(notString.use, ConstantUse::Identifier);
+    EXPECT_EQ(notString.basis, Basis::Region);
+
+    const auto key = classifier.classify(version.key, "CompanyName");
+    EXPECT_EQ(key.use, ConstantUse::Identifier);
+    EXPECT_EQ(key.evidence, "version resource key");
+    EXPECT_EQ(classifier.classify(version.table, "040904B0").use, ConstantUse::Identifier);
+
+    const auto value = classifier.classify(version.value, "Astro Inc");
+    EXPECT_EQ(value.use, ConstantUse::Text);
+    EXPECT_EQ(value.evidence, "version resource value");
+}
+
+// A row that starts inside a longer constant (after characters the scan does not list)
+// is judged as that constant.
+TEST(ConstantClassifier, RowInsideAConstantUsesTheConstantsStart) {
+    P p = program();
+    const std::size_t whole = p.string("~~Press OK");
+    p.code({P::push(P::va(whole)), P::pushZero(), P::pushZero(), P::pushZero(), P::pushZero(),
+            P::call(p.slot(kMsgBoxByOrdinal))});
+    const auto v = ConstantClassifier::build(p.bytes()).classify(whole + 4, "Press OK");
+    EXPECT_EQ(v.use, ConstantUse::Text);
+    EXPECT_EQ(v.basis, Basis::CodeReference);
+}
+
+TEST(ConstantClassifier, NoImageMeansShapeOnly) {
+    const std::vector<std::uint8_t> notPe(64, 'A');
+    for (const auto& image : {std::vector<std::uint8_t>{}, notPe}) {
+        const auto classifier = ConstantClassifier::build(image);
+        EXPECT_FALSE(classifier.hasImage());
+        const auto v = classifier.classify(8, "notepad");
+        EXPECT_EQ(v.basis, Basis::NameShape);
+        EXPECT_TRUE(v.doNotTranslate);
+        EXPECT_EQ(v.evidence, "shape: single word");
+        EXPECT_FALSE(classifier.classify(1000000, "Open the file").doNotTranslate);
+    }
+}
+
+// Truncated and corrupted images: the classifier never reads outside the file and falls
+// back to weaker evidence.
+TEST(ConstantClassifier, TruncatedAndCorruptImages) {
+    P p = program();
+    const std::size_t shown = p.string("Connect");
+    p.code({P::push(P::va(shown)), P::pushZero(), P::pushZero(), P::pushZero(), P::pushZero(),
+            P::call(p.slot(kMsgBoxByOrdinal))});
+    p.versionResource();
+    const std::vector<std::uint8_t>& good = p.bytes();
+
+    for (std::size_t size = 0; size < good.size(); size += 37) {
+        const std::span<const std::uint8_t> cut(good.data(), size);
+        const auto classifier = ConstantClassifier::build(cut);
+        (void)classifier.classify(shown, "Connect");
+        (void)classifier.classify(size, "Connect");
+        if (size <= P::kTextRaw) {
+            EXPECT_EQ(classifier.classify(shown, "Connect").basis, Basis::NameShape);
+        }
+    }
+
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> anywhere(0, good.size() - 1), header(0, 0x1FF);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> bad = good;
+        for (int i = 0; i < 8; ++i) {
+            const std::size_t at = (round % 2 == 0) ? header(random) : anywhere(random);
+            bad[at] = static_cast<std::uint8_t>(random());
+        }
+        const auto classifier = ConstantClassifier::build(bad);
+        (void)classifier.classify(shown, "Connect");
+        (void)classifier.classify(P::kRsrcRaw + 0x40, "CompanyName");
+    }
+}
+
+TEST(ConstantClassifier, DecoderStaysInsideTheCode) {
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> code(4096);
+    for (auto& b : code) b = static_cast<std::uint8_t>(random());
+    for (std::size_t end = 0; end <= 16; ++end) {
+        const std::span<const std::uint8_t> tail(code.data(), end);
+        for (std::size_t pos = 0; pos <= end; ++pos) {
+            const auto in = decodeInstruction(tail, pos);
+            EXPECT_LE(pos + in.length, end);
+        }
+    }
+    for (std::size_t pos = 0; pos < code.size(); ++pos) {
+        EXPECT_LE(pos + decodeInstruction(code, pos).length, code.size());
+    }
+}
