@@ -64,15 +64,15 @@ int main(int argc, char** argv) {
     }
 
     const auto classifier = varnelle::usage::ConstantClassifier::build(image);
-    const auto rows = varnelle::ScanUnicodeStrings(image);
+    const auto rows = varnelle::scanUnicodeStrings(image);
     // confusion[label][marked]
     std::map<std::string, std::array<std::size_t, 2>> confusion;
     std::map<std::string, std::size_t> byBasis;
     std::size_t unmatched = 0;
     varnelle::usage::ClassificationCounts counts;
     for (const auto& row : rows) {
-        const std::uint64_t byteOffset = row.Offset * 2;
-        const auto verdict = classifier.classify(byteOffset, row.Original);
+        const std::uint64_t byteOffset = row.offset * 2;
+        const auto verdict = classifier.classify(byteOffset, row.original);
         counts.add(verdict.use);
         const auto it = labels.find(byteOffset);
         if (it == labels.end()) {
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(byteOffset), it->second.c_str(),
                         verdict.doNotTranslate ? "keep" : "transl",
                         basisName(verdict.basis).c_str(), verdict.evidence.c_str(),
-                        row.Original.c_str());
+                        row.original.c_str());
         }
     }
     std::printf("\n%s: %zu rows (%zu labelled, %zu not in the list), %s\n", argv[1], rows.size(),
