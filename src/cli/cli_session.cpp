@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "project/working_copy.hpp"
 #include "scan/scan_run.hpp"
@@ -127,6 +128,38 @@ void printTextTable(const char* title, const EntryTable<Row>& table,
     std::cout << '\n';
 }
 
+template <typename Column>
+constexpr auto fieldNames() {
+    if constexpr (std::is_same_v<Column, AsciiColumn>) return kAsciiDeepFields;
+    else if constexpr (std::is_same_v<Column, UnicodeColumn>) return kUnicodeFields;
+    else return kFontDeepFields;
+}
+
+// One JSON object per row, keyed by the field names, each cell as the table shows it: a
+// number where the column holds one, else its text in UTF-8.
+template <typename Row, typename Column>
+nlohmann::json jsonRows(const EntryTable<Row>& table, std::size_t columns) {
+    const auto names = fieldNames<Column>();
+    auto rows = nlohmann::json::array();
+    for (const Row& row : table.rows()) {
+        nlohmann::json object = nlohmann::json::object();
+        for (std::size_t c = 0; c < columns; ++c) {
+            const auto column = static_cast<Column>(c);
+            const std::string text = cellText(row, column);
+            const std::string key(names[c]);
+            if (isNumberColumn(column)) {
+                if (auto n = parseDecimal(text, UINT64_MAX)) {
+                    object[key] = *n;
+                    continue;
+                }
+            }
+            object[key] = utf8(text);
+        }
+        rows.push_back(std::move(object));
+    }
+    return rows;
+}
+
 }  // namespace
 
 Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options) {
@@ -138,7 +171,8 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
     const fs::path absolute = fs::absolute(target, ec);
     auto program = readProgram(absolute);
     if (!program) return std::unexpected(program.error());
-    ScannedProject project{ProjectPaths(absolute), std::move(*program), {}, {}, options.deep};
+    const bool deep = options.deep && deepScanApplies(*program);
+    ScannedProject project{ProjectPaths(absolute), std::move(*program), {}, {}, deep};
     auto opened = openProject(project.paths, project.program, {.renewStale = options.renew});
     if (!opened) return std::unexpected(opened.error());
     if (opened->staleWorkingCopy) {
@@ -165,6 +199,17 @@ ProjectTables scanProgram(const Program& program, bool deep) {
     return std::move(project.tables);
 }
 
+void addScanModeFlags(CLI::App& command, bool& deep) {
+    deep = true;
+    auto* pattern = command.add_flag_callback(
+        "--pattern", [&deep] { deep = false; },
+        "Find the ASCII strings and fonts by byte patterns instead of reading the forms' own structure");
+    command.add_flag_callback("--deep", [&deep] { deep = true; },
+                              "Read the forms' own structure (the default; programs whose forms cannot be read are "
+                              "scanned by patterns)")
+        ->excludes(pattern);
+}
+
 void addRenewFlag(CLI::App& command, bool& renew) {
     command.add_flag("--renew", renew,
                      "When the working copy was made from another build of the target, keep it as a dated "
@@ -187,43 +232,9 @@ void printTables(const ProjectTables& t, bool json, bool deep) {
         return;
     }
     using nlohmann::json;
-    json out = {{"ascii", json::array()}, {"unicode", json::array()}, {"font", json::array()}};
-    for (const auto& r : t.ascii.rows()) {
-        out["ascii"].push_back({{"Offset", r.offset},
-                                {"Original", utf8(r.original)},
-                                {"Translation", utf8(r.translation)},
-                                {"ControlName", utf8(r.controlName)},
-                                {"Block", r.block},
-                                {"OriginalLength", r.originalLength},
-                                {"CurrentLength", r.currentLength},
-                                {"Fill", fillText(r.fill)},
-                                {"Flag", r.flag.text()}});
-        if (deep) {
-            out["ascii"].back()["Form"] = utf8(r.form);
-            out["ascii"].back()["Property"] = utf8(r.property);
-        }
-    }
-    for (const auto& r : t.unicode.rows()) {
-        json prefix = r.prefixLength ? json(*r.prefixLength) : json("*");
-        out["unicode"].push_back({{"Offset", r.offset},
-                                  {"Original", utf8(r.original)},
-                                  {"Translation", utf8(r.translation)},
-                                  {"Fill", fillText(r.fill)},
-                                  {"PrefixLength", prefix}});
-    }
-    for (const auto& r : t.font.rows()) {
-        out["font"].push_back({{"Offset", r.offset},
-                               {"OriginalStyle", fontStyleNameUtf8(r.originalStyle)},
-                               {"OriginalSize", r.rawSize ? json(fontPointsText(*r.rawSize)) : json(r.originalSize)},
-                               {"NewStyle", fontStyleNameUtf8(r.newStyle)},
-                               {"NewSize", r.newSize},
-                               {"ChangeStyle", r.changeStyle ? "Y" : "N"},
-                               {"ChangeSize", r.changeSize ? "Y" : "N"}});
-        if (deep) {
-            out["font"].back()["Form"] = utf8(r.form);
-            out["font"].back()["Control"] = utf8(r.control);
-        }
-    }
+    json out = {{"ascii", jsonRows<AsciiEntry, AsciiColumn>(t.ascii, deep ? kAsciiDeepFields.size() : kAsciiFields.size())},
+                {"unicode", jsonRows<UnicodeEntry, UnicodeColumn>(t.unicode, kUnicodeFields.size())},
+                {"font", jsonRows<FontEntry, FontColumn>(t.font, deep ? kFontDeepFields.size() : kFontFields.size())}};
     std::cout << out.dump(2) << '\n';
 }
 

@@ -23,11 +23,11 @@ struct ScannedProject {
     Program program;  // the target as it was read
     ProjectTables tables;
     std::vector<std::string> messages;  // UTF-8, in the order the scans raised them
-    bool deep = false;                  // the deep scan was asked for (tables gain its columns)
+    bool deep = false;                  // the rows come from the deep scan (tables gain its columns)
 };
 
 struct OpenOptions {
-    bool deep = false;   // --deep: the ASCII and font tables come from the deep scan
+    bool deep = true;    // the ASCII and font tables come from the deep scan (--pattern: not)
     bool renew = false;  // --renew: replace a working copy made from another build of the target
 };
 
@@ -42,6 +42,8 @@ struct OpenOptions {
 
 // Adds --renew to a command that opens a target.
 void addRenewFlag(CLI::App& command, bool& renew);
+// Adds --pattern (and --deep, the default, kept for scripts) to a command that scans.
+void addScanModeFlags(CLI::App& command, bool& deep);
 
 // Prints the three tables: aligned text with the column headers, or one JSON object
 // {"ascii": [...], "unicode": [...], "font": [...]} keyed by field names. With `deep` the

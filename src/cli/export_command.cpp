@@ -12,7 +12,7 @@ void addExportCommand(CLI::App& app) {
         std::string target;
         std::string dict;
         bool untranslated = false;
-        bool deep = false;
+        bool deep = true;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
@@ -25,8 +25,7 @@ void addExportCommand(CLI::App& app) {
         ->required();
     cmd->add_flag("--untranslated", opts->untranslated,
                   "Also write entries that stay untranslated");
-    cmd->add_flag("--deep", opts->deep,
-                  "Read the ASCII strings and fonts from the forms' own structure instead of byte patterns");
+    addScanModeFlags(*cmd, opts->deep);
     cmd->callback([opts] {
         const DictionarySource source{DictionaryChoice::Basic, opts->dict, true};
         auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep});

@@ -22,9 +22,9 @@ struct PatchCommandOptions {
     std::string edits;
     bool noAscii = false, noUnicode = false, noNormal = false, noFonts = false, noAddChar = false;
     std::string charset = PatchOptions{}.charset;
-    std::string languageDll = PatchOptions{}.languageDll;
+    std::string languageDll;  // empty: the one of the program's runtime
     bool noFallback = false;
-    bool deep = false;
+        bool deep = true;
     bool renew = false;
 };
 
@@ -60,7 +60,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
     options.fonts = !o.noFonts;
     options.addChar = !o.noAddChar;
     options.charset = o.charset;
-    options.languageDll = o.languageDll;
+    options.languageDll = o.languageDll.empty() ? std::string(defaultLanguageDll(project.program.runtime())) : o.languageDll;
     options.fallback = !o.noFallback;
 
     const bool done = runPatch(project.program, project.paths, snapshotOf(project.tables), options, [](const PatchEvent& e) {
@@ -94,11 +94,10 @@ void addPatchCommand(CLI::App& app) {
     cmd->add_flag("--no-fonts", o->noFonts, "Skip the font pass");
     cmd->add_flag("--no-addchar", o->noAddChar, "Skip the add-character pass (PatchedCopy is a plain copy)");
     cmd->add_option("--charset", o->charset, "Character set number written into every font (default 134)");
-    cmd->add_option("--lang-dll", o->languageDll, "Language DLL name for the program header (at most 13 bytes)");
+    cmd->add_option("--lang-dll", o->languageDll, "Language DLL name for the program header (at most 13 bytes; default VB5CHS.DLL or VB6CHS.DLL "
+                   "after the program's runtime)");
     cmd->add_flag("--no-fallback", o->noFallback, "Leave the header's backup language DLL field alone");
-    cmd->add_flag("--deep", o->deep,
-                  "Read the ASCII strings and fonts from the forms' own structure; growth and give-up then "
-                  "balance within each form");
+    addScanModeFlags(*cmd, o->deep);
     addRenewFlag(*cmd, o->renew);
     cmd->callback([o] { runPatchCommand(*o); });
 }

@@ -12,14 +12,14 @@ void addRestoreCommand(CLI::App& app) {
     struct Options {
         std::string target;
         bool original = false;
-        bool deep = false;
+        bool deep = true;
     };
     auto o = std::make_shared<Options>();
     auto* cmd = app.add_subcommand("restore", "Put the working copy back to its state before the last patch run");
     cmd->add_option("TARGET", o->target, "The VB5/6 program whose project is restored")->required();
     cmd->add_flag("--original", o->original,
                   "Make the working copy a copy of the untouched program again (the current one goes into the backup)");
-    cmd->add_flag("--deep", o->deep, "Scan the forms' own structure to check a backup of an older version");
+    addScanModeFlags(*cmd, o->deep);
     cmd->callback([o] {
         std::error_code ec;
         const std::filesystem::path target = std::filesystem::absolute(o->target, ec);

@@ -10,15 +10,14 @@ void addScanCommand(CLI::App& app) {
     struct Options {
         std::string target;
         bool json = false;
-        bool deep = false;
+        bool deep = true;
         bool renew = false;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand("scan", "Open a target (project folder, working copy) and list its three tables");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
-    cmd->add_flag("--deep", opts->deep,
-                  "Read the ASCII strings and fonts from the forms' own structure (falls back to the pattern scans)");
+    addScanModeFlags(*cmd, opts->deep);
     addRenewFlag(*cmd, opts->renew);
     cmd->callback([opts] {
         auto project = openAndScan(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});

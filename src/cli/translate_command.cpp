@@ -13,7 +13,7 @@ void addTranslateCommand(CLI::App& app) {
         bool project = false;
         std::string dict;
         bool json = false;
-        bool deep = false;
+        bool deep = true;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
@@ -29,8 +29,7 @@ void addTranslateCommand(CLI::App& app) {
     basic->excludes(project)->excludes(dict);
     project->excludes(dict);
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
-    cmd->add_flag("--deep", opts->deep,
-                  "Read the ASCII strings and fonts from the forms' own structure instead of byte patterns");
+    addScanModeFlags(*cmd, opts->deep);
     cmd->callback([opts] {
         if (!opts->basic && !opts->project && opts->dict.empty()) {
             throw CLI::ValidationError("translate",

@@ -57,8 +57,11 @@ TEST(DeepCli, ScanDeepListsFormAndPropertyColumns) {
     EXPECT_NE(text.out.find("修改字号  窗体"), std::string::npos);
     EXPECT_NE(text.out.find("mnuItem(1)"), std::string::npos);
 
-    // Without --deep the tables keep their columns.
-    const auto plain = runCli("scan --json " + quote(t.target.string()));
+    // The deep scan is the default; --pattern keeps the pattern tables and their columns.
+    const auto byDefault = runCli("scan --json " + quote(t.target.string()));
+    ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
+    EXPECT_EQ(nlohmann::json::parse(byDefault.out), j);
+    const auto plain = runCli("scan --pattern --json " + quote(t.target.string()));
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     const auto p = nlohmann::json::parse(plain.out);
     for (const auto& row : p["ascii"]) EXPECT_FALSE(row.contains("Form"));
@@ -130,7 +133,7 @@ TEST(DeepCli, TranslateDeepFillsFormTextsFromADictionary) {
     EXPECT_EQ(byProperty["frmMain.Caption"], "主窗口");
     EXPECT_EQ(byProperty["Text1.Text"], "Hello");  // not in the dictionary
 
-    const auto plain = runCli("translate --json --dict " + quote(dict.string()) + " " + quote(t.target.string()));
+    const auto plain = runCli("translate --pattern --json --dict " + quote(dict.string()) + " " + quote(t.target.string()));
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     const auto plainRows = nlohmann::json::parse(plain.out);
     for (const auto& row : plainRows["ascii"]) EXPECT_FALSE(row.contains("Form"));

@@ -64,6 +64,9 @@ TEST(FontScan, WeightStyleAndSizeRules) {
         EXPECT_EQ(utf8Cell(rows[0], FontColumn::OriginalStyle), c.expected->first) << c.what;
         EXPECT_EQ(utf8Cell(rows[0], FontColumn::NewStyle), c.expected->first) << c.what;
         EXPECT_EQ(rows[0].originalSize, c.expected->second) << c.what;
+        // Only dialog sizes take the chosen size by default; a heading keeps its own.
+        const bool dialogSize = c.expected->second >= 8 && c.expected->second <= 10;
+        EXPECT_EQ(rows[0].changeSize, dialogSize) << c.what;
     }
 }
 

@@ -21,7 +21,7 @@ namespace varnelle {
 // Lengths the editor shows: bytes in ASCII mode, twice the UTF-16 code units in Unicode mode.
 [[nodiscard]] std::uint32_t asciiEditLength(std::string_view gbk);
 [[nodiscard]] std::uint32_t unicodeEditLength(std::string_view gbk);
-// Label4's colour: red when the translation is longer than the original.
+// The length's colour: red when the translation is longer than the original.
 [[nodiscard]] constexpr LengthColour editLengthColour(std::uint32_t current, std::uint32_t original) {
     return current > original ? LengthColour::Red : LengthColour::Normal;
 }

@@ -23,7 +23,7 @@ struct StringInfo {
     std::uint32_t block = 0;
     std::int64_t spare = 0;  // original length - current length
     LengthColour colour = LengthColour::Normal;
-    bool borrowEnabled = false;        // UpDown1, Edit1 and Button2
+    bool borrowEnabled = false;        // the lending control and its button
     std::uint32_t borrowMaximum = 0;   // the up-down's maximum
     std::uint32_t borrowPosition = 0;  // its position
 };
@@ -31,7 +31,7 @@ struct StringInfo {
 // The page for the current row; none when no row is selected (the page is only shown).
 [[nodiscard]] std::optional<StringInfo> stringInfo(const AsciiEntry* current);
 
-// Button2 "修改": the row lends `position` bytes ("-p"), or none when 0 ("*"). A count
+// "修改": the row lends `position` bytes ("-p"), or none when 0 ("*"). A count
 // beyond the row's spare bytes would let its field shrink below its translation, so it
 // is refused and the row stays unchanged.
 [[nodiscard]] Expected<void> applyBorrowedBytes(AsciiEntry& row, std::uint32_t position);

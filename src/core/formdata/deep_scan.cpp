@@ -57,6 +57,7 @@ FontEntry fontRow(const formdata::Form& form, const formdata::FormFont& font) {
     } else {
         row.rawSize = font.size;
     }
+    row.changeSize = row.hasDialogSize();
     row.form = formLabel(form);
     row.control = font.control;
     return row;

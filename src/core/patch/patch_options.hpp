@@ -2,25 +2,33 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/error.hpp"
+#include "program/program.hpp"
 
 namespace varnelle {
 
 // The replace options as the user set them. The two texts are what the user typed (UTF-8).
 struct PatchOptions {
-    bool ascii = true;    // CheckBox3 "ASCII字串"
-    bool unicode = true;  // CheckBox4 "Unicode字串"
-    bool normal = true;   // CheckBox6 "普通替换": needed by both string passes
-    bool addChar = true;  // CheckBox7 "加字调整"
-    bool fonts = true;    // CheckBox5 "字体调整"
-    std::string languageDll = "VB6CHS.DLL";  // ComboBox1
-    std::string charset = "134";             // ComboBox2
-    bool fallback = true;  // CheckBox9 "字库缺失时仍可运行": backup language DLL field := "*"
+    bool ascii = true;    // "ASCII字串"
+    bool unicode = true;  // "Unicode字串"
+    bool normal = true;   // "普通替换": needed by both string passes
+    bool addChar = true;  // "加字调整"
+    bool fonts = true;    // "字体调整"
+    std::string languageDll = "VB6CHS.DLL";
+    std::string charset = "134";
+    bool fallback = true;  // "字库缺失时仍可运行": backup language DLL field := "*"
 };
 
-// The language DLL names offered in ComboBox1; "*" stands for the runtime's own resources.
+// The language DLL names offered; "*" stands for the runtime's own resources.
 inline constexpr const char* kLanguageDllChoices[] = {"VB6CHS.DLL", "VB5CHS.DLL", "*"};
+
+// The Chinese language DLL of the runtime a program was built for: a VB5 program loads
+// VB5CHS.DLL, a VB6 program (or one whose runtime is not known) VB6CHS.DLL.
+[[nodiscard]] constexpr std::string_view defaultLanguageDll(VbRuntime runtime) {
+    return runtime == VbRuntime::Vb5 ? "VB5CHS.DLL" : "VB6CHS.DLL";
+}
 
 // The header field holds the name and its terminating zero in 14 bytes.
 inline constexpr std::size_t kMaxLanguageDllBytes = 13;

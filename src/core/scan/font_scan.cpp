@@ -46,6 +46,7 @@ void scanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
                     row.originalStyle = fontStyleFromByte(style);
                     row.newStyle = row.originalStyle;
                     row.originalSize = *number;
+                    row.changeSize = row.hasDialogSize();
                     batch.push_back(row);
                     if (batch.size() >= kScanBatchRows) flush();
                 }

@@ -59,10 +59,12 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
     std::optional<DeepScanResult> deep;
     if (options.deep && program.isVbProgram() && !stopRequested()) {
         auto forms = program.forms();
-        if (forms) {
-            deep = deepScan(**forms);
-        } else {
+        if (!forms) {
             observer.message(deepScanFallbackMessage(forms.error()));
+        } else if ((*forms)->forms.empty() && (*forms)->problems.empty()) {
+            observer.message(kNoFormsFallbackMessage);
+        } else {
+            deep = deepScan(**forms);
         }
     }
     if (deep) {
@@ -89,6 +91,12 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
         scanFonts(image, controlFor(ScanPhase::Font),
                   [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
     }
+}
+
+bool deepScanApplies(const Program& program) {
+    if (!program.isVbProgram()) return false;
+    const auto forms = program.forms();
+    return forms && (!(*forms)->forms.empty() || !(*forms)->problems.empty());
 }
 
 void runScan(const std::filesystem::path& target, ScanObserver& observer, const std::atomic<bool>* stop,

@@ -43,10 +43,15 @@ public:
 
 struct ScanOptions {
     // Fill the ASCII and font tables from the forms' own structure (the deep scan) instead
-    // of the byte patterns. A target whose form data cannot be read gets the pattern scans,
-    // with a message saying so; the Unicode scan is the same either way.
+    // of the byte patterns. A target whose form data cannot be read, or that holds no forms,
+    // gets the pattern scans, with a message saying so; the Unicode scan is the same either way.
     bool deep = false;
 };
+
+inline constexpr std::string_view kNoFormsFallbackMessage = "程序中没有窗体数据，已改用普通扫描。";
+
+// Whether a deep scan of `program` reads its forms (rather than falling back to the patterns).
+[[nodiscard]] bool deepScanApplies(const Program& program);
 
 // The work of the scan thread: the form-property scan, the Unicode scan and the font
 // scan, one after the other, each announced by its status text. The target is read

@@ -176,4 +176,13 @@ Expected<void> setCell(FontEntry& r, FontColumn c, std::string_view t) {
     return {};
 }
 
+bool isNumberColumn(AsciiColumn c) {
+    using enum AsciiColumn;
+    return c == Offset || c == Block || c == OriginalLength || c == CurrentLength;
+}
+bool isNumberColumn(UnicodeColumn c) { return c == UnicodeColumn::Offset || c == UnicodeColumn::PrefixLength; }
+bool isNumberColumn(FontColumn c) {
+    return c == FontColumn::Offset || c == FontColumn::OriginalSize || c == FontColumn::NewSize;
+}
+
 }  // namespace varnelle

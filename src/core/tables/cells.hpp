@@ -48,6 +48,12 @@ inline constexpr std::array<std::string_view, 9> kFontDeepFields = {
     "Offset", "OriginalStyle", "OriginalSize", "NewStyle", "NewSize", "ChangeStyle", "ChangeSize",
     "Form", "Control"};
 
+// Whether a column holds a number (offsets, blocks, lengths, sizes, the length value) rather
+// than a text; such a cell may still show a marker ("*" for no length value, "10.5pt").
+[[nodiscard]] bool isNumberColumn(AsciiColumn column);
+[[nodiscard]] bool isNumberColumn(UnicodeColumn column);
+[[nodiscard]] bool isNumberColumn(FontColumn column);
+
 // The exact text a cell shows, in the system code page ("+2", "*", "00", "32", "Y",
 // "常规(00)", ...). Headers above are UTF-8 captions.
 [[nodiscard]] std::string cellText(const AsciiEntry& row, AsciiColumn column);

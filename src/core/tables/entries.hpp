@@ -57,7 +57,7 @@ struct FontEntry {
     FontStyle newStyle;
     std::uint8_t newSize = 9;       // 8, 9 or 10
     bool changeStyle = false;       // "Y": write NewStyle
-    bool changeSize = true;         // "Y": write NewSize
+    bool changeSize = true;         // "Y": write NewSize (see keepsItsSizeByDefault)
     // Deep scan rows only: the stored size (1/10000 pt) when no size-table slot holds it;
     // "原字号" then shows the points ("10.5pt") instead of originalSize.
     std::optional<std::uint32_t> rawSize;
@@ -66,6 +66,9 @@ struct FontEntry {
     std::string control;
 
     [[nodiscard]] bool fromFormData() const { return !form.empty(); }
+    // A dialog font (8 to 10 points) gets the chosen dialog size by default; any other size
+    // (a large heading, a small print) keeps its own unless the translator asks.
+    [[nodiscard]] bool hasDialogSize() const { return !rawSize && originalSize >= 8 && originalSize <= 10; }
 
     friend bool operator==(const FontEntry&, const FontEntry&) = default;
 };
