@@ -33,6 +33,7 @@ public:
 
     void status(std::string_view text) override { status_ = std::string(text); }
     void message(std::string_view text) override { project_.messages.emplace_back(text); }
+    void summary(std::string_view text) override { project_.messages.emplace_back(text); }
     void asciiRows(std::vector<AsciiEntry>&& rows) override { project_.tables.ascii.append(std::span<const AsciiEntry>(rows)); }
     void clearUnicode() override { project_.tables.unicode.clear(); }
     void unicodeRows(std::vector<UnicodeEntry>&& rows) override {

@@ -15,6 +15,7 @@
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"
 #include "scan/unicode_strings_scan.hpp"
+#include "usage/constant_classifier.hpp"
 
 namespace varnelle {
 
@@ -79,8 +80,19 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
     observer.status(ScanText::kUnicodeStatus);
     resetAttributes(program.path());
     observer.clearUnicode();
-    scanUnicodeStrings(image, controlFor(ScanPhase::Unicode),
-                       [&](std::vector<UnicodeEntry>&& rows) { observer.unicodeRows(std::move(rows)); });
+    // Each constant is classified as it is found: text to translate, or a name the program
+    // depends on, which dictionary translation must leave alone.
+    const auto classifier = usage::ConstantClassifier::build(image);
+    usage::ClassificationCounts counts;
+    scanUnicodeStrings(image, controlFor(ScanPhase::Unicode), [&](std::vector<UnicodeEntry>&& rows) {
+        for (auto& row : rows) {
+            const auto verdict = classifier.classify(2 * row.offset, row.original);
+            counts.add(verdict.use);
+            if (verdict.doNotTranslate) row.status = RowStatus::DoNotTranslate;
+            row.usage = verdict.evidence;
+        }
+        observer.unicodeRows(std::move(rows));
+    });
 
     observer.status(ScanText::kFontStatus);
     if (deep) {
@@ -91,6 +103,12 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
         scanFonts(image, controlFor(ScanPhase::Font),
                   [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
     }
+    if (!stopRequested()) observer.summary(classificationSummary(counts.text, counts.identifier, counts.unknown));
+}
+
+std::string classificationSummary(std::size_t text, std::size_t identifier, std::size_t unknown) {
+    return "Unicode 字串：界面文字 " + std::to_string(text) + " 个，程序使用的名称 " + std::to_string(identifier) +
+           " 个（标为不翻译），无法判断 " + std::to_string(unknown) + " 个";
 }
 
 bool deepScanApplies(const Program& program) {

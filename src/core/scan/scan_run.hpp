@@ -39,6 +39,8 @@ public:
     virtual void unicodeRows(std::vector<UnicodeEntry>&& rows) = 0;
     virtual void fontRows(std::vector<FontEntry>&& rows) = 0;
     virtual void progress(ScanPhase /*phase*/, std::uint64_t /*done*/, std::uint64_t /*total*/) {}
+    // A line of information at the end of the run (UTF-8), shown without a message box.
+    virtual void summary(std::string_view /*textUtf8*/) {}
 };
 
 struct ScanOptions {
@@ -49,6 +51,9 @@ struct ScanOptions {
 };
 
 inline constexpr std::string_view kNoFormsFallbackMessage = "程序中没有窗体数据，已改用普通扫描。";
+
+// "Unicode 字串：界面文字 12 个，程序使用的名称 30 个（不翻译），无法判断 5 个".
+[[nodiscard]] std::string classificationSummary(std::size_t text, std::size_t identifier, std::size_t unknown);
 
 // Whether a deep scan of `program` reads its forms (rather than falling back to the patterns).
 [[nodiscard]] bool deepScanApplies(const Program& program);

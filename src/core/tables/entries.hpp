@@ -44,6 +44,9 @@ struct UnicodeEntry {
     FillCode fill = FillCode::Zero;
     std::optional<std::uint32_t> prefixLength;  // none = "*": leave the length prefix alone
     RowStatus status = RowStatus::Untranslated;
+    // What the program does with the constant, as far as the scan could tell (UTF-8), e.g.
+    // "compared in code (__vbaStrCmp)"; empty when the row was not classified.
+    std::string usage;
 
     [[nodiscard]] bool isUntranslated() const { return translation == original; }
     friend bool operator==(const UnicodeEntry&, const UnicodeEntry&) = default;
