@@ -79,13 +79,20 @@ Expected<VbHeader> readVbHeader(std::span<const std::uint8_t> image, const PeIma
         }
         h.offset = *pushed;
     }
+    // The header is read where the signature lies, so that is where its bytes must be
+    // section data: with overlapping sections the address may map back somewhere else.
     const auto va = pe.virtualAddress(h.offset);
-    if (!va || !pe.fileOffset(*va, kHeaderSize)) {
+    const auto sectionEnd = pe.sectionEnd(h.offset);
+    if (!va || !sectionEnd || *sectionEnd - h.offset < kHeaderSize) {
         return ByteReader::failAt(h.offset, "VB 程序头不在文件的节数据中");
     }
     h.va = *va;
 
-    ByteReader r(image.subspan(h.offset, kHeaderSize), h.offset);
+    ByteReader file(image);
+    const auto seek = file.seek(h.offset);
+    const auto header = seek ? file.bytes(kHeaderSize) : std::unexpected(seek.error());
+    if (!header) return ByteReader::failAt(h.offset, "VB 程序头超出文件");
+    ByteReader r(*header, h.offset);
     // The span holds exactly kHeaderSize bytes, so these reads cannot fail.
     (void)r.skip(4);
     h.runtimeBuild = r.u16().value();
