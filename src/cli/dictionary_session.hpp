@@ -36,6 +36,13 @@ class TerminalPrompts final : public DictionaryPrompts {
                            std::string(kBadDictionaryLine) + "\n    " + m.text.substr(0, br));
                 break;
             }
+            case DictionaryMessage::Kind::Warning: {
+                std::string where = pathText(m.file);
+                if (m.line != 0) where += ", line " + std::to_string(m.line);
+                std::cerr << "varnelle-cli: warning: " << where << ": "
+                          << (m.warning ? m.warning->text : m.text) << '\n';
+                break;
+            }
             case DictionaryMessage::Kind::MissingDictionary:
                 printError(m.text);
                 break;
@@ -89,7 +96,8 @@ inline void translateProject(ScannedProject& project, const DictionarySource& so
 
 // Opens and scans the target and, when a dictionary is named, translates both tables
 // from it. Missing dictionaries and targets end the command before any work is done.
-inline ScannedProject openScanAndTranslate(const std::string& target, const std::optional<DictionarySource>& source,
+inline ScannedProject openScanAndTranslate(const std::string& target,
+                                           const std::optional<DictionarySource>& source,
                                            ScanOptions options) {
     if (source) {
         std::error_code ec;
