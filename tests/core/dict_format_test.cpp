@@ -125,6 +125,15 @@ TEST(DictionaryFormat, OddFilesAreReadAsWellAsTheyCanBeAndWarnedAbout) {
          "OK=\xE6\x98\xAF\r\nNo=\xE5\x90\xA6\r\nA=b\r\n",
          {{"A", "b"}},
          {{Kind::Utf8File, 0}, {Kind::NotGbkLine, 1}, {Kind::NotGbkLine, 2}}},
+        {"eight lines not GBK: five named, then one for the rest",
+         "A=b\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n",
+         {{"A", "b"}},
+         {{Kind::NotGbkLine, 2},
+          {Kind::NotGbkLine, 3},
+          {Kind::NotGbkLine, 4},
+          {Kind::NotGbkLine, 5},
+          {Kind::NotGbkLine, 6},
+          {Kind::NotGbkLine, 7}}},
     };
     const std::filesystem::path file = "odd.QXD";
     for (const auto& c : cases) {
@@ -139,6 +148,8 @@ TEST(DictionaryFormat, OddFilesAreReadAsWellAsTheyCanBeAndWarnedAbout) {
         }
         EXPECT_EQ(got, c.warnings) << c.what;
     }
+    const auto many = dictionaryWarnings(parseDictionary(cases[5].bytes).findings, file);
+    EXPECT_NE(many.back().text.find("共 3 行"), std::string::npos) << many.back().text;
 }
 
 TEST(DictionaryFormat, FilesAreReadAsTheyAre) {
