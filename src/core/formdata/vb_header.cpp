@@ -79,11 +79,11 @@ Expected<VbHeader> readVbHeader(std::span<const std::uint8_t> image, const PeIma
         }
         h.offset = *pushed;
     }
-    // The header is read where the signature lies, so that is where its bytes must be
-    // section data: with overlapping sections the address may map back somewhere else.
+    // The header's address must lead back to the signature with room for the whole
+    // header: with overlapping sections it may lead elsewhere, and the header would be
+    // checked in one place and read in another.
     const auto va = pe.virtualAddress(h.offset);
-    const auto sectionEnd = pe.sectionEnd(h.offset);
-    if (!va || !sectionEnd || *sectionEnd - h.offset < kHeaderSize) {
+    if (!va || pe.fileOffset(*va, kHeaderSize) != h.offset) {
         return ByteReader::failAt(h.offset, "VB 程序头不在文件的节数据中");
     }
     h.va = *va;
