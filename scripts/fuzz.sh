@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [SECONDS_PER_HARNESS]
+# A crash input lands in build-fuzz/crashes/; keep it in fuzz/corpus/<harness>/ with its fix.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
@@ -26,7 +27,19 @@ CC="$cc" CXX="$cxx" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebIn
   -DVARNELLE_WERROR=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target $(cd "$root/fuzz" && ls *_fuzz.cpp | sed "s/\.cpp$//") >/dev/null
 shopt -s nullglob
+# Each fuzzer starts from the crash inputs kept in fuzz/corpus/<harness>/ and writes what it
+# learns to the build folder, not the repository. The form-data reader parses untrusted
+# structure (PE headers, sections, form blobs), so it gets four times as long.
 for fuzzer in "$build"/bin/*_fuzz; do
-  echo "fuzzing $(basename "$fuzzer") for ${seconds}s" >&2
-  "$fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 2>&1 | tail -n 2 >&2
+  name="$(basename "$fuzzer")"
+  limit="$seconds"
+  [[ "$name" == form_data_fuzz ]] && limit=$((seconds * 4))
+  work="$build/corpus/$name"
+  kept="$root/fuzz/corpus/$name"
+  mkdir -p "$work" "$build/crashes"
+  corpora=("$work")
+  [[ -d "$kept" ]] && corpora+=("$kept")
+  echo "fuzzing $name for ${limit}s" >&2
+  "$fuzzer" "${corpora[@]}" -max_total_time="$limit" -max_len=65536 -rss_limit_mb=2048 \
+    -print_final_stats=0 -artifact_prefix="$build/crashes/$name-" 2>&1 | tail -n 2 >&2
 done

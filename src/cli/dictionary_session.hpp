@@ -36,6 +36,13 @@ class TerminalPrompts final : public DictionaryPrompts {
                            std::string(kBadDictionaryLine) + "\n    " + m.text.substr(0, br));
                 break;
             }
+            case DictionaryMessage::Kind::Warning: {
+                std::string where = pathText(m.file);
+                if (m.line != 0) where += ", line " + std::to_string(m.line);
+                std::cerr << "varnelle-cli: warning: " << where << ": "
+                          << (m.warning ? m.warning->text : m.text) << '\n';
+                break;
+            }
             case DictionaryMessage::Kind::MissingDictionary:
                 printError(m.text);
                 break;

@@ -162,6 +162,43 @@ TEST(DictionaryCli, MissingFilesAndBadLinesFailClearly) {
     EXPECT_FALSE(fs::exists(dir.path() / "VB_Project" / "Demo.exe_A.QXD"));
 }
 
+// Dictionaries saved by other editors: the command goes on and warns on stderr, once,
+// naming the file and the line.
+TEST(DictionaryCli, OddDictionariesWarnWithFileAndLine) {
+    TempDir dir;
+    const auto target = makeSample(dir);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string warning;  // expected on stderr after "bad.QXD"
+        const char* ok;       // the translation of "OK" afterwards
+    };
+    const Case cases[] = {
+        {"a line that is not GBK", "Cancel=\xC8\xA1\xCF\xFB\r\nOK=\xFF\xFE\r\n",
+         ", line 2: 此行不是有效的 GBK 文本，已跳过", "OK"},
+        {"byte-order mark", "\xEF\xBB\xBFOK=\xC8\xB7\xB6\xA8\r\n",
+         ", line 1: 文件以 UTF-8 字节顺序标记", "确定"},
+        {"UTF-8 file", "OK=\xE6\x98\xAF\r\n",
+         ": 文件是 UTF-8 编码，而字典文件应为 GBK 编码：请先将它转换为 GBK", "OK"},
+        {"CR-only line ends", "Cancel=\xC8\xA1\xCF\xFB\rOK=\xC8\xB7\xB6\xA8\r",
+         ": 文件的行尾只有 CR", "确定"},
+    };
+    const fs::path bad = dir.path() / "bad.QXD";
+    for (const auto& c : cases) {
+        writeFile(bad, c.bytes);
+        const CliRun run =
+            runCli(dir, "translate " + quoted(target) + " --dict " + quoted(bad) + " --json");
+        ASSERT_EQ(run.code, 0) << c.what << "\n" << run.err;
+        const std::string warning = "varnelle-cli: warning: " + bad.string() + c.warning;
+        const auto at = run.err.find(warning);
+        EXPECT_NE(at, std::string::npos) << c.what << "\n" << run.err;
+        EXPECT_EQ(run.err.find(warning, at + 1), std::string::npos) << c.what << ": shown twice\n"
+                                                                    << run.err;
+        const auto tables = nlohmann::json::parse(run.out);
+        EXPECT_EQ((*findRow(tables["ascii"], "OK"))["Translation"], c.ok) << c.what;
+    }
+}
+
 TEST(DictionaryCli, ShippedBasicDictionaryIsWellFormed) {
     const std::string bytes = readFile(fs::path(VARNELLE_BIN_DIR) / "QX_Basic.QXD");
     ASSERT_FALSE(bytes.empty());

@@ -48,7 +48,10 @@ TEST(DictionaryLineReader, LineRules) {
         {"0x1A inside a line ends its text only", "a=b\x1Azz\r\nc=d", {"a=b", "c=d"}},
         {"0x1A right after the separator", "a=\x1A\n", {"a="}},
         {"spaces are kept", " a = b \r\n", {" a = b "}},
-        {"byte-order mark is text", "\xEF\xBB\xBFOK=x", {"\xEF\xBB\xBFOK=x"}},
+        {"byte-order mark is skipped", "\xEF\xBB\xBFOK=x", {"OK=x"}},
+        {"byte-order mark later is text", "a=b\n\xEF\xBB\xBFOK=x", {"a=b", "\xEF\xBB\xBFOK=x"}},
+        {"CR ends lines in a file without LF", "a=b\rc=d\r\re=f", {"a=b", "c=d", "", "e=f"}},
+        {"0x1A inside a CR line", "a=b\x1Azz\rc=d", {"a=b", "c=d"}},
         {"NUL bytes are text", "a\0b=c"s, {"a\0b=c"s}},
     };
     for (const auto& c : cases) EXPECT_EQ(readLines(c.bytes), c.lines) << c.what;
@@ -91,17 +94,72 @@ TEST(DictionaryFormat, ParseStopsAtTheFirstLineWithoutSeparator) {
     EXPECT_FALSE(parseDictionary("a=b\r\n").badLine.has_value());
 }
 
-TEST(DictionaryFormat, BytesThatAreNotGbkAreReadAsTheyAre) {
+// Files saved by other editors: what is read, and what the user is told.
+TEST(DictionaryFormat, OddFilesAreReadAsWellAsTheyCanBeAndWarnedAbout) {
+    using Kind = DictionaryWarning::Kind;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<DictionaryEntry> entries;
+        std::vector<std::pair<Kind, std::size_t>> warnings;  // kind, line
+    };
+    const Case cases[] = {
+        {"good GBK file",
+         "OK=\xC8\xB7\xB6\xA8\r\nCancel=\xC8\xA1\xCF\xFB\r\n",
+         {{"OK", "\xC8\xB7\xB6\xA8"}, {"Cancel", "\xC8\xA1\xCF\xFB"}},
+         {}},
+        {"UTF-8 byte-order mark",
+         "\xEF\xBB\xBFOK=x\r\nCancel=y\r\n",
+         {{"OK", "x"}, {"Cancel", "y"}},
+         {{Kind::ByteOrderMark, 1}, {Kind::Utf8File, 0}}},
+        {"CR-only line ends",
+         "OK=x\rCancel=y\r",
+         {{"OK", "x"}, {"Cancel", "y"}},
+         {{Kind::CrLineEnds, 0}}},
+        {"a line that is not GBK",
+         "OK=x\r\n\xFF\xFE=y\r\nCancel=\x81\r\nExit=z\r\n",
+         {{"OK", "x"}, {"Exit", "z"}},
+         {{Kind::NotGbkLine, 2}, {Kind::NotGbkLine, 3}}},
+        // "是" and "否" in UTF-8: three bytes each, so the last one has no GBK partner.
+        {"UTF-8 file",
+         "OK=\xE6\x98\xAF\r\nNo=\xE5\x90\xA6\r\nA=b\r\n",
+         {{"A", "b"}},
+         {{Kind::Utf8File, 0}, {Kind::NotGbkLine, 1}, {Kind::NotGbkLine, 2}}},
+        {"eight lines not GBK: five named, then one for the rest",
+         "A=b\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n\x81\r\n",
+         {{"A", "b"}},
+         {{Kind::NotGbkLine, 2},
+          {Kind::NotGbkLine, 3},
+          {Kind::NotGbkLine, 4},
+          {Kind::NotGbkLine, 5},
+          {Kind::NotGbkLine, 6},
+          {Kind::NotGbkLine, 7}}},
+    };
+    const std::filesystem::path file = "odd.QXD";
+    for (const auto& c : cases) {
+        const auto content = parseDictionary(c.bytes);
+        EXPECT_EQ(content.entries, c.entries) << c.what;
+        EXPECT_FALSE(content.badLine) << c.what;
+        std::vector<std::pair<Kind, std::size_t>> got;
+        for (const auto& w : dictionaryWarnings(content.findings, file)) {
+            got.emplace_back(w.kind, w.line);
+            EXPECT_EQ(w.file, file) << c.what;
+            EXPECT_FALSE(w.text.empty()) << c.what;
+        }
+        EXPECT_EQ(got, c.warnings) << c.what;
+    }
+    const auto many = dictionaryWarnings(parseDictionary(cases[5].bytes).findings, file);
+    EXPECT_NE(many.back().text.find("共 3 行"), std::string::npos) << many.back().text;
+}
+
+TEST(DictionaryFormat, FilesAreReadAsTheyAre) {
     test::TempDir dir;
     const auto path = dir.path() / "odd.QXD";
-    const std::string bytes = "\xFF\x80\x81=\x80\xFE\xFF\r\nOK=\xC8\xB7\r\n";
+    const std::string bytes = "\xEF\xBB\xBF\xFF\x80\x81=\x80\xFE\xFF\r\nOK=\xC8\xB7\r";
     test::writeFile(path, bytes);
     const auto read = readDictionaryFile(path);
     ASSERT_TRUE(read.has_value()) << read.error().describe();
     EXPECT_EQ(*read, bytes);
-    EXPECT_EQ(parseDictionary(*read).entries,
-              (std::vector<DictionaryEntry>{{"\xFF\x80\x81", "\x80\xFE\xFF"}, {"OK", "\xC8\xB7"}}));
-
     EXPECT_FALSE(readDictionaryFile(dir.path() / "missing.QXD").has_value());
 }
 
@@ -112,16 +170,25 @@ TEST(DictionaryFormat, WritesLinesThatReadBackAsTheSameEntry) {
     appendDictionaryLine(out, "a", "b=c");
     EXPECT_EQ(out, "&File=\xCE\xC4\xBC\xFE(&F)\r\nEmpty=\r\na=b=c\r\n");
     EXPECT_EQ(parseDictionary(out).entries,
-              (std::vector<DictionaryEntry>{{"&File", "\xCE\xC4\xBC\xFE(&F)"}, {"Empty", ""}, {"a", "b=c"}}));
+              (std::vector<DictionaryEntry>{
+                  {"&File", "\xCE\xC4\xBC\xFE(&F)"}, {"Empty", ""}, {"a", "b=c"}}));
 
     struct Case {
         std::string_view source, translation;
         bool writable;
     };
     const Case cases[] = {
-        {"OK", "x", true},    {"OK", "", true},        {"OK", "a=b", true},
-        {"a=b", "x", false},  {"a\r\nb", "x", false},  {"a\nb", "x", false},
-        {"a\rb", "x", false}, {"OK", "x\r\ny", false}, {"OK", "x\n", false},
+        {"OK", "x", true},
+        {"OK", "", true},
+        {"OK", "a=b", true},
+        {"a=b", "x", false},
+        {"a\r\nb", "x", false},
+        {"a\nb", "x", false},
+        {"a\rb", "x", false},
+        {"OK", "x\r\ny", false},
+        {"OK", "x\n", false},
+        {"\xEF\xBB\xBFOK", "x", false},
+        {"OK", "\xEF\xBB\xBFx", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isWritableDictionaryEntry(c.source, c.translation), c.writable)

@@ -202,6 +202,79 @@ TEST(DictionaryTranslation, BadLineStopsBeforeTheUnicodePass) {
     EXPECT_FALSE(summary->finished);
 }
 
+// A file saved by another editor: its good lines still translate, a refused line leaves
+// its row untranslated, and each warning is shown once although both passes read the file.
+TEST(DictionaryTranslation, OddFilesTranslateTheirGoodLinesAndWarnOnce) {
+    using Kind = DictionaryMessage::Kind;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok, cancel, untitled;                           // which rows are translated
+        std::vector<std::pair<Kind, std::size_t>> messages;  // kind, line
+    };
+    const std::string good = gbk("OK=确定\r\nCancel=取消\r\nUntitled=无标题\r\n");
+    std::string crOnly = good;
+    std::erase(crOnly, '\n');
+    const Case cases[] = {
+        {"good file", good, true, true, true, {{Kind::TranslationFinished, 0}}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF" + good,
+         true,
+         true,
+         true,
+         {{Kind::Warning, 1}, {Kind::Warning, 0}, {Kind::TranslationFinished, 0}}},
+        {"CR-only line ends",
+         crOnly,
+         true,
+         true,
+         true,
+         {{Kind::Warning, 0}, {Kind::TranslationFinished, 0}}},
+        {"a line that is not GBK",
+         gbk("OK=确定\r\nCancel=") + "\xFF\xFE" + gbk("\r\nUntitled=无标题\r\n"),
+         true,
+         false,
+         true,
+         {{Kind::Warning, 2}, {Kind::TranslationFinished, 0}}},
+        {"UTF-8 file",
+         "OK=\xE6\x98\xAF\r\nUntitled=\xE5\x90\xA6\r\n",
+         false,
+         false,
+         false,
+         {{Kind::Warning, 0},
+          {Kind::Warning, 1},
+          {Kind::Warning, 2},
+          {Kind::TranslationFinished, 0}}},
+    };
+    for (const auto& c : cases) {
+        Project p;
+        test::writeFile(p.files.basic, c.bytes);
+        ProjectTables tables = sampleTables();
+        DictionaryScope scope;
+        RecordingPrompts prompts;
+        const auto summary =
+            runDictionaryTranslation(tables, p.files, DictionaryChoice::Basic, scope, prompts);
+        ASSERT_TRUE(summary.has_value()) << c.what;
+        EXPECT_EQ(tables.ascii.at(0).translation != "OK", c.ok) << c.what;
+        EXPECT_EQ(tables.ascii.at(1).translation != "Cancel", c.cancel) << c.what;
+        EXPECT_EQ(tables.unicode.at(0).translation != "Untitled", c.untitled) << c.what;
+        std::vector<std::pair<Kind, std::size_t>> got;
+        for (const auto& m : prompts.shown) {
+            got.emplace_back(m.kind, m.line);
+            if (m.kind != Kind::Warning) continue;
+            EXPECT_EQ(m.file, p.files.basic) << c.what;
+            ASSERT_TRUE(m.warning) << c.what;
+            // The box names the file (and the line) before what is wrong.
+            EXPECT_NE(m.text.find(pathText(p.files.basic)), std::string::npos) << m.text;
+            EXPECT_NE(m.text.find(m.warning->text), std::string::npos) << m.text;
+            if (m.line != 0) {
+                EXPECT_NE(m.text.find("第 " + std::to_string(m.line) + " 行"), std::string::npos)
+                    << m.text;
+            }
+        }
+        EXPECT_EQ(got, c.messages) << c.what;
+    }
+}
+
 TEST(DictionaryTranslation, UnreadableFileIsAnErrorAndKeepsEarlierChanges) {
     Project p;
     test::writeFile(p.files.ascii, "OK=x\r\n");

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "form_blob_builder.hpp"
+#include "formdata/byte_reader.hpp"
 #include "formdata/form_data.hpp"
+#include "formdata/pe_image.hpp"
+#include "formdata/vb_header.hpp"
 
 using namespace varnelle::fixture;
 using namespace varnelle::formdata;
@@ -441,6 +444,39 @@ TEST(FormDataReader, FailsCleanlyWithoutHeaderOrGuiTable) {
         EXPECT_EQ(data.error().code, varnelle::Error::Code::Format) << c.what;
         EXPECT_FALSE(data.error().text.empty()) << c.what;
     }
+}
+
+// Two sections share their virtual addresses: the first holds the file's last 0x100
+// bytes, the second the first 0x200. The signature lies 0x10 bytes before the end, so its
+// address maps back into the second section, where a whole header would fit.
+TEST(FormDataReader, HeaderNearTheEndOfOverlappingSectionsIsRefusedNotReadPastTheFile) {
+    std::vector<std::uint8_t> b(0x300);
+    b[0] = 'M';
+    b[1] = 'Z';
+    put32(b, 0x3C, 0x40);
+    std::copy_n("PE\0\0", 4, b.begin() + 0x40);
+    b[0x46] = 2;     // two sections
+    b[0x54] = 0xE0;  // optional header size
+    b[0x58] = 0x0B;  // PE32 magic
+    b[0x59] = 0x01;
+    put32(b, 0x58 + 28, 0x00400000);  // image base
+    const auto section = [&](std::size_t at, std::uint32_t rawOffset, std::uint32_t rawSize) {
+        put32(b, at + 8, rawSize);   // virtual size
+        put32(b, at + 12, 0x1000);   // virtual address
+        put32(b, at + 16, rawSize);  // raw size
+        put32(b, at + 20, rawOffset);
+    };
+    section(0x138, 0x200, 0x100);
+    section(0x160, 0x000, 0x200);
+    std::copy_n("VB5!", 4, b.end() - 0x10);
+
+    const auto pe = readPeImage(b);
+    ASSERT_TRUE(pe) << pe.error().describe();
+    const auto header = readVbHeader(b, *pe);
+    ASSERT_FALSE(header) << "read a header that runs past the end of the file";
+    EXPECT_EQ(header.error().code, varnelle::Error::Code::Format);
+    EXPECT_EQ(errorOffset(header.error()), std::optional<std::size_t>(b.size() - 0x10));
+    EXPECT_FALSE(readFormData(b));
 }
 
 TEST(FormDataReader, ADataFormatValueStopsTheWalkInsteadOfGuessing) {

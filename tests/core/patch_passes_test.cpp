@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "patch/add_char_pass.hpp"
 #include "patch/adjust_font_pass.hpp"
 #include "patch/patch_messages.hpp"
+#include "patch/patch_options.hpp"
 #include "patch/write_ascii_pass.hpp"
 #include "patch/write_unicode_pass.hpp"
 #include "temp_dir.hpp"
@@ -14,7 +16,9 @@ namespace varnelle {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
+std::string gbk(std::string_view utf8) {
+    return *CodePage::fromUtf8(utf8);
+}
 
 // A field as the form data stores it: length low, length high (0/1), text.
 void putField(Bytes& image, std::size_t at, std::string_view text) {
@@ -23,8 +27,8 @@ void putField(Bytes& image, std::size_t at, std::string_view text) {
     std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(at) + 2);
 }
 
-AsciiEntry asciiRow(std::uint64_t offset, std::string original, std::string translation, const char* flag = "*",
-                    FillCode fill = FillCode::Zero) {
+AsciiEntry asciiRow(std::uint64_t offset, std::string original, std::string translation,
+                    const char* flag = "*", FillCode fill = FillCode::Zero) {
     AsciiEntry r;
     r.offset = offset;
     r.original = std::move(original);
@@ -52,12 +56,12 @@ TEST(writeAsciiPass, WritesPlainTranslationsInsideTheirSlotOnly) {
     putField(image, 50, "Quit");
     const Bytes before = image;
     const std::vector<AsciiEntry> rows = {
-        asciiRow(0, "Cancel", gbk("取消")),                            // 2 zero fill bytes
-        asciiRow(10, "Open", "Op", "*", FillCode::Space),              // space fill
-        asciiRow(20, "Exit", gbk("退出")),                             // same length, no fill
-        asciiRow(30, "Help", gbk("帮助"), "+2"),                       // not plain: left alone
-        asciiRow(40, "Save", "Save"),                                  // untranslated
-        asciiRow(50, "Quit", gbk("退出程序")),                         // plain but too long: skipped
+        asciiRow(0, "Cancel", gbk("取消")),                // 2 zero fill bytes
+        asciiRow(10, "Open", "Op", "*", FillCode::Space),  // space fill
+        asciiRow(20, "Exit", gbk("退出")),                 // same length, no fill
+        asciiRow(30, "Help", gbk("帮助"), "+2"),           // not plain: left alone
+        asciiRow(40, "Save", "Save"),                      // untranslated
+        asciiRow(50, "Quit", gbk("退出程序")),             // plain but too long: skipped
     };
     const auto skipped = writeAsciiPass(image, rows);
     ASSERT_TRUE(skipped);
@@ -66,7 +70,8 @@ TEST(writeAsciiPass, WritesPlainTranslationsInsideTheirSlotOnly) {
     EXPECT_EQ(std::string(image.begin() + 2, image.begin() + 8), cancel);
     EXPECT_EQ(std::string(image.begin() + 12, image.begin() + 16), "Op  ");
     EXPECT_EQ(std::string(image.begin() + 22, image.begin() + 26), gbk("退出"));
-    for (std::size_t at : {0u, 1u, 10u, 11u, 20u, 21u}) EXPECT_EQ(image[at], before[at]) << "length byte " << at;
+    for (std::size_t at : {0u, 1u, 10u, 11u, 20u, 21u})
+        EXPECT_EQ(image[at], before[at]) << "length byte " << at;
     EXPECT_TRUE(std::equal(image.begin() + 30, image.end(), before.begin() + 30));
     EXPECT_TRUE(std::equal(image.begin() + 8, image.begin() + 10, before.begin() + 8));
 
@@ -77,10 +82,20 @@ TEST(writeAsciiPass, WritesPlainTranslationsInsideTheirSlotOnly) {
 TEST(writeUnicodePass, WritesUtf16FillAndTheLengthWord) {
     Bytes image = patterned(64);
     const std::vector<UnicodeEntry> rows = {
-        {.offset = 4, .original = "Save", .translation = gbk("保存"), .fill = FillCode::Zero, .prefixLength = 8},
+        {.offset = 4,
+         .original = "Save",
+         .translation = gbk("保存"),
+         .fill = FillCode::Zero,
+         .prefixLength = 8},
         {.offset = 12, .original = "Open", .translation = gbk("打开"), .fill = FillCode::Space},
-        {.offset = 20, .original = "Exit", .translation = "Exit", .prefixLength = 2},  // untranslated
-        {.offset = 26, .original = "Quit", .translation = gbk("退出程序吧"), .prefixLength = 10},  // too long
+        {.offset = 20,
+         .original = "Exit",
+         .translation = "Exit",
+         .prefixLength = 2},  // untranslated
+        {.offset = 26,
+         .original = "Quit",
+         .translation = gbk("退出程序吧"),
+         .prefixLength = 10},  // too long
     };
     const Bytes before = image;
     const auto skipped = writeUnicodePass(image, rows);
@@ -88,7 +103,8 @@ TEST(writeUnicodePass, WritesUtf16FillAndTheLengthWord) {
     EXPECT_EQ(*skipped, (SkippedEntries{{SkippedEntry::Table::Unicode, 26}}));
     EXPECT_EQ((Bytes(image.begin() + 4, image.begin() + 16)),
               (Bytes{0x08, 0x00, before[6], before[7], 0xDD, 0x4F, 0x58, 0x5B, 0, 0, 0, 0}));
-    EXPECT_EQ((Bytes(image.begin() + 24, image.begin() + 32)), (Bytes{0x53, 0x62, 0x00, 0x5F, 0x20, 0, 0x20, 0}));
+    EXPECT_EQ((Bytes(image.begin() + 24, image.begin() + 32)),
+              (Bytes{0x53, 0x62, 0x00, 0x5F, 0x20, 0, 0x20, 0}));
     EXPECT_EQ(image[20], before[20]);  // no length word for the Open row
     EXPECT_TRUE(std::equal(image.begin() + 36, image.end(), before.begin() + 36));
 }
@@ -106,11 +122,14 @@ Bytes headerImage(std::string_view name) {
 
 TEST(adjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     Bytes image = headerImage("VB6CHS.DLL");
-    std::vector<FontEntry> rows = {{.offset = 0x41, .newStyle = 6, .newSize = 10, .changeStyle = true}};
-    auto r = adjustFontPass(image, rows, {.charsetByte = 0x86, .languageDll = "*", .fallback = true, .header = 0x20});
+    std::vector<FontEntry> rows = {
+        {.offset = 0x41, .newStyle = 6, .newSize = 10, .changeStyle = true}};
+    auto r =
+        adjustFontPass(image, rows, {.charsetByte = 0x86, .languageDll = "*", .fallback = true, .header = 0x20});
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, FontPassOutcome::Adjusted);
-    EXPECT_EQ((Bytes(image.begin() + 0x41, image.begin() + 0x49)), (Bytes{0x86, 0, 6, 0, 0, 0xDC, 0x7C, 0x01}));
+    EXPECT_EQ((Bytes(image.begin() + 0x41, image.begin() + 0x49)),
+              (Bytes{0x86, 0, 6, 0, 0, 0xDC, 0x7C, 0x01}));
     // "*" and one zero over the longer earlier name: no "*B6CHS.DLL" mixture.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x26)), "*");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x34)), "*");
@@ -118,7 +137,8 @@ TEST(adjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     image = headerImage("*");
     rows[0].changeStyle = false;
     rows[0].changeSize = false;
-    r = adjustFontPass(image, rows, {.charsetByte = 0x00, .languageDll = "VB5CHS.DLL", .fallback = false, .header = 0x20});
+    r = adjustFontPass(image, rows,
+                       {.charsetByte = 0x00, .languageDll = "VB5CHS.DLL", .fallback = false, .header = 0x20});
     EXPECT_EQ((Bytes(image.begin() + 0x41, image.begin() + 0x49)), (Bytes(8, 0)));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x26)), "VB5CHS.DLL");
     EXPECT_EQ(image[0x34], '~');
@@ -130,15 +150,45 @@ TEST(adjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     EXPECT_EQ(*adjustFontPass(none, rows, {}), FontPassOutcome::NoSignature);
 }
 
+// The character set is one byte in the font record: only 0..255 may reach the pass.
+TEST(checkPatchOptions, CharsetMustFitInOneByte) {
+    struct Case {
+        const char* charset;
+        std::optional<std::uint8_t> byte;  // none: refused
+    };
+    const Case cases[] = {{"0", 0},
+                          {"134", 134},
+                          {"255", 255},
+                          {"256", std::nullopt},
+                          {"999", std::nullopt},
+                          {"-1", std::nullopt},
+                          {"abc", std::nullopt}};
+    for (const auto& c : cases) {
+        PatchOptions options;
+        options.charset = c.charset;
+        const auto checked = checkPatchOptions(options);
+        if (c.byte) {
+            ASSERT_TRUE(checked) << c.charset << ": " << checked.error().text;
+            EXPECT_EQ(checked->charsetByte, *c.byte) << c.charset;
+        } else {
+            ASSERT_FALSE(checked) << c.charset;
+            EXPECT_NE(checked.error().text.find("语系"), std::string::npos) << checked.error().text;
+            EXPECT_NE(checked.error().text.find(c.charset), std::string::npos)
+                << checked.error().text;
+        }
+    }
+}
+
 class AddChar : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     std::filesystem::path working = dir.path() / "Demo.exe";
     std::filesystem::path patched = dir.path() / "Demo.exe_ADD.exe";
 
     Expected<std::size_t> pass(std::span<const AsciiEntry> rows) {
         const std::string bytes = test::readFile(working);
-        return addCharPass(rows, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, nullptr, patched);
+        return addCharPass(rows, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, nullptr,
+                           patched);
     }
 };
 
@@ -177,13 +227,15 @@ TEST_F(AddChar, LengthBytesAtTheBoundaryAndDonorFill) {
         putField(image, 10, original);
         putField(image, 1000, donor);
         test::writeBytes(working, image);
-        const std::vector<AsciiEntry> rows = {asciiRow(10, original, std::string(c.growLength, 'x'), "+5"),
-                                              asciiRow(1000, donor, "yy", "-5", FillCode::Space)};
+        const std::vector<AsciiEntry> rows = {
+            asciiRow(10, original, std::string(c.growLength, 'x'), "+5"),
+            asciiRow(1000, donor, "yy", "-5", FillCode::Space)};
         ASSERT_TRUE(pass(rows));
         const std::string out = test::readFile(patched);
         EXPECT_EQ(static_cast<std::uint8_t>(out[10]), c.lo);
         EXPECT_EQ(static_cast<std::uint8_t>(out[11]), c.hi);
-        EXPECT_EQ(out.substr(1005, 2 + 15), std::string("\x0F\x00", 2) + "yy" + std::string(13, ' '));
+        EXPECT_EQ(out.substr(1005, 2 + 15),
+                  std::string("\x0F\x00", 2) + "yy" + std::string(13, ' '));
         EXPECT_EQ(out.size(), image.size());
     }
 }
@@ -207,11 +259,16 @@ TEST_F(AddChar, BrokenPreconditionsWriteNothingAndNameTheRows) {
         std::string named;
     };
     const Case cases[] = {
-        {{asciiRow(100, "OK", gbk("确定"), "+1"), asciiRow(200, "Cancel", "C", "-1")}, "偏移量 100"},  // N != growth
-        {{asciiRow(100, "OK", gbk("确定"), "+2"), asciiRow(200, "Cancel", "Cance", "-2")}, "偏移量 200"},  // donor too long
-        {{asciiRow(200, "Cancel", "Canc", "-2"), asciiRow(100, "OK", gbk("确定"), "+2")}, "偏移量 100"},  // out of order
-        {{asciiRow(100, "OK", gbk("确定"), "+2"), asciiRow(201, "Cancel", "Canc", "-2")}, "偏移量 201"},  // no such field
-        {{asciiRow(100, "OK", std::string(512, 'x'), "+510"), asciiRow(300, "Help", "", "-4")}, "511"},
+        {{asciiRow(100, "OK", gbk("确定"), "+1"), asciiRow(200, "Cancel", "C", "-1")},
+         "偏移量 100"},  // N != growth
+        {{asciiRow(100, "OK", gbk("确定"), "+2"), asciiRow(200, "Cancel", "Cance", "-2")},
+         "偏移量 200"},  // donor too long
+        {{asciiRow(200, "Cancel", "Canc", "-2"), asciiRow(100, "OK", gbk("确定"), "+2")},
+         "偏移量 100"},  // out of order
+        {{asciiRow(100, "OK", gbk("确定"), "+2"), asciiRow(201, "Cancel", "Canc", "-2")},
+         "偏移量 201"},  // no such field
+        {{asciiRow(100, "OK", std::string(512, 'x'), "+510"), asciiRow(300, "Help", "", "-4")},
+         "511"},
         {{asciiRow(100, "OK", gbk("确定"), "+2")}, "相差 2"},
     };
     for (const auto& c : cases) {

@@ -113,6 +113,7 @@ class Pass {
             if (!groups_.empty()) apply(parts->source, parts->translation);
         }
         outcome.rowsTranslated = store();
+        outcome.findings = reader.findings();
         return outcome;
     }
 

@@ -14,6 +14,7 @@ struct PassOutcome {
     std::size_t lines = 0;           // lines applied (the bad line not counted)
     std::size_t rowsTranslated = 0;  // untranslated rows that now hold a translation
     std::optional<BadLine> badLine;  // the line without "=" that stopped the pass
+    DictionaryFindings findings;     // what the file's user should fix (lines up to the stop)
 };
 
 // Applies a dictionary's lines, first to last, to the untranslated rows of a table.
@@ -25,6 +26,7 @@ struct PassOutcome {
 // the translation is longer than the line's source text, `Flag` to +difference; the
 // flag is never reset. In the Unicode table only `Translation` changes.
 //
+// Lines that are not GBK are skipped and noted (see DictionaryLineReader).
 // The pass stops at the first line without "=" and reports it; the lines before it keep
 // their effect. The result is the same as applying each line to the whole table in turn,
 // but the work is proportional to lines + rows.

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "dict/dictionary_format.hpp"
 
 namespace varnelle {
 
@@ -30,13 +33,18 @@ struct DictionaryMessage {
         BadLine,              // a line without "=" stopped the translation
         TranslationFinished,  // "字典汉化结束!"
         DictionaryWritten,    // an export succeeded
+        Warning,              // a dictionary file needs fixing; reading went on
     };
     Kind kind = Kind::TranslationFinished;
     std::string text;            // UTF-8, exactly what the message box shows
     std::filesystem::path file;  // the dictionary concerned; empty for TranslationFinished
-    std::size_t line = 0;        // BadLine: 1-based line number
+    std::size_t line = 0;        // BadLine, Warning: 1-based line number (Warning: 0 for the file)
     std::size_t leftOut = 0;     // DictionaryWritten: entries the format cannot carry
+    std::optional<DictionaryWarning> warning;  // Warning: the finding itself
 };
+
+// The message box of a warning: the file, the line when there is one, and the warning.
+[[nodiscard]] DictionaryMessage warningMessage(const DictionaryWarning& warning);
 
 // How the dictionary commands talk to the user; the GUI shows message boxes, the CLI
 // prints, tests script the answers.

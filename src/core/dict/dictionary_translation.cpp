@@ -21,13 +21,30 @@ void showMissing(DictionaryPrompts& prompts, std::string_view prefix, const fs::
                                    std::string(prefix) + pathText(path) + "]", path});
 }
 
-// Reads a pass's file and runs the pass; a bad line is shown here, a read failure returned.
+}  // namespace
+
+DictionaryMessage warningMessage(const DictionaryWarning& warning) {
+    std::string text = "字典文件 [" + pathText(warning.file) + "]";
+    if (warning.line != 0) text += " 第 " + std::to_string(warning.line) + " 行";
+    text += "：" + warning.text;
+    return DictionaryMessage{
+        DictionaryMessage::Kind::Warning, std::move(text), warning.file, warning.line, 0, warning};
+}
+
+namespace {
+
+// Reads a pass's file and runs the pass; warnings and a bad line are shown here, a read
+// failure returned.
 template <typename Table, typename PassFn>
 Expected<PassOutcome> runPass(Table& table, const fs::path& file, PassFn pass,
-                              DictionaryPrompts& prompts) {
+                              DictionaryPrompts& prompts, bool warn = true) {
     const auto bytes = readDictionaryFile(file);
     if (!bytes) return std::unexpected(bytes.error());
     PassOutcome outcome = pass(table, *bytes);
+    if (warn) {
+        for (const auto& warning : dictionaryWarnings(outcome.findings, file))
+            prompts.show(warningMessage(warning));
+    }
     if (outcome.badLine) {
         // The line is shown as the file holds it; bytes that are not GBK show as U+FFFD.
         prompts.show(DictionaryMessage{
@@ -75,7 +92,10 @@ Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables,
         if (summary.ascii->badLine) return summary;
     }
     if (scope.unicode) {
-        auto outcome = runPass(tables.unicode, unicodeFile, translateUnicodeTable, prompts);
+        // The basic dictionary serves both passes: its warnings are shown once.
+        const bool warned = scope.ascii && unicodeFile == asciiFile;
+        auto outcome =
+            runPass(tables.unicode, unicodeFile, translateUnicodeTable, prompts, !warned);
         if (!outcome) return std::unexpected(outcome.error());
         summary.unicode = std::move(*outcome);
         if (summary.unicode->badLine) return summary;

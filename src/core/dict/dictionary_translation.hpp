@@ -32,7 +32,9 @@ struct TranslationSummary {
 // project's two); a missing basic dictionary ends the command, a missing project
 // dictionary unchecks its scope box in `scope` (the change lasts) and the command goes
 // on. Then the ASCII pass and the Unicode pass for the tables in scope, each reading its
-// file from the start. A line without "=" shows the line and ends the command; the
+// file from the start. What a file's user should fix (a byte-order mark, CR-only line
+// ends, UTF-8, lines that are not GBK) is shown as Warning messages after its pass, once
+// per file. A line without "=" shows the line and ends the command; the
 // changes made by the lines before it stay. A file that cannot be read ends the
 // command with the returned error, again keeping the changes made so far.
 [[nodiscard]] Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables,

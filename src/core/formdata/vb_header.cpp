@@ -79,13 +79,20 @@ Expected<VbHeader> readVbHeader(std::span<const std::uint8_t> image, const PeIma
         }
         h.offset = *pushed;
     }
+    // The header's address must lead back to the signature with room for the whole
+    // header: with overlapping sections it may lead elsewhere, and the header would be
+    // checked in one place and read in another.
     const auto va = pe.virtualAddress(h.offset);
-    if (!va || !pe.fileOffset(*va, kHeaderSize)) {
+    if (!va || pe.fileOffset(*va, kHeaderSize) != h.offset) {
         return ByteReader::failAt(h.offset, "VB 程序头不在文件的节数据中");
     }
     h.va = *va;
 
-    ByteReader r(image.subspan(h.offset, kHeaderSize), h.offset);
+    ByteReader file(image);
+    const auto seek = file.seek(h.offset);
+    const auto header = seek ? file.bytes(kHeaderSize) : std::unexpected(seek.error());
+    if (!header) return ByteReader::failAt(h.offset, "VB 程序头超出文件");
+    ByteReader r(*header, h.offset);
     // The span holds exactly kHeaderSize bytes, so these reads cannot fail.
     (void)r.skip(4);
     h.runtimeBuild = r.u16().value();

@@ -5,6 +5,12 @@
 
 namespace varnelle {
 
+namespace {
+
+constexpr std::uint64_t kMaxCharset = 0xFF;
+
+}  // namespace
+
 Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
     CheckedPatchOptions c;
     c.asciiPass = o.ascii && o.normal;
@@ -13,18 +19,24 @@ Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
     c.addCharPass = o.addChar;
     c.fallback = o.fallback;
     if (o.fonts) {
-        const auto charset = parseDecimal(o.charset, UINT32_MAX);
+        // The font record holds the character set in one byte: a larger number would be cut.
+        const auto charset = parseDecimal(o.charset, kMaxCharset);
         if (!charset) {
-            return fail(Error::Code::InvalidValue, "语系必须是整数，而不是 “" + o.charset + "”");
+            return fail(Error::Code::InvalidValue, "语系必须是整数（0 到 " +
+                                                       std::to_string(kMaxCharset) +
+                                                       "），而不是 “" + o.charset + "”");
         }
-        c.charsetByte = static_cast<std::uint8_t>(*charset & 0xFF);
+        c.charsetByte = static_cast<std::uint8_t>(*charset);
         auto name = CodePage::fromUtf8(o.languageDll);
-        if (!name) return fail(Error::Code::InvalidValue, "字库文件名无法写入：" + name.error().text);
+        if (!name)
+            return fail(Error::Code::InvalidValue, "字库文件名无法写入：" + name.error().text);
         if (name->size() > kMaxLanguageDllBytes) {
             return fail(Error::Code::InvalidValue, "字库文件名 “" + o.languageDll + "” 超过 " +
-                                                       std::to_string(kMaxLanguageDllBytes) + " 个字节");
+                                                       std::to_string(kMaxLanguageDllBytes) +
+                                                       " 个字节");
         }
-        if (name->find('\0') != std::string::npos) return fail(Error::Code::InvalidValue, "字库文件名不能含有空字符");
+        if (name->find('\0') != std::string::npos)
+            return fail(Error::Code::InvalidValue, "字库文件名不能含有空字符");
         c.languageDll = std::move(*name);
     }
     return c;

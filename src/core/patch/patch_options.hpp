@@ -44,7 +44,7 @@ struct CheckedPatchOptions {
     bool fallback = true;
 };
 
-// Refuses a character set that is not a whole number and a language DLL name that does not
+// Refuses a character set that is not a whole number from 0 to 255 and a language DLL name that does not
 // fit its header field (or that the code page cannot hold), with a message naming the option.
 [[nodiscard]] Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& options);
 
