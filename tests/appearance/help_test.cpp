@@ -117,7 +117,7 @@ class HelpTest : public QObject {
 
     void aboutBox() {
         QStringList opened;
-        TAboutBox box(nullptr, [&](const QString& target) { opened << target; });
+        AboutBox box(nullptr, [&](const QString& target) { opened << target; });
         QCOMPARE(box.windowTitle(), QStringLiteral("关于"));
         QCOMPARE(box.size(), QSize(295, 259));
         auto* version = box.findChild<QLabel*>("Version");

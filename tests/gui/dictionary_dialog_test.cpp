@@ -1,5 +1,7 @@
 // The dictionary page of the dictionary dialog: existence labels, states kept between
 // showings, translation into the main window's tables, and export.
+#include "dictionary_dialog.hpp"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +12,6 @@
 #include "gui_test_support.hpp"
 #include "tables/cells.hpp"
 #include "text/code_page.hpp"
-#include "thh.hpp"
 
 using namespace varnelle;
 using namespace varnelle::gui;
@@ -28,12 +29,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 template <typename Inside>
 bool whileDictionaryPageShown(Bench& b, Inside inside) {
     bool ran = false;
-    QTimer::singleShot(0, b.w.HH, [&] {
+    QTimer::singleShot(0, b.w.dictionary, [&] {
         ran = true;
         inside();
-        b.w.HH->reject();
+        b.w.dictionary->reject();
     });
-    b.w.QX->BitBtn6->click();
+    child<QToolButton>(b.w.mainWindow, "BitBtn6")->click();
     return ran;
 }
 
@@ -74,23 +75,26 @@ class DictionaryDialogTest : public QObject {
         BasicDictionary basic(gbkBytes("OK=确定\r\n"));
         Bench b;
         b.open(target);
-        b.w.HH->setProgramFolder(basic.path());
+        b.w.dictionary->setProgramFolder(basic.path());
 
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.w.HH->windowTitle(), "字典汉化");
-            QCOMPARE(b.w.HH->size(), QSize(233, 266));
-            QCOMPARE(b.w.HH->PageControl1->currentWidget(), b.w.HH->TabSheet1);
-            QCOMPARE(b.w.HH->Label1->text(), "BASIC  : True");
-            QCOMPARE(b.w.HH->Label3->text(), "ASCII  : False");
-            QCOMPARE(b.w.HH->Label4->text(), "UNICODE: False");
-            QVERIFY(b.w.HH->CheckBox1->isChecked() && b.w.HH->CheckBox2->isChecked());
-            QVERIFY(b.w.HH->RadioButton5->isChecked() && !b.w.HH->RadioButton6->isChecked());
-            QVERIFY(!b.w.HH->CheckBox8->isChecked());
+            QCOMPARE(b.w.dictionary->windowTitle(), "字典汉化");
+            QCOMPARE(b.w.dictionary->size(), QSize(233, 266));
+            QCOMPARE(child<QStackedWidget>(b.w.dictionary, "PageControl1")->currentWidget(),
+                     child<QWidget>(b.w.dictionary, "TabSheet1"));
+            QCOMPARE(child<QLabel>(b.w.dictionary, "Label1")->text(), "BASIC  : True");
+            QCOMPARE(child<QLabel>(b.w.dictionary, "Label3")->text(), "ASCII  : False");
+            QCOMPARE(child<QLabel>(b.w.dictionary, "Label4")->text(), "UNICODE: False");
+            QVERIFY(child<QCheckBox>(b.w.dictionary, "CheckBox1")->isChecked() &&
+                    child<QCheckBox>(b.w.dictionary, "CheckBox2")->isChecked());
+            QVERIFY(child<QRadioButton>(b.w.dictionary, "RadioButton5")->isChecked() &&
+                    !child<QRadioButton>(b.w.dictionary, "RadioButton6")->isChecked());
+            QVERIFY(!child<QCheckBox>(b.w.dictionary, "CheckBox8")->isChecked());
             // The project's own dictionaries are missing: both messages, both boxes unchecked.
-            b.w.HH->RadioButton6->click();
-            b.w.HH->CheckBox8->click();
-            b.w.HH->BitBtn2->click();
-            QVERIFY(b.w.HH->isVisible());
+            child<QRadioButton>(b.w.dictionary, "RadioButton6")->click();
+            child<QCheckBox>(b.w.dictionary, "CheckBox8")->click();
+            child<QPushButton>(b.w.dictionary, "BitBtn2")->click();
+            QVERIFY(b.w.dictionary->isVisible());
         }));
         const QString project = QDir::cleanPath(dir.filePath("VB_Project")) + "/";
         QCOMPARE(b.ui.texts(), QStringList({"找不到ASCII字典文件![" + project + "Demo.exe_A.QXD]",
@@ -98,12 +102,13 @@ class DictionaryDialogTest : public QObject {
                                             "字典汉化结束!"}));
 
         // The dialog lives on: its choices, the unchecking included, are there next time.
-        b.w.HH->setProgramFolder(dir.filePath("nowhere").toStdString());
+        b.w.dictionary->setProgramFolder(dir.filePath("nowhere").toStdString());
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.w.HH->Label1->text(), "BASIC  : False");
-            QVERIFY(!b.w.HH->CheckBox1->isChecked() && !b.w.HH->CheckBox2->isChecked());
-            QVERIFY(b.w.HH->RadioButton6->isChecked());
-            QVERIFY(b.w.HH->CheckBox8->isChecked());
+            QCOMPARE(child<QLabel>(b.w.dictionary, "Label1")->text(), "BASIC  : False");
+            QVERIFY(!child<QCheckBox>(b.w.dictionary, "CheckBox1")->isChecked() &&
+                    !child<QCheckBox>(b.w.dictionary, "CheckBox2")->isChecked());
+            QVERIFY(child<QRadioButton>(b.w.dictionary, "RadioButton6")->isChecked());
+            QVERIFY(child<QCheckBox>(b.w.dictionary, "CheckBox8")->isChecked());
         }));
     }
 
@@ -114,11 +119,12 @@ class DictionaryDialogTest : public QObject {
         BasicDictionary basic(gbkBytes("ok=确定\r\nCancel=取消\r\nUntitled=无标题\r\n"));
         Bench b;
         b.open(target);
-        b.w.HH->setProgramFolder(basic.path());
-        auto& ascii = b.w.QX->asciiModel();
+        b.w.dictionary->setProgramFolder(basic.path());
+        auto& ascii = b.w.mainWindow->asciiModel();
         QSignalSpy changed(&ascii, &QAbstractItemModel::dataChanged);
 
-        QVERIFY(whileDictionaryPageShown(b, [&] { b.w.HH->BitBtn2->click(); }));
+        QVERIFY(whileDictionaryPageShown(
+            b, [&] { child<QPushButton>(b.w.dictionary, "BitBtn2")->click(); }));
         QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
         QVERIFY(changed.count() > 0);
         const int ok = rowWithOriginal(ascii, "OK");
@@ -128,7 +134,7 @@ class DictionaryDialogTest : public QObject {
         QCOMPARE(cell(ascii, ok, kFlag), "+2");
         QCOMPARE(cell(ascii, cancel, kTranslation), "取消");
         QCOMPARE(cell(ascii, cancel, kCurrentLength), "4");
-        auto& unicode = b.w.QX->unicodeModel();
+        auto& unicode = b.w.mainWindow->unicodeModel();
         QCOMPARE(cell(unicode, rowWithOriginal(unicode, "Untitled"), 2), "无标题");
     }
 
@@ -138,13 +144,14 @@ class DictionaryDialogTest : public QObject {
         BasicDictionary basic(gbkBytes("Cancel=取消\r\nno separator\r\nUntitled=无标题\r\n"));
         Bench b;
         b.open(target);
-        b.w.HH->setProgramFolder(basic.path());
+        b.w.dictionary->setProgramFolder(basic.path());
 
-        QVERIFY(whileDictionaryPageShown(b, [&] { b.w.HH->BitBtn2->click(); }));
+        QVERIFY(whileDictionaryPageShown(
+            b, [&] { child<QPushButton>(b.w.dictionary, "BitBtn2")->click(); }));
         QCOMPARE(b.ui.texts(), QStringList{"no separator\r\n此行未发现中英文区分标志,汉化中止!"});
-        auto& ascii = b.w.QX->asciiModel();
+        auto& ascii = b.w.mainWindow->asciiModel();
         QCOMPARE(cell(ascii, rowWithOriginal(ascii, "Cancel"), kTranslation), "取消");
-        auto& unicode = b.w.QX->unicodeModel();
+        auto& unicode = b.w.mainWindow->unicodeModel();
         QCOMPARE(cell(unicode, rowWithOriginal(unicode, "Untitled"), 2), "Untitled");
     }
 
@@ -157,11 +164,11 @@ class DictionaryDialogTest : public QObject {
         Bench b;
         b.open(target);
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.w.HH->Label1->text(), "BASIC  : True");
-            b.w.HH->BitBtn2->click();
+            QCOMPARE(child<QLabel>(b.w.dictionary, "Label1")->text(), "BASIC  : True");
+            child<QPushButton>(b.w.dictionary, "BitBtn2")->click();
         }));
         QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
-        auto& ascii = b.w.QX->asciiModel();
+        auto& ascii = b.w.mainWindow->asciiModel();
         for (const char* caption : {"&File", "Cancel", "Close"}) {
             const int row = rowWithOriginal(ascii, caption);
             QVERIFY2(row >= 0, caption);
@@ -175,13 +182,13 @@ class DictionaryDialogTest : public QObject {
         BasicDictionary basic(gbkBytes("Cancel=取消\r\nUntitled=无标题\r\n"));
         Bench b;
         b.open(target);
-        b.w.HH->setProgramFolder(basic.path());
+        b.w.dictionary->setProgramFolder(basic.path());
         const QString asciiFile = dir.filePath("VB_Project/Demo.exe_A.QXD");
         const QString unicodeFile = dir.filePath("VB_Project/Demo.exe_D.QXD");
 
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            b.w.HH->BitBtn2->click();
-            b.w.HH->BitBtn3->click();
+            child<QPushButton>(b.w.dictionary, "BitBtn2")->click();
+            child<QPushButton>(b.w.dictionary, "BitBtn3")->click();
         }));
         // Only translated rows, one line each.
         QCOMPARE(readAll(asciiFile), gbkBytes("Cancel=取消\r\n"));
@@ -200,11 +207,11 @@ class DictionaryDialogTest : public QObject {
         b.ui.shown.clear();
         b.ui.answers = {false, true};
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.w.HH->Label3->text(), "ASCII  : True");
-            QCOMPARE(b.w.HH->Label4->text(), "UNICODE: True");
-            b.w.HH->CheckBox8->setChecked(true);
-            b.w.HH->BitBtn3->click();
-            b.w.HH->CheckBox8->setChecked(false);
+            QCOMPARE(child<QLabel>(b.w.dictionary, "Label3")->text(), "ASCII  : True");
+            QCOMPARE(child<QLabel>(b.w.dictionary, "Label4")->text(), "UNICODE: True");
+            child<QCheckBox>(b.w.dictionary, "CheckBox8")->setChecked(true);
+            child<QPushButton>(b.w.dictionary, "BitBtn3")->click();
+            child<QCheckBox>(b.w.dictionary, "CheckBox8")->setChecked(false);
         }));
         QCOMPARE(b.ui.shown.at(0).kind, ScriptedUi::Kind::Ask);
         QCOMPARE(b.ui.shown.at(0).text, "软件目录的ASCII扩展字典已经存在！要覆盖么？");

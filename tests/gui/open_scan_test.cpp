@@ -8,21 +8,19 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "entry_editor_dialog.hpp"
 #include "file_filter.hpp"
 #include "gui_test_support.hpp"
-#include "tth.hpp"
 
 using namespace varnelle::gui;
 using namespace varnelle::gui::test;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 class OpenScanTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void opensSampleThroughDialog() {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
@@ -30,34 +28,39 @@ private slots:
 
         // While the scan runs, nothing can open another target into the same tables.
         bool openLockedDuringScan = false;
-        QObject::connect(b.w.Form9, &TForm9::scanStarted, b.w.QX, [&] {
-            openLockedDuringScan = !b.w.QX->ToolButton2->isEnabled() && !b.w.QX->N3->isEnabled() &&
-                                   !b.w.DIG->BitBtn1->isEnabled();
-            b.w.DIG->BitBtn1Click();  // refused: no clearing, no second scan
+        QObject::connect(b.w.scanProgress, &ScanProgressWindow::scanStarted, b.w.mainWindow, [&] {
+            openLockedDuringScan =
+                !child<QToolButton>(b.w.mainWindow, "ToolButton2")->isEnabled() &&
+                !child<QAction>(b.w.mainWindow, "N3")->isEnabled() &&
+                !child<QPushButton>(b.w.openDialog, "BitBtn1")->isEnabled();
+            b.w.openDialog->openChosenTarget();  // refused: no clearing, no second scan
         });
-        QSignalSpy started(b.w.Form9, &TForm9::scanStarted);
+        QSignalSpy started(b.w.scanProgress, &ScanProgressWindow::scanStarted);
         b.open(target);
 
         QCOMPARE(b.ui.fileDialogs.size(), std::size_t{1});
         QCOMPARE(b.ui.fileDialogs[0].title, "选择程序位置");
-        QCOMPARE(b.w.DIG->Edit1->text(), target);
-        QCOMPARE(b.w.DIG->Label5->text(), "Demo.exe");
-        QVERIFY(b.w.DIG->isHidden());
-        QVERIFY(b.w.QX->GroupBox1->isEnabled());
+        QCOMPARE(child<QLineEdit>(b.w.openDialog, "Edit1")->text(), target);
+        QCOMPARE(child<QLabel>(b.w.openDialog, "Label5")->text(), "Demo.exe");
+        QVERIFY(b.w.openDialog->isHidden());
+        QVERIFY(child<QGroupBox>(b.w.mainWindow, "GroupBox1")->isEnabled());
 
         QVERIFY(openLockedDuringScan);
         QCOMPARE(started.count(), 1);
         QCOMPARE(b.asciiRows(), kSampleAscii);
         QCOMPARE(b.unicodeRows(), kSampleUnicode);
         QCOMPARE(b.fontRows(), kSampleFont);
-        QVERIFY(b.w.Form9->isHidden());
-        QCOMPARE(b.w.Form9->Label1->text(), "搜索字体标识信息......");
-        QVERIFY(b.w.QX->ToolButton2->isEnabled() && b.w.DIG->BitBtn1->isEnabled());
+        QVERIFY(b.w.scanProgress->isHidden());
+        QCOMPARE(child<QLabel>(b.w.scanProgress, "Label1")->text(), "搜索字体标识信息......");
+        QVERIFY(child<QToolButton>(b.w.mainWindow, "ToolButton2")->isEnabled() &&
+                child<QPushButton>(b.w.openDialog, "BitBtn1")->isEnabled());
         QVERIFY(b.ui.shown.empty());
 
         // The project folder with the working copy, and the tables bound to this target.
         QCOMPARE(readAll(dir.filePath("VB_Project/Demo.exe")), readAll(target));
-        QCOMPARE(QString::fromStdU16String(b.w.QX->project().paths()->targetPath().u16string()), target);
+        QCOMPARE(
+            QString::fromStdU16String(b.w.mainWindow->project().paths()->targetPath().u16string()),
+            target);
     }
 
     void reopeningRefillsTablesAndKeepsWorkingCopy() {
@@ -85,17 +88,19 @@ private slots:
         b.open(first);
 
         b.ui.files.push_back(QString());  // the file dialog cancelled: nothing changes
-        b.w.DIG->BitBtn3->click();
-        QCOMPARE(b.w.DIG->Edit1->text(), first);
+        child<QToolButton>(b.w.openDialog, "BitBtn3")->click();
+        QCOMPARE(child<QLineEdit>(b.w.openDialog, "Edit1")->text(), first);
 
         b.ui.files.push_back(second);
-        b.w.DIG->show();
-        b.w.DIG->BitBtn3->click();
-        b.w.DIG->BitBtn2->click();
-        QVERIFY(b.w.DIG->isHidden());
-        QCOMPARE(b.w.DIG->Label5->text(), "Second.exe");
+        b.w.openDialog->show();
+        child<QToolButton>(b.w.openDialog, "BitBtn3")->click();
+        child<QPushButton>(b.w.openDialog, "BitBtn2")->click();
+        QVERIFY(b.w.openDialog->isHidden());
+        QCOMPARE(child<QLabel>(b.w.openDialog, "Label5")->text(), "Second.exe");
         QCOMPARE(b.asciiRows(), kSampleAscii);
-        QCOMPARE(QString::fromStdU16String(b.w.QX->project().paths()->targetPath().u16string()), first);
+        QCOMPARE(
+            QString::fromStdU16String(b.w.mainWindow->project().paths()->targetPath().u16string()),
+            first);
         QVERIFY(!QFileInfo::exists(dir.filePath("VB_Project/Second.exe")));
     }
 
@@ -109,22 +114,22 @@ private slots:
         QFETCH(bool, chooseFile);
         QTemporaryDir dir;
         Bench b;
-        QSignalSpy started(b.w.Form9, &TForm9::scanStarted);
+        QSignalSpy started(b.w.scanProgress, &ScanProgressWindow::scanStarted);
         if (chooseFile) {
             const QString target = writeSample(dir);
             b.ui.files.push_back(target);
-            b.w.DIG->BitBtn3->click();
+            child<QToolButton>(b.w.openDialog, "BitBtn3")->click();
             QFile::remove(target);
         }
         b.openAgain(false);
         QTRY_COMPARE(b.ui.texts(), QStringList{"找不到要提取的文件"});
-        QVERIFY(b.w.QX->GroupBox1->isEnabled());
-        QVERIFY(b.w.Form9->isVisible());
+        QVERIFY(child<QGroupBox>(b.w.mainWindow, "GroupBox1")->isEnabled());
+        QVERIFY(b.w.scanProgress->isVisible());
 
         // Coming back to the window neither repeats the message nor starts a scan.
-        b.w.QX->activateWindow();
+        b.w.mainWindow->activateWindow();
         QTest::qWait(50);
-        b.w.Form9->activateWindow();
+        b.w.scanProgress->activateWindow();
         QTest::qWait(50);
         QCOMPARE(b.ui.texts().size(), 1);
         QCOMPARE(started.count(), 0);
@@ -135,14 +140,15 @@ private slots:
         QTemporaryDir dir;
         const QString target = writeSample(dir);
         Bench b;
-        QSignalSpy finished(b.w.Form9, &TForm9::scanFinished);
-        QObject::connect(b.w.Form9, &TForm9::scanStarted, b.w.Form9, [&] { b.w.Form9->close(); });
+        QSignalSpy finished(b.w.scanProgress, &ScanProgressWindow::scanFinished);
+        QObject::connect(b.w.scanProgress, &ScanProgressWindow::scanStarted, b.w.scanProgress,
+                         [&] { b.w.scanProgress->close(); });
         b.open(target, false);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QCOMPARE(b.asciiRows(), kSampleAscii);
         QCOMPARE(b.unicodeRows(), kSampleUnicode);
         QCOMPARE(b.fontRows(), kSampleFont);
-        QVERIFY(b.w.Form9->isHidden());
+        QVERIFY(b.w.scanProgress->isHidden());
     }
 
     void unreadableTargetReportsAndScanEnds() {
@@ -153,7 +159,7 @@ private slots:
         b.open(dir.filePath("Folder.exe"));
         QCOMPARE(b.ui.texts(), QStringList{"您要提取的文件可能正在使用,请检查！"});
         QCOMPARE(b.asciiRows() + b.unicodeRows() + b.fontRows(), 0);
-        QVERIFY(b.w.Form9->isHidden());
+        QVERIFY(b.w.scanProgress->isHidden());
     }
 
     void editingModeSurvivesScan() {
@@ -161,18 +167,20 @@ private slots:
         const QString target = writeSample(dir);
         Bench b;
         b.open(target);
-        b.w.QX->BitBtn2->click();  // Unicode page
+        child<QToolButton>(b.w.mainWindow, "BitBtn2")->click();  // Unicode page
         b.openAgain();
-        b.w.QX->activateWindow();
+        b.w.mainWindow->activateWindow();
         QTest::qWait(50);
-        QCOMPARE(b.w.QX->editMode(), EditMode::Unicode);
-        QCOMPARE(b.w.TH->buttonPair(), EditMode::Unicode);
-        QCOMPARE(b.w.QX->YM->currentWidget(), b.w.QX->TabSheet4);
+        QCOMPARE(b.w.mainWindow->editMode(), EditMode::Unicode);
+        QCOMPARE(b.w.entryEditor->buttonPair(), EditMode::Unicode);
+        QCOMPARE(child<QStackedWidget>(b.w.mainWindow, "YM")->currentWidget(),
+                 child<QWidget>(b.w.mainWindow, "TabSheet4"));
     }
 
     void windowsFilterBecomesQtFilter() {
         QCOMPARE(qtFileFilter(QString::fromUtf8(kBrowseFilter)),
-                 "系统文件(*.EXE,*.COM,*.Dll,*.OCX,*.SYS) (*.exe *.EXE *.com *.COM *.dll *.DLL *.OCX *.ocx *.sys "
+                 "系统文件(*.EXE,*.COM,*.Dll,*.OCX,*.SYS) (*.exe *.EXE *.com *.COM *.dll *.DLL "
+                 "*.OCX *.ocx *.sys "
                  "*.SYS);;所有文件(*.*) (*)");
     }
 };

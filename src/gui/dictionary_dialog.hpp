@@ -23,10 +23,10 @@ class Ui;
 // the command that shows the dialog (0 dictionary, 1 replace options). It lives for the
 // whole run, so its check boxes, radio buttons and combo boxes keep their state from one
 // showing to the next.
-class THH : public QDialog {
+class DictionaryDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit THH(Ui& ui, QWidget* parent = nullptr);
+    explicit DictionaryDialog(Ui& ui, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
     // Selects a page, fills its file labels and shows the dialog modally.
@@ -44,55 +44,12 @@ class THH : public QDialog {
     // dictionaries or the project files are off.
     void setRunLocked(bool locked);
 
-    // Handlers, named after control and event.
-    void BitBtn1Click();  // 退出 (also 退出 on the replace page)
-    void BitBtn2Click();  // 汉化
-    void BitBtn3Click();  // 导出
-    void BitBtn5Click();  // 替换
-
-    QStackedWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-
-    // Dictionary page.
-    QLabel* Label15;
-    QGroupBox* GroupBox2;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QGroupBox* GroupBox3;
-    QRadioButton* RadioButton5;
-    QRadioButton* RadioButton6;
-    QPushButton* BitBtn2;
-    QPushButton* BitBtn3;
-    QPushButton* BitBtn1;
-    QGroupBox* GroupBox4;
-    QLabel* Label1;
-    QLabel* Label3;
-    QLabel* Label4;
-    QCheckBox* CheckBox8;
-
-    // Replace page.
-    QLabel* Label5;
-    QGroupBox* GroupBox6;
-    QCheckBox* CheckBox3;
-    QCheckBox* CheckBox4;
-    QGroupBox* GroupBox7;
-    QCheckBox* CheckBox6;
-    QCheckBox* CheckBox7;
-    QCheckBox* CheckBox5;
-    QLabel* Label6;
-    QLabel* Label8;
-    QGroupBox* GroupBox8;
-    QComboBox* ComboBox1;
-    QLabel* Label7;
-    QComboBox* ComboBox2;
-    QCheckBox* CheckBox9;
-    QPushButton* BitBtn5;
-    QPushButton* BitBtn4;
-
-  protected:
-    Ui& ui_;
-    Windows windows_;
+    // "汉化": translates the tables from the chosen dictionary.
+    void translateTables();
+    // "导出": writes the project's dictionaries from the translated rows.
+    void exportProjectDictionaries();
+    // "替换": checks the balance and the options, then shows the patch progress window.
+    void startPatch();
 
   private:
     void buildDictionaryPage();
@@ -103,7 +60,49 @@ class THH : public QDialog {
     // Tells the main window's views that the translated tables changed.
     void refreshTables();
 
+    Ui& ui_;
+    Windows windows_;
     std::filesystem::path programFolder_;
+
+    QStackedWidget* pageStack_;
+    QWidget* dictionaryPage_;
+    QWidget* replacePage_;
+
+    // Dictionary page.
+    QLabel* dictionaryTitle_;
+    QGroupBox* scopeGroup_;
+    QCheckBox* asciiScopeBox_;
+    QCheckBox* unicodeScopeBox_;
+    QGroupBox* dictionaryChoiceGroup_;
+    QRadioButton* basicDictionaryButton_;
+    QRadioButton* projectDictionaryButton_;
+    QPushButton* translateButton_;
+    QPushButton* exportButton_;
+    QPushButton* closeButton_;
+    QGroupBox* filesGroup_;
+    QLabel* basicFileLabel_;
+    QLabel* asciiFileLabel_;
+    QLabel* unicodeFileLabel_;
+    QCheckBox* exportUntranslatedBox_;
+
+    // Replace page.
+    QLabel* replaceTitle_;
+    QGroupBox* replaceScopeGroup_;
+    QCheckBox* replaceAsciiBox_;
+    QCheckBox* replaceUnicodeBox_;
+    QGroupBox* passGroup_;
+    QCheckBox* normalPassBox_;
+    QCheckBox* addCharPassBox_;
+    QCheckBox* fontPassBox_;
+    QLabel* sourceFileLabel_;
+    QLabel* workingFileLabel_;
+    QGroupBox* languageGroup_;
+    QComboBox* languageDllBox_;
+    QLabel* charsetCaption_;
+    QComboBox* charsetBox_;
+    QCheckBox* fallbackBox_;
+    QPushButton* replaceButton_;
+    QPushButton* replaceCloseButton_;
 };
 
 }  // namespace varnelle::gui
