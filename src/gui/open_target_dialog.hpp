@@ -17,7 +17,7 @@ namespace varnelle::gui {
 
 class Ui;
 
-// The open-target dialog. It keeps the chosen target (`TargetPath`) and its texts for
+// The open-target dialog. It keeps the chosen target and its texts for
 // the whole run; "打开" opens that target: empties the tables, prepares the project
 // folder, and shows the search progress window, which scans it.
 class OpenTargetDialog : public QDialog {

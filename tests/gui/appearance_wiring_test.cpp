@@ -9,7 +9,9 @@
 #include <QTimer>
 
 #include "appearance/about_box.hpp"
+#include "appearance/skin_choice.hpp"
 #include "gui_test_support.hpp"
+#include "qt_text.hpp"
 
 using namespace varnelle::gui;
 using namespace varnelle::gui::test;
@@ -34,6 +36,23 @@ class AppearanceWiringTest : public QObject {
         QCOMPARE(settings.value(QStringLiteral("Skin")).toString(), QString());
     }
 
+    // The menu is built in the main window, the choices live in the appearance library:
+    // every item must be a choice, in the same order, with the same caption.
+    void skinMenuOffersEveryChoiceInOrder() {
+        Bench b;
+        QStringList items, captions, expectedItems, expectedCaptions;
+        for (const QAction* a : child<QMenu>(b.w.mainWindow, "N9")->actions()) {
+            items << a->objectName();
+            captions << a->text();
+        }
+        for (const varnelle::SkinChoice& c : varnelle::kSkinChoices) {
+            expectedItems << fromUtf8(c.item);
+            expectedCaptions << fromUtf8(c.caption);
+        }
+        QCOMPARE(items, expectedItems);
+        QCOMPARE(captions, expectedCaptions);
+    }
+
     void helpTutorialAndLinksOpenTheirTargets() {
         Bench b;
         QStringList opened;
@@ -56,7 +75,7 @@ class AppearanceWiringTest : public QObject {
         QVERIFY2(opened[1].endsWith(QStringLiteral("tutorial.html")) ||
                      opened[1].endsWith(QStringLiteral("Help.chm")),
                  qPrintable(opened[1]));
-        QCOMPARE(opened[2], opened[0]);  // Label19 is the help command
+        QCOMPARE(opened[2], opened[0]);  // the newcomer guide's first link is the help command
         QVERIFY(opened[3].startsWith(QStringLiteral("https://")));
         QVERIFY(opened[4].startsWith(QStringLiteral("mailto:")));
         QVERIFY(opened[5].startsWith(QStringLiteral("https://")));

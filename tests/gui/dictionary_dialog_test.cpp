@@ -34,7 +34,7 @@ bool whileDictionaryPageShown(Bench& b, Inside inside) {
         inside();
         b.w.dictionary->reject();
     });
-    child<QToolButton>(b.w.mainWindow, "BitBtn6")->click();
+    b.main.dictionaryButton->click();
     return ran;
 }
 
@@ -79,21 +79,18 @@ class DictionaryDialogTest : public QObject {
 
         QVERIFY(whileDictionaryPageShown(b, [&] {
             QCOMPARE(b.w.dictionary->windowTitle(), "字典汉化");
-            QCOMPARE(b.w.dictionary->size(), QSize(233, 266));
-            QCOMPARE(child<QStackedWidget>(b.w.dictionary, "PageControl1")->currentWidget(),
-                     child<QWidget>(b.w.dictionary, "TabSheet1"));
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label1")->text(), "BASIC  : True");
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label3")->text(), "ASCII  : False");
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label4")->text(), "UNICODE: False");
-            QVERIFY(child<QCheckBox>(b.w.dictionary, "CheckBox1")->isChecked() &&
-                    child<QCheckBox>(b.w.dictionary, "CheckBox2")->isChecked());
-            QVERIFY(child<QRadioButton>(b.w.dictionary, "RadioButton5")->isChecked() &&
-                    !child<QRadioButton>(b.w.dictionary, "RadioButton6")->isChecked());
-            QVERIFY(!child<QCheckBox>(b.w.dictionary, "CheckBox8")->isChecked());
+            QCOMPARE(b.dictionary.pages->currentWidget(), b.dictionary.dictionaryPage);
+            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : True");
+            QCOMPARE(b.dictionary.asciiFile->text(), "ASCII  : False");
+            QCOMPARE(b.dictionary.unicodeFile->text(), "UNICODE: False");
+            QVERIFY(b.dictionary.asciiScope->isChecked() && b.dictionary.unicodeScope->isChecked());
+            QVERIFY(b.dictionary.basicDictionary->isChecked() &&
+                    !b.dictionary.projectDictionary->isChecked());
+            QVERIFY(!b.dictionary.exportUntranslated->isChecked());
             // The project's own dictionaries are missing: both messages, both boxes unchecked.
-            child<QRadioButton>(b.w.dictionary, "RadioButton6")->click();
-            child<QCheckBox>(b.w.dictionary, "CheckBox8")->click();
-            child<QPushButton>(b.w.dictionary, "BitBtn2")->click();
+            b.dictionary.projectDictionary->click();
+            b.dictionary.exportUntranslated->click();
+            b.dictionary.translate->click();
             QVERIFY(b.w.dictionary->isVisible());
         }));
         const QString project = QDir::cleanPath(dir.filePath("VB_Project")) + "/";
@@ -104,11 +101,11 @@ class DictionaryDialogTest : public QObject {
         // The dialog lives on: its choices, the unchecking included, are there next time.
         b.w.dictionary->setProgramFolder(dir.filePath("nowhere").toStdString());
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label1")->text(), "BASIC  : False");
-            QVERIFY(!child<QCheckBox>(b.w.dictionary, "CheckBox1")->isChecked() &&
-                    !child<QCheckBox>(b.w.dictionary, "CheckBox2")->isChecked());
-            QVERIFY(child<QRadioButton>(b.w.dictionary, "RadioButton6")->isChecked());
-            QVERIFY(child<QCheckBox>(b.w.dictionary, "CheckBox8")->isChecked());
+            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : False");
+            QVERIFY(!b.dictionary.asciiScope->isChecked() &&
+                    !b.dictionary.unicodeScope->isChecked());
+            QVERIFY(b.dictionary.projectDictionary->isChecked());
+            QVERIFY(b.dictionary.exportUntranslated->isChecked());
         }));
     }
 
@@ -123,8 +120,7 @@ class DictionaryDialogTest : public QObject {
         auto& ascii = b.w.mainWindow->asciiModel();
         QSignalSpy changed(&ascii, &QAbstractItemModel::dataChanged);
 
-        QVERIFY(whileDictionaryPageShown(
-            b, [&] { child<QPushButton>(b.w.dictionary, "BitBtn2")->click(); }));
+        QVERIFY(whileDictionaryPageShown(b, [&] { b.dictionary.translate->click(); }));
         QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
         QVERIFY(changed.count() > 0);
         const int ok = rowWithOriginal(ascii, "OK");
@@ -146,8 +142,7 @@ class DictionaryDialogTest : public QObject {
         b.open(target);
         b.w.dictionary->setProgramFolder(basic.path());
 
-        QVERIFY(whileDictionaryPageShown(
-            b, [&] { child<QPushButton>(b.w.dictionary, "BitBtn2")->click(); }));
+        QVERIFY(whileDictionaryPageShown(b, [&] { b.dictionary.translate->click(); }));
         QCOMPARE(b.ui.texts(), QStringList{"no separator\r\n此行未发现中英文区分标志,汉化中止!"});
         auto& ascii = b.w.mainWindow->asciiModel();
         QCOMPARE(cell(ascii, rowWithOriginal(ascii, "Cancel"), kTranslation), "取消");
@@ -164,8 +159,8 @@ class DictionaryDialogTest : public QObject {
         Bench b;
         b.open(target);
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label1")->text(), "BASIC  : True");
-            child<QPushButton>(b.w.dictionary, "BitBtn2")->click();
+            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : True");
+            b.dictionary.translate->click();
         }));
         QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
         auto& ascii = b.w.mainWindow->asciiModel();
@@ -187,8 +182,8 @@ class DictionaryDialogTest : public QObject {
         const QString unicodeFile = dir.filePath("VB_Project/Demo.exe_D.QXD");
 
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            child<QPushButton>(b.w.dictionary, "BitBtn2")->click();
-            child<QPushButton>(b.w.dictionary, "BitBtn3")->click();
+            b.dictionary.translate->click();
+            b.dictionary.exportButton->click();
         }));
         // Only translated rows, one line each.
         QCOMPARE(readAll(asciiFile), gbkBytes("Cancel=取消\r\n"));
@@ -207,11 +202,11 @@ class DictionaryDialogTest : public QObject {
         b.ui.shown.clear();
         b.ui.answers = {false, true};
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label3")->text(), "ASCII  : True");
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label4")->text(), "UNICODE: True");
-            child<QCheckBox>(b.w.dictionary, "CheckBox8")->setChecked(true);
-            child<QPushButton>(b.w.dictionary, "BitBtn3")->click();
-            child<QCheckBox>(b.w.dictionary, "CheckBox8")->setChecked(false);
+            QCOMPARE(b.dictionary.asciiFile->text(), "ASCII  : True");
+            QCOMPARE(b.dictionary.unicodeFile->text(), "UNICODE: True");
+            b.dictionary.exportUntranslated->setChecked(true);
+            b.dictionary.exportButton->click();
+            b.dictionary.exportUntranslated->setChecked(false);
         }));
         QCOMPARE(b.ui.shown.at(0).kind, ScriptedUi::Kind::Ask);
         QCOMPARE(b.ui.shown.at(0).text, "软件目录的ASCII扩展字典已经存在！要覆盖么？");

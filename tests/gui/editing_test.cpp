@@ -57,27 +57,6 @@ struct EditorControls {
     QPushButton* closeUnicode = child<QPushButton>(&dialog, "BitBtn4");
 };
 
-// The main window's tables, string information page and popup menus.
-struct MainControls {
-    explicit MainControls(MainWindow& w) : window(w) {}
-    MainWindow& window;
-    QTableView* asciiView = child<QTableView>(&window, "ListView1");
-    QTableView* unicodeView = child<QTableView>(&window, "ListView2");
-    QTableView* fontView = child<QTableView>(&window, "ListView3");
-    QStackedWidget* infoStack = child<QStackedWidget>(&window, "PageControl1");
-    QWidget* stringInfoPage = child<QWidget>(&window, "TabSheet3");
-    QLabel* originalLength = child<QLabel>(&window, "Label7");
-    QLabel* currentLength = child<QLabel>(&window, "Label8");
-    QLabel* block = child<QLabel>(&window, "Label11");
-    QLineEdit* lendEdit = child<QLineEdit>(&window, "Edit1");
-    UpDown* lendStepper = child<UpDown>(&window, "UpDown1");
-    QPushButton* lendButton = child<QPushButton>(&window, "Button2");
-    QMenu* asciiMenu = child<QMenu>(&window, "PopupMenu1");
-    QMenu* unicodeMenu = child<QMenu>(&window, "PopupMenu3");
-    QMenu* fontMenu = child<QMenu>(&window, "PopupMenu2");
-    [[nodiscard]] QAction* item(const char* name) const { return child<QAction>(&window, name); }
-};
-
 QColor textColour(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
 }
@@ -142,7 +121,7 @@ class EditingTest : public QObject {
     // and accepting a fitting text again clears the flag.
     void shorterTranslationLendsItsSpareBytes() {
         Bench b;
-        const MainControls mw(*b.w.mainWindow);
+        const MainControls& mw = b.main;
         b.w.mainWindow->asciiModel().appendRows({asciiRow("Cancel")});
         const AsciiEntry& row = b.w.mainWindow->asciiModel().table().at(0);
         QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
@@ -189,7 +168,7 @@ class EditingTest : public QObject {
 
     void longerTranslationAsksFirst() {
         Bench b;
-        const MainControls mw(*b.w.mainWindow);
+        const MainControls& mw = b.main;
         b.w.mainWindow->asciiModel().appendRows({asciiRow("OK")});
         const AsciiEntry& row = b.w.mainWindow->asciiModel().table().at(0);
         const AsciiEntry before = row;
@@ -224,7 +203,7 @@ class EditingTest : public QObject {
     void unrepresentableTextIsRefused() {
         QFETCH(bool, unicode);
         Bench b;
-        const MainControls mw(*b.w.mainWindow);
+        const MainControls& mw = b.main;
         b.w.mainWindow->asciiModel().appendRows({asciiRow("Cancel")});
         b.w.mainWindow->unicodeModel().appendRows({unicodeRow("Hello")});
         if (unicode) b.w.mainWindow->showUnicodePage();
@@ -246,7 +225,7 @@ class EditingTest : public QObject {
 
     void unicodeRowCountsCodeUnitsAndKeepsItsLengthValue() {
         Bench b;
-        const MainControls mw(*b.w.mainWindow);
+        const MainControls& mw = b.main;
         UnicodeEntry hello = unicodeRow("Hello");
         hello.prefixLength = 4;
         b.w.mainWindow->unicodeModel().appendRows({hello});
@@ -284,7 +263,7 @@ class EditingTest : public QObject {
     // An unchanged multi-line text is stored with its own line breaks.
     void lineBreaksSurviveTheMemo() {
         Bench b;
-        const MainControls mw(*b.w.mainWindow);
+        const MainControls& mw = b.main;
         b.w.mainWindow->asciiModel().appendRows({asciiRow("One\r\nTwo")});
         QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
             QCOMPARE(th.typedLength->text(), "8");
@@ -309,7 +288,7 @@ class EditingTest : public QObject {
         QFETCH(bool, lends);
         Bench b;
         MainWindow& qx = *b.w.mainWindow;
-        const MainControls mw(qx);
+        const MainControls& mw = b.main;
         AsciiEntry e = asciiRow("Saving", 3);
         e.translation = translation.toStdString();
         e.currentLength = static_cast<std::uint32_t>(e.translation.size());
@@ -343,7 +322,7 @@ class EditingTest : public QObject {
 
     void menusListTheirItemsInOrder() {
         Bench b;
-        const MainControls mw(*b.w.mainWindow);
+        const MainControls& mw = b.main;
         QCOMPARE(itemNames(mw.asciiMenu), QStringList({"N13", "N16", "-", "N14"}));
         QCOMPARE(itemNames(mw.unicodeMenu),
                  QStringList({"MenuItem1", "MenuItem2", "-", "N34", "N33", "N35"}));
@@ -359,7 +338,7 @@ class EditingTest : public QObject {
     void menusShowOnlyWhatTheSelectionAllows() {
         Bench b;
         MainWindow& qx = *b.w.mainWindow;
-        const MainControls mw(qx);
+        const MainControls& mw = b.main;
         PopupMenus& m = qx.popupMenus();
         qx.unicodeModel().appendRows({unicodeRow("Hello")});
         qx.fontModel().appendRows({FontEntry{}});
@@ -389,7 +368,7 @@ class EditingTest : public QObject {
     void asciiCommandsAndTheInformationPage() {
         Bench b;
         MainWindow& qx = *b.w.mainWindow;
-        const MainControls mw(qx);
+        const MainControls& mw = b.main;
         AsciiEntry edited = asciiRow("Cancel");
         edited.translation = gbk("取消");
         edited.currentLength = 4;
@@ -435,7 +414,7 @@ class EditingTest : public QObject {
         QFETCH(QString, shown);
         Bench b;
         MainWindow& qx = *b.w.mainWindow;
-        const MainControls mw(qx);
+        const MainControls& mw = b.main;
         UnicodeEntry row = unicodeRow("Hello");
         row.translation = gbk("你好");
         row.prefixLength = 7;
@@ -454,7 +433,7 @@ class EditingTest : public QObject {
     void fontCommandsOnTheSelection() {
         Bench b;
         MainWindow& qx = *b.w.mainWindow;
-        const MainControls mw(qx);
+        const MainControls& mw = b.main;
         qx.fontModel().appendRows({FontEntry{}, FontEntry{}, FontEntry{}, FontEntry{}});
         QItemSelection rows;
         for (int r = 0; r < 3; ++r)
@@ -469,7 +448,7 @@ class EditingTest : public QObject {
             QVERIFY(t.at(r).changeSize);
             QCOMPARE(t.at(r).newStyle, FontStyle(10));
         }
-        QVERIFY(!t.at(0).changeStyle);  // switched back by N21: the current row only
+        QVERIFY(!t.at(0).changeStyle);  // switched back by "是否修改字型": the current row only
         QVERIFY(t.at(1).changeStyle && t.at(2).changeStyle);
         QCOMPARE(t.at(3), FontEntry{});
     }
@@ -478,7 +457,7 @@ class EditingTest : public QObject {
     void lockedEditingChangesNothing() {
         Bench b;
         MainWindow& qx = *b.w.mainWindow;
-        const MainControls mw(qx);
+        const MainControls& mw = b.main;
         qx.asciiModel().appendRows({asciiRow("Cancel")});
         QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
             th.translation->setPlainText(QStringLiteral("取消"));
@@ -506,7 +485,7 @@ class EditingTest : public QObject {
         qx.setEditingLocked(false);
         QVERIFY(mw.lendButton->isEnabled());
         QVERIFY(mw.item("N16")->isEnabled());
-        QVERIFY(child<QPushButton>(b.w.entryEditor, "BitBtn1")->isEnabled());
+        QVERIFY(EditorControls(*b.w.entryEditor).acceptAscii->isEnabled());
     }
 };
 

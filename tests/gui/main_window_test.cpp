@@ -42,7 +42,7 @@ class MainWindowTest : public QObject {
         for (const auto& [window, caption] : captions) QCOMPARE(window->windowTitle(), caption);
 
         // The command column is locked until a target is opened; the toolbar is not.
-        auto* column = child<QGroupBox>(main, "GroupBox1");
+        QGroupBox* column = b.main.commandColumn;
         QVERIFY(!column->isEnabled());
         QStringList buttons;
         for (auto* btn : column->findChildren<QToolButton*>()) {
@@ -54,9 +54,8 @@ class MainWindowTest : public QObject {
                              ->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (btn->objectName().startsWith("ToolButton")) QVERIFY(btn->isEnabled());
         }
-        QCOMPARE(child<QStackedWidget>(main, "YM")->currentWidget()->objectName(), "TabSheet2");
-        QCOMPARE(child<QStackedWidget>(main, "PageControl1")->currentWidget()->objectName(),
-                 "TabSheet8");
+        QCOMPARE(b.main.pageStack->currentWidget()->objectName(), "TabSheet2");
+        QCOMPARE(b.main.infoStack->currentWidget()->objectName(), "TabSheet8");
         QCOMPARE(main->editMode(), EditMode::Ascii);
         QVERIFY(!child<QPushButton>(b.w.entryEditor, "BitBtn1")->isHidden());
         QVERIFY(child<QPushButton>(b.w.entryEditor, "BitBtn3")->isHidden());
@@ -96,12 +95,10 @@ class MainWindowTest : public QObject {
         main->setCommandColumnEnabled(true);
         if (!before.isEmpty()) child<QToolButton>(main, qPrintable(before))->click();
         child<QToolButton>(main, qPrintable(button))->click();
-        QCOMPARE(child<QToolButton>(main, "ToolButton5")->isEnabled(), balanceEnabled);
-        QVERIFY(child<QToolButton>(main, "ToolButton7")->isEnabled() &&
-                child<QToolButton>(main, "ToolButton8")->isEnabled());
-        QCOMPARE(child<QStackedWidget>(main, "YM")->currentWidget()->objectName(), page);
-        QCOMPARE(child<QStackedWidget>(main, "PageControl1")->currentWidget()->objectName(),
-                 infoPage);
+        QCOMPARE(b.main.balanceButton->isEnabled(), balanceEnabled);
+        QVERIFY(b.main.testRunButton->isEnabled() && b.main.restoreButton->isEnabled());
+        QCOMPARE(b.main.pageStack->currentWidget()->objectName(), page);
+        QCOMPARE(b.main.infoStack->currentWidget()->objectName(), infoPage);
         QCOMPARE(main->editMode(), mode);
         QCOMPARE(b.w.entryEditor->buttonPair(), mode);
         QCOMPARE(child<QPushButton>(b.w.entryEditor, "BitBtn3")->isHidden(),
@@ -115,10 +112,10 @@ class MainWindowTest : public QObject {
         MainWindow* main = b.w.mainWindow;
         main->setCommandColumnEnabled(true);
         main->project().bind(target.toStdU16String());
-        child<QToolButton>(main, "BitBtn4")->click();
+        b.main.folderPageButton->click();
 
-        QCOMPARE(child<QStackedWidget>(main, "YM")->currentWidget()->objectName(), "GC_DIR");
-        QVERIFY(!child<QToolButton>(main, "ToolButton5")->isEnabled());
+        QCOMPARE(b.main.pageStack->currentWidget()->objectName(), "GC_DIR");
+        QVERIFY(!b.main.balanceButton->isEnabled());
         auto* chain = child<QComboBox>(main, "ShellComboBox1");
         auto* list = child<QTreeView>(main, "LIST");
         const auto listed = [list] {
@@ -142,19 +139,18 @@ class MainWindowTest : public QObject {
         MainWindow* main = b.w.mainWindow;
         main->setCommandColumnEnabled(true);
         main->project().bind("/nonexistent-varnelle-folder/Demo.exe");
-        child<QToolButton>(main, "BitBtn4")->click();
+        b.main.folderPageButton->click();
         QCOMPARE(b.ui.texts(), QStringList{"打开目录时出错"});
         // The page stays; the toolbar states are set all the same.
-        QCOMPARE(child<QStackedWidget>(main, "YM")->currentWidget()->objectName(), "TabSheet2");
-        QVERIFY(!child<QToolButton>(main, "ToolButton5")->isEnabled());
+        QCOMPARE(b.main.pageStack->currentWidget()->objectName(), "TabSheet2");
+        QVERIFY(!b.main.balanceButton->isEnabled());
     }
 
     void balanceListShowsBlocksAndNothingForEmptyTable() {
         Bench b;
         bool shown = false;
         QTimer::singleShot(0, b.w.balanceList, [&] { shown = b.w.balanceList->isVisible(); });
-        child<QToolButton>(b.w.mainWindow, "ToolButton5")
-            ->click();  // empty table: the window is not shown
+        b.main.balanceButton->click();  // empty table: the window is not shown
         QTest::qWait(20);
         QVERIFY(!shown);
 
@@ -175,7 +171,7 @@ class MainWindowTest : public QObject {
             }
             child<QPushButton>(b.w.balanceList, "Button2")->click();
         });
-        child<QToolButton>(b.w.mainWindow, "ToolButton5")->click();
+        b.main.balanceButton->click();
         QCOMPARE(lines, QStringList({"1,2,0", "2,0,2"}));
     }
 };

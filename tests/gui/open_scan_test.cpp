@@ -29,10 +29,9 @@ class OpenScanTest : public QObject {
         // While the scan runs, nothing can open another target into the same tables.
         bool openLockedDuringScan = false;
         QObject::connect(b.w.scanProgress, &ScanProgressWindow::scanStarted, b.w.mainWindow, [&] {
-            openLockedDuringScan =
-                !child<QToolButton>(b.w.mainWindow, "ToolButton2")->isEnabled() &&
-                !child<QAction>(b.w.mainWindow, "N3")->isEnabled() &&
-                !child<QPushButton>(b.w.openDialog, "BitBtn1")->isEnabled();
+            openLockedDuringScan = !b.main.openButton->isEnabled() &&
+                                   !b.main.openAction->isEnabled() &&
+                                   !b.openDialog.open->isEnabled();
             b.w.openDialog->openChosenTarget();  // refused: no clearing, no second scan
         });
         QSignalSpy started(b.w.scanProgress, &ScanProgressWindow::scanStarted);
@@ -40,10 +39,10 @@ class OpenScanTest : public QObject {
 
         QCOMPARE(b.ui.fileDialogs.size(), std::size_t{1});
         QCOMPARE(b.ui.fileDialogs[0].title, "选择程序位置");
-        QCOMPARE(child<QLineEdit>(b.w.openDialog, "Edit1")->text(), target);
-        QCOMPARE(child<QLabel>(b.w.openDialog, "Label5")->text(), "Demo.exe");
+        QCOMPARE(b.openDialog.path->text(), target);
+        QCOMPARE(b.openDialog.fileName->text(), "Demo.exe");
         QVERIFY(b.w.openDialog->isHidden());
-        QVERIFY(child<QGroupBox>(b.w.mainWindow, "GroupBox1")->isEnabled());
+        QVERIFY(b.main.commandColumn->isEnabled());
 
         QVERIFY(openLockedDuringScan);
         QCOMPARE(started.count(), 1);
@@ -51,9 +50,8 @@ class OpenScanTest : public QObject {
         QCOMPARE(b.unicodeRows(), kSampleUnicode);
         QCOMPARE(b.fontRows(), kSampleFont);
         QVERIFY(b.w.scanProgress->isHidden());
-        QCOMPARE(child<QLabel>(b.w.scanProgress, "Label1")->text(), "搜索字体标识信息......");
-        QVERIFY(child<QToolButton>(b.w.mainWindow, "ToolButton2")->isEnabled() &&
-                child<QPushButton>(b.w.openDialog, "BitBtn1")->isEnabled());
+        QCOMPARE(statusOf(b.w.scanProgress)->text(), "搜索字体标识信息......");
+        QVERIFY(b.main.openButton->isEnabled() && b.openDialog.open->isEnabled());
         QVERIFY(b.ui.shown.empty());
 
         // The project folder with the working copy, and the tables bound to this target.
@@ -88,15 +86,15 @@ class OpenScanTest : public QObject {
         b.open(first);
 
         b.ui.files.push_back(QString());  // the file dialog cancelled: nothing changes
-        child<QToolButton>(b.w.openDialog, "BitBtn3")->click();
-        QCOMPARE(child<QLineEdit>(b.w.openDialog, "Edit1")->text(), first);
+        b.openDialog.browse->click();
+        QCOMPARE(b.openDialog.path->text(), first);
 
         b.ui.files.push_back(second);
         b.w.openDialog->show();
-        child<QToolButton>(b.w.openDialog, "BitBtn3")->click();
-        child<QPushButton>(b.w.openDialog, "BitBtn2")->click();
+        b.openDialog.browse->click();
+        b.openDialog.cancel->click();
         QVERIFY(b.w.openDialog->isHidden());
-        QCOMPARE(child<QLabel>(b.w.openDialog, "Label5")->text(), "Second.exe");
+        QCOMPARE(b.openDialog.fileName->text(), "Second.exe");
         QCOMPARE(b.asciiRows(), kSampleAscii);
         QCOMPARE(
             QString::fromStdU16String(b.w.mainWindow->project().paths()->targetPath().u16string()),
@@ -118,12 +116,12 @@ class OpenScanTest : public QObject {
         if (chooseFile) {
             const QString target = writeSample(dir);
             b.ui.files.push_back(target);
-            child<QToolButton>(b.w.openDialog, "BitBtn3")->click();
+            b.openDialog.browse->click();
             QFile::remove(target);
         }
         b.openAgain(false);
         QTRY_COMPARE(b.ui.texts(), QStringList{"找不到要提取的文件"});
-        QVERIFY(child<QGroupBox>(b.w.mainWindow, "GroupBox1")->isEnabled());
+        QVERIFY(b.main.commandColumn->isEnabled());
         QVERIFY(b.w.scanProgress->isVisible());
 
         // Coming back to the window neither repeats the message nor starts a scan.
@@ -167,14 +165,13 @@ class OpenScanTest : public QObject {
         const QString target = writeSample(dir);
         Bench b;
         b.open(target);
-        child<QToolButton>(b.w.mainWindow, "BitBtn2")->click();  // Unicode page
+        b.main.unicodePageButton->click();  // Unicode page
         b.openAgain();
         b.w.mainWindow->activateWindow();
         QTest::qWait(50);
         QCOMPARE(b.w.mainWindow->editMode(), EditMode::Unicode);
         QCOMPARE(b.w.entryEditor->buttonPair(), EditMode::Unicode);
-        QCOMPARE(child<QStackedWidget>(b.w.mainWindow, "YM")->currentWidget(),
-                 child<QWidget>(b.w.mainWindow, "TabSheet4"));
+        QCOMPARE(b.main.pageStack->currentWidget(), b.main.unicodePage);
     }
 
     void windowsFilterBecomesQtFilter() {

@@ -62,7 +62,7 @@ bool whileReplacePageShown(Bench& b, Inside inside, bool byButton = true) {
         if (b.w.dictionary->isVisible()) b.w.dictionary->reject();
     });
     if (byButton) {
-        child<QToolButton>(b.w.mainWindow, "BitBtn7")->click();
+        b.main.replaceButton->click();
     } else {
         b.w.mainWindow->showReplaceOptions();
     }
@@ -72,8 +72,7 @@ bool whileReplacePageShown(Bench& b, Inside inside, bool byButton = true) {
 // Presses "替换" with the options as they stand and waits until the run has ended.
 bool runPatch(Bench& b) {
     QSignalSpy finished(b.w.patchProgress, &PatchProgressWindow::runFinished);
-    if (!whileReplacePageShown(b, [&] { child<QPushButton>(b.w.dictionary, "BitBtn5")->click(); }))
-        return false;
+    if (!whileReplacePageShown(b, [&] { b.dictionary.replace->click(); })) return false;
     return finished.count() == 1 || finished.wait(20000);
 }
 
@@ -90,35 +89,30 @@ class PatchRunTest : public QObject {
         QVERIFY(whileReplacePageShown(
             b,
             [&] {
-                QCOMPARE(child<QStackedWidget>(b.w.dictionary, "PageControl1")->currentWidget(),
-                         child<QWidget>(b.w.dictionary, "TabSheet2"));
-                QCOMPARE(child<QLabel>(b.w.dictionary, "Label6")->text(), "来源文件:False");
-                QCOMPARE(child<QLabel>(b.w.dictionary, "Label8")->text(), "替换文件:False");
+                QCOMPARE(b.dictionary.pages->currentWidget(), b.dictionary.replacePage);
+                QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:False");
+                QCOMPARE(b.dictionary.workingFile->text(), "替换文件:False");
             },
             false));
         b.open(writeSample(dir));
         QVERIFY(whileReplacePageShown(b, [&] {
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label5")->text(), "替换字串");
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label6")->text(), "来源文件:True");
-            QCOMPARE(child<QLabel>(b.w.dictionary, "Label8")->text(), "替换文件:True");
-            for (QCheckBox* c : {child<QCheckBox>(b.w.dictionary, "CheckBox3"),
-                                 child<QCheckBox>(b.w.dictionary, "CheckBox4"),
-                                 child<QCheckBox>(b.w.dictionary, "CheckBox6"),
-                                 child<QCheckBox>(b.w.dictionary, "CheckBox7"),
-                                 child<QCheckBox>(b.w.dictionary, "CheckBox5"),
-                                 child<QCheckBox>(b.w.dictionary, "CheckBox9")}) {
+            QCOMPARE(b.dictionary.replaceTitle->text(), "替换字串");
+            QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:True");
+            QCOMPARE(b.dictionary.workingFile->text(), "替换文件:True");
+            for (QCheckBox* c :
+                 {b.dictionary.replaceAscii, b.dictionary.replaceUnicode, b.dictionary.normalPass,
+                  b.dictionary.addCharPass, b.dictionary.fontPass, b.dictionary.fallback}) {
                 QVERIFY2(c->isChecked(), qPrintable(c->objectName()));
             }
-            QCOMPARE(child<QCheckBox>(b.w.dictionary, "CheckBox9")->text(), "字库缺失时仍可运行");
-            QVERIFY(child<QComboBox>(b.w.dictionary, "ComboBox1")->isEditable() &&
-                    child<QComboBox>(b.w.dictionary, "ComboBox2")->isEditable());
-            QCOMPARE(child<QComboBox>(b.w.dictionary, "ComboBox1")->currentText(), "VB6CHS.DLL");
+            QCOMPARE(b.dictionary.fallback->text(), "字库缺失时仍可运行");
+            QVERIFY(b.dictionary.languageDll->isEditable() && b.dictionary.charset->isEditable());
+            QCOMPARE(b.dictionary.languageDll->currentText(), "VB6CHS.DLL");
             QStringList dlls;
-            for (int i = 0; i < child<QComboBox>(b.w.dictionary, "ComboBox1")->count(); ++i)
-                dlls << child<QComboBox>(b.w.dictionary, "ComboBox1")->itemText(i);
+            for (int i = 0; i < b.dictionary.languageDll->count(); ++i)
+                dlls << b.dictionary.languageDll->itemText(i);
             QCOMPARE(dlls, QStringList({"VB6CHS.DLL", "VB5CHS.DLL", "*"}));
-            QCOMPARE(child<QComboBox>(b.w.dictionary, "ComboBox2")->currentText(), "134");
-            QCOMPARE(child<QComboBox>(b.w.dictionary, "ComboBox2")->count(), 0);
+            QCOMPARE(b.dictionary.charset->currentText(), "134");
+            QCOMPARE(b.dictionary.charset->count(), 0);
         }));
     }
 
@@ -142,14 +136,11 @@ class PatchRunTest : public QObject {
         int started = 0;
         QObject::connect(b.w.patchProgress, &PatchProgressWindow::runStarted, b.w.mainWindow, [&] {
             ++started;
-            during = {child<QToolButton>(b.w.mainWindow, "ToolButton2")->isEnabled() ||
-                          child<QAction>(b.w.mainWindow, "N3")->isEnabled(),
-                      child<QToolButton>(b.w.mainWindow, "ToolButton8")->isEnabled() ||
-                          child<QAction>(b.w.mainWindow, "N10")->isEnabled(),
-                      child<QPushButton>(b.w.dictionary, "BitBtn2")->isEnabled() ||
-                          child<QPushButton>(b.w.dictionary, "BitBtn3")->isEnabled(),
-                      child<QPushButton>(b.w.dictionary, "BitBtn5")->isEnabled(),
-                      child<QPushButton>(b.w.openDialog, "BitBtn1")->isEnabled(),
+            during = {b.main.openButton->isEnabled() || b.main.openAction->isEnabled(),
+                      b.main.restoreButton->isEnabled() || b.main.restoreAction->isEnabled(),
+                      b.dictionary.translate->isEnabled() || b.dictionary.exportButton->isEnabled(),
+                      b.dictionary.replace->isEnabled(),
+                      b.openDialog.open->isEnabled(),
                       !b.w.mainWindow->editingLocked()};
             // A second run, a restore and a re-activation are refused while this one runs.
             b.w.dictionary->startPatch();
@@ -164,7 +155,7 @@ class PatchRunTest : public QObject {
                 !during.dig && !during.editing);
         QCOMPARE(b.ui.texts(), QStringList{"替换完成！"});
         QVERIFY(b.w.patchProgress->isHidden());
-        QCOMPARE(child<QLabel>(b.w.patchProgress, "Label1")->text(), "正在进行加字调整...");
+        QCOMPARE(statusOf(b.w.patchProgress)->text(), "正在进行加字调整...");
 
         // The backup is the state before the run; the in-place passes wrote WorkingCopy; the
         // add-character pass built PatchedCopy from it, moving bytes but keeping the size.
@@ -179,12 +170,8 @@ class PatchRunTest : public QObject {
 
         // Everything is usable again.
         for (QAbstractButton* on : std::initializer_list<QAbstractButton*>{
-                 child<QToolButton>(b.w.mainWindow, "ToolButton2"),
-                 child<QToolButton>(b.w.mainWindow, "ToolButton8"),
-                 child<QPushButton>(b.w.dictionary, "BitBtn2"),
-                 child<QPushButton>(b.w.dictionary, "BitBtn3"),
-                 child<QPushButton>(b.w.dictionary, "BitBtn5"),
-                 child<QPushButton>(b.w.openDialog, "BitBtn1")}) {
+                 b.main.openButton, b.main.restoreButton, b.dictionary.translate,
+                 b.dictionary.exportButton, b.dictionary.replace, b.openDialog.open}) {
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         }
         QVERIFY(!b.w.mainWindow->editingLocked());
@@ -225,13 +212,13 @@ class PatchRunTest : public QObject {
         QSignalSpy started(b.w.patchProgress, &PatchProgressWindow::runStarted);
 
         QVERIFY(whileReplacePageShown(b, [&] {
-            child<QComboBox>(b.w.dictionary, "ComboBox2")->setCurrentText(charset);
-            child<QComboBox>(b.w.dictionary, "ComboBox1")->setCurrentText(dll);
-            child<QPushButton>(b.w.dictionary, "BitBtn5")->click();
+            b.dictionary.charset->setCurrentText(charset);
+            b.dictionary.languageDll->setCurrentText(dll);
+            b.dictionary.replace->click();
             QVERIFY(b.w.dictionary->isHidden());
         }));
-        child<QComboBox>(b.w.dictionary, "ComboBox2")->setCurrentText("134");
-        child<QComboBox>(b.w.dictionary, "ComboBox1")->setCurrentText("VB6CHS.DLL");
+        b.dictionary.charset->setCurrentText("134");
+        b.dictionary.languageDll->setCurrentText("VB6CHS.DLL");
         QTest::qWait(50);
         QCOMPARE(b.ui.shown.size(), std::size_t{1});
         QVERIFY2(b.ui.shown[0].text.contains(message), qPrintable(b.ui.shown[0].text));
@@ -269,8 +256,7 @@ class PatchRunTest : public QObject {
         b.open(f.target);
         QFile::remove(f.target);
         QSignalSpy started(b.w.patchProgress, &PatchProgressWindow::runStarted);
-        QVERIFY(whileReplacePageShown(
-            b, [&] { child<QPushButton>(b.w.dictionary, "BitBtn5")->click(); }));
+        QVERIFY(whileReplacePageShown(b, [&] { b.dictionary.replace->click(); }));
         QTRY_COMPARE(b.ui.texts(), QStringList{"找不到要提取的文件"});
         QVERIFY(b.w.patchProgress->isVisible());
         QCOMPARE(started.count(), 0);
@@ -291,9 +277,9 @@ class PatchRunTest : public QObject {
         b.open(f.target);
 
         // Nothing to restore and nothing to start yet.
-        child<QAction>(b.w.mainWindow, "N10")->trigger();
+        b.main.restoreAction->trigger();
         QCOMPARE(b.ui.texts(), QStringList{"找不到要还原的文件!"});
-        child<QToolButton>(b.w.mainWindow, "ToolButton7")->click();
+        b.main.testRunButton->click();
         QVERIFY(opened.isEmpty());
 
         translateAscii(b, "Cancel", "取消");
@@ -305,12 +291,12 @@ class PatchRunTest : public QObject {
 
         // Restore returns the state after the first run and leaves PatchedCopy alone.
         b.ui.shown.clear();
-        child<QToolButton>(b.w.mainWindow, "ToolButton8")->click();
+        b.main.restoreButton->click();
         QCOMPARE(b.ui.texts(), QStringList{"还原成功!"});
         QCOMPARE(readAll(f.working), afterFirst);
         QCOMPARE(readAll(f.patched), patched);
 
-        child<QAction>(b.w.mainWindow, "N2")->trigger();
+        b.main.testRunAction->trigger();
         QCOMPARE(opened, QStringList{QDir::cleanPath(f.patched)});
         QCOMPARE(b.ui.texts(), QStringList{"还原成功!"});
     }
