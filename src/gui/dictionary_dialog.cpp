@@ -117,19 +117,20 @@ void DictionaryDialog::buildDictionaryPage() {
 
 fs::path DictionaryDialog::basicDictionary() const {
     if (!programFolder_.empty()) return basicDictionaryPath(programFolder_);
-    return basicDictionaryPath(fs::path(QCoreApplication::applicationDirPath().toStdU16String()));
+    return basicDictionaryPath(toPath(QCoreApplication::applicationDirPath()));
 }
 
-void DictionaryDialog::showOnPage(int page) {
+void DictionaryDialog::showOnPage(Page page) {
     preparePage(page);
     exec();
 }
 
-void DictionaryDialog::preparePage(int page) {
-    pageStack_->setCurrentIndex(page);
-    if (page == 0) {
+void DictionaryDialog::preparePage(Page page) {
+    if (page == Page::Dictionary) {
+        pageStack_->setCurrentWidget(dictionaryPage_);
         fillDictionaryLabels();
     } else {
+        pageStack_->setCurrentWidget(replacePage_);
         fillReplaceLabels();
     }
 }
@@ -187,8 +188,8 @@ void DictionaryDialog::exportProjectDictionaries() {
 
 void DictionaryDialog::refreshTables() {
     MainWindow* main = windows_.mainWindow;
-    main->asciiModel().rowsChanged(0, main->asciiModel().rowCount() - 1);
-    main->unicodeModel().rowsChanged(0, main->unicodeModel().rowCount() - 1);
+    main->asciiModel().allRowsChanged();
+    main->unicodeModel().allRowsChanged();
 }
 
 }  // namespace varnelle::gui

@@ -20,7 +20,7 @@ namespace varnelle::gui {
 class Ui;
 
 // The dictionary and replace-options dialog: two pages behind hidden tabs, chosen by
-// the command that shows the dialog (0 dictionary, 1 replace options). It lives for the
+// the command that shows the dialog. It lives for the
 // whole run, so its check boxes, radio buttons and combo boxes keep their state from one
 // showing to the next.
 class DictionaryDialog : public QDialog {
@@ -28,11 +28,11 @@ class DictionaryDialog : public QDialog {
   public:
     explicit DictionaryDialog(Ui& ui, QWidget* parent = nullptr);
 
+    enum class Page { Dictionary, ReplaceOptions };
+
     void setWindows(const Windows& windows) { windows_ = windows; }
     // Selects a page, fills its file labels and shows the dialog modally.
-    void showOnPage(int page);
-    // Selects a page and fills its file labels, without showing the dialog.
-    void preparePage(int page);
+    void showOnPage(Page page);
 
     // The folder the basic dictionary lies in; the program's own folder unless set.
     void setProgramFolder(const std::filesystem::path& folder) { programFolder_ = folder; }
@@ -52,6 +52,8 @@ class DictionaryDialog : public QDialog {
     void startPatch();
 
   private:
+    // Selects a page and fills its file labels.
+    void preparePage(Page page);
     void buildDictionaryPage();
     void buildReplacePage();
     void fillDictionaryLabels();

@@ -97,8 +97,8 @@ PatchOptions DictionaryDialog::patchOptions() const {
     o.normal = normalPassBox_->isChecked();
     o.addChar = addCharPassBox_->isChecked();
     o.fonts = fontPassBox_->isChecked();
-    o.languageDll = languageDllBox_->currentText().toStdString();
-    o.charset = charsetBox_->currentText().toStdString();
+    o.languageDll = toUtf8(languageDllBox_->currentText());
+    o.charset = toUtf8(charsetBox_->currentText());
     o.fallback = fallbackBox_->isChecked();
     return o;
 }

@@ -93,9 +93,6 @@ void MainWindow::setCommandColumnEnabled(bool on) {
     commandColumn_->setEnabled(on);
 }
 
-std::vector<std::size_t> MainWindow::selectedAsciiRows() const {
-    return selectedRows(*asciiView_);
-}
 std::optional<std::size_t> MainWindow::currentAsciiRow() const {
     return currentRow(*asciiView_);
 }
@@ -151,30 +148,31 @@ void MainWindow::setPageCommands(bool balanceList) {
 
 void MainWindow::showAsciiPage() {
     setPageCommands(true);
-    pageStack_->setCurrentIndex(1);
-    infoStack_->setCurrentIndex(0);
+    pageStack_->setCurrentWidget(asciiPage_);
+    infoStack_->setCurrentWidget(stringInfoPage_);
     setEditMode(EditMode::Ascii);
 }
 
 void MainWindow::showUnicodePage() {
     setPageCommands(false);
-    pageStack_->setCurrentIndex(2);
-    infoStack_->setCurrentIndex(1);
+    pageStack_->setCurrentWidget(unicodePage_);
+    infoStack_->setCurrentWidget(hintPage_);
     setEditMode(EditMode::Unicode);
 }
 
 void MainWindow::showFontPage() {
     setPageCommands(false);
-    pageStack_->setCurrentIndex(3);
-    infoStack_->setCurrentIndex(2);
+    pageStack_->setCurrentWidget(fontPage_);
+    infoStack_->setCurrentWidget(guidePage_);
 }
 
 void MainWindow::showDictionary() {
-    if (windows_.dictionary) windows_.dictionary->showOnPage(0);
+    if (windows_.dictionary) windows_.dictionary->showOnPage(DictionaryDialog::Page::Dictionary);
 }
 
 void MainWindow::showReplaceOptions() {
-    if (windows_.dictionary) windows_.dictionary->showOnPage(1);
+    if (windows_.dictionary)
+        windows_.dictionary->showOnPage(DictionaryDialog::Page::ReplaceOptions);
 }
 
 void MainWindow::handleActivation() {

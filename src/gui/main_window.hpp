@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "edit_mode.hpp"
 #include "project.hpp"
@@ -52,8 +51,7 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] UnicodeTableModel& unicodeModel() { return *unicodeModel_; }
     [[nodiscard]] FontTableModel& fontModel() { return *fontModel_; }
 
-    // The selected rows of a table, first to last; the current row is the first of them.
-    [[nodiscard]] std::vector<std::size_t> selectedAsciiRows() const;
+    // The current row of a table: the first row selected in its view.
     [[nodiscard]] std::optional<std::size_t> currentAsciiRow() const;
     [[nodiscard]] std::optional<std::size_t> currentUnicodeRow() const;
 

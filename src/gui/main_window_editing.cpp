@@ -80,7 +80,7 @@ void MainWindow::connectEditing() {
 }
 
 void MainWindow::showStringInfo() {
-    infoStack_->setCurrentIndex(0);
+    infoStack_->setCurrentWidget(stringInfoPage_);
     const auto current = currentAsciiRow();
     const auto info = stringInfo(current ? &asciiModel_->table().at(*current) : nullptr);
     if (!info) return;

@@ -102,7 +102,7 @@ void MainWindow::showFolderPage() {
         ui_.error(this, QStringLiteral("打开目录时出错"));
         return;
     }
-    pageStack_->setCurrentIndex(0);
+    pageStack_->setCurrentWidget(folderPage_);
     folderList_->setColumnWidth(1, 50);
     folderList_->setColumnWidth(2, 95);
     folderList_->setColumnWidth(3, 100);

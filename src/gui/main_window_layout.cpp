@@ -195,7 +195,7 @@ void MainWindow::buildPages(QWidget* client) {
     fontView_->setModel(fontModel_);
 
     buildFolderPage();
-    pageStack_->setCurrentIndex(1);
+    pageStack_->setCurrentWidget(asciiPage_);
 }
 
 void MainWindow::buildInfoPanel(QWidget* client) {
@@ -249,7 +249,7 @@ void MainWindow::buildInfoPanel(QWidget* client) {
         linkLabel(guidePage_, "Label19", QStringLiteral("学习一下如何使用"), {84, 8, 200, 14});
     communityLink_ = linkLabel(guidePage_, "Label20", QStringLiteral("到汉化爱好者交流社区看看"),
                                {84, 32, 220, 14});
-    infoStack_->setCurrentIndex(2);
+    infoStack_->setCurrentWidget(guidePage_);
 
     linkFrame_ = named(new QGroupBox(client), "GroupBox3");
     linkFrame_->setGeometry(640, 464, 145, 54);

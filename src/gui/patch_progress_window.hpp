@@ -24,7 +24,6 @@ class PatchProgressWindow : public ScanProgressWindow {
     void showForRun(std::optional<ProjectPaths> paths, PatchOptions options);
 
     [[nodiscard]] bool runRunning() const { return !run_.isNull(); }
-    [[nodiscard]] PatchThread* runThread() const { return run_.data(); }
     // Waits for a run under way to end; a pending message stops waiting. Used when the
     // program ends: a run is never cut off half-way.
     void stopRunAndWait();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "text/code_page.hpp"
@@ -13,6 +14,10 @@ namespace varnelle::gui {
 
 [[nodiscard]] inline QString fromUtf8(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+[[nodiscard]] inline std::string toUtf8(const QString& text) {
+    return text.toStdString();
 }
 
 // Characters the code page cannot map are shown as replacement characters.

@@ -56,7 +56,7 @@ struct BasicDictionary {
     explicit BasicDictionary(const QByteArray& lines) {
         writeFile(folder.filePath("QX_Basic.QXD"), lines);
     }
-    [[nodiscard]] std::filesystem::path path() const { return folder.path().toStdString(); }
+    [[nodiscard]] std::filesystem::path path() const { return toPath(folder.path()); }
 };
 
 constexpr int kTranslation = static_cast<int>(AsciiColumn::Translation);
@@ -99,7 +99,7 @@ class DictionaryDialogTest : public QObject {
                                             "字典汉化结束!"}));
 
         // The dialog lives on: its choices, the unchecking included, are there next time.
-        b.w.dictionary->setProgramFolder(dir.filePath("nowhere").toStdString());
+        b.w.dictionary->setProgramFolder(toPath(dir.filePath("nowhere")));
         QVERIFY(whileDictionaryPageShown(b, [&] {
             QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : False");
             QVERIFY(!b.dictionary.asciiScope->isChecked() &&

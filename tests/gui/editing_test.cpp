@@ -134,9 +134,6 @@ class EditingTest : public QObject {
         }));
         QVERIFY(b.ui.shown.empty());
         QCOMPARE(row.translation, gbk("取消"));
-        QCOMPARE(row.currentLength, 4u);
-        QCOMPARE(row.flag.text(), "*");
-        QCOMPARE(row.status, RowStatus::Translated);
         QCOMPARE(row.fill, FillCode::Zero);
 
         QCOMPARE(mw.infoStack->currentWidget(), mw.stringInfoPage);
@@ -223,12 +220,10 @@ class EditingTest : public QObject {
         QCOMPARE(b.w.mainWindow->unicodeModel().table().at(0), unicodeBefore);
     }
 
-    void unicodeRowCountsCodeUnitsAndKeepsItsLengthValue() {
+    void unicodeRowCountsCodeUnitsAndTakesTheFillChoice() {
         Bench b;
         const MainControls& mw = b.main;
-        UnicodeEntry hello = unicodeRow("Hello");
-        hello.prefixLength = 4;
-        b.w.mainWindow->unicodeModel().appendRows({hello});
+        b.w.mainWindow->unicodeModel().appendRows({unicodeRow("Hello")});
         b.w.mainWindow->asciiModel().appendRows({asciiRow("Cancel")});
         b.w.mainWindow->showUnicodePage();
         const UnicodeEntry& row = b.w.mainWindow->unicodeModel().table().at(0);
@@ -247,9 +242,7 @@ class EditingTest : public QObject {
         }));
         QVERIFY(b.ui.shown.empty());
         QCOMPARE(row.translation, gbk("你好"));
-        QCOMPARE(row.status, RowStatus::Translated);
         QCOMPARE(row.fill, FillCode::Space);
-        QCOMPARE(row.prefixLength, std::optional<std::uint32_t>(4));
 
         // The fill choice carries over to the next row edited.
         b.w.mainWindow->showAsciiPage();

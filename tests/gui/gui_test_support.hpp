@@ -25,6 +25,7 @@
 #include "dictionary_dialog.hpp"
 #include "main_window.hpp"
 #include "open_target_dialog.hpp"
+#include "qt_text.hpp"
 #include "scan_progress_window.hpp"
 #include "scripted_ui.hpp"
 #include "target_builder.hpp"

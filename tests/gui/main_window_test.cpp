@@ -111,7 +111,7 @@ class MainWindowTest : public QObject {
         Bench b;
         MainWindow* main = b.w.mainWindow;
         main->setCommandColumnEnabled(true);
-        main->project().bind(target.toStdU16String());
+        main->project().bind(toPath(target));
         b.main.folderPageButton->click();
 
         QCOMPARE(b.main.pageStack->currentWidget()->objectName(), "GC_DIR");

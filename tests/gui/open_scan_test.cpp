@@ -56,9 +56,7 @@ class OpenScanTest : public QObject {
 
         // The project folder with the working copy, and the tables bound to this target.
         QCOMPARE(readAll(dir.filePath("VB_Project/Demo.exe")), readAll(target));
-        QCOMPARE(
-            QString::fromStdU16String(b.w.mainWindow->project().paths()->targetPath().u16string()),
-            target);
+        QCOMPARE(fromPath(b.w.mainWindow->project().paths()->targetPath()), target);
     }
 
     void reopeningRefillsTablesAndKeepsWorkingCopy() {
@@ -96,9 +94,7 @@ class OpenScanTest : public QObject {
         QVERIFY(b.w.openDialog->isHidden());
         QCOMPARE(b.openDialog.fileName->text(), "Second.exe");
         QCOMPARE(b.asciiRows(), kSampleAscii);
-        QCOMPARE(
-            QString::fromStdU16String(b.w.mainWindow->project().paths()->targetPath().u16string()),
-            first);
+        QCOMPARE(fromPath(b.w.mainWindow->project().paths()->targetPath()), first);
         QVERIFY(!QFileInfo::exists(dir.filePath("VB_Project/Second.exe")));
     }
 
@@ -175,7 +171,7 @@ class OpenScanTest : public QObject {
     }
 
     void windowsFilterBecomesQtFilter() {
-        QCOMPARE(qtFileFilter(QString::fromUtf8(kBrowseFilter)),
+        QCOMPARE(qtFileFilter(fromUtf8(kBrowseFilter)),
                  "系统文件(*.EXE,*.COM,*.Dll,*.OCX,*.SYS) (*.exe *.EXE *.com *.COM *.dll *.DLL "
                  "*.OCX *.ocx *.sys "
                  "*.SYS);;所有文件(*.*) (*)");

@@ -44,8 +44,8 @@ std::size_t asciiRow(Bench& b, std::string_view original) {
 // Types a translation into an ASCII row as the entry editor stores it.
 void translateAscii(Bench& b, std::string_view original, const char* utf8) {
     const std::size_t i = asciiRow(b, original);
-    acceptAsciiTranslation(b.w.mainWindow->project().tables().ascii.at(i),
-                           gbkBytes(utf8).toStdString(), FillCode::Zero);
+    acceptAsciiTranslation(b.w.mainWindow->project().tables().ascii.at(i), gbk(utf8),
+                           FillCode::Zero);
     b.w.mainWindow->asciiModel().rowsChanged(static_cast<int>(i), static_cast<int>(i));
 }
 
