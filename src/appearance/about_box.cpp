@@ -98,7 +98,7 @@ QLabel* notice(const QString& text, const QRect& place, QWidget* parent, const c
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent, Opener open)
+AboutBox::AboutBox(QWidget* parent, Opener open)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       open_(std::move(open)) {

@@ -13,14 +13,14 @@ inline constexpr char kVersionText[] = "0.99 Beta 0216";
 // The about box: a framed panel with a tall picture, the product name, the version, the
 // makers' notices and the community link, and "确定" below. Created once and shown
 // modally as often as asked.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 
   public:
     using Opener = std::function<void(const QString&)>;
 
     // `open` opens the community link; by default ShellOpen.
-    explicit TAboutBox(QWidget* parent = nullptr, Opener open = {});
+    explicit AboutBox(QWidget* parent = nullptr, Opener open = {});
 
   private:
     Opener open_;

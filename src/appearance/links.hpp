@@ -9,23 +9,23 @@
 
 namespace varnelle {
 
-// Label16 "立刻访问官方网站".
+// The home page link "立刻访问官方网站".
 inline constexpr char kHomePageUrl[] = "https://www.varnelle.example/";
 
-// Label17 "报告问题或者建议": a new mail message to the makers.
+// The feedback link "报告问题或者建议": a new mail message to the makers.
 inline constexpr char kFeedbackMailUrl[] =
     "mailto:feedback@varnelle.example?subject=Varnelle%200.99%20Beta%200216";
 
-// Label20 on the newcomer guide page and the link of the about box.
+// The community link of the newcomer guide page and the link of the about box.
 inline constexpr char kCommunityUrl[] = "https://community.varnelle.example/";
 
 // The community's name and the captions that carry it (UTF-8).
 inline constexpr char kCommunityName[] = "Varnelle汉化社区";
-inline constexpr char kCommunityInvitation[] = "欢迎访问Varnelle汉化社区";      // Label20
+inline constexpr char kCommunityInvitation[] = "欢迎访问Varnelle汉化社区";      // newcomer guide
 inline constexpr char kCommunityRecommendation[] = "Varnelle汉化社区推荐使用";  // about box
 
-// BitBtn5 "在线教程" and Label19's tutorial: the tutorial page of the HTML help, relative
-// to the folder of the executable (see tutorialTarget in help_target.hpp).
+// The "在线教程" command and the newcomer guide's tutorial link: the tutorial page of the HTML
+// help, relative to the folder of the executable (see tutorialTarget in help_target.hpp).
 inline constexpr char kTutorialPage[] = "help/tutorial.html";
 
 }  // namespace varnelle

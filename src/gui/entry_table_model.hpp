@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QItemSelection>
 #include <array>
 #include <string_view>
 #include <vector>
 
 #include "icons.hpp"
+#include "qt_text.hpp"
 #include "tables/cells.hpp"
 #include "tables/entry_table.hpp"
-#include "text/code_page.hpp"
 
 namespace varnelle::gui {
 
@@ -18,7 +17,7 @@ namespace varnelle::gui {
 // each announced as one insertion at the end, so large scans never reset the view.
 template <typename Row, typename Column, std::size_t N>
 class EntryTableModel : public QAbstractTableModel {
-public:
+  public:
     EntryTableModel(EntryTable<Row>& table, const std::array<std::string_view, N>& headers,
                     QObject* parent = nullptr)
         : QAbstractTableModel(parent), table_(table), headers_(headers) {}
@@ -33,13 +32,14 @@ public:
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        if (!checkIndex(index,
+                        CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
             return {};
         }
         const Row& row = table_.at(static_cast<std::size_t>(index.row()));
         if (role == Qt::DisplayRole) {
             const std::string text = cellText(row, static_cast<Column>(index.column()));
-            return QString::fromStdU16String(CodePage::toUtf16Lossy(text));
+            return fromCodePage(text);
         }
         if (role == Qt::DecorationRole && index.column() == 0) return rowImage(row);
         return {};
@@ -50,8 +50,7 @@ public:
             section >= static_cast<int>(N)) {
             return {};
         }
-        const auto h = headers_[static_cast<std::size_t>(section)];
-        return QString::fromUtf8(h.data(), static_cast<qsizetype>(h.size()));
+        return fromUtf8(headers_[static_cast<std::size_t>(section)]);
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -91,30 +90,7 @@ public:
     // Tells the views that any row may have changed.
     void allRowsChanged() { rowsChanged(0, rowCount() - 1); }
 
-    // Removes the rows selected in the engine table; the others keep their order.
-    void deleteSelected() {
-        beginResetModel();
-        table_.deleteSelected();
-        endResetModel();
-    }
-
-    // Mirrors a change of the view's selection into the engine table, whose first
-    // selected row is the current row of every one-row command.
-    void syncSelection(const QItemSelection& selected, const QItemSelection& deselected) {
-        apply(deselected, false);
-        apply(selected, true);
-    }
-
-private:
-    void apply(const QItemSelection& ranges, bool on) {
-        const int count = rowCount();
-        for (const QItemSelectionRange& r : ranges) {
-            for (int i = std::max(r.top(), 0); i <= r.bottom() && i < count; ++i) {
-                table_.setSelected(static_cast<std::size_t>(i), on);
-            }
-        }
-    }
-
+  private:
     EntryTable<Row>& table_;
     const std::array<std::string_view, N>& headers_;
 };

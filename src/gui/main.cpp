@@ -6,9 +6,9 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include "main_window.hpp"
 #include "qt_ui.hpp"
-#include "tform9.hpp"
-#include "tqx.hpp"
+#include "scan_progress_window.hpp"
 #include "workbench.hpp"
 
 int main(int argc, char** argv) {
@@ -17,11 +17,13 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the target PATH at start."),
+    const QCommandLineOption open(QStringLiteral("open"),
+                                  QStringLiteral("Open the target PATH at start."),
                                   QStringLiteral("PATH"));
-    const QCommandLineOption grab(QStringLiteral("grab"),
-                                  QStringLiteral("Save the main window to PNG after the scan, then quit."),
-                                  QStringLiteral("PNG"));
+    const QCommandLineOption grab(
+        QStringLiteral("grab"),
+        QStringLiteral("Save the main window to PNG after the scan, then quit."),
+        QStringLiteral("PNG"));
     parser.addOption(open);
     parser.addOption(grab);
     parser.process(app);
@@ -29,29 +31,31 @@ int main(int argc, char** argv) {
     varnelle::gui::QtUi ui;
     varnelle::gui::Workbench workbench(ui);
     const auto& windows = workbench.windows();
-    windows.QX->useStoredSkin();
-    windows.QX->show();
+    windows.mainWindow->useStoredSkin();
+    windows.mainWindow->show();
     // Ask for the focus: without a window manager (a bare X server) nothing else would
     // activate the main window, and its first activation applies the stored skin.
-    windows.QX->activateWindow();
+    windows.mainWindow->activateWindow();
 
     if (parser.isSet(grab)) {
         const QString out = parser.value(grab);
         auto save = [&windows, out] {
-            QTimer::singleShot(500, windows.QX, [&windows, out] {
-                windows.QX->grab().save(out);
+            QTimer::singleShot(500, windows.mainWindow, [&windows, out] {
+                windows.mainWindow->grab().save(out);
                 QApplication::quit();
             });
         };
         if (parser.isSet(open)) {
-            QObject::connect(windows.Form9, &varnelle::gui::TForm9::scanFinished, windows.QX, save);
+            QObject::connect(windows.scanProgress, &varnelle::gui::ScanProgressWindow::scanFinished,
+                             windows.mainWindow, save);
         } else {
             save();
         }
     }
     if (parser.isSet(open)) {
         const QString path = parser.value(open);
-        QTimer::singleShot(0, windows.QX, [&workbench, path] { workbench.openTarget(path); });
+        QTimer::singleShot(0, windows.mainWindow,
+                           [&workbench, path] { workbench.openTarget(path); });
     }
     return QApplication::exec();
 }

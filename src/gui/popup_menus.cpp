@@ -8,7 +8,8 @@
 
 #include "edit/table_commands.hpp"
 #include "icons.hpp"
-#include "tqx.hpp"
+#include "main_window.hpp"
+#include "view_selection.hpp"
 
 namespace varnelle::gui {
 
@@ -28,147 +29,171 @@ bool hasVisibleItem(const QMenu* menu) {
     return false;
 }
 
+QMenu* menu(QWidget* parent, const char* name) {
+    auto* m = new QMenu(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
 }  // namespace
 
-PopupMenus::PopupMenus(TQX& qx) : QObject(&qx), qx_(qx) {
+PopupMenus::PopupMenus(MainWindow& window, QTableView& asciiView, QTableView& unicodeView,
+                       QTableView& fontView)
+    : QObject(&window),
+      window_(window),
+      asciiView_(asciiView),
+      unicodeView_(unicodeView),
+      fontView_(fontView),
+      asciiMenu_(menu(&window, "PopupMenu1")),
+      unicodeMenu_(menu(&window, "PopupMenu3")),
+      fontMenu_(menu(&window, "PopupMenu2")) {
     setObjectName(QStringLiteral("PopupMenus"));
     buildAsciiMenu();
     buildUnicodeMenu();
     buildFontMenu();
-    connectContextMenu(qx_.ListView1, qx_.PopupMenu1, &PopupMenus::PopupMenu1Popup);
-    connectContextMenu(qx_.ListView2, qx_.PopupMenu3, &PopupMenus::PopupMenu3Popup);
-    connectContextMenu(qx_.ListView3, qx_.PopupMenu2, &PopupMenus::PopupMenu2Popup);
+    connectContextMenu(asciiView_, asciiMenu_, &PopupMenus::prepareAsciiMenu);
+    connectContextMenu(unicodeView_, unicodeMenu_, &PopupMenus::prepareUnicodeMenu);
+    connectContextMenu(fontView_, fontMenu_, &PopupMenus::prepareFontMenu);
 }
 
 void PopupMenus::buildAsciiMenu() {
-    QMenu* m = qx_.PopupMenu1;
-    N13 = item(m, "N13", QStringLiteral("从列表删除该字串"), IconRole::Delete);
-    N16 = item(m, "N16", QStringLiteral("取消对字串的汉化"), IconRole::Cancel);
+    QMenu* m = asciiMenu_;
+    QAction* remove = item(m, "N13", QStringLiteral("从列表删除该字串"), IconRole::Delete);
+    QAction* revert = item(m, "N16", QStringLiteral("取消对字串的汉化"), IconRole::Cancel);
     m->addSeparator();
-    N14 = item(m, "N14", QStringLiteral("去除加减字标志"), IconRole::LengthFlag);
+    QAction* clearFlag = item(m, "N14", QStringLiteral("去除加减字标志"), IconRole::LengthFlag);
 
-    AsciiTableModel& model = qx_.asciiModel();
-    connect(N13, &QAction::triggered, this, [this, &model] {
-        if (qx_.editingLocked()) return;
+    AsciiTableModel& model = window_.asciiModel();
+    connect(remove, &QAction::triggered, this, [this, &model] {
+        if (window_.editingLocked()) return;
         // The information page keeps the numbers of the row last shown.
-        model.resetAround([](AsciiTable& t) { deleteSelectedRows(t); });
+        const auto rows = selectedRows(asciiView_);
+        model.resetAround([&rows](AsciiTable& t) { deleteRows(t, rows); });
     });
-    connect(N16, &QAction::triggered, this, [this, &model] {
-        if (qx_.editingLocked()) return;
-        runCommand(model.table(), AsciiCommand::RevertTranslation);
+    connect(revert, &QAction::triggered, this, [this, &model] {
+        if (window_.editingLocked()) return;
+        runCommand(model.table(), selectedRows(asciiView_), AsciiCommand::RevertTranslation);
         model.allRowsChanged();
-        qx_.fillStringInfo();  // shows the restored lengths
+        window_.showStringInfo();  // shows the restored lengths
     });
-    connect(N14, &QAction::triggered, this, [this, &model] {
-        if (qx_.editingLocked()) return;
-        runCommand(model.table(), AsciiCommand::ClearFlag);
+    connect(clearFlag, &QAction::triggered, this, [this, &model] {
+        if (window_.editingLocked()) return;
+        runCommand(model.table(), selectedRows(asciiView_), AsciiCommand::ClearFlag);
         model.allRowsChanged();
     });
 }
 
 void PopupMenus::buildUnicodeMenu() {
-    QMenu* m = qx_.PopupMenu3;
-    MenuItem1 = item(m, "MenuItem1", QStringLiteral("从列表删除该字串"), IconRole::Delete);
-    MenuItem2 = item(m, "MenuItem2", QStringLiteral("取消对字串的汉化"), IconRole::Cancel);
+    QMenu* m = unicodeMenu_;
+    deleteUnicodeRows_ = item(m, "MenuItem1", QStringLiteral("从列表删除该字串"), IconRole::Delete);
+    revertUnicodeRows_ = item(m, "MenuItem2", QStringLiteral("取消对字串的汉化"), IconRole::Cancel);
     m->addSeparator();
-    N34 = item(m, "N34", QStringLiteral("还原字串长度标志"), IconRole::LengthFlag);
-    N33 = item(m, "N33", QStringLiteral("修改长度标识（单字节计数）"), IconRole::LengthFlag);
-    N35 = item(m, "N35", QStringLiteral("修改长度标识（双字节计数）"), IconRole::LengthFlag);
+    QAction* keepPrefix = item(m, "N34", QStringLiteral("还原字串长度标志"), IconRole::LengthFlag);
+    QAction* inBytes =
+        item(m, "N33", QStringLiteral("修改长度标识（单字节计数）"), IconRole::LengthFlag);
+    QAction* inUnits =
+        item(m, "N35", QStringLiteral("修改长度标识（双字节计数）"), IconRole::LengthFlag);
 
-    UnicodeTableModel& model = qx_.unicodeModel();
-    connect(MenuItem1, &QAction::triggered, this, [this, &model] {
-        if (qx_.editingLocked()) return;
-        model.resetAround([](UnicodeTable& t) { deleteSelectedRows(t); });
+    UnicodeTableModel& model = window_.unicodeModel();
+    connect(deleteUnicodeRows_, &QAction::triggered, this, [this, &model] {
+        if (window_.editingLocked()) return;
+        const auto rows = selectedRows(unicodeView_);
+        model.resetAround([&rows](UnicodeTable& t) { deleteRows(t, rows); });
     });
     const std::array<std::pair<QAction*, UnicodeCommand>, 4> commands = {
-        {{MenuItem2, UnicodeCommand::RevertTranslation},
-         {N34, UnicodeCommand::KeepLengthPrefix},
-         {N33, UnicodeCommand::SetLengthInBytes},
-         {N35, UnicodeCommand::SetLengthInUnits}}};
+        {{revertUnicodeRows_, UnicodeCommand::RevertTranslation},
+         {keepPrefix, UnicodeCommand::KeepLengthPrefix},
+         {inBytes, UnicodeCommand::SetLengthInBytes},
+         {inUnits, UnicodeCommand::SetLengthInUnits}}};
     for (const auto& [action, command] : commands) {
         connect(action, &QAction::triggered, this, [this, &model, command] {
-            if (qx_.editingLocked()) return;
-            runCommand(model.table(), command);
+            if (window_.editingLocked()) return;
+            runCommand(model.table(), selectedRows(unicodeView_), command);
             model.allRowsChanged();
         });
     }
 }
 
 void PopupMenus::buildFontMenu() {
-    QMenu* m = qx_.PopupMenu2;
-    N17 = item(m, "N17", QStringLiteral("常规"));
-    N18 = item(m, "N18", QStringLiteral("斜体"));
-    N26 = item(m, "N26", QStringLiteral("下划线"));
-    N27 = item(m, "N27", QStringLiteral("斜体+下划线"));
-    N28 = item(m, "N28", QStringLiteral("删除线"));
-    N29 = item(m, "N29", QStringLiteral("斜体+删除线"));
-    N30 = item(m, "N30", QStringLiteral("下划线+删除线"));
-    N31 = item(m, "N31", QStringLiteral("斜体+下划线+删除线"));
+    QMenu* m = fontMenu_;
+    // The eight styles in the engine's order, then the three sizes.
+    QAction* styles[] = {item(m, "N17", QStringLiteral("常规")),
+                         item(m, "N18", QStringLiteral("斜体")),
+                         item(m, "N26", QStringLiteral("下划线")),
+                         item(m, "N27", QStringLiteral("斜体+下划线")),
+                         item(m, "N28", QStringLiteral("删除线")),
+                         item(m, "N29", QStringLiteral("斜体+删除线")),
+                         item(m, "N30", QStringLiteral("下划线+删除线")),
+                         item(m, "N31", QStringLiteral("斜体+下划线+删除线"))};
     m->addSeparator();
-    N23 = item(m, "N23", QStringLiteral("修改为8号字"));
-    N24 = item(m, "N24", QStringLiteral("修改为9号字"));
-    N25 = item(m, "N25", QStringLiteral("修改为10号字"));
+    QAction* sizes[] = {item(m, "N23", QStringLiteral("修改为8号字")),
+                        item(m, "N24", QStringLiteral("修改为9号字")),
+                        item(m, "N25", QStringLiteral("修改为10号字"))};
+    const std::array<std::pair<QAction*, FontCommand>, 11> commands = {{
+        {styles[0], FontCommand::StyleRegular},
+        {styles[1], FontCommand::StyleItalic},
+        {styles[2], FontCommand::StyleUnderline},
+        {styles[3], FontCommand::StyleItalicUnderline},
+        {styles[4], FontCommand::StyleStrikeout},
+        {styles[5], FontCommand::StyleItalicStrikeout},
+        {styles[6], FontCommand::StyleUnderlineStrikeout},
+        {styles[7], FontCommand::StyleItalicUnderlineStrikeout},
+        {sizes[0], FontCommand::Size8},
+        {sizes[1], FontCommand::Size9},
+        {sizes[2], FontCommand::Size10},
+    }};
     m->addSeparator();
-    N21 = item(m, "N21", QStringLiteral("是否修改字型"));
-    N22 = item(m, "N22", QStringLiteral("是否修改字号"));
+    QAction* toggleStyle = item(m, "N21", QStringLiteral("是否修改字型"));
+    QAction* toggleSize = item(m, "N22", QStringLiteral("是否修改字号"));
 
-    FontTableModel& model = qx_.fontModel();
-    const std::array<std::pair<QAction*, FontCommand>, 11> commands = {{{N17, FontCommand::StyleRegular},
-                                                                        {N18, FontCommand::StyleItalic},
-                                                                        {N26, FontCommand::StyleUnderline},
-                                                                        {N27, FontCommand::StyleItalicUnderline},
-                                                                        {N28, FontCommand::StyleStrikeout},
-                                                                        {N29, FontCommand::StyleItalicStrikeout},
-                                                                        {N30, FontCommand::StyleUnderlineStrikeout},
-                                                                        {N31, FontCommand::StyleItalicUnderlineStrikeout},
-                                                                        {N23, FontCommand::Size8},
-                                                                        {N24, FontCommand::Size9},
-                                                                        {N25, FontCommand::Size10}}};
+    FontTableModel& model = window_.fontModel();
     for (const auto& [action, command] : commands) {
         connect(action, &QAction::triggered, this, [this, &model, command] {
-            if (qx_.editingLocked()) return;
-            runCommand(model.table(), command);
+            if (window_.editingLocked()) return;
+            runCommand(model.table(), selectedRows(fontView_), command);
             model.allRowsChanged();
         });
     }
     // The two switches act on the current row only.
-    const auto toggle = [this, &model](void (*rule)(FontTable&)) {
-        if (qx_.editingLocked()) return;
-        const auto current = model.table().currentIndex();
-        rule(model.table());
-        if (current >= 0) model.rowsChanged(static_cast<int>(current), static_cast<int>(current));
+    const auto toggle = [this, &model](void (*rule)(FontEntry&)) {
+        if (window_.editingLocked()) return;
+        const auto current = currentRow(fontView_);
+        if (!current) return;
+        rule(model.table().at(*current));
+        model.rowsChanged(static_cast<int>(*current), static_cast<int>(*current));
     };
-    connect(N21, &QAction::triggered, this, [toggle] { toggle(&toggleChangeStyle); });
-    connect(N22, &QAction::triggered, this, [toggle] { toggle(&toggleChangeSize); });
+    connect(toggleStyle, &QAction::triggered, this, [toggle] { toggle(&toggleChangeStyle); });
+    connect(toggleSize, &QAction::triggered, this, [toggle] { toggle(&toggleChangeSize); });
 }
 
-void PopupMenus::connectContextMenu(QTableView* view, QMenu* menu, bool (PopupMenus::*prepare)()) {
-    connect(view, &QWidget::customContextMenuRequested, this,
-            [this, view, menu, prepare](const QPoint& pos) {
-                if ((this->*prepare)()) menu->popup(view->viewport()->mapToGlobal(pos));
+void PopupMenus::connectContextMenu(QTableView& view, QMenu* menu, bool (PopupMenus::*prepare)()) {
+    connect(&view, &QWidget::customContextMenuRequested, this,
+            [this, &view, menu, prepare](const QPoint& pos) {
+                if ((this->*prepare)()) menu->popup(view.viewport()->mapToGlobal(pos));
             });
 }
 
-bool PopupMenus::PopupMenu1Popup() {
-    for (QAction* a : qx_.PopupMenu1->actions()) a->setVisible(true);
-    return hasVisibleItem(qx_.PopupMenu1);
+bool PopupMenus::prepareAsciiMenu() {
+    for (QAction* a : asciiMenu_->actions()) a->setVisible(true);
+    return hasVisibleItem(asciiMenu_);
 }
 
-bool PopupMenus::PopupMenu3Popup() {
-    const bool rowItems = rowItemsVisible(qx_.unicodeModel().table());
-    MenuItem1->setVisible(rowItems);
-    MenuItem2->setVisible(rowItems);
-    return hasVisibleItem(qx_.PopupMenu3);
+bool PopupMenus::prepareUnicodeMenu() {
+    // The length items stay without a selection; they then change nothing.
+    const bool anySelected = currentRow(unicodeView_).has_value();
+    deleteUnicodeRows_->setVisible(anySelected);
+    revertUnicodeRows_->setVisible(anySelected);
+    return hasVisibleItem(unicodeMenu_);
 }
 
-bool PopupMenus::PopupMenu2Popup() {
-    const bool visible = fontMenuVisible(qx_.fontModel().table());
-    for (QAction* a : qx_.PopupMenu2->actions()) a->setVisible(visible);
-    return hasVisibleItem(qx_.PopupMenu2);
+bool PopupMenus::prepareFontMenu() {
+    const bool anySelected = currentRow(fontView_).has_value();
+    for (QAction* a : fontMenu_->actions()) a->setVisible(anySelected);
+    return hasVisibleItem(fontMenu_);
 }
 
 void PopupMenus::setCommandsEnabled(bool on) {
-    for (QMenu* m : {qx_.PopupMenu1, qx_.PopupMenu3, qx_.PopupMenu2}) {
+    for (QMenu* m : {asciiMenu_, unicodeMenu_, fontMenu_}) {
         for (QAction* a : m->actions()) {
             if (!a->isSeparator()) a->setEnabled(on);
         }

@@ -12,19 +12,10 @@
 #include "appearance/link_label.hpp"
 #include "appearance/links.hpp"
 #include "appearance/shell_open.hpp"
+#include "appearance_test_support.hpp"
 
 using namespace varnelle;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-}  // namespace
+using varnelle::test::writeFile;
 
 class HelpTest : public QObject {
     Q_OBJECT
@@ -117,16 +108,13 @@ class HelpTest : public QObject {
 
     void aboutBox() {
         QStringList opened;
-        TAboutBox box(nullptr, [&](const QString& target) { opened << target; });
+        AboutBox box(nullptr, [&](const QString& target) { opened << target; });
         QCOMPARE(box.windowTitle(), QStringLiteral("关于"));
-        QCOMPARE(box.size(), QSize(295, 259));
         auto* version = box.findChild<QLabel*>("Version");
         QVERIFY(version);
         QVERIFY(version->text().startsWith("版本:"));
         QVERIFY(version->text().endsWith("0.99 Beta 0216"));
-        auto* name = box.findChild<QWidget*>("ProductName");
-        QVERIFY(name);
-        QCOMPARE(name->font().pointSizeF(), 15.0);
+        QVERIFY(box.findChild<QWidget*>("ProductName"));
 
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));

@@ -219,7 +219,7 @@ QImage shot(const QString& caption) {
     auto window = mainWindow();
     auto dialog = editorDialog();
     auto menu = popupMenu();
-    TAboutBox about(nullptr, [](const QString&) {});
+    AboutBox about(nullptr, [](const QString&) {});
     const QPixmap w = window->grab();
     const QPixmap d = dialog->grab();
     const QPixmap m = menu->grab();

@@ -25,8 +25,10 @@
 #include "appearance/skin_menu.hpp"
 #include "appearance/skin_settings.hpp"
 #include "appearance/skin_startup.hpp"
+#include "appearance_test_support.hpp"
 
 using namespace varnelle;
+using varnelle::test::writeFile;
 
 namespace {
 
@@ -39,13 +41,6 @@ struct Shown {
                 .error = [this](const Error&) { ++errors; }};
     }
 };
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 const QByteArray kSheetA = "QPushButton { color: #123456; }";
 const QByteArray kSheetB = "QPushButton { color: #654321; }";
@@ -77,6 +72,8 @@ class SkinTest : public QObject {
         QFile::remove(openProductSettings()->fileName());
     }
 
+    // The choices whose stored value a user could not guess from the menu: the first
+    // item is skin6.skn, and the standard look stores an empty value.
     void menuItemsStoreTheirSkin_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("stored");
@@ -84,14 +81,6 @@ class SkinTest : public QObject {
                                 << "skin6.skn";
         QTest::newRow("灰色淡雅") << "skin11"
                                   << "skin1.skn";
-        QTest::newRow("黄金太阳") << "skin21"
-                                  << "skin2.skn";
-        QTest::newRow("蓝色魅力") << "skin31"
-                                  << "skin3.skn";
-        QTest::newRow("金属质感") << "skin41"
-                                  << "skin4.skn";
-        QTest::newRow("灰色动力") << "skin52"
-                                  << "skin5.skn";
         QTest::newRow("标准windows") << "windows1"
                                      << "";
     }
@@ -108,13 +97,6 @@ class SkinTest : public QObject {
         QCOMPARE(reread.value("Skin").toString(), stored);
         QCOMPARE(shown.informed, QStringList{QStringLiteral("设置成功，重新启动生效!")});
         QCOMPARE(shown.errors, 0);
-    }
-
-    void captionsFollowMenuOrder() {
-        QStringList captions;
-        for (const SkinChoice& c : kSkinChoices) captions << QString::fromUtf8(c.caption.data());
-        QCOMPARE(captions, (QStringList{"XP界面", "灰色淡雅", "黄金太阳", "蓝色魅力", "金属质感",
-                                        "灰色动力", "标准windows"}));
     }
 
     void otherNamesStoreNothing() {

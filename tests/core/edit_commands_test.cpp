@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "edit/balance.hpp"
 #include "edit/table_commands.hpp"
 #include "tables/cells.hpp"
@@ -8,7 +10,13 @@
 namespace varnelle {
 namespace {
 
-std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
+std::string gbk(std::string_view utf8) {
+    return *CodePage::fromUtf8(utf8);
+}
+
+// The rows a command is run on, as a view's selection names them.
+template <std::size_t... I>
+constexpr std::array<std::size_t, sizeof...(I)> kRows = {I...};
 
 AsciiEntry fresh(std::uint64_t offset, std::string text, std::uint32_t block = 1) {
     AsciiEntry r;
@@ -36,24 +44,20 @@ TEST(AsciiCommands, CancelRestoresAFreshRowAndRemoveFlagKeepsTheText) {
     c.currentLength = 6;
     c.flag = LengthFlag::grow(4);
 
-    t.setSelected(0, true);
-    runCommand(t, AsciiCommand::RevertTranslation);
+    runCommand(t, kRows<0>, AsciiCommand::RevertTranslation);
     EXPECT_EQ(t.at(0), scanned.at(0));
 
-    t.selectOnly(2);
-    runCommand(t, AsciiCommand::ClearFlag);
+    runCommand(t, kRows<2>, AsciiCommand::ClearFlag);
     EXPECT_EQ(t.at(2).flag.text(), "*");
     EXPECT_EQ(t.at(2).currentLength, 6u);
     EXPECT_EQ(t.at(2).translation, gbk("确定吧"));
 
-    t.clearSelection();
     const AsciiTable before = t;
-    runCommand(t, AsciiCommand::RevertTranslation);  // nothing selected: nothing changes
+    runCommand(t, {}, AsciiCommand::RevertTranslation);        // no row named: nothing changes
+    runCommand(t, kRows<7>, AsciiCommand::RevertTranslation);  // past the end: ignored
     EXPECT_EQ(t.rows()[2], before.rows()[2]);
 
-    t.setSelected(0, true);
-    t.setSelected(2, true);
-    EXPECT_EQ(deleteSelectedRows(t), 2u);
+    EXPECT_EQ(deleteRows(t, kRows<0, 2>), 2u);
     ASSERT_EQ(t.count(), 1u);
     EXPECT_EQ(t.at(0).offset, 20u);
 }
@@ -61,32 +65,28 @@ TEST(AsciiCommands, CancelRestoresAFreshRowAndRemoveFlagKeepsTheText) {
 TEST(UnicodeCommands, LengthValuesAreFixedWhenTheCommandRuns) {
     UnicodeTable t;
     t.append(UnicodeEntry{.offset = 8, .original = "Hello", .translation = gbk("你好")});
-    t.selectOnly(0);
-    runCommand(t, UnicodeCommand::SetLengthInBytes);
+    runCommand(t, kRows<0>, UnicodeCommand::SetLengthInBytes);
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "4");
-    runCommand(t, UnicodeCommand::SetLengthInUnits);
+    runCommand(t, kRows<0>, UnicodeCommand::SetLengthInUnits);
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "2");
     t.at(0).translation = gbk("你好世界");  // a later edit does not update it
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "2");
-    runCommand(t, UnicodeCommand::SetLengthInBytes);
-    runCommand(t, UnicodeCommand::RevertTranslation);  // cancel keeps the length value
+    runCommand(t, kRows<0>, UnicodeCommand::SetLengthInBytes);
+    runCommand(t, kRows<0>, UnicodeCommand::RevertTranslation);  // cancel keeps the length value
     EXPECT_EQ(t.at(0).translation, "Hello");
     EXPECT_EQ(t.at(0).fill, FillCode::Zero);
     EXPECT_EQ(t.at(0).status, RowStatus::Untranslated);
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "8");
-    runCommand(t, UnicodeCommand::KeepLengthPrefix);
+    runCommand(t, kRows<0>, UnicodeCommand::KeepLengthPrefix);
     EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "*");
 }
 
-TEST(FontCommands, StylesAndSizesOnTheSelectionSwitchesOnTheCurrentRowOnly) {
+TEST(FontCommands, StylesAndSizesOnTheNamedRowsSwitchesOnOneRow) {
     FontTable t;
     for (int i = 0; i < 4; ++i) t.append(FontEntry{.offset = static_cast<std::uint64_t>(10 * i)});
-    EXPECT_FALSE(fontMenuVisible(t));
-    for (int i : {1, 2, 3}) t.setSelected(i, true);
-    EXPECT_TRUE(fontMenuVisible(t));
 
-    runCommand(t, FontCommand::Size8);
-    runCommand(t, FontCommand::StyleItalicUnderline);
+    runCommand(t, kRows<1, 2, 3>, FontCommand::Size8);
+    runCommand(t, kRows<1, 2, 3>, FontCommand::StyleItalicUnderline);
     for (int i : {1, 2, 3}) {
         EXPECT_EQ(cellText(t.at(i), FontColumn::NewSize), "8");
         EXPECT_EQ(cellText(t.at(i), FontColumn::ChangeSize), "Y");
@@ -95,17 +95,21 @@ TEST(FontCommands, StylesAndSizesOnTheSelectionSwitchesOnTheCurrentRowOnly) {
     }
     EXPECT_EQ(t.at(0), FontEntry{.offset = 0});
 
-    toggleChangeStyle(t);
-    toggleChangeSize(t);
+    toggleChangeStyle(t.at(1));
+    toggleChangeSize(t.at(1));
     EXPECT_FALSE(t.at(1).changeStyle);
     EXPECT_FALSE(t.at(1).changeSize);
     EXPECT_TRUE(t.at(2).changeStyle);
-    toggleChangeStyle(t);
+    toggleChangeStyle(t.at(1));
     EXPECT_TRUE(t.at(1).changeStyle);
 
     const std::pair<FontCommand, const char*> styles[] = {
-        {FontCommand::StyleRegular, "常规(00)"},   {FontCommand::StyleItalic, "斜体(02)"},       {FontCommand::StyleUnderline, "下划线(04)"},
-        {FontCommand::StyleStrikeout, "删除线(08)"}, {FontCommand::StyleItalicStrikeout, "斜体+删除线(10)"}, {FontCommand::StyleUnderlineStrikeout, "下划线+删除线(12)"},
+        {FontCommand::StyleRegular, "常规(00)"},
+        {FontCommand::StyleItalic, "斜体(02)"},
+        {FontCommand::StyleUnderline, "下划线(04)"},
+        {FontCommand::StyleStrikeout, "删除线(08)"},
+        {FontCommand::StyleItalicStrikeout, "斜体+删除线(10)"},
+        {FontCommand::StyleUnderlineStrikeout, "下划线+删除线(12)"},
         {FontCommand::StyleItalicUnderlineStrikeout, "斜体+下划线+删除线(14)"}};
     for (auto [cmd, name] : styles) {
         FontEntry row;
@@ -136,7 +140,8 @@ TEST(Balance, GlobalCheckAndPerBlockList) {
         // Bytes cannot move across blocks: each block balances on its own.
         {{flagged(1, "+2"), flagged(2, "-2")}, false, {{1, 2, 0}, {2, 0, 2}}},
         // A block that comes back after another one gets a line per run of rows.
-        {{flagged(1, "+1"), flagged(2, "*"), flagged(1, "-1"), flagged(3, "*")}, true,
+        {{flagged(1, "+1"), flagged(2, "*"), flagged(1, "-1"), flagged(3, "*")},
+         true,
          {{1, 1, 0}, {2, 0, 0}, {1, 0, 1}, {3, 0, 0}}},
     };
     for (const auto& c : cases) {

@@ -8,8 +8,12 @@ using namespace varnelle;
 
 namespace {
 
-std::string u8(const std::string& gbk) { return CodePage::toUtf8(gbk).value(); }
-std::string gbk(std::string_view utf8) { return CodePage::fromUtf8(utf8).value(); }
+std::string u8(const std::string& gbk) {
+    return CodePage::toUtf8(gbk).value();
+}
+std::string gbk(std::string_view utf8) {
+    return CodePage::fromUtf8(utf8).value();
+}
 
 }  // namespace
 
@@ -41,12 +45,19 @@ TEST(LengthFlag, ReadsAndRendersTheThreeKinds) {
 }
 
 TEST(Cells, FreshRowsRenderAsTheTablesShowThem) {
-    AsciiEntry a{.offset = 1234, .original = "Cancel", .translation = gbk("取消"), .controlName = "Command2",
-                 .block = 3, .originalLength = 6, .currentLength = 4, .fill = FillCode::Space,
+    AsciiEntry a{.offset = 1234,
+                 .original = "Cancel",
+                 .translation = gbk("取消"),
+                 .controlName = "Command2",
+                 .block = 3,
+                 .originalLength = 6,
+                 .currentLength = 4,
+                 .fill = FillCode::Space,
                  .flag = LengthFlag::giveUp(2)};
     std::vector<std::string> cells;
     for (int c = 0; c < 9; ++c) cells.push_back(u8(cellText(a, static_cast<AsciiColumn>(c))));
-    EXPECT_EQ(cells, (std::vector<std::string>{"1234", "Cancel", "取消", "Command2", "3", "6", "4", "32", "-2"}));
+    EXPECT_EQ(cells, (std::vector<std::string>{"1234", "Cancel", "取消", "Command2", "3", "6", "4",
+                                               "32", "-2"}));
 
     UnicodeEntry u{.offset = 500, .original = "Hello", .translation = "Hello"};
     EXPECT_EQ(cellText(u, UnicodeColumn::Fill), "00");
@@ -63,17 +74,24 @@ TEST(Cells, FreshRowsRenderAsTheTablesShowThem) {
 }
 
 TEST(Cells, StyleNamesRoundTripAndUnknownBytesAreEmpty) {
-    const char* names[] = {"常规(00)", "斜体(02)", "下划线(04)", "斜体+下划线(06)",
-                           "删除线(08)", "斜体+删除线(10)", "下划线+删除线(12)", "斜体+下划线+删除线(14)"};
+    const char* names[] = {
+        "常规(00)",   "斜体(02)",        "下划线(04)",        "斜体+下划线(06)",
+        "删除线(08)", "斜体+删除线(10)", "下划线+删除线(12)", "斜体+下划线+删除线(14)"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(fontStyleNameUtf8(fontStyleFromByte(static_cast<std::uint8_t>(2 * i))), names[i]);
-        EXPECT_EQ(parseFontStyle(gbk(names[i])).value(), FontStyle{static_cast<std::uint8_t>(2 * i)});
+        EXPECT_EQ(parseFontStyle(gbk(names[i])).value(),
+                  FontStyle{static_cast<std::uint8_t>(2 * i)});
     }
-    for (std::uint8_t b : {1, 3, 15, 16, 255}) EXPECT_FALSE(fontStyleFromByte(b).has_value()) << int(b);
+    for (std::uint8_t b : {1, 3, 15, 16, 255})
+        EXPECT_FALSE(fontStyleFromByte(b).has_value()) << int(b);
 }
 
 TEST(Cells, SetCellRefusesImpossibleTextsAndKeepsTheRow) {
-    AsciiEntry a{.offset = 10, .original = "OK", .translation = "OK", .originalLength = 2, .currentLength = 2};
+    AsciiEntry a{.offset = 10,
+                 .original = "OK",
+                 .translation = "OK",
+                 .originalLength = 2,
+                 .currentLength = 2};
     const AsciiEntry before = a;
     EXPECT_FALSE(setCell(a, AsciiColumn::Flag, "-0").has_value());
     EXPECT_FALSE(setCell(a, AsciiColumn::Offset, "12a").has_value());
@@ -95,26 +113,16 @@ TEST(Cells, SetCellRefusesImpossibleTextsAndKeepsTheRow) {
     EXPECT_EQ(u.prefixLength, 4u);
 }
 
-TEST(EntryTable, CurrentRowSelectionAndDeletion) {
+TEST(EntryTable, RemovesTheNamedRowsAndKeepsTheOthersInOrder) {
     AsciiTable t;
-    EXPECT_EQ(t.currentIndex(), -1);
-    EXPECT_EQ(t.current(), nullptr);
     for (int i = 0; i < 6; ++i) t.append(AsciiEntry{.offset = static_cast<std::uint64_t>(i)});
-    t.setSelected(4, true);
-    t.setSelected(1, true);
-    t.setSelected(2, true);
-    EXPECT_EQ(t.currentIndex(), 1);  // the first selected row, not the last one chosen
-    EXPECT_EQ(t.current()->offset, 1u);
-
-    std::vector<std::uint64_t> visited;
-    t.forEachSelected([&](AsciiEntry& r) { visited.push_back(r.offset); });
-    EXPECT_EQ(visited, (std::vector<std::uint64_t>{1, 2, 4}));
-
-    EXPECT_EQ(t.deleteSelected(), 3u);
+    // Any order, a repeat and an index past the end.
+    const std::vector<std::size_t> rows = {4, 1, 2, 4, 9};
+    EXPECT_EQ(t.removeRows(rows), 3u);
     std::vector<std::uint64_t> left;
     for (const auto& r : t.rows()) left.push_back(r.offset);
     EXPECT_EQ(left, (std::vector<std::uint64_t>{0, 3, 5}));
-    EXPECT_EQ(t.currentIndex(), -1);
+    EXPECT_EQ(t.removeRows({}), 0u);
 
     t.append(AsciiEntry{.offset = 9});
     EXPECT_EQ(t.at(3).offset, 9u);  // appending never inserts in the middle

@@ -1,14 +1,17 @@
 // The main window's appearance commands reach the appearance library: skin choices are
 // stored and confirmed, help, tutorial and links open what they should, and the about
-// box is the finished one.
+// command shows the about box.
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include "appearance/about_box.hpp"
+#include "appearance/skin_choice.hpp"
 #include "gui_test_support.hpp"
-#include "tabout_box.hpp"
+#include "qt_text.hpp"
 
 using namespace varnelle::gui;
 using namespace varnelle::gui::test;
@@ -16,33 +19,51 @@ using namespace varnelle::gui::test;
 class AppearanceWiringTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void skinChoiceIsStoredAndConfirmed() {
         Bench b;
-        auto* item = b.w.QX->findChild<QAction*>(QStringLiteral("skin51"));
+        auto* item = b.w.mainWindow->findChild<QAction*>(QStringLiteral("skin51"));
         QVERIFY(item);
         item->trigger();
         QCOMPARE(b.ui.shown.size(), std::size_t{1});
         QCOMPARE(b.ui.shown.back().text, QStringLiteral("设置成功，重新启动生效!"));
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Varnelle"));
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("Varnelle"));
         QCOMPARE(settings.value(QStringLiteral("Skin")).toString(), QStringLiteral("skin6.skn"));
 
-        b.w.QX->findChild<QAction*>(QStringLiteral("windows1"))->trigger();
+        b.w.mainWindow->findChild<QAction*>(QStringLiteral("windows1"))->trigger();
         settings.sync();
         QCOMPARE(settings.value(QStringLiteral("Skin")).toString(), QString());
+    }
+
+    // The menu is built in the main window, the choices live in the appearance library:
+    // every item must be a choice, in the same order, with the same caption.
+    void skinMenuOffersEveryChoiceInOrder() {
+        Bench b;
+        QStringList items, captions, expectedItems, expectedCaptions;
+        for (const QAction* a : child<QMenu>(b.w.mainWindow, "N9")->actions()) {
+            items << a->objectName();
+            captions << a->text();
+        }
+        for (const varnelle::SkinChoice& c : varnelle::kSkinChoices) {
+            expectedItems << fromUtf8(c.item);
+            expectedCaptions << fromUtf8(c.caption);
+        }
+        QCOMPARE(items, expectedItems);
+        QCOMPARE(captions, expectedCaptions);
     }
 
     void helpTutorialAndLinksOpenTheirTargets() {
         Bench b;
         QStringList opened;
-        b.w.QX->shellOpen = [&opened](const QString& target) {
+        b.w.mainWindow->shellOpen = [&opened](const QString& target) {
             opened << target;
             return true;
         };
-        b.w.QX->findChild<QAction*>(QStringLiteral("N11"))->trigger();
-        b.w.QX->BitBtn5Click();
+        b.w.mainWindow->findChild<QAction*>(QStringLiteral("N11"))->trigger();
+        b.w.mainWindow->showTutorial();
         for (const char* name : {"Label19", "Label16", "Label17", "Label20"}) {
-            auto* label = b.w.QX->findChild<QLabel*>(QString::fromLatin1(name));
+            auto* label = b.w.mainWindow->findChild<QLabel*>(QString::fromLatin1(name));
             QVERIFY2(label, name);
             QTest::mouseClick(label, Qt::LeftButton);
         }
@@ -51,18 +72,24 @@ private slots:
         QVERIFY2(opened[0].startsWith(folder) && (opened[0].endsWith(QStringLiteral("Help.chm")) ||
                                                   opened[0].endsWith(QStringLiteral("index.html"))),
                  qPrintable(opened[0]));
-        QVERIFY2(opened[1].endsWith(QStringLiteral("tutorial.html")) || opened[1].endsWith(QStringLiteral("Help.chm")),
+        QVERIFY2(opened[1].endsWith(QStringLiteral("tutorial.html")) ||
+                     opened[1].endsWith(QStringLiteral("Help.chm")),
                  qPrintable(opened[1]));
-        QCOMPARE(opened[2], opened[0]);  // Label19 is the help command
+        QCOMPARE(opened[2], opened[0]);  // the newcomer guide's first link is the help command
         QVERIFY(opened[3].startsWith(QStringLiteral("https://")));
         QVERIFY(opened[4].startsWith(QStringLiteral("mailto:")));
         QVERIFY(opened[5].startsWith(QStringLiteral("https://")));
     }
 
-    void aboutBoxIsTheFinishedOne() {
+    void aboutCommandShowsTheAboutBox() {
         Bench b;
-        QCOMPARE(b.w.AboutBox->windowTitle(), QStringLiteral("关于"));
-        QVERIFY(dynamic_cast<varnelle::TAboutBox*>(b.w.AboutBox) != nullptr);
+        bool shown = false;
+        QTimer::singleShot(0, b.w.aboutBox, [&] {
+            shown = b.w.aboutBox->isVisible();
+            b.w.aboutBox->accept();
+        });
+        b.w.mainWindow->findChild<QAction*>(QStringLiteral("N37"))->trigger();
+        QVERIFY(shown);
     }
 };
 

@@ -5,9 +5,9 @@
 #include <QTreeWidget>
 
 #include "../core/deep_fixture.hpp"
+#include "balance_list_dialog.hpp"
 #include "formdata/deep_scan.hpp"
 #include "gui_test_support.hpp"
-#include "tform11.hpp"
 
 using namespace varnelle::gui;
 using namespace varnelle::gui::test;
@@ -15,10 +15,10 @@ using namespace varnelle::gui::test;
 class DeepScanGuiTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void checkBoxChoosesTheDeepScanAndItsColumns() {
         Bench b;
-        auto* deep = b.w.DIG->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+        auto* deep = b.w.openDialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
         QVERIFY(deep);
         QCOMPARE(deep->text(), QStringLiteral("深度扫描（推荐）"));
         QVERIFY(!deep->isChecked());
@@ -32,26 +32,27 @@ private slots:
         b.open(target);
         QCOMPARE(b.asciiRows(), static_cast<int>(expected.ascii.size()));
         QCOMPARE(b.fontRows(), static_cast<int>(expected.fonts.size()));
-        auto* ascii = b.w.QX->findChild<QTableView*>(QStringLiteral("ListView1"));
+        auto* ascii = b.w.mainWindow->findChild<QTableView*>(QStringLiteral("ListView1"));
         QVERIFY(!ascii->isColumnHidden(9) && !ascii->isColumnHidden(10));
         QCOMPARE(ascii->model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("窗体"));
         QCOMPARE(ascii->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("属性"));
-        QCOMPARE(ascii->model()->index(0, 9).data().toString(), QString::fromStdString(expected.ascii[0].form));
+        QCOMPARE(ascii->model()->index(0, 9).data().toString(),
+                 fromCodePage(expected.ascii[0].form));
 
         // The balance list's blocks are forms, shown by name.
-        auto* form11 = b.w.Form11;
-        QVERIFY(form11->fill(b.w.QX->project().tables().ascii.rows()));
+        auto* form11 = b.w.balanceList;
+        QVERIFY(form11->fill(b.w.mainWindow->project().tables().ascii.rows()));
         auto* list = form11->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
-        QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(expected.ascii[0].form));
+        QCOMPARE(list->topLevelItem(0)->text(0), fromCodePage(expected.ascii[0].form));
 
         // The choice stays while the program runs; unchecked, the pattern scans return
         // and the extra columns go.
-        b.w.DIG->show();
+        b.w.openDialog->show();
         QVERIFY(deep->isChecked());
         deep->setChecked(false);
         b.openAgain();
         QVERIFY(ascii->isColumnHidden(9) && ascii->isColumnHidden(10));
-        QVERIFY(!b.w.QX->project().deep());
+        QVERIFY(!b.w.mainWindow->project().deep());
     }
 };
 

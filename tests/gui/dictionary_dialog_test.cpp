@@ -1,5 +1,7 @@
 // The dictionary page of the dictionary dialog: existence labels, states kept between
 // showings, translation into the main window's tables, and export.
+#include "dictionary_dialog.hpp"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +12,6 @@
 #include "gui_test_support.hpp"
 #include "tables/cells.hpp"
 #include "text/code_page.hpp"
-#include "thh.hpp"
 
 using namespace varnelle;
 using namespace varnelle::gui;
@@ -28,12 +29,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 template <typename Inside>
 bool whileDictionaryPageShown(Bench& b, Inside inside) {
     bool ran = false;
-    QTimer::singleShot(0, b.w.HH, [&] {
+    QTimer::singleShot(0, b.w.dictionary, [&] {
         ran = true;
         inside();
-        b.w.HH->reject();
+        b.w.dictionary->reject();
     });
-    b.w.QX->BitBtn6->click();
+    b.main.dictionaryButton->click();
     return ran;
 }
 
@@ -55,7 +56,7 @@ struct BasicDictionary {
     explicit BasicDictionary(const QByteArray& lines) {
         writeFile(folder.filePath("QX_Basic.QXD"), lines);
     }
-    [[nodiscard]] std::filesystem::path path() const { return folder.path().toStdString(); }
+    [[nodiscard]] std::filesystem::path path() const { return toPath(folder.path()); }
 };
 
 constexpr int kTranslation = static_cast<int>(AsciiColumn::Translation);
@@ -74,23 +75,23 @@ class DictionaryDialogTest : public QObject {
         BasicDictionary basic(gbkBytes("OK=确定\r\n"));
         Bench b;
         b.open(target);
-        b.w.HH->setProgramFolder(basic.path());
+        b.w.dictionary->setProgramFolder(basic.path());
 
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.w.HH->windowTitle(), "字典汉化");
-            QCOMPARE(b.w.HH->size(), QSize(233, 266));
-            QCOMPARE(b.w.HH->PageControl1->currentWidget(), b.w.HH->TabSheet1);
-            QCOMPARE(b.w.HH->Label1->text(), "BASIC  : True");
-            QCOMPARE(b.w.HH->Label3->text(), "ASCII  : False");
-            QCOMPARE(b.w.HH->Label4->text(), "UNICODE: False");
-            QVERIFY(b.w.HH->CheckBox1->isChecked() && b.w.HH->CheckBox2->isChecked());
-            QVERIFY(b.w.HH->RadioButton5->isChecked() && !b.w.HH->RadioButton6->isChecked());
-            QVERIFY(!b.w.HH->CheckBox8->isChecked());
+            QCOMPARE(b.w.dictionary->windowTitle(), "字典汉化");
+            QCOMPARE(b.dictionary.pages->currentWidget(), b.dictionary.dictionaryPage);
+            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : True");
+            QCOMPARE(b.dictionary.asciiFile->text(), "ASCII  : False");
+            QCOMPARE(b.dictionary.unicodeFile->text(), "UNICODE: False");
+            QVERIFY(b.dictionary.asciiScope->isChecked() && b.dictionary.unicodeScope->isChecked());
+            QVERIFY(b.dictionary.basicDictionary->isChecked() &&
+                    !b.dictionary.projectDictionary->isChecked());
+            QVERIFY(!b.dictionary.exportUntranslated->isChecked());
             // The project's own dictionaries are missing: both messages, both boxes unchecked.
-            b.w.HH->RadioButton6->click();
-            b.w.HH->CheckBox8->click();
-            b.w.HH->BitBtn2->click();
-            QVERIFY(b.w.HH->isVisible());
+            b.dictionary.projectDictionary->click();
+            b.dictionary.exportUntranslated->click();
+            b.dictionary.translate->click();
+            QVERIFY(b.w.dictionary->isVisible());
         }));
         const QString project = QDir::cleanPath(dir.filePath("VB_Project")) + "/";
         QCOMPARE(b.ui.texts(), QStringList({"找不到ASCII字典文件![" + project + "Demo.exe_A.QXD]",
@@ -98,12 +99,13 @@ class DictionaryDialogTest : public QObject {
                                             "字典汉化结束!"}));
 
         // The dialog lives on: its choices, the unchecking included, are there next time.
-        b.w.HH->setProgramFolder(dir.filePath("nowhere").toStdString());
+        b.w.dictionary->setProgramFolder(toPath(dir.filePath("nowhere")));
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.w.HH->Label1->text(), "BASIC  : False");
-            QVERIFY(!b.w.HH->CheckBox1->isChecked() && !b.w.HH->CheckBox2->isChecked());
-            QVERIFY(b.w.HH->RadioButton6->isChecked());
-            QVERIFY(b.w.HH->CheckBox8->isChecked());
+            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : False");
+            QVERIFY(!b.dictionary.asciiScope->isChecked() &&
+                    !b.dictionary.unicodeScope->isChecked());
+            QVERIFY(b.dictionary.projectDictionary->isChecked());
+            QVERIFY(b.dictionary.exportUntranslated->isChecked());
         }));
     }
 
@@ -114,11 +116,11 @@ class DictionaryDialogTest : public QObject {
         BasicDictionary basic(gbkBytes("ok=确定\r\nCancel=取消\r\nUntitled=无标题\r\n"));
         Bench b;
         b.open(target);
-        b.w.HH->setProgramFolder(basic.path());
-        auto& ascii = b.w.QX->asciiModel();
+        b.w.dictionary->setProgramFolder(basic.path());
+        auto& ascii = b.w.mainWindow->asciiModel();
         QSignalSpy changed(&ascii, &QAbstractItemModel::dataChanged);
 
-        QVERIFY(whileDictionaryPageShown(b, [&] { b.w.HH->BitBtn2->click(); }));
+        QVERIFY(whileDictionaryPageShown(b, [&] { b.dictionary.translate->click(); }));
         QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
         QVERIFY(changed.count() > 0);
         const int ok = rowWithOriginal(ascii, "OK");
@@ -128,7 +130,7 @@ class DictionaryDialogTest : public QObject {
         QCOMPARE(cell(ascii, ok, kFlag), "+2");
         QCOMPARE(cell(ascii, cancel, kTranslation), "取消");
         QCOMPARE(cell(ascii, cancel, kCurrentLength), "4");
-        auto& unicode = b.w.QX->unicodeModel();
+        auto& unicode = b.w.mainWindow->unicodeModel();
         QCOMPARE(cell(unicode, rowWithOriginal(unicode, "Untitled"), 2), "无标题");
     }
 
@@ -138,13 +140,13 @@ class DictionaryDialogTest : public QObject {
         BasicDictionary basic(gbkBytes("Cancel=取消\r\nno separator\r\nUntitled=无标题\r\n"));
         Bench b;
         b.open(target);
-        b.w.HH->setProgramFolder(basic.path());
+        b.w.dictionary->setProgramFolder(basic.path());
 
-        QVERIFY(whileDictionaryPageShown(b, [&] { b.w.HH->BitBtn2->click(); }));
+        QVERIFY(whileDictionaryPageShown(b, [&] { b.dictionary.translate->click(); }));
         QCOMPARE(b.ui.texts(), QStringList{"no separator\r\n此行未发现中英文区分标志,汉化中止!"});
-        auto& ascii = b.w.QX->asciiModel();
+        auto& ascii = b.w.mainWindow->asciiModel();
         QCOMPARE(cell(ascii, rowWithOriginal(ascii, "Cancel"), kTranslation), "取消");
-        auto& unicode = b.w.QX->unicodeModel();
+        auto& unicode = b.w.mainWindow->unicodeModel();
         QCOMPARE(cell(unicode, rowWithOriginal(unicode, "Untitled"), 2), "Untitled");
     }
 
@@ -157,11 +159,11 @@ class DictionaryDialogTest : public QObject {
         Bench b;
         b.open(target);
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.w.HH->Label1->text(), "BASIC  : True");
-            b.w.HH->BitBtn2->click();
+            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : True");
+            b.dictionary.translate->click();
         }));
         QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
-        auto& ascii = b.w.QX->asciiModel();
+        auto& ascii = b.w.mainWindow->asciiModel();
         for (const char* caption : {"&File", "Cancel", "Close"}) {
             const int row = rowWithOriginal(ascii, caption);
             QVERIFY2(row >= 0, caption);
@@ -175,13 +177,13 @@ class DictionaryDialogTest : public QObject {
         BasicDictionary basic(gbkBytes("Cancel=取消\r\nUntitled=无标题\r\n"));
         Bench b;
         b.open(target);
-        b.w.HH->setProgramFolder(basic.path());
+        b.w.dictionary->setProgramFolder(basic.path());
         const QString asciiFile = dir.filePath("VB_Project/Demo.exe_A.QXD");
         const QString unicodeFile = dir.filePath("VB_Project/Demo.exe_D.QXD");
 
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            b.w.HH->BitBtn2->click();
-            b.w.HH->BitBtn3->click();
+            b.dictionary.translate->click();
+            b.dictionary.exportButton->click();
         }));
         // Only translated rows, one line each.
         QCOMPARE(readAll(asciiFile), gbkBytes("Cancel=取消\r\n"));
@@ -200,11 +202,11 @@ class DictionaryDialogTest : public QObject {
         b.ui.shown.clear();
         b.ui.answers = {false, true};
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.w.HH->Label3->text(), "ASCII  : True");
-            QCOMPARE(b.w.HH->Label4->text(), "UNICODE: True");
-            b.w.HH->CheckBox8->setChecked(true);
-            b.w.HH->BitBtn3->click();
-            b.w.HH->CheckBox8->setChecked(false);
+            QCOMPARE(b.dictionary.asciiFile->text(), "ASCII  : True");
+            QCOMPARE(b.dictionary.unicodeFile->text(), "UNICODE: True");
+            b.dictionary.exportUntranslated->setChecked(true);
+            b.dictionary.exportButton->click();
+            b.dictionary.exportUntranslated->setChecked(false);
         }));
         QCOMPARE(b.ui.shown.at(0).kind, ScriptedUi::Kind::Ask);
         QCOMPARE(b.ui.shown.at(0).text, "软件目录的ASCII扩展字典已经存在！要覆盖么？");

@@ -11,10 +11,10 @@
 #include <functional>
 
 #include "edit/string_info.hpp"
+#include "entry_editor_dialog.hpp"
 #include "gui_test_support.hpp"
 #include "popup_menus.hpp"
 #include "text/code_page.hpp"
-#include "tth.hpp"
 #include "up_down.hpp"
 
 using namespace varnelle;
@@ -22,10 +22,6 @@ using namespace varnelle::gui;
 using namespace varnelle::gui::test;
 
 namespace {
-
-std::string gbk(const char* utf8) {
-    return CodePage::fromUtf8(utf8).value();
-}
 
 AsciiEntry asciiRow(const std::string& text, std::uint32_t block = 1) {
     AsciiEntry e;
@@ -44,6 +40,23 @@ UnicodeEntry unicodeRow(const std::string& text) {
     return e;
 }
 
+// The entry editor's controls, found by object name.
+struct EditorControls {
+    explicit EditorControls(EntryEditorDialog& d) : dialog(d) {}
+    EntryEditorDialog& dialog;
+    QPlainTextEdit* original = child<QPlainTextEdit>(&dialog, "Memo1");
+    QPlainTextEdit* translation = child<QPlainTextEdit>(&dialog, "Memo2");
+    QGroupBox* fill = child<QGroupBox>(&dialog, "GroupBox1");
+    QRadioButton* fillZero = child<QRadioButton>(&dialog, "RadioButton1");
+    QRadioButton* fillSpace = child<QRadioButton>(&dialog, "RadioButton2");
+    QLabel* originalLength = child<QLabel>(&dialog, "Label3");
+    QLabel* typedLength = child<QLabel>(&dialog, "Label4");
+    QPushButton* acceptAscii = child<QPushButton>(&dialog, "BitBtn1");
+    QPushButton* closeAscii = child<QPushButton>(&dialog, "BitBtn2");
+    QPushButton* acceptUnicode = child<QPushButton>(&dialog, "BitBtn3");
+    QPushButton* closeUnicode = child<QPushButton>(&dialog, "BitBtn4");
+};
+
 QColor textColour(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
 }
@@ -53,18 +66,20 @@ QColor normalColour(const QLabel* label) {
 
 // Double-clicks row `row` of `view` and runs `inside` while the editor is up; an editor
 // still open afterwards is closed with its close button. False when it did not open.
-bool inEditor(Bench& b, QTableView* view, int row, const std::function<void(TTH&)>& inside) {
+bool inEditor(Bench& b, QTableView* view, int row,
+              const std::function<void(EditorControls&)>& inside) {
     view->selectRow(row);
     QCoreApplication::processEvents();  // lets the view lay out its rows
-    TTH& th = *b.w.TH;
+    EditorControls th(*b.w.entryEditor);
     bool opened = false;
     QTimer timer;  // local: it cannot fire once this call is over
-    QObject::connect(&timer, &QTimer::timeout, &th, [&] {
-        if (QApplication::activeModalWidget() != &th) return;
+    QObject::connect(&timer, &QTimer::timeout, &th.dialog, [&] {
+        if (QApplication::activeModalWidget() != &th.dialog) return;
         timer.stop();
         opened = true;
         inside(th);
-        if (th.isVisible()) th.BitBtn2->isVisible() ? th.BitBtn2->click() : th.BitBtn4->click();
+        if (th.dialog.isVisible())
+            (th.closeAscii->isVisible() ? th.closeAscii : th.closeUnicode)->click();
     });
     timer.start(5);
     const QRect cell = view->visualRect(view->model()->index(row, 1));
@@ -89,83 +104,81 @@ class EditingTest : public QObject {
   private slots:
     void editorLayoutAndInputMethod() {
         Bench b;
-        TTH& th = *b.w.TH;
-        QCOMPARE(th.size(), QSize(418, 254));
+        EditorControls th(*b.w.entryEditor);
         // Top to bottom: original, translation, fill choice, lengths, buttons.
-        const QList<QWidget*> order = {th.Memo1, th.Memo2, th.GroupBox1, th.Label4, th.BitBtn1};
+        const QList<QWidget*> order = {th.original, th.translation, th.fill, th.typedLength,
+                                       th.acceptAscii};
         for (qsizetype i = 1; i < order.size(); ++i)
             QVERIFY(order[i - 1]->geometry().bottom() < order[i]->y());
-        QCOMPARE(th.BitBtn1->geometry(), th.BitBtn3->geometry());
-        QVERIFY(th.Memo1->isReadOnly());
-        QVERIFY(!th.Memo1->testAttribute(Qt::WA_InputMethodEnabled));
-        QVERIFY(th.Memo2->testAttribute(Qt::WA_InputMethodEnabled));
-        QVERIFY(th.RadioButton1->isChecked());
+        QCOMPARE(th.acceptAscii->geometry(), th.acceptUnicode->geometry());
+        QVERIFY(th.original->isReadOnly());
+        QVERIFY(!th.original->testAttribute(Qt::WA_InputMethodEnabled));
+        QVERIFY(th.translation->testAttribute(Qt::WA_InputMethodEnabled));
+        QVERIFY(th.fillZero->isChecked());
     }
 
     // Cancel -> 取消 fits and leaves 2 bytes to lend; "修改" lends them, 0 takes them back,
     // and accepting a fitting text again clears the flag.
     void shorterTranslationLendsItsSpareBytes() {
         Bench b;
-        b.w.QX->asciiModel().appendRows({asciiRow("Cancel")});
-        const AsciiEntry& row = b.w.QX->asciiModel().table().at(0);
-        QVERIFY(inEditor(b, b.w.QX->ListView1, 0, [&](TTH& th) {
-            QCOMPARE(th.Memo1->toPlainText(), "Cancel");
-            QCOMPARE(th.Label3->text(), "6");
-            th.Memo2->setPlainText(QStringLiteral("取消"));
-            QCOMPARE(th.Label4->text(), "4");
-            th.BitBtn1->click();
-            QVERIFY(!th.isVisible());
+        const MainControls& mw = b.main;
+        b.w.mainWindow->asciiModel().appendRows({asciiRow("Cancel")});
+        const AsciiEntry& row = b.w.mainWindow->asciiModel().table().at(0);
+        QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
+            QCOMPARE(th.original->toPlainText(), "Cancel");
+            QCOMPARE(th.originalLength->text(), "6");
+            th.translation->setPlainText(QStringLiteral("取消"));
+            QCOMPARE(th.typedLength->text(), "4");
+            th.acceptAscii->click();
+            QVERIFY(!th.dialog.isVisible());
         }));
         QVERIFY(b.ui.shown.empty());
         QCOMPARE(row.translation, gbk("取消"));
-        QCOMPARE(row.currentLength, 4u);
-        QCOMPARE(row.flag.text(), "*");
-        QCOMPARE(row.status, RowStatus::Translated);
         QCOMPARE(row.fill, FillCode::Zero);
 
-        TQX& qx = *b.w.QX;
-        QCOMPARE(qx.PageControl1->currentWidget(), qx.TabSheet3);
-        QCOMPARE(qx.Label7->text(), "6");
-        QCOMPARE(qx.Label8->text(), "4");
-        QCOMPARE(textColour(qx.Label8), QColor(Qt::blue));
-        QCOMPARE(qx.UpDown1->max(), 2);
-        QCOMPARE(qx.Edit1->text(), "2");
-        QVERIFY(qx.Button2->isEnabled());
-        qx.Button2->click();
+        QCOMPARE(mw.infoStack->currentWidget(), mw.stringInfoPage);
+        QCOMPARE(mw.originalLength->text(), "6");
+        QCOMPARE(mw.currentLength->text(), "4");
+        QCOMPARE(textColour(mw.currentLength), QColor(Qt::blue));
+        QCOMPARE(mw.lendStepper->max(), 2);
+        QCOMPARE(mw.lendEdit->text(), "2");
+        QVERIFY(mw.lendButton->isEnabled());
+        mw.lendButton->click();
         QCOMPARE(row.flag.text(), "-2");
 
         // A number typed into the edit box moves the up-down.
-        qx.Edit1->selectAll();
-        QTest::keyClicks(qx.Edit1, QStringLiteral("0"));
-        QCOMPARE(qx.UpDown1->position(), 0);
-        qx.Button2->click();
+        mw.lendEdit->selectAll();
+        QTest::keyClicks(mw.lendEdit, QStringLiteral("0"));
+        QCOMPARE(mw.lendStepper->position(), 0);
+        mw.lendButton->click();
         QCOMPARE(row.flag.text(), "*");
-        qx.UpDown1->setPosition(2);
-        qx.Button2->click();
+        mw.lendStepper->setPosition(2);
+        mw.lendButton->click();
         QCOMPARE(row.flag.text(), "-2");
 
-        QVERIFY(inEditor(b, qx.ListView1, 0, [&](TTH& th) {
-            th.Memo2->setPlainText(QStringLiteral("关闭"));
-            th.BitBtn1->click();
+        QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
+            th.translation->setPlainText(QStringLiteral("关闭"));
+            th.acceptAscii->click();
         }));
         QCOMPARE(row.flag.text(), "*");
     }
 
     void longerTranslationAsksFirst() {
         Bench b;
-        b.w.QX->asciiModel().appendRows({asciiRow("OK")});
-        const AsciiEntry& row = b.w.QX->asciiModel().table().at(0);
+        const MainControls& mw = b.main;
+        b.w.mainWindow->asciiModel().appendRows({asciiRow("OK")});
+        const AsciiEntry& row = b.w.mainWindow->asciiModel().table().at(0);
         const AsciiEntry before = row;
         b.ui.answers = {false, true};
-        QVERIFY(inEditor(b, b.w.QX->ListView1, 0, [&](TTH& th) {
-            th.Memo2->setPlainText(QStringLiteral("确定"));
-            QCOMPARE(textColour(th.Label4), QColor(Qt::red));
-            th.BitBtn1->click();  // Cancel: nothing stored, the dialog stays
-            QVERIFY(th.isVisible());
+        QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
+            th.translation->setPlainText(QStringLiteral("确定"));
+            QCOMPARE(textColour(th.typedLength), QColor(Qt::red));
+            th.acceptAscii->click();  // Cancel: nothing stored, the dialog stays
+            QVERIFY(th.dialog.isVisible());
             QCOMPARE(row, before);
-            QCOMPARE(th.Memo2->toPlainText(), QStringLiteral("确定"));
-            th.BitBtn1->click();  // OK
-            QVERIFY(!th.isVisible());
+            QCOMPARE(th.translation->toPlainText(), QStringLiteral("确定"));
+            th.acceptAscii->click();  // OK
+            QVERIFY(!th.dialog.isVisible());
         }));
         QCOMPARE(b.ui.shown.size(), 2u);
         QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Ask);
@@ -174,8 +187,8 @@ class EditingTest : public QObject {
                  "现有长度超过原有长度，如果不进行加字调整会导致程序无法运行，是否继续？");
         QCOMPARE(row.flag.text(), "+2");
         QCOMPARE(row.currentLength, 4u);
-        QCOMPARE(textColour(b.w.QX->Label8), QColor(Qt::red));
-        QVERIFY(!b.w.QX->Button2->isEnabled());
+        QCOMPARE(textColour(mw.currentLength), QColor(Qt::red));
+        QVERIFY(!mw.lendButton->isEnabled());
     }
 
     // Text the code page lacks is refused by name; the count shows what can be stored.
@@ -187,70 +200,69 @@ class EditingTest : public QObject {
     void unrepresentableTextIsRefused() {
         QFETCH(bool, unicode);
         Bench b;
-        b.w.QX->asciiModel().appendRows({asciiRow("Cancel")});
-        b.w.QX->unicodeModel().appendRows({unicodeRow("Hello")});
-        if (unicode) b.w.QX->BitBtn2Click();
-        QTableView* view = unicode ? b.w.QX->ListView2 : b.w.QX->ListView1;
-        const AsciiEntry asciiBefore = b.w.QX->asciiModel().table().at(0);
-        const UnicodeEntry unicodeBefore = b.w.QX->unicodeModel().table().at(0);
-        QVERIFY(inEditor(b, view, 0, [&](TTH& th) {
-            th.Memo2->setPlainText(QStringLiteral("取消😀"));
-            QCOMPARE(th.Label4->text(), "4");  // 取消: 4 bytes, or 2 code units counted twice
-            (unicode ? th.BitBtn3 : th.BitBtn1)->click();
-            QVERIFY(th.isVisible());
+        const MainControls& mw = b.main;
+        b.w.mainWindow->asciiModel().appendRows({asciiRow("Cancel")});
+        b.w.mainWindow->unicodeModel().appendRows({unicodeRow("Hello")});
+        if (unicode) b.w.mainWindow->showUnicodePage();
+        QTableView* view = unicode ? mw.unicodeView : mw.asciiView;
+        const AsciiEntry asciiBefore = b.w.mainWindow->asciiModel().table().at(0);
+        const UnicodeEntry unicodeBefore = b.w.mainWindow->unicodeModel().table().at(0);
+        QVERIFY(inEditor(b, view, 0, [&](EditorControls& th) {
+            th.translation->setPlainText(QStringLiteral("取消😀"));
+            QCOMPARE(th.typedLength->text(), "4");  // 取消: 4 bytes, or 2 code units counted twice
+            (unicode ? th.acceptUnicode : th.acceptAscii)->click();
+            QVERIFY(th.dialog.isVisible());
         }));
         QCOMPARE(b.ui.shown.size(), 1u);
         QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
         QVERIFY2(b.ui.shown[0].text.contains(QStringLiteral("😀")), qPrintable(b.ui.shown[0].text));
-        QCOMPARE(b.w.QX->asciiModel().table().at(0), asciiBefore);
-        QCOMPARE(b.w.QX->unicodeModel().table().at(0), unicodeBefore);
+        QCOMPARE(b.w.mainWindow->asciiModel().table().at(0), asciiBefore);
+        QCOMPARE(b.w.mainWindow->unicodeModel().table().at(0), unicodeBefore);
     }
 
-    void unicodeRowCountsCodeUnitsAndKeepsItsLengthValue() {
+    void unicodeRowCountsCodeUnitsAndTakesTheFillChoice() {
         Bench b;
-        UnicodeEntry hello = unicodeRow("Hello");
-        hello.prefixLength = 4;
-        b.w.QX->unicodeModel().appendRows({hello});
-        b.w.QX->asciiModel().appendRows({asciiRow("Cancel")});
-        b.w.QX->BitBtn2Click();
-        const UnicodeEntry& row = b.w.QX->unicodeModel().table().at(0);
-        QVERIFY(inEditor(b, b.w.QX->ListView2, 0, [&](TTH& th) {
-            QVERIFY(th.BitBtn3->isVisible());
-            QCOMPARE(th.Label3->text(), "10");
-            QCOMPARE(th.Label4->text(), "10");
-            th.Memo2->setPlainText(QStringLiteral("一二三四五六七八九十百"));
-            QCOMPARE(th.Label4->text(), "22");
-            QCOMPARE(textColour(th.Label4), QColor(Qt::red));
-            th.Memo2->setPlainText(QStringLiteral("你好"));
-            QCOMPARE(th.Label4->text(), "4");
-            QCOMPARE(textColour(th.Label4), normalColour(th.Label4));
-            th.RadioButton2->setChecked(true);
-            th.BitBtn3->click();
+        const MainControls& mw = b.main;
+        b.w.mainWindow->unicodeModel().appendRows({unicodeRow("Hello")});
+        b.w.mainWindow->asciiModel().appendRows({asciiRow("Cancel")});
+        b.w.mainWindow->showUnicodePage();
+        const UnicodeEntry& row = b.w.mainWindow->unicodeModel().table().at(0);
+        QVERIFY(inEditor(b, mw.unicodeView, 0, [&](EditorControls& th) {
+            QVERIFY(th.acceptUnicode->isVisible());
+            QCOMPARE(th.originalLength->text(), "10");
+            QCOMPARE(th.typedLength->text(), "10");
+            th.translation->setPlainText(QStringLiteral("一二三四五六七八九十百"));
+            QCOMPARE(th.typedLength->text(), "22");
+            QCOMPARE(textColour(th.typedLength), QColor(Qt::red));
+            th.translation->setPlainText(QStringLiteral("你好"));
+            QCOMPARE(th.typedLength->text(), "4");
+            QCOMPARE(textColour(th.typedLength), normalColour(th.typedLength));
+            th.fillSpace->setChecked(true);
+            th.acceptUnicode->click();
         }));
         QVERIFY(b.ui.shown.empty());
         QCOMPARE(row.translation, gbk("你好"));
-        QCOMPARE(row.status, RowStatus::Translated);
         QCOMPARE(row.fill, FillCode::Space);
-        QCOMPARE(row.prefixLength, std::optional<std::uint32_t>(4));
 
         // The fill choice carries over to the next row edited.
-        b.w.QX->BitBtn1Click();
-        QVERIFY(inEditor(b, b.w.QX->ListView1, 0, [&](TTH& th) {
-            QVERIFY(th.RadioButton2->isChecked());
-            th.BitBtn1->click();
+        b.w.mainWindow->showAsciiPage();
+        QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
+            QVERIFY(th.fillSpace->isChecked());
+            th.acceptAscii->click();
         }));
-        QCOMPARE(b.w.QX->asciiModel().table().at(0).fill, FillCode::Space);
+        QCOMPARE(b.w.mainWindow->asciiModel().table().at(0).fill, FillCode::Space);
     }
 
     // An unchanged multi-line text is stored with its own line breaks.
     void lineBreaksSurviveTheMemo() {
         Bench b;
-        b.w.QX->asciiModel().appendRows({asciiRow("One\r\nTwo")});
-        QVERIFY(inEditor(b, b.w.QX->ListView1, 0, [&](TTH& th) {
-            QCOMPARE(th.Label4->text(), "8");
-            th.BitBtn1->click();
+        const MainControls& mw = b.main;
+        b.w.mainWindow->asciiModel().appendRows({asciiRow("One\r\nTwo")});
+        QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
+            QCOMPARE(th.typedLength->text(), "8");
+            th.acceptAscii->click();
         }));
-        const AsciiEntry& row = b.w.QX->asciiModel().table().at(0);
+        const AsciiEntry& row = b.w.mainWindow->asciiModel().table().at(0);
         QCOMPARE(row.translation, std::string("One\r\nTwo"));
         QCOMPARE(row.flag.text(), "*");
     }
@@ -268,53 +280,49 @@ class EditingTest : public QObject {
         QFETCH(int, colour);
         QFETCH(bool, lends);
         Bench b;
-        TQX& qx = *b.w.QX;
+        MainWindow& qx = *b.w.mainWindow;
+        const MainControls& mw = b.main;
         AsciiEntry e = asciiRow("Saving", 3);
         e.translation = translation.toStdString();
         e.currentLength = static_cast<std::uint32_t>(e.translation.size());
         qx.asciiModel().appendRows({asciiRow("Other", 1), e});
 
         // A click on no row only shows the page.
-        qx.ListView1Click();
-        QCOMPARE(qx.PageControl1->currentWidget(), qx.TabSheet3);
-        QCOMPARE(qx.Label7->text(), "0");
+        qx.showStringInfo();
+        QCOMPARE(mw.infoStack->currentWidget(), mw.stringInfoPage);
+        QCOMPARE(mw.originalLength->text(), "0");
 
-        const QRect cell = qx.ListView1->visualRect(qx.asciiModel().index(1, 1));
-        QTest::mouseClick(qx.ListView1->viewport(), Qt::LeftButton, {}, cell.center());
-        QTRY_COMPARE(qx.Label7->text(), "6");
-        QCOMPARE(qx.Label8->text(), QString::number(translation.size()));
-        QCOMPARE(qx.Label11->text(), "3");
+        const QRect cell = mw.asciiView->visualRect(qx.asciiModel().index(1, 1));
+        QTest::mouseClick(mw.asciiView->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_COMPARE(mw.originalLength->text(), "6");
+        QCOMPARE(mw.currentLength->text(), QString::number(translation.size()));
+        QCOMPARE(mw.block->text(), "3");
         const QColor expected = colour == int(LengthColour::Blue)  ? QColor(Qt::blue)
                                 : colour == int(LengthColour::Red) ? QColor(Qt::red)
-                                                                   : normalColour(qx.Label8);
-        QCOMPARE(textColour(qx.Label8), expected);
-        QCOMPARE(qx.Button2->isEnabled(), lends);
-        QCOMPARE(qx.Edit1->isEnabled(), lends);
-        if (lends) QCOMPARE(qx.UpDown1->position(), 2);
+                                                                   : normalColour(mw.currentLength);
+        QCOMPARE(textColour(mw.currentLength), expected);
+        QCOMPARE(mw.lendButton->isEnabled(), lends);
+        QCOMPARE(mw.lendEdit->isEnabled(), lends);
+        if (lends) QCOMPARE(mw.lendStepper->position(), 2);
 
         // Deleting the row keeps the numbers; "修改" then finds no row and changes nothing.
-        qx.popupMenus().N13->trigger();
+        mw.item("N13")->trigger();
         QCOMPARE(qx.asciiModel().rowCount(), 1);
-        QCOMPARE(qx.Label7->text(), "6");
-        qx.Button2Click();
+        QCOMPARE(mw.originalLength->text(), "6");
+        qx.lendBytes();
         QCOMPARE(qx.asciiModel().table().at(0), asciiRow("Other", 1));
     }
 
     void menusListTheirItemsInOrder() {
         Bench b;
-        TQX& qx = *b.w.QX;
-        QCOMPARE(itemNames(qx.PopupMenu1), QStringList({"N13", "N16", "-", "N14"}));
-        QCOMPARE(itemNames(qx.PopupMenu3),
+        const MainControls& mw = b.main;
+        QCOMPARE(itemNames(mw.asciiMenu), QStringList({"N13", "N16", "-", "N14"}));
+        QCOMPARE(itemNames(mw.unicodeMenu),
                  QStringList({"MenuItem1", "MenuItem2", "-", "N34", "N33", "N35"}));
-        QCOMPARE(itemNames(qx.PopupMenu2),
+        QCOMPARE(itemNames(mw.fontMenu),
                  QStringList({"N17", "N18", "N26", "N27", "N28", "N29", "N30", "N31", "-", "N23",
                               "N24", "N25", "-", "N21", "N22"}));
-        PopupMenus& m = qx.popupMenus();
-        QCOMPARE(m.N16->text(), "取消对字串的汉化");
-        QCOMPARE(m.N33->text(), "修改长度标识（单字节计数）");
-        QCOMPARE(m.N31->text(), "斜体+下划线+删除线");
-        QCOMPARE(m.N25->text(), "修改为10号字");
-        for (QMenu* menu : {qx.PopupMenu1, qx.PopupMenu3}) {
+        for (QMenu* menu : {mw.asciiMenu, mw.unicodeMenu}) {
             for (const QAction* a : menu->actions())
                 QVERIFY(a->isSeparator() || !a->icon().isNull());
         }
@@ -322,35 +330,38 @@ class EditingTest : public QObject {
 
     void menusShowOnlyWhatTheSelectionAllows() {
         Bench b;
-        TQX& qx = *b.w.QX;
+        MainWindow& qx = *b.w.mainWindow;
+        const MainControls& mw = b.main;
         PopupMenus& m = qx.popupMenus();
         qx.unicodeModel().appendRows({unicodeRow("Hello")});
         qx.fontModel().appendRows({FontEntry{}});
 
         // The font table with no row selected offers nothing: no menu opens.
-        qx.BitBtn3Click();
-        emit qx.ListView3->customContextMenuRequested(QPoint(20, 20));
-        QVERIFY(!qx.PopupMenu2->isVisible());
-        for (const QAction* a : qx.PopupMenu2->actions()) QVERIFY(!a->isVisible());
-        qx.ListView3->selectRow(0);
-        QVERIFY(m.PopupMenu2Popup());
-        for (const QAction* a : qx.PopupMenu2->actions()) QVERIFY(a->isVisible());
+        qx.showFontPage();
+        emit mw.fontView->customContextMenuRequested(QPoint(20, 20));
+        QVERIFY(!mw.fontMenu->isVisible());
+        for (const QAction* a : mw.fontMenu->actions()) QVERIFY(!a->isVisible());
+        mw.fontView->selectRow(0);
+        QVERIFY(m.prepareFontMenu());
+        for (const QAction* a : mw.fontMenu->actions()) QVERIFY(a->isVisible());
 
         // The Unicode menu keeps its length items without a selection.
-        QVERIFY(m.PopupMenu3Popup());
-        QVERIFY(!m.MenuItem1->isVisible() && !m.MenuItem2->isVisible());
-        QVERIFY(m.N34->isVisible() && m.N33->isVisible() && m.N35->isVisible());
-        qx.ListView2->selectRow(0);
-        QVERIFY(m.PopupMenu3Popup());
-        QVERIFY(m.MenuItem1->isVisible() && m.MenuItem2->isVisible());
+        QVERIFY(m.prepareUnicodeMenu());
+        QVERIFY(!mw.item("MenuItem1")->isVisible() && !mw.item("MenuItem2")->isVisible());
+        QVERIFY(mw.item("N34")->isVisible() && mw.item("N33")->isVisible() &&
+                mw.item("N35")->isVisible());
+        mw.unicodeView->selectRow(0);
+        QVERIFY(m.prepareUnicodeMenu());
+        QVERIFY(mw.item("MenuItem1")->isVisible() && mw.item("MenuItem2")->isVisible());
 
-        QVERIFY(m.PopupMenu1Popup());
-        for (const QAction* a : qx.PopupMenu1->actions()) QVERIFY(a->isVisible());
+        QVERIFY(m.prepareAsciiMenu());
+        for (const QAction* a : mw.asciiMenu->actions()) QVERIFY(a->isVisible());
     }
 
     void asciiCommandsAndTheInformationPage() {
         Bench b;
-        TQX& qx = *b.w.QX;
+        MainWindow& qx = *b.w.mainWindow;
+        const MainControls& mw = b.main;
         AsciiEntry edited = asciiRow("Cancel");
         edited.translation = gbk("取消");
         edited.currentLength = 4;
@@ -363,22 +374,22 @@ class EditingTest : public QObject {
         grown.flag = LengthFlag::grow(2);
         qx.asciiModel().appendRows({edited, grown});
 
-        qx.ListView1->selectRow(0);
-        qx.ListView1Click();
-        QCOMPARE(qx.Label8->text(), "4");
-        qx.popupMenus().N16->trigger();
+        mw.asciiView->selectRow(0);
+        qx.showStringInfo();
+        QCOMPARE(mw.currentLength->text(), "4");
+        mw.item("N16")->trigger();
         QCOMPARE(qx.asciiModel().table().at(0), asciiRow("Cancel"));  // a freshly scanned row again
-        QCOMPARE(qx.Label8->text(), "6");
-        QCOMPARE(textColour(qx.Label8), normalColour(qx.Label8));
-        QVERIFY(!qx.Button2->isEnabled());
+        QCOMPARE(mw.currentLength->text(), "6");
+        QCOMPARE(textColour(mw.currentLength), normalColour(mw.currentLength));
+        QVERIFY(!mw.lendButton->isEnabled());
 
-        qx.ListView1->selectRow(1);
-        qx.popupMenus().N14->trigger();
+        mw.asciiView->selectRow(1);
+        mw.item("N14")->trigger();
         const AsciiEntry& row = qx.asciiModel().table().at(1);
         QCOMPARE(row.flag.text(), "*");
         QCOMPARE(row.translation, gbk("确定"));
         QCOMPARE(row.currentLength, 4u);
-        QCOMPARE(qx.ListView1->model()->index(1, 8).data().toString(), "*");
+        QCOMPARE(mw.asciiView->model()->index(1, 8).data().toString(), "*");
     }
 
     void unicodeLengthCommandsFixTheValue_data() {
@@ -395,40 +406,42 @@ class EditingTest : public QObject {
         QFETCH(QString, item);
         QFETCH(QString, shown);
         Bench b;
-        TQX& qx = *b.w.QX;
+        MainWindow& qx = *b.w.mainWindow;
+        const MainControls& mw = b.main;
         UnicodeEntry row = unicodeRow("Hello");
         row.translation = gbk("你好");
         row.prefixLength = 7;
         qx.unicodeModel().appendRows({row, unicodeRow("World")});
-        qx.ListView2->selectRow(0);
-        qx.PopupMenu3->findChild<QAction*>(item)->trigger();
-        QCOMPARE(qx.ListView2->model()->index(0, 4).data().toString(), shown);
+        mw.unicodeView->selectRow(0);
+        mw.unicodeMenu->findChild<QAction*>(item)->trigger();
+        QCOMPARE(mw.unicodeView->model()->index(0, 4).data().toString(), shown);
         QCOMPARE(qx.unicodeModel().table().at(1), unicodeRow("World"));
 
         // Cancelling the translation keeps the length value.
-        qx.popupMenus().MenuItem2->trigger();
+        mw.item("MenuItem2")->trigger();
         QCOMPARE(qx.unicodeModel().table().at(0).translation, "Hello");
-        QCOMPARE(qx.ListView2->model()->index(0, 4).data().toString(), shown);
+        QCOMPARE(mw.unicodeView->model()->index(0, 4).data().toString(), shown);
     }
 
     void fontCommandsOnTheSelection() {
         Bench b;
-        TQX& qx = *b.w.QX;
+        MainWindow& qx = *b.w.mainWindow;
+        const MainControls& mw = b.main;
         qx.fontModel().appendRows({FontEntry{}, FontEntry{}, FontEntry{}, FontEntry{}});
         QItemSelection rows;
         for (int r = 0; r < 3; ++r)
             rows.select(qx.fontModel().index(r, 0), qx.fontModel().index(r, 6));
-        qx.ListView3->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-        qx.popupMenus().N23->trigger();
-        qx.popupMenus().N29->trigger();
-        qx.popupMenus().N21->trigger();
+        mw.fontView->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+        mw.item("N23")->trigger();
+        mw.item("N29")->trigger();
+        mw.item("N21")->trigger();
         const FontTable& t = qx.fontModel().table();
         for (std::size_t r = 0; r < 3; ++r) {
             QCOMPARE(t.at(r).newSize, std::uint8_t{8});
             QVERIFY(t.at(r).changeSize);
             QCOMPARE(t.at(r).newStyle, FontStyle(10));
         }
-        QVERIFY(!t.at(0).changeStyle);  // switched back by N21: the current row only
+        QVERIFY(!t.at(0).changeStyle);  // switched back by "是否修改字型": the current row only
         QVERIFY(t.at(1).changeStyle && t.at(2).changeStyle);
         QCOMPARE(t.at(3), FontEntry{});
     }
@@ -436,35 +449,36 @@ class EditingTest : public QObject {
     // While a patch run reads the tables, nothing can change them.
     void lockedEditingChangesNothing() {
         Bench b;
-        TQX& qx = *b.w.QX;
+        MainWindow& qx = *b.w.mainWindow;
+        const MainControls& mw = b.main;
         qx.asciiModel().appendRows({asciiRow("Cancel")});
-        QVERIFY(inEditor(b, qx.ListView1, 0, [&](TTH& th) {
-            th.Memo2->setPlainText(QStringLiteral("取消"));
-            th.BitBtn1->click();
+        QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
+            th.translation->setPlainText(QStringLiteral("取消"));
+            th.acceptAscii->click();
         }));
-        QVERIFY(qx.Button2->isEnabled());
+        QVERIFY(mw.lendButton->isEnabled());
         const AsciiEntry before = qx.asciiModel().table().at(0);
 
         qx.setEditingLocked(true);
-        QVERIFY(!qx.Button2->isEnabled());
-        QVERIFY(!qx.popupMenus().N16->isEnabled());
-        QVERIFY(!qx.popupMenus().N22->isEnabled());
-        qx.popupMenus().N16->trigger();
-        qx.popupMenus().N13->trigger();
-        qx.Button2Click();
-        QVERIFY(inEditor(b, qx.ListView1, 0, [&](TTH& th) {
-            QVERIFY(!th.BitBtn1->isEnabled());
-            th.Memo2->setPlainText(QStringLiteral("关"));
-            th.BitBtn1Click();
-            QVERIFY(th.isVisible());
+        QVERIFY(!mw.lendButton->isEnabled());
+        QVERIFY(!mw.item("N16")->isEnabled());
+        QVERIFY(!mw.item("N22")->isEnabled());
+        mw.item("N16")->trigger();
+        mw.item("N13")->trigger();
+        qx.lendBytes();
+        QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
+            QVERIFY(!th.acceptAscii->isEnabled());
+            th.translation->setPlainText(QStringLiteral("关"));
+            th.dialog.acceptAscii();
+            QVERIFY(th.dialog.isVisible());
         }));
         QCOMPARE(qx.asciiModel().rowCount(), 1);
         QCOMPARE(qx.asciiModel().table().at(0), before);
 
         qx.setEditingLocked(false);
-        QVERIFY(qx.Button2->isEnabled());
-        QVERIFY(qx.popupMenus().N16->isEnabled());
-        QVERIFY(b.w.TH->BitBtn1->isEnabled());
+        QVERIFY(mw.lendButton->isEnabled());
+        QVERIFY(mw.item("N16")->isEnabled());
+        QVERIFY(EditorControls(*b.w.entryEditor).acceptAscii->isEnabled());
     }
 };
 

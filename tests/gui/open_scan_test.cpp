@@ -8,21 +8,19 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "entry_editor_dialog.hpp"
 #include "file_filter.hpp"
 #include "gui_test_support.hpp"
-#include "tth.hpp"
 
 using namespace varnelle::gui;
 using namespace varnelle::gui::test;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 class OpenScanTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void opensSampleThroughDialog() {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
@@ -30,34 +28,35 @@ private slots:
 
         // While the scan runs, nothing can open another target into the same tables.
         bool openLockedDuringScan = false;
-        QObject::connect(b.w.Form9, &TForm9::scanStarted, b.w.QX, [&] {
-            openLockedDuringScan = !b.w.QX->ToolButton2->isEnabled() && !b.w.QX->N3->isEnabled() &&
-                                   !b.w.DIG->BitBtn1->isEnabled();
-            b.w.DIG->BitBtn1Click();  // refused: no clearing, no second scan
+        QObject::connect(b.w.scanProgress, &ScanProgressWindow::scanStarted, b.w.mainWindow, [&] {
+            openLockedDuringScan = !b.main.openButton->isEnabled() &&
+                                   !b.main.openAction->isEnabled() &&
+                                   !b.openDialog.open->isEnabled();
+            b.w.openDialog->openChosenTarget();  // refused: no clearing, no second scan
         });
-        QSignalSpy started(b.w.Form9, &TForm9::scanStarted);
+        QSignalSpy started(b.w.scanProgress, &ScanProgressWindow::scanStarted);
         b.open(target);
 
         QCOMPARE(b.ui.fileDialogs.size(), std::size_t{1});
         QCOMPARE(b.ui.fileDialogs[0].title, "选择程序位置");
-        QCOMPARE(b.w.DIG->Edit1->text(), target);
-        QCOMPARE(b.w.DIG->Label5->text(), "Demo.exe");
-        QVERIFY(b.w.DIG->isHidden());
-        QVERIFY(b.w.QX->GroupBox1->isEnabled());
+        QCOMPARE(b.openDialog.path->text(), target);
+        QCOMPARE(b.openDialog.fileName->text(), "Demo.exe");
+        QVERIFY(b.w.openDialog->isHidden());
+        QVERIFY(b.main.commandColumn->isEnabled());
 
         QVERIFY(openLockedDuringScan);
         QCOMPARE(started.count(), 1);
         QCOMPARE(b.asciiRows(), kSampleAscii);
         QCOMPARE(b.unicodeRows(), kSampleUnicode);
         QCOMPARE(b.fontRows(), kSampleFont);
-        QVERIFY(b.w.Form9->isHidden());
-        QCOMPARE(b.w.Form9->Label1->text(), "搜索字体标识信息......");
-        QVERIFY(b.w.QX->ToolButton2->isEnabled() && b.w.DIG->BitBtn1->isEnabled());
+        QVERIFY(b.w.scanProgress->isHidden());
+        QCOMPARE(statusOf(b.w.scanProgress)->text(), "搜索字体标识信息......");
+        QVERIFY(b.main.openButton->isEnabled() && b.openDialog.open->isEnabled());
         QVERIFY(b.ui.shown.empty());
 
         // The project folder with the working copy, and the tables bound to this target.
         QCOMPARE(readAll(dir.filePath("VB_Project/Demo.exe")), readAll(target));
-        QCOMPARE(QString::fromStdU16String(b.w.QX->project().paths()->targetPath().u16string()), target);
+        QCOMPARE(fromPath(b.w.mainWindow->project().paths()->targetPath()), target);
     }
 
     void reopeningRefillsTablesAndKeepsWorkingCopy() {
@@ -85,17 +84,17 @@ private slots:
         b.open(first);
 
         b.ui.files.push_back(QString());  // the file dialog cancelled: nothing changes
-        b.w.DIG->BitBtn3->click();
-        QCOMPARE(b.w.DIG->Edit1->text(), first);
+        b.openDialog.browse->click();
+        QCOMPARE(b.openDialog.path->text(), first);
 
         b.ui.files.push_back(second);
-        b.w.DIG->show();
-        b.w.DIG->BitBtn3->click();
-        b.w.DIG->BitBtn2->click();
-        QVERIFY(b.w.DIG->isHidden());
-        QCOMPARE(b.w.DIG->Label5->text(), "Second.exe");
+        b.w.openDialog->show();
+        b.openDialog.browse->click();
+        b.openDialog.cancel->click();
+        QVERIFY(b.w.openDialog->isHidden());
+        QCOMPARE(b.openDialog.fileName->text(), "Second.exe");
         QCOMPARE(b.asciiRows(), kSampleAscii);
-        QCOMPARE(QString::fromStdU16String(b.w.QX->project().paths()->targetPath().u16string()), first);
+        QCOMPARE(fromPath(b.w.mainWindow->project().paths()->targetPath()), first);
         QVERIFY(!QFileInfo::exists(dir.filePath("VB_Project/Second.exe")));
     }
 
@@ -109,22 +108,22 @@ private slots:
         QFETCH(bool, chooseFile);
         QTemporaryDir dir;
         Bench b;
-        QSignalSpy started(b.w.Form9, &TForm9::scanStarted);
+        QSignalSpy started(b.w.scanProgress, &ScanProgressWindow::scanStarted);
         if (chooseFile) {
             const QString target = writeSample(dir);
             b.ui.files.push_back(target);
-            b.w.DIG->BitBtn3->click();
+            b.openDialog.browse->click();
             QFile::remove(target);
         }
         b.openAgain(false);
         QTRY_COMPARE(b.ui.texts(), QStringList{"找不到要提取的文件"});
-        QVERIFY(b.w.QX->GroupBox1->isEnabled());
-        QVERIFY(b.w.Form9->isVisible());
+        QVERIFY(b.main.commandColumn->isEnabled());
+        QVERIFY(b.w.scanProgress->isVisible());
 
         // Coming back to the window neither repeats the message nor starts a scan.
-        b.w.QX->activateWindow();
+        b.w.mainWindow->activateWindow();
         QTest::qWait(50);
-        b.w.Form9->activateWindow();
+        b.w.scanProgress->activateWindow();
         QTest::qWait(50);
         QCOMPARE(b.ui.texts().size(), 1);
         QCOMPARE(started.count(), 0);
@@ -135,14 +134,15 @@ private slots:
         QTemporaryDir dir;
         const QString target = writeSample(dir);
         Bench b;
-        QSignalSpy finished(b.w.Form9, &TForm9::scanFinished);
-        QObject::connect(b.w.Form9, &TForm9::scanStarted, b.w.Form9, [&] { b.w.Form9->close(); });
+        QSignalSpy finished(b.w.scanProgress, &ScanProgressWindow::scanFinished);
+        QObject::connect(b.w.scanProgress, &ScanProgressWindow::scanStarted, b.w.scanProgress,
+                         [&] { b.w.scanProgress->close(); });
         b.open(target, false);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QCOMPARE(b.asciiRows(), kSampleAscii);
         QCOMPARE(b.unicodeRows(), kSampleUnicode);
         QCOMPARE(b.fontRows(), kSampleFont);
-        QVERIFY(b.w.Form9->isHidden());
+        QVERIFY(b.w.scanProgress->isHidden());
     }
 
     void unreadableTargetReportsAndScanEnds() {
@@ -153,7 +153,7 @@ private slots:
         b.open(dir.filePath("Folder.exe"));
         QCOMPARE(b.ui.texts(), QStringList{"您要提取的文件可能正在使用,请检查！"});
         QCOMPARE(b.asciiRows() + b.unicodeRows() + b.fontRows(), 0);
-        QVERIFY(b.w.Form9->isHidden());
+        QVERIFY(b.w.scanProgress->isHidden());
     }
 
     void editingModeSurvivesScan() {
@@ -161,18 +161,19 @@ private slots:
         const QString target = writeSample(dir);
         Bench b;
         b.open(target);
-        b.w.QX->BitBtn2->click();  // Unicode page
+        b.main.unicodePageButton->click();  // Unicode page
         b.openAgain();
-        b.w.QX->activateWindow();
+        b.w.mainWindow->activateWindow();
         QTest::qWait(50);
-        QCOMPARE(b.w.QX->editMode(), EditMode::Unicode);
-        QCOMPARE(b.w.TH->buttonPair(), EditMode::Unicode);
-        QCOMPARE(b.w.QX->YM->currentWidget(), b.w.QX->TabSheet4);
+        QCOMPARE(b.w.mainWindow->editMode(), EditMode::Unicode);
+        QCOMPARE(b.w.entryEditor->buttonPair(), EditMode::Unicode);
+        QCOMPARE(b.main.pageStack->currentWidget(), b.main.unicodePage);
     }
 
     void windowsFilterBecomesQtFilter() {
-        QCOMPARE(qtFileFilter(QString::fromUtf8(kBrowseFilter)),
-                 "系统文件(*.EXE,*.COM,*.Dll,*.OCX,*.SYS) (*.exe *.EXE *.com *.COM *.dll *.DLL *.OCX *.ocx *.sys "
+        QCOMPARE(qtFileFilter(fromUtf8(kBrowseFilter)),
+                 "系统文件(*.EXE,*.COM,*.Dll,*.OCX,*.SYS) (*.exe *.EXE *.com *.COM *.dll *.DLL "
+                 "*.OCX *.ocx *.sys "
                  "*.SYS);;所有文件(*.*) (*)");
     }
 };

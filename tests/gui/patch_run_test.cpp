@@ -9,13 +9,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "dictionary_dialog.hpp"
 #include "edit/entry_editor.hpp"
 #include "edit/string_info.hpp"
 #include "gui_test_support.hpp"
+#include "patch_progress_window.hpp"
 #include "tables/cells.hpp"
 #include "text/code_page.hpp"
-#include "tform6.hpp"
-#include "thh.hpp"
 
 using namespace varnelle;
 using namespace varnelle::gui;
@@ -34,7 +34,7 @@ struct ProjectFiles {
 };
 
 std::size_t asciiRow(Bench& b, std::string_view original) {
-    const auto rows = b.w.QX->project().tables().ascii.rows();
+    const auto rows = b.w.mainWindow->project().tables().ascii.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].original == original) return i;
     }
@@ -44,9 +44,9 @@ std::size_t asciiRow(Bench& b, std::string_view original) {
 // Types a translation into an ASCII row as the entry editor stores it.
 void translateAscii(Bench& b, std::string_view original, const char* utf8) {
     const std::size_t i = asciiRow(b, original);
-    acceptAsciiTranslation(b.w.QX->project().tables().ascii.at(i), gbkBytes(utf8).toStdString(),
+    acceptAsciiTranslation(b.w.mainWindow->project().tables().ascii.at(i), gbk(utf8),
                            FillCode::Zero);
-    b.w.QX->asciiModel().rowsChanged(static_cast<int>(i), static_cast<int>(i));
+    b.w.mainWindow->asciiModel().rowsChanged(static_cast<int>(i), static_cast<int>(i));
 }
 
 // Opens the replace page through "替换字串", runs `inside` while the dialog is up; the dialog
@@ -56,23 +56,23 @@ void translateAscii(Bench& b, std::string_view original, const char* utf8) {
 template <typename Inside>
 bool whileReplacePageShown(Bench& b, Inside inside, bool byButton = true) {
     bool ran = false;
-    QTimer::singleShot(0, b.w.HH, [&] {
+    QTimer::singleShot(0, b.w.dictionary, [&] {
         ran = true;
         inside();
-        if (b.w.HH->isVisible()) b.w.HH->reject();
+        if (b.w.dictionary->isVisible()) b.w.dictionary->reject();
     });
     if (byButton) {
-        b.w.QX->BitBtn7->click();
+        b.main.replaceButton->click();
     } else {
-        b.w.QX->BitBtn7Click();
+        b.w.mainWindow->showReplaceOptions();
     }
     return ran;
 }
 
 // Presses "替换" with the options as they stand and waits until the run has ended.
 bool runPatch(Bench& b) {
-    QSignalSpy finished(b.w.Form6, &TForm6::runFinished);
-    if (!whileReplacePageShown(b, [&] { b.w.HH->BitBtn5->click(); })) return false;
+    QSignalSpy finished(b.w.patchProgress, &PatchProgressWindow::runFinished);
+    if (!whileReplacePageShown(b, [&] { b.dictionary.replace->click(); })) return false;
     return finished.count() == 1 || finished.wait(20000);
 }
 
@@ -89,29 +89,30 @@ class PatchRunTest : public QObject {
         QVERIFY(whileReplacePageShown(
             b,
             [&] {
-                QCOMPARE(b.w.HH->PageControl1->currentWidget(), b.w.HH->TabSheet2);
-                QCOMPARE(b.w.HH->Label6->text(), "来源文件:False");
-                QCOMPARE(b.w.HH->Label8->text(), "替换文件:False");
+                QCOMPARE(b.dictionary.pages->currentWidget(), b.dictionary.replacePage);
+                QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:False");
+                QCOMPARE(b.dictionary.workingFile->text(), "替换文件:False");
             },
             false));
         b.open(writeSample(dir));
         QVERIFY(whileReplacePageShown(b, [&] {
-            QCOMPARE(b.w.HH->Label5->text(), "替换字串");
-            QCOMPARE(b.w.HH->Label6->text(), "来源文件:True");
-            QCOMPARE(b.w.HH->Label8->text(), "替换文件:True");
-            for (QCheckBox* c : {b.w.HH->CheckBox3, b.w.HH->CheckBox4, b.w.HH->CheckBox6,
-                                 b.w.HH->CheckBox7, b.w.HH->CheckBox5, b.w.HH->CheckBox9}) {
+            QCOMPARE(b.dictionary.replaceTitle->text(), "替换字串");
+            QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:True");
+            QCOMPARE(b.dictionary.workingFile->text(), "替换文件:True");
+            for (QCheckBox* c :
+                 {b.dictionary.replaceAscii, b.dictionary.replaceUnicode, b.dictionary.normalPass,
+                  b.dictionary.addCharPass, b.dictionary.fontPass, b.dictionary.fallback}) {
                 QVERIFY2(c->isChecked(), qPrintable(c->objectName()));
             }
-            QCOMPARE(b.w.HH->CheckBox9->text(), "字库缺失时仍可运行");
-            QVERIFY(b.w.HH->ComboBox1->isEditable() && b.w.HH->ComboBox2->isEditable());
-            QCOMPARE(b.w.HH->ComboBox1->currentText(), "VB6CHS.DLL");
+            QCOMPARE(b.dictionary.fallback->text(), "字库缺失时仍可运行");
+            QVERIFY(b.dictionary.languageDll->isEditable() && b.dictionary.charset->isEditable());
+            QCOMPARE(b.dictionary.languageDll->currentText(), "VB6CHS.DLL");
             QStringList dlls;
-            for (int i = 0; i < b.w.HH->ComboBox1->count(); ++i)
-                dlls << b.w.HH->ComboBox1->itemText(i);
+            for (int i = 0; i < b.dictionary.languageDll->count(); ++i)
+                dlls << b.dictionary.languageDll->itemText(i);
             QCOMPARE(dlls, QStringList({"VB6CHS.DLL", "VB5CHS.DLL", "*"}));
-            QCOMPARE(b.w.HH->ComboBox2->currentText(), "134");
-            QCOMPARE(b.w.HH->ComboBox2->count(), 0);
+            QCOMPARE(b.dictionary.charset->currentText(), "134");
+            QCOMPARE(b.dictionary.charset->count(), 0);
         }));
     }
 
@@ -127,24 +128,25 @@ class PatchRunTest : public QObject {
         translateAscii(b, "OK", "确定");
         translateAscii(b, "Welcome to Demo", "欢迎");
         QVERIFY(applyBorrowedBytes(
-            b.w.QX->project().tables().ascii.at(asciiRow(b, "Welcome to Demo")), 2));
+            b.w.mainWindow->project().tables().ascii.at(asciiRow(b, "Welcome to Demo")), 2));
 
         struct Locks {
             bool open, restore, dictionary, replace, dig, editing;
         } during{};
         int started = 0;
-        QObject::connect(b.w.Form6, &TForm6::runStarted, b.w.QX, [&] {
+        QObject::connect(b.w.patchProgress, &PatchProgressWindow::runStarted, b.w.mainWindow, [&] {
             ++started;
-            during = {b.w.QX->ToolButton2->isEnabled() || b.w.QX->N3->isEnabled(),
-                      b.w.QX->ToolButton8->isEnabled() || b.w.QX->N10->isEnabled(),
-                      b.w.HH->BitBtn2->isEnabled() || b.w.HH->BitBtn3->isEnabled(),
-                      b.w.HH->BitBtn5->isEnabled(),
-                      b.w.DIG->BitBtn1->isEnabled(),
-                      !b.w.QX->editingLocked()};
+            during = {b.main.openButton->isEnabled() || b.main.openAction->isEnabled(),
+                      b.main.restoreButton->isEnabled() || b.main.restoreAction->isEnabled(),
+                      b.dictionary.translate->isEnabled() || b.dictionary.exportButton->isEnabled(),
+                      b.dictionary.replace->isEnabled(),
+                      b.openDialog.open->isEnabled(),
+                      !b.w.mainWindow->editingLocked()};
             // A second run, a restore and a re-activation are refused while this one runs.
-            b.w.HH->BitBtn5Click();
-            b.w.Form6->showForRun(b.w.QX->project().paths(), b.w.HH->patchOptions());
-            b.w.QX->ToolButton8Click();
+            b.w.dictionary->startPatch();
+            b.w.patchProgress->showForRun(b.w.mainWindow->project().paths(),
+                                          b.w.dictionary->patchOptions());
+            b.w.mainWindow->restoreWorkingCopy();
         });
 
         QVERIFY(runPatch(b));
@@ -152,8 +154,8 @@ class PatchRunTest : public QObject {
         QVERIFY(!during.open && !during.restore && !during.dictionary && !during.replace &&
                 !during.dig && !during.editing);
         QCOMPARE(b.ui.texts(), QStringList{"替换完成！"});
-        QVERIFY(b.w.Form6->isHidden());
-        QCOMPARE(b.w.Form6->Label1->text(), "正在进行加字调整...");
+        QVERIFY(b.w.patchProgress->isHidden());
+        QCOMPARE(statusOf(b.w.patchProgress)->text(), "正在进行加字调整...");
 
         // The backup is the state before the run; the in-place passes wrote WorkingCopy; the
         // add-character pass built PatchedCopy from it, moving bytes but keeping the size.
@@ -168,11 +170,11 @@ class PatchRunTest : public QObject {
 
         // Everything is usable again.
         for (QAbstractButton* on : std::initializer_list<QAbstractButton*>{
-                 b.w.QX->ToolButton2, b.w.QX->ToolButton8, b.w.HH->BitBtn2, b.w.HH->BitBtn3,
-                 b.w.HH->BitBtn5, b.w.DIG->BitBtn1}) {
+                 b.main.openButton, b.main.restoreButton, b.dictionary.translate,
+                 b.dictionary.exportButton, b.dictionary.replace, b.openDialog.open}) {
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         }
-        QVERIFY(!b.w.QX->editingLocked());
+        QVERIFY(!b.w.mainWindow->editingLocked());
 
         // A second run with the same tables gives the same PatchedCopy.
         b.ui.shown.clear();
@@ -207,21 +209,21 @@ class PatchRunTest : public QObject {
         b.open(f.target);
         if (unbalanced) translateAscii(b, "OK", "确定");  // +2 with nothing given up
         const QByteArray before = readAll(f.working);
-        QSignalSpy started(b.w.Form6, &TForm6::runStarted);
+        QSignalSpy started(b.w.patchProgress, &PatchProgressWindow::runStarted);
 
         QVERIFY(whileReplacePageShown(b, [&] {
-            b.w.HH->ComboBox2->setCurrentText(charset);
-            b.w.HH->ComboBox1->setCurrentText(dll);
-            b.w.HH->BitBtn5->click();
-            QVERIFY(b.w.HH->isHidden());
+            b.dictionary.charset->setCurrentText(charset);
+            b.dictionary.languageDll->setCurrentText(dll);
+            b.dictionary.replace->click();
+            QVERIFY(b.w.dictionary->isHidden());
         }));
-        b.w.HH->ComboBox2->setCurrentText("134");
-        b.w.HH->ComboBox1->setCurrentText("VB6CHS.DLL");
+        b.dictionary.charset->setCurrentText("134");
+        b.dictionary.languageDll->setCurrentText("VB6CHS.DLL");
         QTest::qWait(50);
         QCOMPARE(b.ui.shown.size(), std::size_t{1});
         QVERIFY2(b.ui.shown[0].text.contains(message), qPrintable(b.ui.shown[0].text));
         QCOMPARE(started.count(), 0);
-        QVERIFY(b.w.Form6->isHidden());
+        QVERIFY(b.w.patchProgress->isHidden());
         QVERIFY(!QFileInfo::exists(f.backup) && !QFileInfo::exists(f.patched));
         QCOMPARE(readAll(f.working), before);
     }
@@ -253,13 +255,13 @@ class PatchRunTest : public QObject {
         Bench b;
         b.open(f.target);
         QFile::remove(f.target);
-        QSignalSpy started(b.w.Form6, &TForm6::runStarted);
-        QVERIFY(whileReplacePageShown(b, [&] { b.w.HH->BitBtn5->click(); }));
+        QSignalSpy started(b.w.patchProgress, &PatchProgressWindow::runStarted);
+        QVERIFY(whileReplacePageShown(b, [&] { b.dictionary.replace->click(); }));
         QTRY_COMPARE(b.ui.texts(), QStringList{"找不到要提取的文件"});
-        QVERIFY(b.w.Form6->isVisible());
+        QVERIFY(b.w.patchProgress->isVisible());
         QCOMPARE(started.count(), 0);
         QVERIFY(!QFileInfo::exists(f.backup));
-        b.w.Form6->close();
+        b.w.patchProgress->close();
     }
 
     void restoreAndTestRun() {
@@ -268,16 +270,16 @@ class PatchRunTest : public QObject {
         writeSample(dir);
         Bench b;
         QStringList opened;
-        b.w.QX->shellOpen = [&](const QString& file) {
+        b.w.mainWindow->shellOpen = [&](const QString& file) {
             opened << file;
             return true;
         };
         b.open(f.target);
 
         // Nothing to restore and nothing to start yet.
-        b.w.QX->N10->trigger();
+        b.main.restoreAction->trigger();
         QCOMPARE(b.ui.texts(), QStringList{"找不到要还原的文件!"});
-        b.w.QX->ToolButton7->click();
+        b.main.testRunButton->click();
         QVERIFY(opened.isEmpty());
 
         translateAscii(b, "Cancel", "取消");
@@ -289,12 +291,12 @@ class PatchRunTest : public QObject {
 
         // Restore returns the state after the first run and leaves PatchedCopy alone.
         b.ui.shown.clear();
-        b.w.QX->ToolButton8->click();
+        b.main.restoreButton->click();
         QCOMPARE(b.ui.texts(), QStringList{"还原成功!"});
         QCOMPARE(readAll(f.working), afterFirst);
         QCOMPARE(readAll(f.patched), patched);
 
-        b.w.QX->N2->trigger();
+        b.main.testRunAction->trigger();
         QCOMPARE(opened, QStringList{QDir::cleanPath(f.patched)});
         QCOMPARE(b.ui.texts(), QStringList{"还原成功!"});
     }

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTableView>
 #include <atomic>
 #include <cstdio>
 
@@ -20,11 +20,12 @@ int main(int argc, char** argv) {
     const std::size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
 
     QTemporaryDir dir;
-    const QString target = test::writeTarget(dir, "Rows.exe", varnelle::fixture::buildManyRowsTarget(rows));
+    const QString target =
+        test::writeTarget(dir, "Rows.exe", varnelle::fixture::buildManyRowsTarget(rows));
     ScriptedUi ui;
     Workbench workbench(ui);
     const Windows& w = workbench.windows();
-    w.QX->show();
+    w.mainWindow->show();
 
     QElapsedTimer clock;
     clock.start();
@@ -38,25 +39,27 @@ int main(int argc, char** argv) {
         const qint64 now = clock.elapsed();
         if (lastTick) maxStall = std::max(maxStall, now - lastTick);
         if (lastTick && now - lastTick > 50 && std::getenv("VARNELLE_TIMING_TRACE")) {
-            std::printf("  stall of %lld ms ending at %lld ms (ascii rows %d, unicode %d, font %d)\n",
-                        static_cast<long long>(now - lastTick), static_cast<long long>(now - openedAt),
-                        w.QX->asciiModel().rowCount(), w.QX->unicodeModel().rowCount(),
-                        w.QX->fontModel().rowCount());
+            std::printf(
+                "  stall of %lld ms ending at %lld ms (ascii rows %d, unicode %d, font %d)\n",
+                static_cast<long long>(now - lastTick), static_cast<long long>(now - openedAt),
+                w.mainWindow->asciiModel().rowCount(), w.mainWindow->unicodeModel().rowCount(),
+                w.mainWindow->fontModel().rowCount());
         }
         lastTick = now;
     });
 
-    QObject::connect(w.Form9, &TForm9::scanStarted, [&] {
+    QObject::connect(w.scanProgress, &ScanProgressWindow::scanStarted, [&] {
         // Recorded on the scan thread the moment its body ends.
-        QObject::connect(w.Form9->scanThread(), &Tfirstthread::scanEnded, w.Form9->scanThread(),
-                         [&] { scanEndedAt = clock.elapsed(); }, Qt::DirectConnection);
+        QObject::connect(
+            w.scanProgress->scanThread(), &ScanThread::scanEnded, w.scanProgress->scanThread(),
+            [&] { scanEndedAt = clock.elapsed(); }, Qt::DirectConnection);
     });
-    QObject::connect(w.Form9, &TForm9::scanFinished, [&] {
+    QObject::connect(w.scanProgress, &ScanProgressWindow::scanFinished, [&] {
         finishedAt = clock.elapsed();
         QTimer::singleShot(0, [&] {
             responsiveAt = clock.elapsed();
             heartbeat.stop();
-            QTableView* view = w.QX->ListView1;
+            QTableView* view = test::child<QTableView>(w.mainWindow, "ListView1");
             QElapsedTimer scroll;
             scroll.start();
             for (int i = 0; i < 20; ++i) {
@@ -64,15 +67,17 @@ int main(int argc, char** argv) {
                 view->viewport()->repaint();
             }
             const qint64 scrollMs = scroll.elapsed();
-            std::printf("rows: ascii %d, unicode %d, font %d\n", w.QX->asciiModel().rowCount(),
-                        w.QX->unicodeModel().rowCount(), w.QX->fontModel().rowCount());
+            std::printf(
+                "rows: ascii %d, unicode %d, font %d\n", w.mainWindow->asciiModel().rowCount(),
+                w.mainWindow->unicodeModel().rowCount(), w.mainWindow->fontModel().rowCount());
             std::printf("scan (open to end of scan thread): %lld ms\n",
                         static_cast<long long>(scanEndedAt.load() - openedAt));
             std::printf("end of scan to all rows shown and window closed: %lld ms\n",
                         static_cast<long long>(finishedAt - scanEndedAt.load()));
             std::printf("end of scan to responsive window: %lld ms\n",
                         static_cast<long long>(responsiveAt - scanEndedAt.load()));
-            std::printf("longest event-loop stall while loading: %lld ms\n", static_cast<long long>(maxStall));
+            std::printf("longest event-loop stall while loading: %lld ms\n",
+                        static_cast<long long>(maxStall));
             std::printf("20 scroll steps across the ASCII table, each repainted: %lld ms\n",
                         static_cast<long long>(scrollMs));
             QApplication::quit();

@@ -1,10 +1,10 @@
 // The table models over the engine's tables.
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
-#include <QTreeView>
+#include <QTableView>
 
 #include "gui_test_support.hpp"
-#include "text/code_page.hpp"
+#include "view_selection.hpp"
 
 using namespace varnelle;
 using namespace varnelle::gui;
@@ -26,15 +26,17 @@ AsciiEntry asciiRow(std::uint64_t offset, const std::string& text) {
 class TableModelsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void modelsPassTheModelTesterThroughScanAndReopen() {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
         Bench b;
-        QAbstractItemModelTester ascii(&b.w.QX->asciiModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester unicode(&b.w.QX->unicodeModel(),
+        QAbstractItemModelTester ascii(&b.w.mainWindow->asciiModel(),
+                                       QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester unicode(&b.w.mainWindow->unicodeModel(),
                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester font(&b.w.QX->fontModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester font(&b.w.mainWindow->fontModel(),
+                                      QAbstractItemModelTester::FailureReportingMode::QtTest);
         b.open(target);
         b.openAgain();
         QCOMPARE(b.asciiRows(), kSampleAscii);
@@ -46,9 +48,7 @@ private slots:
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.appendRows({asciiRow(10, "OK"), asciiRow(20, "Cancel"), asciiRow(30, "Help")});
-        auto gbk = CodePage::fromUtf8("你好");
-        QVERIFY(gbk.has_value());
-        model.appendRows({asciiRow(40, *gbk)});
+        model.appendRows({asciiRow(40, gbk("你好"))});
         QCOMPARE(inserted.count(), 2);
         QCOMPARE(inserted[0][1].toInt(), 0);
         QCOMPARE(inserted[0][2].toInt(), 2);
@@ -65,24 +65,27 @@ private slots:
         QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
     }
 
-    void viewSelectionBecomesTheCurrentRow() {
+    // The rows a command acts on come from the view: every row with a selected cell,
+    // first to last, whatever order they were selected in; the current row is the first.
+    void viewSelectionNamesTheRowsAndTheCurrentRow() {
         AsciiTable table;
         AsciiTableModel model(table, kAsciiDeepHeaders);
-        model.appendRows({asciiRow(1, "a"), asciiRow(2, "b"), asciiRow(3, "c"), asciiRow(4, "d"), asciiRow(5, "e")});
-        QTreeView view;
+        model.appendRows({asciiRow(1, "a"), asciiRow(2, "b"), asciiRow(3, "c"), asciiRow(4, "d"),
+                          asciiRow(5, "e")});
+        QTableView view;
         view.setModel(&model);
-        QObject::connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, &model,
-                         [&](const QItemSelection& s, const QItemSelection& d) { model.syncSelection(s, d); });
         auto* sel = view.selectionModel();
+        QCOMPARE(currentRow(view), std::nullopt);
         const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
         sel->select(model.index(4, 0), rows);
         sel->select(model.index(2, 0), rows);
-        QCOMPARE(table.currentIndex(), 2);
-        QVERIFY(table.isSelected(4));
+        sel->select(model.index(3, 1), QItemSelectionModel::Select);  // one cell names its row
+        QCOMPARE(selectedRows(view), (std::vector<std::size_t>{2, 3, 4}));
+        QCOMPARE(currentRow(view), std::optional<std::size_t>(2));
         sel->select(model.index(2, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-        QCOMPARE(table.currentIndex(), 4);
+        QCOMPARE(currentRow(view), std::optional<std::size_t>(3));
         sel->clearSelection();
-        QCOMPARE(table.currentIndex(), -1);
+        QVERIFY(selectedRows(view).empty());
     }
 };
 

@@ -6,8 +6,23 @@
 
 namespace varnelle {
 
-std::size_t deleteSelectedRows(AsciiTable& table) { return table.deleteSelected(); }
-std::size_t deleteSelectedRows(UnicodeTable& table) { return table.deleteSelected(); }
+namespace {
+
+template <typename Row, typename Command>
+void runOnRows(EntryTable<Row>& table, std::span<const std::size_t> rows, Command command) {
+    for (const std::size_t i : rows) {
+        if (i < table.count()) applyCommand(table.at(i), command);
+    }
+}
+
+}  // namespace
+
+std::size_t deleteRows(AsciiTable& table, std::span<const std::size_t> rows) {
+    return table.removeRows(rows);
+}
+std::size_t deleteRows(UnicodeTable& table, std::span<const std::size_t> rows) {
+    return table.removeRows(rows);
+}
 
 void applyCommand(AsciiEntry& row, AsciiCommand command) {
     switch (command) {
@@ -18,22 +33,32 @@ void applyCommand(AsciiEntry& row, AsciiCommand command) {
             row.fill = FillCode::Zero;
             row.status = RowStatus::Untranslated;
             return;
-        case AsciiCommand::ClearFlag: row.flag = LengthFlag::none(); return;
+        case AsciiCommand::ClearFlag:
+            row.flag = LengthFlag::none();
+            return;
     }
 }
 
 void applyCommand(UnicodeEntry& row, UnicodeCommand command) {
     // The length value is fixed now; later edits of the translation leave it.
-    const auto units = [&] { return static_cast<std::uint32_t>(CodePage::utf16Units(row.translation)); };
+    const auto units = [&] {
+        return static_cast<std::uint32_t>(CodePage::utf16Units(row.translation));
+    };
     switch (command) {
         case UnicodeCommand::RevertTranslation:
             row.translation = row.original;
             row.fill = FillCode::Zero;
             row.status = RowStatus::Untranslated;
             return;
-        case UnicodeCommand::KeepLengthPrefix: row.prefixLength.reset(); return;
-        case UnicodeCommand::SetLengthInBytes: row.prefixLength = 2 * units(); return;
-        case UnicodeCommand::SetLengthInUnits: row.prefixLength = units(); return;
+        case UnicodeCommand::KeepLengthPrefix:
+            row.prefixLength.reset();
+            return;
+        case UnicodeCommand::SetLengthInBytes:
+            row.prefixLength = 2 * units();
+            return;
+        case UnicodeCommand::SetLengthInUnits:
+            row.prefixLength = units();
+            return;
     }
 }
 
@@ -49,24 +74,21 @@ void applyCommand(FontEntry& row, FontCommand command) {
     row.changeSize = true;
 }
 
-void runCommand(AsciiTable& table, AsciiCommand command) {
-    table.forEachSelected([&](AsciiEntry& row) { applyCommand(row, command); });
+void runCommand(AsciiTable& table, std::span<const std::size_t> rows, AsciiCommand command) {
+    runOnRows(table, rows, command);
 }
-void runCommand(UnicodeTable& table, UnicodeCommand command) {
-    table.forEachSelected([&](UnicodeEntry& row) { applyCommand(row, command); });
+void runCommand(UnicodeTable& table, std::span<const std::size_t> rows, UnicodeCommand command) {
+    runOnRows(table, rows, command);
 }
-void runCommand(FontTable& table, FontCommand command) {
-    table.forEachSelected([&](FontEntry& row) { applyCommand(row, command); });
-}
-
-void toggleChangeStyle(FontTable& table) {
-    if (auto* row = table.current()) row->changeStyle = !row->changeStyle;
-}
-void toggleChangeSize(FontTable& table) {
-    if (auto* row = table.current()) row->changeSize = !row->changeSize;
+void runCommand(FontTable& table, std::span<const std::size_t> rows, FontCommand command) {
+    runOnRows(table, rows, command);
 }
 
-bool rowItemsVisible(const UnicodeTable& table) { return table.currentIndex() >= 0; }
-bool fontMenuVisible(const FontTable& table) { return table.currentIndex() >= 0; }
+void toggleChangeStyle(FontEntry& row) {
+    row.changeStyle = !row.changeStyle;
+}
+void toggleChangeSize(FontEntry& row) {
+    row.changeSize = !row.changeSize;
+}
 
 }  // namespace varnelle

@@ -1,27 +1,22 @@
-#include "add_thread.hpp"
+#include "patch_thread.hpp"
+
+#include "qt_text.hpp"
 
 namespace varnelle::gui {
 
-namespace {
-
-QString fromUtf8(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
-
-ADD::ADD(ProjectPaths paths, PatchSnapshot snapshot, PatchOptions options, QObject* parent)
+PatchThread::PatchThread(ProjectPaths paths, PatchSnapshot snapshot, PatchOptions options,
+                         QObject* parent)
     : QThread(parent),
       paths_(std::move(paths)),
       snapshot_(std::move(snapshot)),
       options_(std::move(options)) {}
 
-void ADD::requestStop() {
+void PatchThread::requestStop() {
     stop_.store(true);
     requestInterruption();
 }
 
-void ADD::run() {
+void PatchThread::run() {
     const bool done = runPatch(paths_, snapshot_, options_, [this](const PatchEvent& e) {
         switch (e.kind) {
             case PatchEvent::Kind::Status:

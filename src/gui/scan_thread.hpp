@@ -19,18 +19,18 @@ using RowBatch = std::shared_ptr<std::vector<Row>>;
 // produce to the user-interface thread through queued signals, in the order it
 // happens: status texts, row batches, messages, and finally the end of the scan.
 // A message waits until the user has dismissed it (the receiver releases `done`).
-class Tfirstthread : public QThread {
+class ScanThread : public QThread {
     Q_OBJECT
-public:
+  public:
     // `deep`: read the ASCII strings and fonts from the forms' own structure.
-    explicit Tfirstthread(std::filesystem::path target, QObject* parent = nullptr, bool deep = false);
+    explicit ScanThread(std::filesystem::path target, QObject* parent = nullptr, bool deep = false);
 
     [[nodiscard]] const std::filesystem::path& targetPath() const { return target_; }
     // Ends the scan at its next check; a pending message stops waiting.
     void requestStop();
     [[nodiscard]] bool stopRequested() const { return stop_.load(); }
 
-signals:
+  signals:
     void statusChanged(const QString& text);
     void messageRequested(const QString& text, std::shared_ptr<QSemaphore> done);
     void asciiRows(varnelle::gui::RowBatch<varnelle::AsciiEntry> rows);
@@ -39,10 +39,10 @@ signals:
     void fontRows(varnelle::gui::RowBatch<varnelle::FontEntry> rows);
     void scanEnded();
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     std::filesystem::path target_;
     bool deep_ = false;
     std::atomic<bool> stop_{false};

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "first_thread.hpp"
+#include "scan_thread.hpp"
 #include "windows.hpp"
 
 class QLabel;
@@ -19,11 +19,11 @@ class Ui;
 // starts one scan thread, which fills the main window's tables and closes the window
 // at the end. Activations that follow (after a message box, or when the user clicks
 // back and forth between windows) start nothing more.
-class TForm9 : public QDialog {
+class ScanProgressWindow : public QDialog {
     Q_OBJECT
-public:
-    explicit TForm9(Ui& ui, QWidget* parent = nullptr);
-    ~TForm9() override;
+  public:
+    explicit ScanProgressWindow(Ui& ui, QWidget* parent = nullptr);
+    ~ScanProgressWindow() override;
 
     void setWindows(const Windows& windows) { windows_ = windows; }
 
@@ -31,27 +31,30 @@ public:
     void showForScan(const std::filesystem::path& target, bool deep = false);
 
     [[nodiscard]] bool scanRunning() const { return !thread_.isNull(); }
-    [[nodiscard]] Tfirstthread* scanThread() const { return thread_.data(); }
+    [[nodiscard]] ScanThread* scanThread() const { return thread_.data(); }
     // Asks a running scan to stop and waits for its thread; used when the program ends.
     void stopScanAndWait();
 
-    QLabel* Label1;
-    QLabel* Image1;
-    QLabel* Image2;
-
-signals:
+  signals:
     void scanStarted();
     void scanFinished();
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    virtual void FormActivate();
+    // Starts the armed scan; later activations start nothing.
+    virtual void startOnActivation();
+    [[nodiscard]] QLabel* statusLabel() const { return statusLabel_; }
+    [[nodiscard]] QLabel* rightIcon() const { return rightIcon_; }
 
     Ui& ui_;
     Windows windows_;
 
-private:
+  private:
+    QLabel* statusLabel_;
+    QLabel* leftIcon_;
+    QLabel* rightIcon_;
+
     void startScan();
     // The scan's effects wait in arrival order and are applied a slice of time at a
     // time, so the window keeps answering while a very large table fills.
@@ -61,7 +64,7 @@ private:
     std::filesystem::path target_;
     bool deep_ = false;
     bool armed_ = false;
-    QPointer<Tfirstthread> thread_;
+    QPointer<ScanThread> thread_;
     std::deque<std::function<void()>> pending_;
     bool draining_ = false;
     bool drainScheduled_ = false;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "edit_mode.hpp"
 #include "project.hpp"
@@ -36,11 +38,11 @@ class UpDown;
 
 // The main window: the three entry tables on a page area switched by the command
 // column, the information panel, the toolbar, the menus, and the folder browser.
-// It owns the open project.
-class TQX : public QMainWindow {
+// It owns the open project. Which rows are selected lives in the tables' views.
+class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
-    explicit TQX(Ui& ui, QWidget* parent = nullptr);
+  public:
+    explicit MainWindow(Ui& ui, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
 
@@ -49,11 +51,17 @@ public:
     [[nodiscard]] UnicodeTableModel& unicodeModel() { return *unicodeModel_; }
     [[nodiscard]] FontTableModel& fontModel() { return *fontModel_; }
 
+    // The current row of a table: the first row selected in its view.
+    [[nodiscard]] std::optional<std::size_t> currentAsciiRow() const;
+    [[nodiscard]] std::optional<std::size_t> currentUnicodeRow() const;
+
     [[nodiscard]] EditMode editMode() const { return editMode_; }
     // Empties the ASCII, the Unicode and the font table, in this order.
     void clearTables();
     // The open commands are disabled while a scan fills the tables.
     void setOpenEnabled(bool on);
+    // The command column is locked until a target has been opened.
+    void setCommandColumnEnabled(bool on);
     // Gives every table column its share of the list width.
     void applyColumnWidths();
     // Shows or hides the form and property (control) columns of the deep scan.
@@ -72,117 +80,43 @@ public:
     // read from the "skin" folder beside the executable.
     void useStoredSkin();
 
-    // Handlers, named after control and event.
-    void ToolButton2Click();
-    void ToolButton5Click();
-    void ToolButton7Click();
-    void ToolButton8Click();
-    void ToolButton10Click();
-    void ToolButton13Click();
-    void N5Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
-    void BitBtn7Click();
-    void Image1Click();
-    void ShellComboBox1Change(int index);
-    void LISTDblClick(const QModelIndex& index);
-    void FormActivate();
+    // Toolbar and menu commands.
+    void openTarget();
+    void showBalanceList();
+    void startTestRun();
+    void restoreWorkingCopy();
+    void showHelp();
+    void showAbout();
+    // Command column.
+    void showAsciiPage();
+    void showUnicodePage();
+    void showFontPage();
+    void showDictionary();
+    void showReplaceOptions();
+    void showFolderPage();
+    void showTutorial();
 
-    // Editing (tqx_editing.cpp): the string information page, the entry editor and the
-    // popup commands of the tables.
-    void ListView1Click();
-    void ListView1DblClick();
-    void ListView2DblClick();
-    void Button2Click();
+    // Editing (main_window_editing.cpp): the string information page, the entry editor
+    // and the lending of spare bytes.
+    void editAsciiRow();
+    void editUnicodeRow();
+    void lendBytes();
     // Fills the string information page from the current ASCII row.
-    void fillStringInfo();
+    void showStringInfo();
     // While a patch run reads the tables, nothing may change them: the editor's accept
-    // buttons, the popup commands and Button2 are disabled until unlocked.
+    // buttons, the popup commands and the lend button are disabled until unlocked.
     void setEditingLocked(bool locked);
     [[nodiscard]] bool editingLocked() const { return editingLocked_; }
     [[nodiscard]] PopupMenus& popupMenus() { return *popupMenus_; }
 
-    // Toolbar.
-    QFrame* CoolBar1;
-    QToolBar* ToolBar1;
-    QToolButton* ToolButton2;
-    QToolButton* ToolButton5;
-    QToolButton* ToolButton7;
-    QToolButton* ToolButton8;
-    QToolButton* ToolButton13;
-    QToolButton* ToolButton10;
-    // Command column.
-    QGroupBox* GroupBox1;
-    QToolButton* BitBtn1;
-    QToolButton* BitBtn2;
-    QToolButton* BitBtn3;
-    QToolButton* BitBtn6;
-    QToolButton* BitBtn7;
-    QToolButton* BitBtn4;
-    QToolButton* BitBtn5;
-    // Page area.
-    QStackedWidget* YM;
-    QWidget* GC_DIR;
-    QWidget* TabSheet2;
-    QWidget* TabSheet4;
-    QWidget* TabSheet6;
-    QTableView* ListView1;
-    QTableView* ListView2;
-    QTableView* ListView3;
-    // Folder browser.
-    QComboBox* ShellComboBox1;
-    QLabel* Image1;
-    QTreeView* LIST;
-    QFileSystemModel* shellModel;
-    // Information panel.
-    QStackedWidget* PageControl1;
-    QWidget* TabSheet3;
-    QWidget* TabSheet5;
-    QWidget* TabSheet8;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* Label11;
-    QLineEdit* Edit1;
-    UpDown* UpDown1;
-    QPushButton* Button2;
-    QPlainTextEdit* Memo3;
-    QLabel* Label19;
-    QLabel* Label20;
-    QGroupBox* GroupBox3;
-    QLabel* Label16;
-    QLabel* Label17;
-    // Main menu.
-    QAction* N3;
-    QAction* N5;
-    QAction* N10;
-    QAction* N2;
-    QMenu* N9;
-    QAction* skin51;
-    QAction* skin11;
-    QAction* skin21;
-    QAction* skin31;
-    QAction* skin41;
-    QAction* skin52;
-    QAction* windows1;
-    QAction* N11;
-    QAction* N37;
-    // Popup menus of the tables.
-    QMenu* PopupMenu1;
-    QMenu* PopupMenu3;
-    QMenu* PopupMenu2;
-
-protected:
+  protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     void buildLayout();
     void buildToolBar(QWidget* client);
     void buildCommandColumn(QWidget* client);
@@ -193,11 +127,18 @@ private:
     void connectCommands();
     void connectEditing();
     void connectAppearance();
+    // The stored skin and the entry editor's mode are set on the first activation only.
+    void handleActivation();
     // The link labels of the newcomer guide and of the frame beside the information panel.
     bool linkClicked(QObject* label);
     void setEditMode(EditMode mode);
+    // The toolbar commands that depend on the page: the balance list is for ASCII only.
+    void setPageCommands(bool balanceList);
     // Shows `folder` in the folder chain and the list; false when it cannot be shown.
     bool showFolder(const QString& folder);
+    void showChosenFolder(int index);
+    void showParentFolder();
+    void openFolderItem(const QModelIndex& index);
 
     Ui& ui_;
     Windows windows_;
@@ -209,8 +150,66 @@ private:
     bool activatedOnce_ = false;
     PopupMenus* popupMenus_ = nullptr;
     bool editingLocked_ = false;
-    varnelle::SkinData* SkinData1 = nullptr;
+    varnelle::SkinData* skinData_ = nullptr;
     bool shownOnce_ = false;
+
+    // Toolbar.
+    QFrame* toolBarFrame_;
+    QToolBar* toolBar_;
+    QToolButton* openButton_;
+    QToolButton* balanceButton_;
+    QToolButton* testRunButton_;
+    QToolButton* restoreButton_;
+    QToolButton* aboutButton_;
+    QToolButton* helpButton_;
+    // Command column.
+    QGroupBox* commandColumn_;
+    QToolButton* asciiPageButton_;
+    QToolButton* unicodePageButton_;
+    QToolButton* fontPageButton_;
+    QToolButton* dictionaryButton_;
+    QToolButton* replaceButton_;
+    QToolButton* folderPageButton_;
+    QToolButton* tutorialButton_;
+    // Page area.
+    QStackedWidget* pageStack_;
+    QWidget* folderPage_;
+    QWidget* asciiPage_;
+    QWidget* unicodePage_;
+    QWidget* fontPage_;
+    QTableView* asciiView_;
+    QTableView* unicodeView_;
+    QTableView* fontView_;
+    // Folder browser.
+    QComboBox* folderChain_;
+    QLabel* parentFolderIcon_;
+    QTreeView* folderList_;
+    QFileSystemModel* folderModel_;
+    // Information panel.
+    QStackedWidget* infoStack_;
+    QWidget* stringInfoPage_;
+    QWidget* hintPage_;
+    QWidget* guidePage_;
+    QLabel* originalLengthLabel_;
+    QLabel* currentLengthLabel_;
+    QLabel* blockLabel_;
+    QLineEdit* lendEdit_;
+    UpDown* lendStepper_;
+    QPushButton* lendButton_;
+    QPlainTextEdit* hintMemo_;
+    QLabel* tutorialLink_;
+    QLabel* communityLink_;
+    QGroupBox* linkFrame_;
+    QLabel* homePageLink_;
+    QLabel* feedbackLink_;
+    // Main menu.
+    QAction* openAction_;
+    QAction* quitAction_;
+    QAction* restoreAction_;
+    QAction* testRunAction_;
+    QMenu* skinMenu_;
+    QAction* helpAction_;
+    QAction* aboutAction_;
 };
 
 }  // namespace varnelle::gui

@@ -24,10 +24,10 @@ class Ui;
 // and both lengths. It has two pairs of buttons at one place, one for ASCII rows and
 // one for Unicode rows; exactly one pair is visible, chosen with the editing mode,
 // which also decides how the typed text is counted.
-class TTH : public QDialog {
+class EntryEditorDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit TTH(Ui& ui, QWidget* parent = nullptr);
+    explicit EntryEditorDialog(Ui& ui, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
     void setButtonPair(EditMode mode);
@@ -40,34 +40,19 @@ class TTH : public QDialog {
     // The accept buttons are disabled while a patch run reads the tables.
     void setAcceptEnabled(bool on);
 
-    // Handlers, named after control and event.
-    void BitBtn1Click();  // accepts an ASCII translation
-    void BitBtn3Click();  // accepts a Unicode translation
-    void Memo2Change();   // recounts the typed translation
-
-    QPlainTextEdit* Memo1;       // the original, read-only
-    QPlainTextEdit* Memo2;       // the translation
-    QGroupBox* GroupBox1;        // 填充类型
-    QRadioButton* RadioButton1;  // 空串, fill code "00"
-    QRadioButton* RadioButton2;  // 空格, fill code "32"
-    QLabel* Label1;              // 原长度：
-    QLabel* Label3;
-    QLabel* Label2;  // 现长度：
-    QLabel* Label4;
-    QPushButton* BitBtn1;  // 确定, ASCII
-    QPushButton* BitBtn2;  // 关闭, ASCII
-    QPushButton* BitBtn3;  // 确定, Unicode
-    QPushButton* BitBtn4;  // 关闭, Unicode
-
-  protected:
-    Ui& ui_;
-    Windows windows_;
+    // The accept buttons of the ASCII and the Unicode pair: store the typed translation
+    // in the row being edited and close the dialog.
+    void acceptAscii();
+    void acceptUnicode();
 
   private:
     enum class Editing { None, Ascii, Unicode };
 
+    // Recounts the typed translation into the length label.
+    void recount();
+
     void buildLayout();
-    // Shows a row's texts; `original` is the length shown in Label3.
+    // Shows a row's texts; `originalLength` is the length shown for the original.
     void load(const std::string& original, const std::string& translation,
               std::uint32_t originalLength);
     int run(Editing editing, std::size_t row);
@@ -84,6 +69,22 @@ class TTH : public QDialog {
     std::uint32_t originalLength_ = 0;
     QString lineBreak_ = QStringLiteral("\r\n");
     bool acceptEnabled_ = true;
+
+    Ui& ui_;
+    Windows windows_;
+    QPlainTextEdit* originalEdit_;  // read-only
+    QPlainTextEdit* translationEdit_;
+    QGroupBox* fillGroup_;           // 填充类型
+    QRadioButton* fillZeroButton_;   // 空串, fill code "00"
+    QRadioButton* fillSpaceButton_;  // 空格, fill code "32"
+    QLabel* originalLengthCaption_;
+    QLabel* originalLengthLabel_;
+    QLabel* typedLengthCaption_;
+    QLabel* typedLengthLabel_;
+    QPushButton* acceptAsciiButton_;
+    QPushButton* closeAsciiButton_;
+    QPushButton* acceptUnicodeButton_;
+    QPushButton* closeUnicodeButton_;
 };
 
 }  // namespace varnelle::gui

@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <optional>
 
-#include "add_thread.hpp"
 #include "patch/patch_options.hpp"
+#include "patch_thread.hpp"
 #include "project/project_paths.hpp"
-#include "tform9.hpp"
+#include "scan_progress_window.hpp"
 
 namespace varnelle::gui {
 
@@ -14,17 +14,16 @@ namespace varnelle::gui {
 // caption and its own activation. Showing it for a run arms it; its activation then
 // starts one writer thread, whose status texts it shows and which closes it at the end.
 // Further activations, and any while a run is under way, start nothing.
-class TForm6 : public TForm9 {
+class PatchProgressWindow : public ScanProgressWindow {
     Q_OBJECT
   public:
-    explicit TForm6(Ui& ui, QWidget* parent = nullptr);
-    ~TForm6() override;
+    explicit PatchProgressWindow(Ui& ui, QWidget* parent = nullptr);
+    ~PatchProgressWindow() override;
 
     // "替换": show the window for one run with `options` over the project bound to `paths`.
     void showForRun(std::optional<ProjectPaths> paths, PatchOptions options);
 
     [[nodiscard]] bool runRunning() const { return !run_.isNull(); }
-    [[nodiscard]] ADD* runThread() const { return run_.data(); }
     // Waits for a run under way to end; a pending message stops waiting. Used when the
     // program ends: a run is never cut off half-way.
     void stopRunAndWait();
@@ -34,7 +33,7 @@ class TForm6 : public TForm9 {
     void runFinished();
 
   protected:
-    void FormActivate() override;
+    void startOnActivation() override;
 
   private:
     void startRun();
@@ -42,7 +41,7 @@ class TForm6 : public TForm9 {
     std::optional<ProjectPaths> paths_;
     PatchOptions options_;
     bool runArmed_ = false;
-    QPointer<ADD> run_;
+    QPointer<PatchThread> run_;
 };
 
 }  // namespace varnelle::gui

@@ -1,36 +1,29 @@
-#include "tform6.hpp"
+#include "patch_progress_window.hpp"
 
 #include <QLabel>
 #include <filesystem>
 
-#include "add_thread.hpp"
+#include "main_window.hpp"
 #include "patch/patch_messages.hpp"
 #include "patch/patch_run.hpp"
-#include "tqx.hpp"
+#include "patch_thread.hpp"
+#include "qt_text.hpp"
 #include "ui.hpp"
 
 namespace varnelle::gui {
 
-namespace {
-
-QString fromUtf8(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
-
-TForm6::TForm6(Ui& ui, QWidget* parent) : TForm9(ui, parent) {
+PatchProgressWindow::PatchProgressWindow(Ui& ui, QWidget* parent) : ScanProgressWindow(ui, parent) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("替换子串"));
     setFixedSize(203, 20);
-    Image2->move(178, Image2->y());
+    rightIcon()->move(178, rightIcon()->y());
 }
 
-TForm6::~TForm6() {
+PatchProgressWindow::~PatchProgressWindow() {
     stopRunAndWait();
 }
 
-void TForm6::showForRun(std::optional<ProjectPaths> paths, PatchOptions options) {
+void PatchProgressWindow::showForRun(std::optional<ProjectPaths> paths, PatchOptions options) {
     // A run under way keeps its window; the command that would start another is off.
     if (runRunning()) return;
     paths_ = std::move(paths);
@@ -40,17 +33,17 @@ void TForm6::showForRun(std::optional<ProjectPaths> paths, PatchOptions options)
     raise();
     activateWindow();
     // Already the active window: no activation event will come, so start now.
-    if (isActiveWindow()) FormActivate();
+    if (isActiveWindow()) startOnActivation();
 }
 
-void TForm6::stopRunAndWait() {
+void PatchProgressWindow::stopRunAndWait() {
     if (run_) {
         run_->requestStop();
         run_->wait();
     }
 }
 
-void TForm6::FormActivate() {
+void PatchProgressWindow::startOnActivation() {
     if (!runArmed_ || runRunning()) return;
     runArmed_ = false;
     std::error_code ec;
@@ -64,36 +57,37 @@ void TForm6::FormActivate() {
     startRun();
 }
 
-void TForm6::startRun() {
-    TQX* qx = windows_.QX;
+void PatchProgressWindow::startRun() {
+    MainWindow* main = windows_.mainWindow;
     // The run works on the rows as they are now.
-    auto* t = new ADD(*paths_, snapshotOf(qx->project().tables()), options_, this);
-    const auto messageParent = [this, qx]() -> QWidget* {
-        return isVisible() ? static_cast<QWidget*>(this) : qx;
+    auto* t = new PatchThread(*paths_, snapshotOf(main->project().tables()), options_, this);
+    const auto messageParent = [this, main]() -> QWidget* {
+        return isVisible() ? static_cast<QWidget*>(this) : main;
     };
-    connect(t, &ADD::statusChanged, this, [this](const QString& text) { Label1->setText(text); });
-    connect(t, &ADD::messageRequested, this,
+    connect(t, &PatchThread::statusChanged, this,
+            [this](const QString& text) { statusLabel()->setText(text); });
+    connect(t, &PatchThread::messageRequested, this,
             [this, messageParent](const QString& text, const std::shared_ptr<QSemaphore>& done) {
                 ui_.inform(messageParent(), text);
                 done->release();
             });
-    connect(t, &ADD::runDone, this, [this, qx](const QString& text) {
+    connect(t, &PatchThread::runDone, this, [this, main](const QString& text) {
         close();
-        ui_.inform(qx, text);
+        ui_.inform(main, text);
     });
     // A run that stops says why and closes its window; it never ends silently.
-    connect(t, &ADD::runFailed, this, [this, qx](const QString& text) {
+    connect(t, &PatchThread::runFailed, this, [this, main](const QString& text) {
         close();
-        ui_.error(qx, text);
+        ui_.error(main, text);
     });
-    connect(t, &QThread::finished, this, [this, qx, t] {
+    connect(t, &QThread::finished, this, [this, main, t] {
         if (run_ == t) run_ = nullptr;
         t->deleteLater();
-        qx->setPatchRunning(false);
+        main->setPatchRunning(false);
         emit runFinished();
     });
     run_ = t;
-    qx->setPatchRunning(true);
+    main->setPatchRunning(true);
     emit runStarted();
     t->start();
 }

@@ -11,7 +11,7 @@
 
 #include "icons.hpp"
 
-namespace varnelle::gui::thh_widgets {
+namespace varnelle::gui::dialog_widgets {
 
 template <typename W>
 W* placed(W* w, const char* name, QRect geometry) {
@@ -68,4 +68,4 @@ inline void pageTitle(QWidget* parent, IconRole role, const QString& text, const
     title->setFont(f);
 }
 
-}  // namespace varnelle::gui::thh_widgets
+}  // namespace varnelle::gui::dialog_widgets

@@ -16,11 +16,11 @@ namespace varnelle::gui {
 // made, so nothing the user does meanwhile can change what it writes. Everything the
 // run reports reaches the user-interface thread through queued signals, in order; a
 // message waits until the user has dismissed it (the receiver releases `done`).
-class ADD : public QThread {
+class PatchThread : public QThread {
     Q_OBJECT
   public:
-    ADD(ProjectPaths paths, PatchSnapshot snapshot, PatchOptions options,
-        QObject* parent = nullptr);
+    PatchThread(ProjectPaths paths, PatchSnapshot snapshot, PatchOptions options,
+                QObject* parent = nullptr);
 
     // A pending message stops waiting (the program is closing and nobody will answer).
     void requestStop();

@@ -1,12 +1,11 @@
-#include "first_thread.hpp"
+#include "scan_thread.hpp"
 
+#include "qt_text.hpp"
 #include "scan/scan_run.hpp"
 
 namespace varnelle::gui {
 
 namespace {
-
-QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 template <typename Row>
 RowBatch<Row> batchOf(std::vector<Row>&& rows) {
@@ -16,10 +15,12 @@ RowBatch<Row> batchOf(std::vector<Row>&& rows) {
 // Carries the scan's effects to the user-interface thread. Every signal is queued to
 // receivers living there, so they arrive in the order the scan raised them.
 class SignalObserver final : public ScanObserver {
-public:
-    SignalObserver(Tfirstthread& thread) : thread_(thread) {}
+  public:
+    SignalObserver(ScanThread& thread) : thread_(thread) {}
 
-    void status(std::string_view textUtf8) override { emit thread_.statusChanged(fromUtf8(textUtf8)); }
+    void status(std::string_view textUtf8) override {
+        emit thread_.statusChanged(fromUtf8(textUtf8));
+    }
 
     void message(std::string_view textUtf8) override {
         auto done = std::make_shared<QSemaphore>(0);
@@ -31,28 +32,32 @@ public:
         }
     }
 
-    void asciiRows(std::vector<AsciiEntry>&& rows) override { emit thread_.asciiRows(batchOf(std::move(rows))); }
+    void asciiRows(std::vector<AsciiEntry>&& rows) override {
+        emit thread_.asciiRows(batchOf(std::move(rows)));
+    }
     void clearUnicode() override { emit thread_.unicodeCleared(); }
     void unicodeRows(std::vector<UnicodeEntry>&& rows) override {
         emit thread_.unicodeRows(batchOf(std::move(rows)));
     }
-    void fontRows(std::vector<FontEntry>&& rows) override { emit thread_.fontRows(batchOf(std::move(rows))); }
+    void fontRows(std::vector<FontEntry>&& rows) override {
+        emit thread_.fontRows(batchOf(std::move(rows)));
+    }
 
-private:
-    Tfirstthread& thread_;
+  private:
+    ScanThread& thread_;
 };
 
 }  // namespace
 
-Tfirstthread::Tfirstthread(std::filesystem::path target, QObject* parent, bool deep)
+ScanThread::ScanThread(std::filesystem::path target, QObject* parent, bool deep)
     : QThread(parent), target_(std::move(target)), deep_(deep) {}
 
-void Tfirstthread::requestStop() {
+void ScanThread::requestStop() {
     stop_.store(true);
     requestInterruption();
 }
 
-void Tfirstthread::run() {
+void ScanThread::run() {
     SignalObserver observer(*this);
     runScan(target_, observer, &stop_, ScanOptions{.deep = deep_});
     emit scanEnded();

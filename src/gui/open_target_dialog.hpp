@@ -17,13 +17,13 @@ namespace varnelle::gui {
 
 class Ui;
 
-// The open-target dialog. It keeps the chosen target (`TargetPath`) and its texts for
+// The open-target dialog. It keeps the chosen target and its texts for
 // the whole run; "打开" opens that target: empties the tables, prepares the project
 // folder, and shows the search progress window, which scans it.
-class TDIG : public QDialog {
+class OpenTargetDialog : public QDialog {
     Q_OBJECT
-public:
-    explicit TDIG(Ui& ui, QWidget* parent = nullptr);
+  public:
+    explicit OpenTargetDialog(Ui& ui, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
 
@@ -36,31 +36,31 @@ public:
     // Opening is refused while a scan fills the tables, so two scans never mix.
     void setOpenEnabled(bool on);
 
-    void BitBtn3Click();  // browse
-    void BitBtn1Click();  // open
-    void BitBtn2Click();  // cancel
+    // "..." chooses a file; "打开" opens the chosen target.
+    void browse();
+    void openChosenTarget();
 
-    QStackedWidget* NEW_page;
-    QWidget* TabSheet1;
-    QFrame* Bevel1;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QToolButton* BitBtn3;
-    QLabel* Image1;
-    QLabel* Label4;
-    QLabel* Label5;
-    // "深度扫描（推荐）": fill the ASCII and font tables from the forms' own structure.
-    // Unchecked at start; keeps its state while the program runs.
-    QCheckBox* CheckBox1;
-    QFrame* Bevel2;
-    QLabel* Label2;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-
-private:
+  private:
     Ui& ui_;
     Windows windows_;
     std::filesystem::path targetPath_;
+
+    QStackedWidget* pageStack_;
+    QWidget* page_;
+    QFrame* fileFrame_;
+    QLabel* captionLabel_;
+    QLineEdit* pathEdit_;
+    QToolButton* browseButton_;
+    QLabel* fileIcon_;
+    QLabel* fileNameCaption_;
+    QLabel* fileNameLabel_;
+    // "深度扫描（推荐）": fill the ASCII and font tables from the forms' own structure.
+    // Unchecked at start; keeps its state while the program runs.
+    QCheckBox* deepScanBox_;
+    QFrame* noteFrame_;
+    QLabel* noteLabel_;
+    QPushButton* openButton_;
+    QPushButton* cancelButton_;
 };
 
 // The open dialog's title and its filter in the Windows notation it is written in.

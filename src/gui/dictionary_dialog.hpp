@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+
+#include "dict/dictionary_options.hpp"
+#include "patch/patch_options.hpp"
+#include "windows.hpp"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace varnelle::gui {
+
+class Ui;
+
+// The dictionary and replace-options dialog: two pages behind hidden tabs, chosen by
+// the command that shows the dialog. It lives for the
+// whole run, so its check boxes, radio buttons and combo boxes keep their state from one
+// showing to the next.
+class DictionaryDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit DictionaryDialog(Ui& ui, QWidget* parent = nullptr);
+
+    enum class Page { Dictionary, ReplaceOptions };
+
+    void setWindows(const Windows& windows) { windows_ = windows; }
+    // Selects a page, fills its file labels and shows the dialog modally.
+    void showOnPage(Page page);
+
+    // The folder the basic dictionary lies in; the program's own folder unless set.
+    void setProgramFolder(const std::filesystem::path& folder) { programFolder_ = folder; }
+    [[nodiscard]] std::filesystem::path basicDictionary() const;
+
+    // The replace options as they stand.
+    [[nodiscard]] PatchOptions patchOptions() const;
+    // While a patch run is under way, the commands that change the tables, the
+    // dictionaries or the project files are off.
+    void setRunLocked(bool locked);
+
+    // "汉化": translates the tables from the chosen dictionary.
+    void translateTables();
+    // "导出": writes the project's dictionaries from the translated rows.
+    void exportProjectDictionaries();
+    // "替换": checks the balance and the options, then shows the patch progress window.
+    void startPatch();
+
+  private:
+    // Selects a page and fills its file labels.
+    void preparePage(Page page);
+    void buildDictionaryPage();
+    void buildReplacePage();
+    void fillDictionaryLabels();
+    void fillReplaceLabels();
+    [[nodiscard]] DictionaryScope scope() const;
+    // Tells the main window's views that the translated tables changed.
+    void refreshTables();
+
+    Ui& ui_;
+    Windows windows_;
+    std::filesystem::path programFolder_;
+
+    QStackedWidget* pageStack_;
+    QWidget* dictionaryPage_;
+    QWidget* replacePage_;
+
+    // Dictionary page.
+    QLabel* dictionaryTitle_;
+    QGroupBox* scopeGroup_;
+    QCheckBox* asciiScopeBox_;
+    QCheckBox* unicodeScopeBox_;
+    QGroupBox* dictionaryChoiceGroup_;
+    QRadioButton* basicDictionaryButton_;
+    QRadioButton* projectDictionaryButton_;
+    QPushButton* translateButton_;
+    QPushButton* exportButton_;
+    QPushButton* closeButton_;
+    QGroupBox* filesGroup_;
+    QLabel* basicFileLabel_;
+    QLabel* asciiFileLabel_;
+    QLabel* unicodeFileLabel_;
+    QCheckBox* exportUntranslatedBox_;
+
+    // Replace page.
+    QLabel* replaceTitle_;
+    QGroupBox* replaceScopeGroup_;
+    QCheckBox* replaceAsciiBox_;
+    QCheckBox* replaceUnicodeBox_;
+    QGroupBox* passGroup_;
+    QCheckBox* normalPassBox_;
+    QCheckBox* addCharPassBox_;
+    QCheckBox* fontPassBox_;
+    QLabel* sourceFileLabel_;
+    QLabel* workingFileLabel_;
+    QGroupBox* languageGroup_;
+    QComboBox* languageDllBox_;
+    QLabel* charsetCaption_;
+    QComboBox* charsetBox_;
+    QCheckBox* fallbackBox_;
+    QPushButton* replaceButton_;
+    QPushButton* replaceCloseButton_;
+};
+
+}  // namespace varnelle::gui

@@ -1,0 +1,132 @@
+// The replace-options page of the dictionary dialog and its "替换" command.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <filesystem>
+
+#include "dictionary_dialog.hpp"
+#include "dictionary_dialog_widgets.hpp"
+#include "edit/balance.hpp"
+#include "main_window.hpp"
+#include "patch_progress_window.hpp"
+#include "qt_text.hpp"
+#include "scan_progress_window.hpp"
+#include "ui.hpp"
+
+namespace varnelle::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString existence(const QString& prefix, const fs::path& path) {
+    std::error_code ec;
+    const bool there = !path.empty() && fs::exists(path, ec);
+    return prefix + (there ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QComboBox* editableCombo(QWidget* parent, const char* name, QRect geometry) {
+    auto* c = dialog_widgets::placed(new QComboBox(parent), name, geometry);
+    c->setEditable(true);
+    // Typed names are options of this run only; they do not join the list.
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+}  // namespace
+
+void DictionaryDialog::buildReplacePage() {
+    using namespace dialog_widgets;
+    QWidget* page = replacePage_;
+    frame(page, {4, 4, 225, 258});
+    pageTitle(page, IconRole::Replace, QStringLiteral("替换字串"), "Label5", replaceTitle_);
+
+    replaceScopeGroup_ = group(page, "GroupBox6", QStringLiteral("替换选项"), {10, 34, 106, 62});
+    replaceAsciiBox_ = checkBox(replaceScopeGroup_, "CheckBox3", QStringLiteral("ASCII字串"),
+                                {10, 18, 92, 18}, true);
+    replaceUnicodeBox_ = checkBox(replaceScopeGroup_, "CheckBox4", QStringLiteral("Unicode字串"),
+                                  {10, 38, 92, 18}, true);
+
+    passGroup_ = group(page, "GroupBox7", QStringLiteral("替换类型"), {122, 34, 101, 124});
+    normalPassBox_ =
+        checkBox(passGroup_, "CheckBox6", QStringLiteral("普通替换"), {8, 18, 88, 18}, true);
+    addCharPassBox_ =
+        checkBox(passGroup_, "CheckBox7", QStringLiteral("加字调整"), {8, 38, 88, 18}, true);
+    fontPassBox_ =
+        checkBox(passGroup_, "CheckBox5", QStringLiteral("字体调整"), {8, 58, 88, 18}, true);
+    auto* line = new QFrame(passGroup_);
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    line->setGeometry(8, 80, 86, 2);
+    sourceFileLabel_ = label(passGroup_, "Label6", QStringLiteral("来源文件"), {8, 86, 90, 16});
+    workingFileLabel_ = label(passGroup_, "Label8", QStringLiteral("目标文件"), {8, 104, 90, 16});
+
+    languageGroup_ = group(page, "GroupBox8", QStringLiteral("字库文件"), {10, 164, 213, 64});
+    languageDllBox_ = editableCombo(languageGroup_, "ComboBox1", {8, 16, 104, 20});
+    for (const char* name : kLanguageDllChoices) languageDllBox_->addItem(fromUtf8(name));
+    languageDllBox_->setCurrentText(QStringLiteral("VB6CHS.DLL"));
+    charsetCaption_ = label(languageGroup_, "Label7", QStringLiteral("语系："), {118, 18, 36, 16});
+    charsetBox_ = editableCombo(languageGroup_, "ComboBox2", {152, 16, 53, 20});
+    charsetBox_->setCurrentText(QStringLiteral("134"));
+    fallbackBox_ = checkBox(languageGroup_, "CheckBox9", QStringLiteral("字库缺失时仍可运行"),
+                            {8, 40, 197, 18}, true);
+    fallbackBox_->setToolTip(QStringLiteral(
+        "在程序头的备用字库项写入“*”：找不到上面的字库文件时，程序改用运行库自带的资源"));
+
+    replaceButton_ =
+        button(page, "BitBtn5", QStringLiteral("替换"), IconRole::Replace, {22, 104, 80, 25});
+    replaceCloseButton_ =
+        button(page, "BitBtn4", QStringLiteral("退出"), IconRole::Cancel, {22, 234, 80, 25});
+
+    connect(replaceButton_, &QPushButton::clicked, this, &DictionaryDialog::startPatch);
+    connect(replaceCloseButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void DictionaryDialog::fillReplaceLabels() {
+    std::optional<ProjectPaths> paths;
+    if (windows_.mainWindow) paths = windows_.mainWindow->project().paths();
+    sourceFileLabel_->setText(
+        existence(QStringLiteral("来源文件:"), paths ? paths->targetPath() : fs::path()));
+    workingFileLabel_->setText(
+        existence(QStringLiteral("替换文件:"), paths ? paths->workingCopy() : fs::path()));
+}
+
+PatchOptions DictionaryDialog::patchOptions() const {
+    PatchOptions o;
+    o.ascii = replaceAsciiBox_->isChecked();
+    o.unicode = replaceUnicodeBox_->isChecked();
+    o.normal = normalPassBox_->isChecked();
+    o.addChar = addCharPassBox_->isChecked();
+    o.fonts = fontPassBox_->isChecked();
+    o.languageDll = toUtf8(languageDllBox_->currentText());
+    o.charset = toUtf8(charsetBox_->currentText());
+    o.fallback = fallbackBox_->isChecked();
+    return o;
+}
+
+void DictionaryDialog::setRunLocked(bool locked) {
+    for (QPushButton* b : {translateButton_, exportButton_, replaceButton_}) b->setEnabled(!locked);
+}
+
+void DictionaryDialog::startPatch() {
+    if (!replaceButton_->isEnabled() || !windows_.mainWindow || !windows_.patchProgress) return;
+    accept();
+    MainWindow* main = windows_.mainWindow;
+    // A scan still filling the tables would hand the run half of them.
+    if (windows_.scanProgress && windows_.scanProgress->scanRunning()) {
+        ui_.inform(main, QStringLiteral("正在搜索字串，请在搜索结束后再替换。"));
+        return;
+    }
+    if (!checkBalance(main->project().tables().ascii.rows())) {
+        ui_.inform(main, fromUtf8(kUnbalancedMessage));
+        return;
+    }
+    // Options that cannot be written are refused before any file is touched.
+    const PatchOptions options = patchOptions();
+    if (const auto checked = checkPatchOptions(options); !checked) {
+        ui_.error(main, fromUtf8(checked.error().describe()));
+        return;
+    }
+    windows_.patchProgress->showForRun(main->project().paths(), options);
+}
+
+}  // namespace varnelle::gui

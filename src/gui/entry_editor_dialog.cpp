@@ -1,0 +1,231 @@
+#include "entry_editor_dialog.hpp"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <utility>
+
+#include "edit/entry_editor.hpp"
+#include "gui_fonts.hpp"
+#include "icons.hpp"
+#include "length_colour.hpp"
+#include "main_window.hpp"
+#include "qt_text.hpp"
+#include "ui.hpp"
+
+namespace varnelle::gui {
+
+namespace {
+
+// A memo shows every line break as one; the row's texts use CR LF, or a lone LF or CR.
+QString lineBreakOf(const std::string& text) {
+    if (text.find("\r\n") != std::string::npos) return QStringLiteral("\r\n");
+    if (text.find('\n') != std::string::npos) return QStringLiteral("\n");
+    if (text.find('\r') != std::string::npos) return QStringLiteral("\r");
+    return {};
+}
+
+QString shown(const std::string& gbk) {
+    QString text = fromCodePage(gbk);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// The code-page text of the characters it can hold; the others are left out, so that
+// the length shown while typing counts what would be stored once they are removed.
+std::string representable(const std::u16string& text) {
+    if (auto all = editorText(text)) return std::move(*all);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const bool pair = i + 1 < text.size() && QChar::isHighSurrogate(text[i]) &&
+                          QChar::isLowSurrogate(text[i + 1]);
+        const std::size_t units = pair ? 2 : 1;
+        if (auto one = editorText(std::u16string_view(text).substr(i, units))) out += *one;
+        i += units;
+    }
+    return out;
+}
+
+QLabel* boldLabel(QWidget* parent, const char* name, QRect geometry) {
+    auto* l = new QLabel(QStringLiteral("0"), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(geometry);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+}  // namespace
+
+EntryEditorDialog::EntryEditorDialog(Ui& ui, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui_(ui) {
+    setObjectName(QStringLiteral("TH"));
+    setWindowTitle(QStringLiteral("翻译英文字串"));
+    setFont(songFontPoints(9));
+    setFixedSize(418, 254);
+    buildLayout();
+    setButtonPair(EditMode::Ascii);
+}
+
+void EntryEditorDialog::buildLayout() {
+    // Top to bottom: original, translation, fill choice, lengths, buttons.
+    originalEdit_ = new QPlainTextEdit(this);
+    originalEdit_->setObjectName(QStringLiteral("Memo1"));
+    originalEdit_->setGeometry(8, 8, 402, 56);
+    originalEdit_->setReadOnly(true);
+    originalEdit_->setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    translationEdit_ = new QPlainTextEdit(this);
+    translationEdit_->setObjectName(QStringLiteral("Memo2"));
+    translationEdit_->setGeometry(8, 70, 402, 64);
+    translationEdit_->setAttribute(Qt::WA_InputMethodEnabled, true);
+    connect(translationEdit_, &QPlainTextEdit::textChanged, this, &EntryEditorDialog::recount);
+
+    fillGroup_ = new QGroupBox(QStringLiteral("填充类型"), this);
+    fillGroup_->setObjectName(QStringLiteral("GroupBox1"));
+    fillGroup_->setGeometry(8, 138, 402, 42);
+    fillZeroButton_ = new QRadioButton(QStringLiteral("空串"), fillGroup_);
+    fillZeroButton_->setObjectName(QStringLiteral("RadioButton1"));
+    fillZeroButton_->setGeometry(16, 17, 90, 18);
+    fillZeroButton_->setChecked(true);
+    fillSpaceButton_ = new QRadioButton(QStringLiteral("空格"), fillGroup_);
+    fillSpaceButton_->setObjectName(QStringLiteral("RadioButton2"));
+    fillSpaceButton_->setGeometry(120, 17, 90, 18);
+
+    originalLengthCaption_ = new QLabel(QStringLiteral("原长度："), this);
+    originalLengthCaption_->setObjectName(QStringLiteral("Label1"));
+    originalLengthCaption_->setGeometry(12, 190, 56, 16);
+    originalLengthLabel_ = boldLabel(this, "Label3", {68, 190, 60, 16});
+    typedLengthCaption_ = new QLabel(QStringLiteral("现长度："), this);
+    typedLengthCaption_->setObjectName(QStringLiteral("Label2"));
+    typedLengthCaption_->setGeometry(140, 190, 56, 16);
+    typedLengthLabel_ = boldLabel(this, "Label4", {196, 190, 60, 16});
+
+    auto button = [this](const char* name, const QString& caption, IconRole role, int left) {
+        auto* b = new QPushButton(icon(role), caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, 220, 75, 25);
+        return b;
+    };
+    acceptAsciiButton_ = button("BitBtn1", QStringLiteral("确定"), IconRole::Translated, 250);
+    closeAsciiButton_ = button("BitBtn2", QStringLiteral("关闭"), IconRole::Cancel, 334);
+    acceptUnicodeButton_ = button("BitBtn3", QStringLiteral("确定"), IconRole::Translated, 250);
+    closeUnicodeButton_ = button("BitBtn4", QStringLiteral("关闭"), IconRole::Cancel, 334);
+    connect(acceptAsciiButton_, &QPushButton::clicked, this, &EntryEditorDialog::acceptAscii);
+    connect(acceptUnicodeButton_, &QPushButton::clicked, this, &EntryEditorDialog::acceptUnicode);
+    connect(closeAsciiButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(closeUnicodeButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void EntryEditorDialog::setButtonPair(EditMode mode) {
+    pair_ = mode;
+    const bool ascii = mode == EditMode::Ascii;
+    acceptAsciiButton_->setVisible(ascii);
+    closeAsciiButton_->setVisible(ascii);
+    acceptUnicodeButton_->setVisible(!ascii);
+    closeUnicodeButton_->setVisible(!ascii);
+}
+
+void EntryEditorDialog::setAcceptEnabled(bool on) {
+    acceptEnabled_ = on;
+    acceptAsciiButton_->setEnabled(on);
+    acceptUnicodeButton_->setEnabled(on);
+}
+
+int EntryEditorDialog::editAscii(std::size_t row) {
+    if (!windows_.mainWindow) return Rejected;
+    const AsciiEntry& r = windows_.mainWindow->asciiModel().table().at(row);
+    load(r.original, r.translation, asciiEditLength(r.original));
+    return run(Editing::Ascii, row);
+}
+
+int EntryEditorDialog::editUnicode(std::size_t row) {
+    if (!windows_.mainWindow) return Rejected;
+    const UnicodeEntry& r = windows_.mainWindow->unicodeModel().table().at(row);
+    load(r.original, r.translation, unicodeEditLength(r.original));
+    return run(Editing::Unicode, row);
+}
+
+void EntryEditorDialog::load(const std::string& original, const std::string& translation,
+                             std::uint32_t originalLength) {
+    lineBreak_ = lineBreakOf(translation);
+    if (lineBreak_.isEmpty()) lineBreak_ = lineBreakOf(original);
+    if (lineBreak_.isEmpty()) lineBreak_ = QStringLiteral("\r\n");
+    originalLength_ = originalLength;
+    originalLengthLabel_->setText(QString::number(originalLength));
+    originalEdit_->setPlainText(shown(original));
+    translationEdit_->setPlainText(shown(translation));
+    recount();
+}
+
+int EntryEditorDialog::run(Editing editing, std::size_t row) {
+    editing_ = editing;
+    row_ = row;
+    translationEdit_->setFocus();
+    const int result = exec();
+    editing_ = Editing::None;
+    return result;
+}
+
+std::u16string EntryEditorDialog::typed() const {
+    QString text = translationEdit_->toPlainText();
+    if (lineBreak_ != QStringLiteral("\n")) text.replace(QLatin1Char('\n'), lineBreak_);
+    return text.toStdU16String();
+}
+
+FillCode EntryEditorDialog::fillChoice() const {
+    return fillZeroButton_->isChecked() ? FillCode::Zero : FillCode::Space;
+}
+
+void EntryEditorDialog::recount() {
+    const std::string gbk = representable(typed());
+    const std::uint32_t length =
+        pair_ == EditMode::Ascii ? asciiEditLength(gbk) : unicodeEditLength(gbk);
+    typedLengthLabel_->setText(QString::number(length));
+    showLengthColour(typedLengthLabel_, editLengthColour(length, originalLength_));
+}
+
+std::optional<std::string> EntryEditorDialog::acceptedText() {
+    auto text = editorText(typed());
+    if (!text) {
+        // Nothing is stored and the dialog stays open, so the user can change the text.
+        ui_.error(this, fromUtf8(text.error().text));
+        translationEdit_->setFocus();
+        return std::nullopt;
+    }
+    return std::move(*text);
+}
+
+void EntryEditorDialog::acceptAscii() {
+    if (editing_ != Editing::Ascii || !acceptEnabled_ || !windows_.mainWindow) return;
+    AsciiTableModel& model = windows_.mainWindow->asciiModel();
+    if (row_ >= model.table().count()) return;
+    auto text = acceptedText();
+    if (!text) return;
+    AsciiEntry& row = model.table().at(row_);
+    if (checkAsciiTranslation(row, *text).needsConfirmation &&
+        !ui_.ask(this, fromUtf8(kGrowQuestion), fromUtf8(kGrowQuestionTitle))) {
+        return;  // the user shortens the text or closes the dialog
+    }
+    acceptAsciiTranslation(row, std::move(*text), fillChoice());
+    model.rowsChanged(static_cast<int>(row_), static_cast<int>(row_));
+    windows_.mainWindow->showStringInfo();
+    accept();
+}
+
+void EntryEditorDialog::acceptUnicode() {
+    if (editing_ != Editing::Unicode || !acceptEnabled_ || !windows_.mainWindow) return;
+    UnicodeTableModel& model = windows_.mainWindow->unicodeModel();
+    if (row_ >= model.table().count()) return;
+    auto text = acceptedText();
+    if (!text) return;
+    acceptUnicodeTranslation(model.table().at(row_), std::move(*text), fillChoice());
+    model.rowsChanged(static_cast<int>(row_), static_cast<int>(row_));
+    accept();
+}
+
+}  // namespace varnelle::gui

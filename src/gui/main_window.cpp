@@ -1,0 +1,223 @@
+#include "main_window.hpp"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <array>
+
+#include "appearance/about_box.hpp"
+#include "balance_list_dialog.hpp"
+#include "dictionary_dialog.hpp"
+#include "entry_editor_dialog.hpp"
+#include "open_target_dialog.hpp"
+#include "patch_progress_window.hpp"
+#include "scan_progress_window.hpp"
+#include "view_selection.hpp"
+
+namespace varnelle::gui {
+
+namespace {
+
+// Share of the list width, in percent, of each column; the shares add up to more
+// than 100, so the last columns reach beyond the visible width.
+// The last two ASCII and font columns (form, property or control) are shown only for
+// tables filled by the deep scan.
+constexpr std::array kAsciiPercent = {10, 25, 25, 10, 6, 8, 8, 6, 10, 12, 12};
+constexpr std::array kUnicodePercent = {10, 38, 38, 10, 14};
+constexpr std::array kFontPercent = {10, 27, 10, 27, 10, 10, 10, 12, 12};
+
+template <std::size_t N>
+void setColumnPercents(QTableView* view, const std::array<int, N>& percents) {
+    const int unit = view->width() / 100;
+    for (std::size_t i = 0; i < N; ++i)
+        view->setColumnWidth(static_cast<int>(i), unit * percents[i]);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Ui& ui, QWidget* parent)
+    : QMainWindow(parent),
+      ui_(ui),
+      asciiModel_(new AsciiTableModel(project_.tables().ascii, kAsciiDeepHeaders, this)),
+      unicodeModel_(new UnicodeTableModel(project_.tables().unicode, kUnicodeHeaders, this)),
+      fontModel_(new FontTableModel(project_.tables().font, kFontDeepHeaders, this)) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    buildLayout();
+    connectCommands();
+    connectEditing();
+    connectAppearance();
+    showDeepColumns(false);
+    // Fixed border: the window keeps its designed size.
+    setFixedSize(sizeHint());
+}
+
+void MainWindow::connectCommands() {
+    connect(openButton_, &QToolButton::clicked, this, &MainWindow::openTarget);
+    connect(balanceButton_, &QToolButton::clicked, this, &MainWindow::showBalanceList);
+    connect(testRunButton_, &QToolButton::clicked, this, &MainWindow::startTestRun);
+    connect(restoreButton_, &QToolButton::clicked, this, &MainWindow::restoreWorkingCopy);
+    connect(helpButton_, &QToolButton::clicked, this, &MainWindow::showHelp);
+    connect(aboutButton_, &QToolButton::clicked, this, &MainWindow::showAbout);
+    connect(openAction_, &QAction::triggered, this, &MainWindow::openTarget);
+    connect(quitAction_, &QAction::triggered, this, &QWidget::close);
+    connect(testRunAction_, &QAction::triggered, this, &MainWindow::startTestRun);
+    connect(restoreAction_, &QAction::triggered, this, &MainWindow::restoreWorkingCopy);
+    connect(helpAction_, &QAction::triggered, this, &MainWindow::showHelp);
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(asciiPageButton_, &QToolButton::clicked, this, &MainWindow::showAsciiPage);
+    connect(unicodePageButton_, &QToolButton::clicked, this, &MainWindow::showUnicodePage);
+    connect(fontPageButton_, &QToolButton::clicked, this, &MainWindow::showFontPage);
+    connect(folderPageButton_, &QToolButton::clicked, this, &MainWindow::showFolderPage);
+    connect(tutorialButton_, &QToolButton::clicked, this, &MainWindow::showTutorial);
+    connect(dictionaryButton_, &QToolButton::clicked, this, &MainWindow::showDictionary);
+    connect(replaceButton_, &QToolButton::clicked, this, &MainWindow::showReplaceOptions);
+}
+
+void MainWindow::clearTables() {
+    asciiModel_->clear();
+    unicodeModel_->clear();
+    fontModel_->clear();
+}
+
+void MainWindow::setCommandColumnEnabled(bool on) {
+    commandColumn_->setEnabled(on);
+}
+
+std::optional<std::size_t> MainWindow::currentAsciiRow() const {
+    return currentRow(*asciiView_);
+}
+std::optional<std::size_t> MainWindow::currentUnicodeRow() const {
+    return currentRow(*unicodeView_);
+}
+
+void MainWindow::setOpenEnabled(bool on) {
+    openButton_->setEnabled(on);
+    openAction_->setEnabled(on);
+}
+
+void MainWindow::showDeepColumns(bool on) {
+    for (int c = static_cast<int>(kAsciiHeaders.size());
+         c < static_cast<int>(kAsciiDeepHeaders.size()); ++c) {
+        asciiView_->setColumnHidden(c, !on);
+    }
+    for (int c = static_cast<int>(kFontHeaders.size());
+         c < static_cast<int>(kFontDeepHeaders.size()); ++c) {
+        fontView_->setColumnHidden(c, !on);
+    }
+}
+
+void MainWindow::applyColumnWidths() {
+    setColumnPercents(asciiView_, kAsciiPercent);
+    setColumnPercents(unicodeView_, kUnicodePercent);
+    setColumnPercents(fontView_, kFontPercent);
+}
+
+void MainWindow::setEditMode(EditMode mode) {
+    editMode_ = mode;
+    if (windows_.entryEditor) windows_.entryEditor->setButtonPair(mode);
+}
+
+void MainWindow::openTarget() {
+    if (windows_.openDialog) windows_.openDialog->showOnFirstPage();
+}
+
+void MainWindow::showBalanceList() {
+    if (windows_.balanceList && windows_.balanceList->fill(project_.tables().ascii.rows()))
+        windows_.balanceList->exec();
+}
+
+void MainWindow::showAbout() {
+    if (windows_.aboutBox) windows_.aboutBox->exec();
+}
+
+void MainWindow::setPageCommands(bool balanceList) {
+    balanceButton_->setEnabled(balanceList);
+    testRunButton_->setEnabled(true);
+    restoreButton_->setEnabled(true);
+}
+
+void MainWindow::showAsciiPage() {
+    setPageCommands(true);
+    pageStack_->setCurrentWidget(asciiPage_);
+    infoStack_->setCurrentWidget(stringInfoPage_);
+    setEditMode(EditMode::Ascii);
+}
+
+void MainWindow::showUnicodePage() {
+    setPageCommands(false);
+    pageStack_->setCurrentWidget(unicodePage_);
+    infoStack_->setCurrentWidget(hintPage_);
+    setEditMode(EditMode::Unicode);
+}
+
+void MainWindow::showFontPage() {
+    setPageCommands(false);
+    pageStack_->setCurrentWidget(fontPage_);
+    infoStack_->setCurrentWidget(guidePage_);
+}
+
+void MainWindow::showDictionary() {
+    if (windows_.dictionary) windows_.dictionary->showOnPage(DictionaryDialog::Page::Dictionary);
+}
+
+void MainWindow::showReplaceOptions() {
+    if (windows_.dictionary)
+        windows_.dictionary->showOnPage(DictionaryDialog::Page::ReplaceOptions);
+}
+
+void MainWindow::handleActivation() {
+    if (activatedOnce_) return;
+    activatedOnce_ = true;
+    setEditMode(EditMode::Ascii);
+    if (applyStoredSkin) applyStoredSkin();
+}
+
+bool MainWindow::event(QEvent* e) {
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate) handleActivation();
+    return handled;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease && watched == parentFolderIcon_) {
+        showParentFolder();
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && linkClicked(watched)) return true;
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        applyColumnWidths();
+    }
+    QMainWindow::showEvent(e);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    applyColumnWidths();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    // Closing the main window ends the program, even while a progress window is up.
+    for (QWidget* w : {static_cast<QWidget*>(windows_.scanProgress),
+                       static_cast<QWidget*>(windows_.patchProgress)}) {
+        if (w) w->hide();
+    }
+    QMainWindow::closeEvent(e);
+}
+
+}  // namespace varnelle::gui

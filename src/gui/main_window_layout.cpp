@@ -1,0 +1,296 @@
+// The main window's controls, placed at fixed positions in a 797 x 531 client area.
+#include <QAction>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "gui_fonts.hpp"
+#include "icons.hpp"
+#include "main_window.hpp"
+#include "up_down.hpp"
+
+namespace varnelle::gui {
+
+namespace {
+
+template <typename W>
+W* named(W* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel* label(QWidget* parent, const QString& text, QRect geometry, const char* name = nullptr,
+              bool bold = false) {
+    auto* l = new QLabel(text, parent);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(geometry);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QLabel* linkLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    QLabel* l = label(parent, text, geometry, name);
+    QFont f = l->font();
+    f.setUnderline(true);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::blue);
+    l->setPalette(p);
+    l->setCursor(Qt::PointingHandCursor);
+    // Skins colour link labels through this property; without a skin the palette's blue holds.
+    l->setProperty("linkStyle", QStringLiteral("hot"));
+    return l;
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, IconRole role,
+                        QSize size) {
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(caption);
+    b->setIcon(icon(role));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFixedSize(size);
+    return b;
+}
+
+// A report-style table: whole-row, multi-row selection, no sorting, read-only. Rows
+// all have one height and no per-row layout is kept, so very long tables stay cheap.
+QTableView* tableView(QWidget* page, const char* name) {
+    auto* v = named(new QTableView(page), name);
+    v->setGeometry(7, 6, 689, 409);
+    v->setShowGrid(false);
+    v->setWordWrap(false);
+    v->setSortingEnabled(false);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setIconSize(QSize(16, 16));
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+    v->verticalHeader()->hide();
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->verticalHeader()->setDefaultSectionSize(std::max(18, v->fontMetrics().height() + 4));
+    QHeaderView* h = v->horizontalHeader();
+    h->setSectionsClickable(false);
+    h->setSectionsMovable(false);
+    h->setHighlightSections(false);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(8);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return v;
+}
+
+}  // namespace
+
+void MainWindow::buildLayout() {
+    setObjectName(QStringLiteral("QX"));
+    setWindowTitle(QStringLiteral("Varnelle V0.99 Beta 0216"));
+    setFont(songFontPixels(12));
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(797, 531);
+    setCentralWidget(client);
+
+    buildToolBar(client);
+    buildCommandColumn(client);
+    buildPages(client);
+    buildInfoPanel(client);
+    buildMenus();
+}
+
+void MainWindow::buildToolBar(QWidget* client) {
+    toolBarFrame_ = named(new QFrame(client), "CoolBar1");
+    toolBarFrame_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    toolBarFrame_->setGeometry(0, 0, 797, 41);
+    toolBar_ = named(new QToolBar(toolBarFrame_), "ToolBar1");
+    toolBar_->setGeometry(2, 2, 793, 37);
+    toolBar_->setMovable(false);
+    toolBar_->setIconSize(QSize(16, 16));
+    const QSize size(73, 35);
+    openButton_ = toolButton(toolBar_, "ToolButton2", QStringLiteral("打开"), IconRole::Open, size);
+    openButton_->setToolTip(QStringLiteral("打开一个工程文件"));
+    balanceButton_ = toolButton(toolBar_, "ToolButton5", QStringLiteral("加字检查..."),
+                                IconRole::LengthFlag, size);
+    testRunButton_ =
+        toolButton(toolBar_, "ToolButton7", QStringLiteral("测试"), IconRole::TestRun, size);
+    restoreButton_ =
+        toolButton(toolBar_, "ToolButton8", QStringLiteral("还原"), IconRole::Restore, size);
+    aboutButton_ =
+        toolButton(toolBar_, "ToolButton13", QStringLiteral("关于"), IconRole::About, size);
+    helpButton_ =
+        toolButton(toolBar_, "ToolButton10", QStringLiteral("帮助"), IconRole::Help, size);
+    for (auto* b :
+         {openButton_, balanceButton_, testRunButton_, restoreButton_, aboutButton_, helpButton_}) {
+        b->setAutoRaise(true);
+    }
+    toolBar_->addWidget(openButton_);
+    toolBar_->addSeparator();
+    toolBar_->addWidget(balanceButton_);
+    toolBar_->addSeparator();
+    toolBar_->addWidget(testRunButton_);
+    toolBar_->addWidget(restoreButton_);
+    toolBar_->addSeparator();
+    toolBar_->addWidget(aboutButton_);
+    toolBar_->addWidget(helpButton_);
+}
+
+void MainWindow::buildCommandColumn(QWidget* client) {
+    commandColumn_ = named(new QGroupBox(client), "GroupBox1");
+    commandColumn_->setGeometry(8, 48, 81, 473);
+    const QSize size(65, 57);
+    asciiPageButton_ =
+        toolButton(commandColumn_, "BitBtn1", QStringLiteral("ASCII"), IconRole::Ascii, size);
+    unicodePageButton_ =
+        toolButton(commandColumn_, "BitBtn2", QStringLiteral("Unicode"), IconRole::Unicode, size);
+    fontPageButton_ =
+        toolButton(commandColumn_, "BitBtn3", QStringLiteral("字体调整"), IconRole::Font, size);
+    dictionaryButton_ = toolButton(commandColumn_, "BitBtn6", QStringLiteral("字典汉化"),
+                                   IconRole::Dictionary, size);
+    replaceButton_ =
+        toolButton(commandColumn_, "BitBtn7", QStringLiteral("替换字串"), IconRole::Replace, size);
+    folderPageButton_ =
+        toolButton(commandColumn_, "BitBtn4", QStringLiteral("软件目录"), IconRole::Open, size);
+    tutorialButton_ =
+        toolButton(commandColumn_, "BitBtn5", QStringLiteral("在线教程"), IconRole::Help, size);
+    int top = 12;
+    for (auto* b : {asciiPageButton_, unicodePageButton_, fontPageButton_, dictionaryButton_,
+                    replaceButton_, folderPageButton_, tutorialButton_}) {
+        b->setIconSize(QSize(24, 24));
+        b->move(8, top);
+        top += 64;
+    }
+    commandColumn_->setEnabled(false);
+}
+
+void MainWindow::buildPages(QWidget* client) {
+    pageStack_ = named(new QStackedWidget(client), "YM");
+    pageStack_->setGeometry(96, 44, 704, 429);
+    folderPage_ = named(new QWidget, "GC_DIR");
+    asciiPage_ = named(new QWidget, "TabSheet2");
+    unicodePage_ = named(new QWidget, "TabSheet4");
+    fontPage_ = named(new QWidget, "TabSheet6");
+    for (auto* page : {folderPage_, asciiPage_, unicodePage_, fontPage_})
+        pageStack_->addWidget(page);
+
+    asciiView_ = tableView(asciiPage_, "ListView1");
+    unicodeView_ = tableView(unicodePage_, "ListView2");
+    fontView_ = tableView(fontPage_, "ListView3");
+    asciiView_->setModel(asciiModel_);
+    unicodeView_->setModel(unicodeModel_);
+    fontView_->setModel(fontModel_);
+
+    buildFolderPage();
+    pageStack_->setCurrentWidget(asciiPage_);
+}
+
+void MainWindow::buildInfoPanel(QWidget* client) {
+    infoStack_ = named(new QStackedWidget(client), "PageControl1");
+    infoStack_->setGeometry(97, 464, 544, 65);
+    stringInfoPage_ = named(new QWidget, "TabSheet3");
+    hintPage_ = named(new QWidget, "TabSheet5");
+    guidePage_ = named(new QWidget, "TabSheet8");
+    for (auto* page : {stringInfoPage_, hintPage_, guidePage_}) infoStack_->addWidget(page);
+
+    // String information.
+    auto* info = new QLabel(stringInfoPage_);
+    info->setPixmap(icon(IconRole::Ascii).pixmap(16, 16));
+    info->setGeometry(6, 6, 16, 16);
+    label(stringInfoPage_, QStringLiteral("字串信息"), {26, 7, 70, 14}, nullptr, true);
+    label(stringInfoPage_, QStringLiteral("原字串长度"), {104, 8, 70, 14});
+    originalLengthLabel_ = label(stringInfoPage_, QStringLiteral("0"), {104, 30, 70, 14}, "Label7");
+    label(stringInfoPage_, QStringLiteral("现字串长度"), {184, 8, 70, 14});
+    currentLengthLabel_ =
+        label(stringInfoPage_, QStringLiteral("0"), {184, 30, 70, 14}, "Label8", true);
+    label(stringInfoPage_, QStringLiteral("所在的模块"), {264, 8, 70, 14});
+    blockLabel_ = label(stringInfoPage_, QStringLiteral("0"), {264, 30, 70, 14}, "Label11");
+    label(stringInfoPage_, QStringLiteral("挪用字节数"), {344, 8, 70, 14});
+    lendEdit_ = named(new QLineEdit(QStringLiteral("0"), stringInfoPage_), "Edit1");
+    lendEdit_->setGeometry(344, 26, 45, 21);
+    QFont bold = lendEdit_->font();
+    bold.setBold(true);
+    lendEdit_->setFont(bold);
+    lendStepper_ = named(new UpDown(stringInfoPage_), "UpDown1");
+    lendStepper_->setGeometry(389, 26, 16, 21);
+    lendStepper_->setRange(0, 0);
+    lendStepper_->setAssociate(lendEdit_);
+    lendButton_ = named(new QPushButton(QStringLiteral("修改"), stringInfoPage_), "Button2");
+    lendButton_->setGeometry(420, 24, 65, 25);
+
+    // Hint.
+    label(hintPage_, QStringLiteral("相关提示"), {6, 7, 70, 14}, nullptr, true);
+    hintMemo_ = named(new QPlainTextEdit(hintPage_), "Memo3");
+    hintMemo_->setGeometry(84, 4, 450, 56);
+    hintMemo_->setReadOnly(true);
+    hintMemo_->setPlainText(
+        QStringLiteral("Unicode字串的搜索和替换模块不支持加字调整，\n"
+                       "译文的长度请不要超过原文，以免程序无法运行。"));
+    QPalette silver = hintMemo_->palette();
+    silver.setColor(QPalette::Base, QColor(0xc0, 0xc0, 0xc0));
+    hintMemo_->setPalette(silver);
+
+    // Newcomer guide.
+    label(guidePage_, QStringLiteral("新手指引"), {6, 7, 70, 14}, nullptr, true);
+    tutorialLink_ =
+        linkLabel(guidePage_, "Label19", QStringLiteral("学习一下如何使用"), {84, 8, 200, 14});
+    communityLink_ = linkLabel(guidePage_, "Label20", QStringLiteral("到汉化爱好者交流社区看看"),
+                               {84, 32, 220, 14});
+    infoStack_->setCurrentWidget(guidePage_);
+
+    linkFrame_ = named(new QGroupBox(client), "GroupBox3");
+    linkFrame_->setGeometry(640, 464, 145, 54);
+    homePageLink_ =
+        linkLabel(linkFrame_, "Label16", QStringLiteral("立刻访问官方网站"), {16, 12, 120, 14});
+    feedbackLink_ =
+        linkLabel(linkFrame_, "Label17", QStringLiteral("报告问题或者建议"), {16, 32, 120, 14});
+    for (auto* l : {tutorialLink_, communityLink_, homePageLink_, feedbackLink_})
+        l->installEventFilter(this);
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+    openAction_ =
+        named(file->addAction(icon(IconRole::Open), QStringLiteral("打开汉化工程")), "N3");
+    file->addSeparator();
+    quitAction_ = named(file->addAction(QStringLiteral("退出程序")), "N5");
+
+    QMenu* debug = bar->addMenu(QStringLiteral("调试(&D)"));
+    restoreAction_ =
+        named(debug->addAction(icon(IconRole::Restore), QStringLiteral("从备份还原")), "N10");
+    testRunAction_ =
+        named(debug->addAction(icon(IconRole::TestRun), QStringLiteral("测试程序")), "N2");
+
+    QMenu* tools = bar->addMenu(QStringLiteral("辅助(&T)"));
+    skinMenu_ = named(tools->addMenu(QStringLiteral("选择界面")), "N9");
+    named(skinMenu_->addAction(QStringLiteral("XP界面")), "skin51");
+    named(skinMenu_->addAction(QStringLiteral("灰色淡雅")), "skin11");
+    named(skinMenu_->addAction(QStringLiteral("黄金太阳")), "skin21");
+    named(skinMenu_->addAction(QStringLiteral("蓝色魅力")), "skin31");
+    named(skinMenu_->addAction(QStringLiteral("金属质感")), "skin41");
+    named(skinMenu_->addAction(QStringLiteral("灰色动力")), "skin52");
+    named(skinMenu_->addAction(QStringLiteral("标准windows")), "windows1");
+
+    QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
+    helpAction_ =
+        named(help->addAction(icon(IconRole::Help), QStringLiteral("查看使用帮助")), "N11");
+    help->addSeparator();
+    aboutAction_ =
+        named(help->addAction(icon(IconRole::About), QStringLiteral("关于Varnelle...")), "N37");
+}
+
+}  // namespace varnelle::gui

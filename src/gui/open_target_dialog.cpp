@@ -1,0 +1,151 @@
+#include "open_target_dialog.hpp"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "file_filter.hpp"
+#include "gui_fonts.hpp"
+#include "icons.hpp"
+#include "main_window.hpp"
+#include "project/project_paths.hpp"
+#include "qt_text.hpp"
+#include "scan_progress_window.hpp"
+#include "ui.hpp"
+
+namespace varnelle::gui {
+
+namespace {
+
+// The row of the deep scan check box, under the file name.
+constexpr int kDeepRow = 22;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(geometry);
+    return l;
+}
+
+}  // namespace
+
+OpenTargetDialog::OpenTargetDialog(Ui& ui, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui_(ui) {
+    setObjectName(QStringLiteral("DIG"));
+    setWindowTitle(QStringLiteral("对话框"));
+    setFont(songFontPoints(9));
+    setFixedSize(297, 141 + kDeepRow);
+    QFont bold = font();
+    bold.setBold(true);
+
+    pageStack_ = new QStackedWidget(this);
+    pageStack_->setObjectName(QStringLiteral("NEW_page"));
+    pageStack_->setGeometry(0, 0, 297, 141 + kDeepRow);
+    page_ = new QWidget;
+    page_->setObjectName(QStringLiteral("TabSheet1"));
+    pageStack_->addWidget(page_);
+
+    fileFrame_ = new QFrame(page_);
+    fileFrame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    fileFrame_->setGeometry(6, 6, 285, 62 + kDeepRow);
+    captionLabel_ =
+        label(page_, "Label1", QStringLiteral("选择要打开的VB程序："), {14, 12, 200, 14});
+    pathEdit_ = new QLineEdit(page_);
+    pathEdit_->setObjectName(QStringLiteral("Edit1"));
+    pathEdit_->setReadOnly(true);
+    pathEdit_->setGeometry(14, 29, 240, 20);
+    QPalette grey = pathEdit_->palette();
+    grey.setColor(QPalette::Base, QColor(0xc0, 0xc0, 0xc0));
+    pathEdit_->setPalette(grey);
+    browseButton_ = new QToolButton(page_);
+    browseButton_->setObjectName(QStringLiteral("BitBtn3"));
+    browseButton_->setIcon(icon(IconRole::Open));
+    browseButton_->setGeometry(259, 28, 24, 22);
+
+    fileIcon_ = new QLabel(page_);
+    fileIcon_->setObjectName(QStringLiteral("Image1"));
+    fileIcon_->setPixmap(icon(IconRole::Ascii).pixmap(16, 16));
+    fileIcon_->setGeometry(14, 51, 16, 16);
+    fileNameCaption_ = label(page_, "Label4", QStringLiteral("文件名:"), {34, 52, 50, 14});
+    fileNameCaption_->setFont(bold);
+    fileNameLabel_ = label(page_, "Label5", QStringLiteral("未知"), {86, 52, 198, 14});
+    fileNameLabel_->setFont(bold);
+    fileNameLabel_->setAlignment(Qt::AlignCenter);
+    deepScanBox_ = new QCheckBox(QStringLiteral("深度扫描（推荐）"), page_);
+    deepScanBox_->setObjectName(QStringLiteral("CheckBox1"));
+    deepScanBox_->setToolTip(QStringLiteral(
+        "读取窗体自身的结构：找到每个窗体的标题、控件数组、提示文字、列表项等全部字串，"
+        "加字与减字须在同一窗体内配平"));
+    deepScanBox_->setGeometry(14, 70, 260, 18);
+
+    noteFrame_ = new QFrame(page_);
+    noteFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    noteFrame_->setGeometry(6, 74 + kDeepRow, 200, 61);
+    noteLabel_ =
+        label(page_, "Label2",
+              QStringLiteral("注意：请在打开前确认该程序是VB编译的程序，本程序无法汉化非VB程序"),
+              {12, 78 + kDeepRow, 188, 53});
+    noteLabel_->setWordWrap(true);
+
+    openButton_ = new QPushButton(QStringLiteral("打开"), page_);
+    openButton_->setObjectName(QStringLiteral("BitBtn1"));
+    openButton_->setIcon(icon(IconRole::Open));
+    openButton_->setGeometry(214, 78 + kDeepRow, 77, 25);
+    openButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("取消"), page_);
+    cancelButton_->setObjectName(QStringLiteral("BitBtn2"));
+    cancelButton_->setIcon(icon(IconRole::Cancel));
+    cancelButton_->setGeometry(214, 109 + kDeepRow, 77, 25);
+
+    connect(browseButton_, &QToolButton::clicked, this, &OpenTargetDialog::browse);
+    connect(openButton_, &QPushButton::clicked, this, &OpenTargetDialog::openChosenTarget);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OpenTargetDialog::choose(const QString& fullPath) {
+    pathEdit_->setText(fullPath);
+    fileNameLabel_->setText(QFileInfo(fullPath).fileName());
+    targetPath_ = toPath(fullPath);
+}
+
+void OpenTargetDialog::showOnFirstPage() {
+    pageStack_->setCurrentIndex(0);
+    exec();
+}
+
+void OpenTargetDialog::setOpenEnabled(bool on) {
+    openButton_->setEnabled(on);
+}
+
+void OpenTargetDialog::browse() {
+    const auto chosen =
+        ui_.chooseFile(this, fromUtf8(kBrowseTitle), qtFileFilter(fromUtf8(kBrowseFilter)));
+    if (!chosen) return;
+    choose(*chosen);
+}
+
+void OpenTargetDialog::openChosenTarget() {
+    MainWindow* main = windows_.mainWindow;
+    ScanProgressWindow* scanProgress = windows_.scanProgress;
+    // A scan still filling the tables would mix its rows with the new target's.
+    if (!openButton_->isEnabled() || (scanProgress && scanProgress->scanRunning())) return;
+    accept();
+    main->clearTables();
+    main->setCommandColumnEnabled(true);
+    const bool deep = deepScanBox_->isChecked();
+    main->project().bind(targetPath_, deep);
+    main->showDeepColumns(deep);
+    if (main->project().paths()) {
+        // The project folder and the working copy: failures are not reported here; a
+        // missing working copy is reported by the command that needs it.
+        (void)prepareProject(*main->project().paths());
+    }
+    scanProgress->showForScan(targetPath_, deep);
+}
+
+}  // namespace varnelle::gui
