@@ -14,6 +14,7 @@
 
 #include "../tools/fixture/target_builder.hpp"
 #include "patch/add_char_pass.hpp"
+#include "project/file_ops.hpp"
 
 namespace {
 
@@ -71,7 +72,10 @@ const Setup& setup() {
 double addCharOnce() {
     const auto& s = setup();
     const auto t0 = std::chrono::steady_clock::now();
-    auto r = varnelle::addCharPass(s.rows, s.working, s.patched);
+    // The pass works on the working copy as the patch run holds it: read once, in memory.
+    auto working = varnelle::readFileImage(s.working);
+    if (!working) std::exit(1);
+    auto r = varnelle::addCharPass(s.rows, working->bytes(), nullptr, s.patched);
     const auto t1 = std::chrono::steady_clock::now();
     if (!r) {
         std::fprintf(stderr, "addCharPass failed: %s\n", r.error().describe().c_str());

@@ -43,6 +43,8 @@ class DictionaryDialog : public QDialog {
     // While a patch run is under way, the commands that change the tables, the
     // dictionaries or the project files are off.
     void setRunLocked(bool locked);
+    // The language DLL offered for the program just opened (after its runtime).
+    void setLanguageDllChoice(const QString& name);
 
     // "汉化": translates the tables from the chosen dictionary.
     void translateTables();

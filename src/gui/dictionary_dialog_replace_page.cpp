@@ -103,6 +103,8 @@ PatchOptions DictionaryDialog::patchOptions() const {
     return o;
 }
 
+void DictionaryDialog::setLanguageDllChoice(const QString& name) { languageDllBox_->setCurrentText(name); }
+
 void DictionaryDialog::setRunLocked(bool locked) {
     for (QPushButton* b : {translateButton_, exportButton_, replaceButton_}) b->setEnabled(!locked);
 }
@@ -116,8 +118,9 @@ void DictionaryDialog::startPatch() {
         ui_.inform(main, QStringLiteral("正在搜索字串，请在搜索结束后再替换。"));
         return;
     }
-    if (!checkBalance(main->project().tables().ascii.rows())) {
-        ui_.inform(main, fromUtf8(kUnbalancedMessage));
+    // The blocks (forms) out of balance, named as the engine names them.
+    if (const auto unbalanced = unbalancedBlocks(main->project().tables().ascii.rows()); !unbalanced.empty()) {
+        ui_.inform(main, fromUtf8(unbalancedMessage(unbalanced)));
         return;
     }
     // Options that cannot be written are refused before any file is touched.

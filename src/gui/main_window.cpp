@@ -72,6 +72,7 @@ void MainWindow::connectCommands() {
     connect(quitAction_, &QAction::triggered, this, &QWidget::close);
     connect(testRunAction_, &QAction::triggered, this, &MainWindow::startTestRun);
     connect(restoreAction_, &QAction::triggered, this, &MainWindow::restoreWorkingCopy);
+    connect(restoreOriginalAction_, &QAction::triggered, this, &MainWindow::restoreOriginalProgram);
     connect(helpAction_, &QAction::triggered, this, &MainWindow::showHelp);
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
     connect(asciiPageButton_, &QToolButton::clicked, this, &MainWindow::showAsciiPage);

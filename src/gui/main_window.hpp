@@ -85,6 +85,8 @@ class MainWindow : public QMainWindow {
     void showBalanceList();
     void startTestRun();
     void restoreWorkingCopy();
+    void restoreOriginalProgram();
+    void restore(bool original);
     void showHelp();
     void showAbout();
     // Command column.
@@ -206,6 +208,7 @@ class MainWindow : public QMainWindow {
     QAction* openAction_;
     QAction* quitAction_;
     QAction* restoreAction_;
+    QAction* restoreOriginalAction_;
     QAction* testRunAction_;
     QMenu* skinMenu_;
     QAction* helpAction_;

@@ -272,6 +272,7 @@ void MainWindow::buildMenus() {
     QMenu* debug = bar->addMenu(QStringLiteral("调试(&D)"));
     restoreAction_ =
         named(debug->addAction(icon(IconRole::Restore), QStringLiteral("从备份还原")), "N10");
+    restoreOriginalAction_ = named(debug->addAction(QStringLiteral("还原为未修改的原程序")), "N10a");
     testRunAction_ =
         named(debug->addAction(icon(IconRole::TestRun), QStringLiteral("测试程序")), "N2");
 

@@ -11,6 +11,7 @@
 #include "open_target_dialog.hpp"
 #include "patch/patch_messages.hpp"
 #include "patch/restore.hpp"
+#include "patch/working_copy_check.hpp"
 #include "patch_progress_window.hpp"
 #include "qt_text.hpp"
 #include "ui.hpp"
@@ -35,14 +36,31 @@ void MainWindow::startTestRun() {
     (void)(shellOpen ? shellOpen(fromPath(file)) : ShellOpen(fromPath(file)));
 }
 
-// BackupCopy back over WorkingCopy. Never while a run writes them.
-void MainWindow::restoreWorkingCopy() {
+// BackupCopy back over WorkingCopy: the state before the last run.
+void MainWindow::restoreWorkingCopy() { restore(false); }
+
+// The untouched program back as the working copy (the current one goes into the backup).
+void MainWindow::restoreOriginalProgram() { restore(true); }
+
+// Never while a run writes the project files.
+void MainWindow::restore(bool original) {
     if (patchRunning(windows_)) return;
     if (!project_.paths()) {
         ui_.inform(this, fromUtf8(PatchMessages::kBackupMissing));
         return;
     }
-    const auto result = varnelle::restoreWorkingCopy(*project_.paths());
+    // Which state to go back to: before the last run, or the untouched program.
+    const auto& program = project_.program();
+    if (!program) {
+        ui_.inform(this, fromUtf8(PatchMessages::kBackupMissing));
+        return;
+    }
+    const auto& t = project_.tables();
+    const auto result = original
+                            ? varnelle::restoreOriginal(*project_.paths(), *program)
+                            : varnelle::restoreWorkingCopy(*project_.paths(), *program,
+                                                           writableRanges(t.ascii.rows(), t.unicode.rows(),
+                                                                          t.font.rows(), *program));
     if (!result) {
         ui_.error(this, fromUtf8(result.error().describe()));
         return;
@@ -57,6 +75,7 @@ void MainWindow::setPatchRunning(bool running) {
     if (windows_.openDialog) windows_.openDialog->setOpenEnabled(!running);
     restoreButton_->setEnabled(!running);
     restoreAction_->setEnabled(!running);
+    restoreOriginalAction_->setEnabled(!running);
     if (windows_.dictionary) windows_.dictionary->setRunLocked(running);
     // The entry editor's accept buttons, the lend button and the tables' popup commands.
     setEditingLocked(running);

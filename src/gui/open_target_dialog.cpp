@@ -9,16 +9,26 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "dictionary_dialog.hpp"
 #include "file_filter.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
 #include "main_window.hpp"
+#include "patch/patch_options.hpp"
 #include "project/project_paths.hpp"
+#include "project/working_copy.hpp"
+#include "appearance/skin_settings.hpp"
+#include "scan/scan_run.hpp"
 #include "qt_text.hpp"
 #include "scan_progress_window.hpp"
 #include "ui.hpp"
 
 namespace varnelle::gui {
+
+namespace {
+// The settings key that remembers the deep-scan choice of the last open.
+constexpr char kDeepScanKey[] = "DeepScan";
+}  // namespace
 
 namespace {
 
@@ -82,6 +92,8 @@ OpenTargetDialog::OpenTargetDialog(Ui& ui, QWidget* parent)
         "读取窗体自身的结构：找到每个窗体的标题、控件数组、提示文字、列表项等全部字串，"
         "加字与减字须在同一窗体内配平"));
     deepScanBox_->setGeometry(14, 70, 260, 18);
+    // Checked unless the user chose otherwise last time.
+    deepScanBox_->setChecked(openProductSettings()->value(kDeepScanKey, true).toBool());
 
     noteFrame_ = new QFrame(page_);
     noteFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -129,6 +141,25 @@ void OpenTargetDialog::browse() {
     choose(*chosen);
 }
 
+// The project folder and the working copy. A working copy made from another build of the
+// target is renewed only when the user agrees (the old one is kept, dated); otherwise every
+// patch run refuses until it is.
+void OpenTargetDialog::openProjectFiles(const Program& program) {
+    const ProjectPaths paths(targetPath_);
+    auto opened = openProject(paths, program);
+    if (!opened) {
+        ui_.error(windows_.mainWindow, fromUtf8(opened.error().describe()));
+        return;
+    }
+    if (!opened->staleWorkingCopy) return;
+    const QString question = fromUtf8(*opened->staleWorkingCopy) +
+                             QStringLiteral("。\n\n要从现在的程序重新做一个工作副本吗？旧的工作副本会改名保留。\n"
+                                            "不重新做，就不能进行替换。");
+    if (!ui_.ask(windows_.mainWindow, question, QStringLiteral("工作副本已过时"))) return;
+    auto renewed = renewWorkingCopy(paths, program);
+    if (!renewed) ui_.error(windows_.mainWindow, fromUtf8(renewed.error().describe()));
+}
+
 void OpenTargetDialog::openChosenTarget() {
     MainWindow* main = windows_.mainWindow;
     ScanProgressWindow* scanProgress = windows_.scanProgress;
@@ -137,15 +168,22 @@ void OpenTargetDialog::openChosenTarget() {
     accept();
     main->clearTables();
     main->setCommandColumnEnabled(true);
-    const bool deep = deepScanBox_->isChecked();
-    main->project().bind(targetPath_, deep);
-    main->showDeepColumns(deep);
-    if (main->project().paths()) {
-        // The project folder and the working copy: failures are not reported here; a
-        // missing working copy is reported by the command that needs it.
-        (void)prepareProject(*main->project().paths());
+    const bool deepAsked = deepScanBox_->isChecked();
+    openProductSettings()->setValue(kDeepScanKey, deepAsked);
+    std::shared_ptr<const Program> program;
+    if (!targetPath_.empty()) {
+        // Read once, here: the scans, the checks and later patch runs all use this image.
+        // A file that cannot be read is reported by the scan, as before.
+        if (auto read = readProgram(targetPath_)) program = std::make_shared<const Program>(std::move(*read));
     }
-    scanProgress->showForScan(targetPath_, deep);
+    const bool deep = deepAsked && program && deepScanApplies(*program);
+    main->project().bind(targetPath_, deep, program);
+    main->showDeepColumns(deep);
+    if (program) {
+        openProjectFiles(*program);
+        if (windows_.dictionary) windows_.dictionary->setLanguageDllChoice(fromUtf8(defaultLanguageDll(program->runtime())));
+    }
+    scanProgress->showForScan(targetPath_, deepAsked, program);
 }
 
 }  // namespace varnelle::gui

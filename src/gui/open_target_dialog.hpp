@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <filesystem>
 
+#include "program/program.hpp"
+
 #include "windows.hpp"
 
 class QCheckBox;
@@ -41,6 +43,7 @@ class OpenTargetDialog : public QDialog {
     void openChosenTarget();
 
   private:
+    void openProjectFiles(const Program& program);
     Ui& ui_;
     Windows windows_;
     std::filesystem::path targetPath_;

@@ -47,7 +47,8 @@ void PatchProgressWindow::startOnActivation() {
     if (!runArmed_ || runRunning()) return;
     runArmed_ = false;
     std::error_code ec;
-    if (!paths_ || !std::filesystem::is_regular_file(paths_->targetPath(), ec)) {
+    if (!paths_ || !windows_.mainWindow->project().program() ||
+        !std::filesystem::is_regular_file(paths_->targetPath(), ec)) {
         // Shown after the activation has been handled; the window stays up.
         QMetaObject::invokeMethod(
             this, [this] { ui_.inform(this, fromUtf8(PatchMessages::kTargetMissingAtStart)); },
@@ -60,7 +61,7 @@ void PatchProgressWindow::startOnActivation() {
 void PatchProgressWindow::startRun() {
     MainWindow* main = windows_.mainWindow;
     // The run works on the rows as they are now.
-    auto* t = new PatchThread(*paths_, snapshotOf(main->project().tables()), options_, this);
+    auto* t = new PatchThread(main->project().program(), *paths_, snapshotOf(main->project().tables()), options_, this);
     const auto messageParent = [this, main]() -> QWidget* {
         return isVisible() ? static_cast<QWidget*>(this) : main;
     };

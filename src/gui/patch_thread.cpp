@@ -4,9 +4,10 @@
 
 namespace varnelle::gui {
 
-PatchThread::PatchThread(ProjectPaths paths, PatchSnapshot snapshot, PatchOptions options,
-                         QObject* parent)
+PatchThread::PatchThread(std::shared_ptr<const Program> program, ProjectPaths paths, PatchSnapshot snapshot,
+                         PatchOptions options, QObject* parent)
     : QThread(parent),
+      program_(std::move(program)),
       paths_(std::move(paths)),
       snapshot_(std::move(snapshot)),
       options_(std::move(options)) {}
@@ -17,7 +18,7 @@ void PatchThread::requestStop() {
 }
 
 void PatchThread::run() {
-    const bool done = runPatch(paths_, snapshot_, options_, [this](const PatchEvent& e) {
+    const bool done = runPatch(*program_, paths_, snapshot_, options_, [this](const PatchEvent& e) {
         switch (e.kind) {
             case PatchEvent::Kind::Status:
                 emit statusChanged(fromUtf8(e.text));

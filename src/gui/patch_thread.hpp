@@ -19,7 +19,7 @@ namespace varnelle::gui {
 class PatchThread : public QThread {
     Q_OBJECT
   public:
-    PatchThread(ProjectPaths paths, PatchSnapshot snapshot, PatchOptions options,
+    PatchThread(std::shared_ptr<const Program> program, ProjectPaths paths, PatchSnapshot snapshot, PatchOptions options,
                 QObject* parent = nullptr);
 
     // A pending message stops waiting (the program is closing and nobody will answer).
@@ -37,6 +37,7 @@ class PatchThread : public QThread {
     void run() override;
 
   private:
+    std::shared_ptr<const Program> program_;
     ProjectPaths paths_;
     PatchSnapshot snapshot_;
     PatchOptions options_;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+
+#include "program/program.hpp"
 
 #include "project/project_paths.hpp"
 #include "tables/entry_table.hpp"
@@ -16,8 +19,11 @@ class Project {
 public:
     // `deep`: the ASCII and font tables come from the forms' own structure, with a form
     // and a property column, and growth must balance within each form.
-    void bind(const std::filesystem::path& target, bool deep = false) {
+    // `program`: the target as the open step read it (none when it could not be read).
+    void bind(const std::filesystem::path& target, bool deep = false,
+              std::shared_ptr<const Program> program = nullptr) {
         deep_ = deep;
+        program_ = std::move(program);
         if (target.empty()) {
             paths_.reset();
         } else {
@@ -27,12 +33,14 @@ public:
     // None before the first open, and after an open with no target chosen.
     [[nodiscard]] const std::optional<ProjectPaths>& paths() const { return paths_; }
     [[nodiscard]] bool deep() const { return deep_; }
+    [[nodiscard]] const std::shared_ptr<const Program>& program() const { return program_; }
     [[nodiscard]] ProjectTables& tables() { return tables_; }
     [[nodiscard]] const ProjectTables& tables() const { return tables_; }
 
 private:
     std::optional<ProjectPaths> paths_;
     bool deep_ = false;
+    std::shared_ptr<const Program> program_;
     ProjectTables tables_;
 };
 

@@ -59,9 +59,11 @@ ScanProgressWindow::~ScanProgressWindow() {
     stopScanAndWait();
 }
 
-void ScanProgressWindow::showForScan(const std::filesystem::path& target, bool deep) {
+void ScanProgressWindow::showForScan(const std::filesystem::path& target, bool deep,
+                                     std::shared_ptr<const Program> program) {
     target_ = target;
     deep_ = deep;
+    program_ = std::move(program);
     armed_ = true;
     show();
     raise();
@@ -106,7 +108,7 @@ void ScanProgressWindow::startOnActivation() {
 
 void ScanProgressWindow::startScan() {
     MainWindow* main = windows_.mainWindow;
-    auto* t = new ScanThread(target_, this, deep_);
+    auto* t = new ScanThread(target_, this, deep_, program_);
     connect(t, &ScanThread::statusChanged, this, [this](const QString& text) {
         enqueue([this, text] { statusLabel_->setText(text); });
     });

@@ -5,7 +5,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
+#include "program/program.hpp"
 #include "scan_thread.hpp"
 #include "windows.hpp"
 
@@ -28,7 +30,9 @@ class ScanProgressWindow : public QDialog {
     void setWindows(const Windows& windows) { windows_ = windows; }
 
     // The open step: show the window for a scan of `target`.
-    void showForScan(const std::filesystem::path& target, bool deep = false);
+    // `program`: the target as the open step read it; none makes the scan read (and report) it.
+    void showForScan(const std::filesystem::path& target, bool deep = false,
+                     std::shared_ptr<const Program> program = nullptr);
 
     [[nodiscard]] bool scanRunning() const { return !thread_.isNull(); }
     [[nodiscard]] ScanThread* scanThread() const { return thread_.data(); }
@@ -63,6 +67,7 @@ class ScanProgressWindow : public QDialog {
 
     std::filesystem::path target_;
     bool deep_ = false;
+    std::shared_ptr<const Program> program_;
     bool armed_ = false;
     QPointer<ScanThread> thread_;
     std::deque<std::function<void()>> pending_;

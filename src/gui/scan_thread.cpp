@@ -49,8 +49,9 @@ class SignalObserver final : public ScanObserver {
 
 }  // namespace
 
-ScanThread::ScanThread(std::filesystem::path target, QObject* parent, bool deep)
-    : QThread(parent), target_(std::move(target)), deep_(deep) {}
+ScanThread::ScanThread(std::filesystem::path target, QObject* parent, bool deep,
+                       std::shared_ptr<const Program> program)
+    : QThread(parent), target_(std::move(target)), deep_(deep), program_(std::move(program)) {}
 
 void ScanThread::requestStop() {
     stop_.store(true);
@@ -59,7 +60,11 @@ void ScanThread::requestStop() {
 
 void ScanThread::run() {
     SignalObserver observer(*this);
-    runScan(target_, observer, &stop_, ScanOptions{.deep = deep_});
+    if (program_) {
+        runScan(*program_, observer, &stop_, ScanOptions{.deep = deep_});
+    } else {
+        runScan(target_, observer, &stop_, ScanOptions{.deep = deep_});
+    }
     emit scanEnded();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "program/program.hpp"
 #include "tables/entries.hpp"
 
 namespace varnelle::gui {
@@ -23,7 +24,8 @@ class ScanThread : public QThread {
     Q_OBJECT
   public:
     // `deep`: read the ASCII strings and fonts from the forms' own structure.
-    explicit ScanThread(std::filesystem::path target, QObject* parent = nullptr, bool deep = false);
+    explicit ScanThread(std::filesystem::path target, QObject* parent = nullptr, bool deep = false,
+                        std::shared_ptr<const Program> program = nullptr);
 
     [[nodiscard]] const std::filesystem::path& targetPath() const { return target_; }
     // Ends the scan at its next check; a pending message stops waiting.
@@ -45,6 +47,7 @@ class ScanThread : public QThread {
   private:
     std::filesystem::path target_;
     bool deep_ = false;
+    std::shared_ptr<const Program> program_;
     std::atomic<bool> stop_{false};
 };
 

@@ -21,7 +21,8 @@ class DeepScanGuiTest : public QObject {
         auto* deep = b.w.openDialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
         QVERIFY(deep);
         QCOMPARE(deep->text(), QStringLiteral("深度扫描（推荐）"));
-        QVERIFY(!deep->isChecked());
+        // Recommended, so checked at the first start.
+        QVERIFY(deep->isChecked());
 
         QTemporaryDir dir;
         const auto built = varnelle::fixture::buildFormProgram(varnelle::test::deepProgram());
@@ -53,6 +54,9 @@ class DeepScanGuiTest : public QObject {
         b.openAgain();
         QVERIFY(ascii->isColumnHidden(9) && ascii->isColumnHidden(10));
         QVERIFY(!b.w.mainWindow->project().deep());
+        // The last choice is what the next start offers.
+        OpenTargetDialog next(b.ui);
+        QVERIFY(!next.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->isChecked());
     }
 };
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "appearance/skin_settings.hpp"
 #include "dictionary_dialog.hpp"
 #include "main_window.hpp"
 #include "open_target_dialog.hpp"
@@ -142,7 +143,14 @@ struct DictionaryControls {
 };
 
 // A fresh workbench driven through the scripted interaction layer, main window shown.
+// Every bench starts from the settings a first start has (the tests run with a private
+// settings folder, see CMakeLists.txt).
+struct FreshSettings {
+    FreshSettings() { openProductSettings()->clear(); }
+};
+
 struct Bench {
+    FreshSettings settings;
     ScriptedUi ui;
     Workbench workbench{ui};
     const Windows& w = workbench.windows();

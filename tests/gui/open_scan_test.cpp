@@ -76,6 +76,28 @@ class OpenScanTest : public QObject {
         QCOMPARE(readAll(dir.filePath("VB_Project/Demo.exe")), QByteArray("patched"));
     }
 
+    void aNewBuildOfTheTargetAsksBeforeTheWorkingCopyIsRenewed() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        Bench b;
+        b.open(target);
+        const QString working = dir.filePath("VB_Project/Demo.exe");
+        {
+            QFile file(target);  // version 2 of the program
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("v2");
+        }
+        for (const bool renew : {false, true}) {
+            b.ui.shown.clear();
+            b.ui.answers.push_back(renew);
+            b.openAgain();
+            QCOMPARE(b.ui.shown.size(), std::size_t{1});
+            QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Ask);
+            QCOMPARE(readAll(working) == readAll(target), renew);
+        }
+        QCOMPARE(QDir(dir.filePath("VB_Project")).entryList({"Demo.exe.*.old"}).size(), 1);
+    }
+
     void browseThenCancelLeavesTablesBoundToScannedTarget() {
         QTemporaryDir dir;
         const QString first = writeSample(dir, "First.exe");

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "project/backup_file.hpp"
 #include "dictionary_dialog.hpp"
 #include "edit/entry_editor.hpp"
 #include "edit/string_info.hpp"
@@ -29,9 +30,16 @@ struct ProjectFiles {
                           const QString& name = QStringLiteral("Demo.exe"))
         : target(dir.filePath(name)),
           working(dir.filePath("VB_Project/" + name)),
-          backup(dir.filePath("VB_Project/Temp.VBT")),
+          backup(dir.filePath("VB_Project/" + name + ".VBT")),
           patched(dir.filePath("VB_Project/" + name + "_ADD." + QFileInfo(name).suffix())) {}
 };
+
+// The working copy's bytes the backup holds behind its head.
+QByteArray backupContent(const QString& path) {
+    auto backup = varnelle::readBackup(varnelle::gui::toPath(path));
+    if (!backup) return {};
+    return QByteArray(reinterpret_cast<const char*>(backup->content.data()), static_cast<qsizetype>(backup->content.size()));
+}
 
 std::size_t asciiRow(Bench& b, std::string_view original) {
     const auto rows = b.w.mainWindow->project().tables().ascii.rows();
@@ -159,7 +167,7 @@ class PatchRunTest : public QObject {
 
         // The backup is the state before the run; the in-place passes wrote WorkingCopy; the
         // add-character pass built PatchedCopy from it, moving bytes but keeping the size.
-        QCOMPARE(readAll(f.backup), before);
+        QCOMPARE(backupContent(f.backup), before);
         const QByteArray working = readAll(f.working);
         const QByteArray patched = readAll(f.patched);
         QVERIFY(working.contains(gbkBytes("取消")));
@@ -289,16 +297,23 @@ class PatchRunTest : public QObject {
         QVERIFY(runPatch(b));
         const QByteArray patched = readAll(f.patched);
 
-        // Restore returns the state after the first run and leaves PatchedCopy alone.
+        // Restore returns the state after the first run, says so, and leaves PatchedCopy alone.
         b.ui.shown.clear();
         b.main.restoreButton->click();
-        QCOMPARE(b.ui.texts(), QStringList{"还原成功!"});
+        QCOMPARE(b.ui.texts().size(), 1);
+        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("还原成功!（已还原到 ")));
         QCOMPARE(readAll(f.working), afterFirst);
         QCOMPARE(readAll(f.patched), patched);
 
         b.main.testRunAction->trigger();
         QCOMPARE(opened, QStringList{QDir::cleanPath(f.patched)});
-        QCOMPARE(b.ui.texts(), QStringList{"还原成功!"});
+        QCOMPARE(b.ui.texts().size(), 1);
+
+        // The second restore choice goes back to the untouched program.
+        auto* original = b.w.mainWindow->findChild<QAction*>(QStringLiteral("N10a"));
+        QVERIFY(original);
+        original->trigger();
+        QCOMPARE(readAll(f.working), readAll(f.target));
     }
 };
 

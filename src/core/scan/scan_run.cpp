@@ -63,7 +63,7 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
         if (!forms) {
             observer.message(deepScanFallbackMessage(forms.error()));
         } else if ((*forms)->forms.empty() && (*forms)->problems.empty()) {
-            observer.message(kNoFormsFallbackMessage);
+            // A program without forms (a class library): the pattern scans are all there is.
         } else {
             deep = deepScan(**forms);
         }

@@ -50,8 +50,6 @@ struct ScanOptions {
     bool deep = false;
 };
 
-inline constexpr std::string_view kNoFormsFallbackMessage = "程序中没有窗体数据，已改用普通扫描。";
-
 // "Unicode 字串：界面文字 12 个，程序使用的名称 30 个（不翻译），无法判断 5 个".
 [[nodiscard]] std::string classificationSummary(std::size_t text, std::size_t identifier, std::size_t unknown);
 
