@@ -181,8 +181,8 @@ TEST(ActiveXAddChar, ReReadCatchesAStaleBufferLengthOrStreamLength) {
     ASSERT_TRUE(plan) << plan.error().describe();
     ASSERT_TRUE(addCharPass(e.rows, working, &forms, e.patched));
     const auto patched = readAll(e.patched);
-    const auto& header =
-        textOf(formdata::readFormData(patched).value().forms[0], "ColumnHeader(1).Text");
+    const auto reread = formdata::readFormData(patched).value();
+    const auto& header = textOf(reread.forms[0], "ColumnHeader(1).Text");
 
     struct Case {
         const char* what;

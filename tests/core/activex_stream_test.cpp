@@ -12,6 +12,8 @@
 #include "formdata/deep_scan.hpp"
 #include "formdata/form_data.hpp"
 #include "patch/adjust_font_pass.hpp"
+#include "scan/scan_run.hpp"
+#include "temp_dir.hpp"
 
 using namespace varnelle;
 using fixture::ListViewVersion;
@@ -35,6 +37,18 @@ std::vector<const formdata::FormText*> streamTexts(const formdata::Form& form) {
     }
     return out;
 }
+
+class Messages final : public ScanObserver {
+  public:
+    std::vector<std::string> messages;
+    std::size_t ascii = 0;
+    void status(std::string_view) override {}
+    void message(std::string_view t) override { messages.emplace_back(t); }
+    void asciiRows(std::vector<AsciiEntry>&& r) override { ascii += r.size(); }
+    void clearUnicode() override {}
+    void unicodeRows(std::vector<UnicodeEntry>&&) override {}
+    void fontRows(std::vector<FontEntry>&&) override {}
+};
 
 }  // namespace
 
@@ -352,4 +366,24 @@ TEST(ActiveXStream, RandomDamageInsideAStreamNeverReadsOutsideIt) {
             EXPECT_EQ(form.texts.back().bytes, "Ready");
         }
     }
+}
+
+TEST(ActiveXStream, TheDeepScanRunNamesTheControlsItCouldNotRead) {
+    test::TempDir dir;
+    const auto target = dir.path() / "Hosted.exe";
+    auto program = test::hostProgram(
+        test::hosted("lv", test::kListView6,
+                     fixture::listViewStream(test::listView(ListViewVersion::V6, {"Name"}))));
+    program.forms[0].controls.push_back(
+        test::hosted("wsData", "MSWinsockLib.Winsock", std::vector<std::uint8_t>(12, 0)));
+    test::writeBytes(target, fixture::buildFormProgram(program).bytes);
+    Messages run;
+    runScan(target, run, nullptr, {.deep = true});
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_TRUE(run.messages[0].starts_with("以下控件自带的数据格式未能识别")) << run.messages[0];
+    EXPECT_NE(run.messages[0].find("窗体 frmMain 的控件 wsData（MSWinsockLib.Winsock"),
+              std::string::npos)
+        << run.messages[0];
+    EXPECT_EQ(run.messages[0].find("lv（"), std::string::npos) << run.messages[0];
+    EXPECT_EQ(run.ascii, 4u);  // caption, two labels, the header; wsData adds nothing
 }
