@@ -73,13 +73,14 @@ struct StreamEdits {
     fs::path patched = dir.path() / "patched.exe";
     std::vector<AsciiEntry> rows;
 
-    StreamEdits() {
+    explicit StreamEdits(ListViewVersion version = ListViewVersion::V6) {
         const auto stream = fixture::listViewStream(
-            test::listView(ListViewVersion::V6, {"File Name", "Size", "Permissions"},
+            test::listView(version, {"File Name", "Size", "Permissions"},
                            fixture::fontValue(0, 0, 400, 120000, "MS Sans Serif")));
-        test::writeBytes(working, fixture::buildFormProgram(test::hostProgram(test::hosted(
-                                                                "lv", test::kListView6, stream)))
-                                      .bytes);
+        const char* progId = version == ListViewVersion::V6 ? test::kListView6 : test::kListView5;
+        test::writeBytes(
+            working,
+            fixture::buildFormProgram(test::hostProgram(test::hosted("lv", progId, stream))).bytes);
         rows = deepScan(readAll(working)).value().ascii;
     }
 };
@@ -93,6 +94,7 @@ TEST(ActiveXAddChar, ChangedHeadersMoveBothLengthsTheStreamLengthAndTheRecordSiz
         std::map<std::string, std::string> texts;  // property of lv (or a label) -> new text
         std::int64_t streamDelta;
         std::map<std::string, std::int64_t> recordDelta;
+        ListViewVersion version = ListViewVersion::V6;
     };
     const std::vector<Case> cases = {
         {"a header grows against a label outside the stream",
@@ -119,10 +121,22 @@ TEST(ActiveXAddChar, ChangedHeadersMoveBothLengthsTheStreamLengthAndTheRecordSiz
          {{"ColumnHeader(2).Text", std::string("Gr\0", 3)}, {"frmMain", "Remote!"}},
          -1,
          {{"lv", -1}, {"frmMain", 1}}},
+        {"version 5: a header grows against the next header and a label",
+         [](auto& rows) {
+             grow(rowOf(rows, "lv", "ColumnHeader(1).Text"), "The File Name");
+             giveUp(rowOf(rows, "lv", "ColumnHeader(2).Text"), "Sz", 2);
+             giveUp(rowOf(rows, "lblEnd", "Caption"), "Rdy", 2);
+         },
+         {{"ColumnHeader(1).Text", "The File Name"},
+          {"ColumnHeader(2).Text", "Sz"},
+          {"lblEnd", "Rdy"}},
+         2,
+         {{"lv", 2}, {"lblEnd", -2}},
+         ListViewVersion::V5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        StreamEdits e;
+        StreamEdits e(c.version);
         c.edit(e.rows);
         const auto working = readAll(e.working);
         const auto before = formdata::readFormData(working).value();
