@@ -94,6 +94,11 @@ DeepScanResult deepScan(const formdata::FormData& forms) {
             if (listedText(form, text)) result.ascii.push_back(asciiRow(form, text));
         }
         for (const auto& font : form.fonts) result.fonts.push_back(fontRow(form, font));
+        for (const auto& skipped : form.skippedControls) {
+            result.skippedControls.push_back("窗体 " + formLabel(form) + " 的控件 " +
+                                             skipped.control + "（" + skipped.progId + "，偏移量 " +
+                                             std::to_string(skipped.offset) + "）：" + skipped.why);
+        }
     }
     // The writers rely on ascending offsets; forms need not lie in GUI-table order.
     const auto byOffset = [](const auto& a, const auto& b) { return a.offset < b.offset; };
@@ -109,6 +114,13 @@ std::string deepScanFallbackMessage(const Error& why) {
 std::string skippedFormsMessage(std::span<const std::string> skipped) {
     if (skipped.empty()) return {};
     std::string text = "以下窗体的数据无法读取，其中的字串和字体没有列出：";
+    for (const auto& line : skipped) text += "\n" + line;
+    return text;
+}
+
+std::string skippedControlsMessage(std::span<const std::string> skipped) {
+    if (skipped.empty()) return {};
+    std::string text = "以下控件自带的数据格式未能识别，其中的字串和字体没有列出：";
     for (const auto& line : skipped) text += "\n" + line;
     return text;
 }

@@ -22,8 +22,13 @@ namespace varnelle {
 // field, `Block` the form's number in the GUI table (from 1), `ControlName` the control
 // with its array index ("Label2(3)"), `Form` and `Property` name where the text lives.
 //
-// Font rows: every StdFont value, `Offset` at its charset byte (the version byte + 1), the
-// size number when the size is in the size table, else the raw size (`RawSize`).
+// ListView column headers inside a hosted control's stream are ASCII rows too (Property
+// "ColumnHeader(1).Text"): their `Offset` is the u32 length the control reads (bytes + 1, the
+// text and its NUL follow), see textFieldOf in patch/form_data_fixups.hpp.
+//
+// Font rows: every StdFont value, also those inside a hosted control's stream, `Offset` at its
+// charset byte (the version byte + 1), the size number when the size is in the size table, else the
+// raw size (`RawSize`).
 //
 // Both tables are in ascending `Offset` order, whatever the order of the forms in the file.
 struct DeepScanResult {
@@ -31,6 +36,9 @@ struct DeepScanResult {
     std::vector<FontEntry> fonts;
     // Forms that could not be read, each "窗体 … ：why" (UTF-8); their texts are missing.
     std::vector<std::string> skippedForms;
+    // Hosted controls whose own data was not read, each "窗体 … 的控件 …（ProgID）：why";
+    // texts and fonts inside them are missing.
+    std::vector<std::string> skippedControls;
 };
 
 // Fails (Error::Code::Format) when the VB header or the GUI table cannot be read; a single
@@ -48,5 +56,7 @@ struct DeepScanResult {
 [[nodiscard]] std::string deepScanFallbackMessage(const Error& why);
 // One message listing the forms the deep scan skipped; empty when none was skipped.
 [[nodiscard]] std::string skippedFormsMessage(std::span<const std::string> skipped);
+// One message listing the hosted controls whose data was not read; empty when none.
+[[nodiscard]] std::string skippedControlsMessage(std::span<const std::string> skipped);
 
 }  // namespace varnelle

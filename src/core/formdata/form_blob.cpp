@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "formdata/activex_stream.hpp"
 #include "formdata/byte_reader.hpp"
 #include "formdata/form_data.hpp"
 
@@ -222,7 +223,8 @@ class BlobWalker {
     }
 
     // Reads one value; returns the byte value for kind B (0 otherwise).
-    Expected<std::uint8_t> value(std::size_t self, const PropertyDescriptor& descriptor, std::uint8_t opcode) {
+    Expected<std::uint8_t> value(std::size_t self, const PropertyDescriptor& descriptor,
+                                 std::uint8_t opcode) {
         const std::size_t at = r_.position();
         const std::string label = propertyLabel(descriptor, opcode);
         switch (descriptor.kind) {
@@ -309,9 +311,14 @@ class BlobWalker {
                 if (*magic != 0x424C)
                     return ByteReader::failAt(at, label + " 的 ActiveX 数据流缺少标记 4C 42");
                 if (auto s = skip(2); !s) return s;
+                const StreamLength length{r_.position(), 0};
                 auto len = r_.u32();
                 if (!len) return std::unexpected(len.error());
-                return skip(*len);
+                const std::size_t streamAt = r_.position();
+                auto stream = r_.bytes(*len);
+                if (!stream) return std::unexpected(stream.error());
+                hostedStream(self, {length.offset, *len}, *stream, streamAt);
+                return 0;
             }
             case ValueKind::DataFormat:
                 return ByteReader::failAt(at, "控件 " + form_.records[self].displayName() + " 的 " +
@@ -326,34 +333,40 @@ class BlobWalker {
     }
 
     Expected<std::uint8_t> font(std::size_t self, const std::string& label) {
-        FormFont f;
-        f.versionOffset = r_.position();
-        auto version = r_.u8();
-        if (!version) return std::unexpected(version.error());
-        if (*version != 1)
-            return ByteReader::failAt(f.versionOffset, label + " 的字体数据版本不是 01");
-        auto charset = r_.u16();
-        if (!charset) return std::unexpected(charset.error());
-        auto flags = r_.u8();
-        if (!flags) return std::unexpected(flags.error());
-        auto weight = r_.u16();
-        if (!weight) return std::unexpected(weight.error());
-        auto size = r_.u32();
-        if (!size) return std::unexpected(size.error());
-        auto n = r_.u8();
-        if (!n) return std::unexpected(n.error());
-        auto face = r_.bytes(*n);
-        if (!face) return std::unexpected(face.error());
-        f.charset = *charset;
-        f.flags = *flags;
-        f.weight = *weight;
-        f.size = *size;
-        f.faceName.assign(face->begin(), face->end());
-        f.property = label;
-        f.control = form_.records[self].displayName();
-        f.record = self;
-        form_.fonts.push_back(std::move(f));
+        auto f = readFontValue(r_, label);
+        if (!f) return std::unexpected(f.error());
+        f->property = label;
+        f->control = form_.records[self].displayName();
+        f->record = self;
+        form_.fonts.push_back(std::move(*f));
         return 0;
+    }
+
+    // The texts and fonts inside a hosted control's own stream, when its layout is known and
+    // checks out; otherwise the control is only noted, since the runtime skips the stream by
+    // its length and the rest of the form stays readable.
+    void hostedStream(std::size_t self, StreamLength length, std::span<const std::uint8_t> stream,
+                      std::size_t streamAt) {
+        const Record& rec = form_.records[self];
+        auto contents = readActiveXStream(stream, streamAt, rec.progId);
+        if (!contents) {
+            form_.skippedControls.push_back({rec.displayName(), rec.progId, self,
+                                             errorOffset(contents.error()).value_or(streamAt),
+                                             contents.error().text});
+            return;
+        }
+        for (auto& t : contents->texts) {
+            t.control = rec.displayName();
+            t.record = self;
+            t.stream = length;
+            form_.texts.push_back(std::move(t));
+        }
+        for (auto& f : contents->fonts) {
+            f.control = rec.displayName();
+            f.record = self;
+            f.stream = length;
+            form_.fonts.push_back(std::move(f));
+        }
     }
 
     ByteReader& r_;

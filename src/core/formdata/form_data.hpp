@@ -48,11 +48,21 @@ enum class TextKind {
     Ansi,      // u16 length, ANSI bytes, NUL
     ListItem,  // one item of a list: u16 length, ANSI bytes, no NUL
     Utf16,     // u16 length in characters, UTF-16LE bytes
+    // A ListView column header inside a hosted control's stream: u32 length = bytes + 1,
+    // ANSI bytes, NUL; a second copy of the length (the control's buffer size) lies before it.
+    StreamText,
 };
 
-// One text value found in the property streams (texts inside ActiveX streams excluded).
+// The u32 length of a hosted control's stream (the 0x2D value), for texts and fonts that
+// lie inside it: the control skips exactly this many bytes, so it follows their changes.
+struct StreamLength {
+    std::size_t offset = 0;  // file offset of the u32
+    std::uint32_t value = 0;
+};
+
+// One text value found in the property streams and in the hosted controls' streams.
 struct FormText {
-    std::size_t lengthOffset = 0;  // file offset of the text's u16 length field
+    std::size_t lengthOffset = 0;  // file offset of the text's length field (u32 for StreamText)
     TextKind kind = TextKind::Ansi;
     std::string bytes;       // as stored (UTF-16LE bytes for Utf16)
     std::string property;    // "Caption", "ToolTipText", "List(2)", ...
@@ -60,6 +70,9 @@ struct FormText {
     std::size_t record = 0;  // index in Form::records
     std::optional<std::size_t> maxItemLengthOffset;  // list items: the list's u16 max item length
     bool menuSeparator = false;                      // the Caption of a menu separator
+    std::optional<StreamLength> stream;              // texts inside a control's stream
+    std::optional<std::size_t> bufferLengthOffset;   // StreamText: the length's second copy
+    std::uint32_t bufferLength = 0;                  // its value (bytes + 1 when pristine)
 };
 
 // One font (StdFont) value.
@@ -73,6 +86,17 @@ struct FormFont {
     std::string property;  // "Font"
     std::string control;
     std::size_t record = 0;
+    std::optional<StreamLength> stream;  // fonts inside a control's stream
+};
+
+// A hosted control whose stream was not decoded (unknown library, or a layout that did not
+// check out); texts and fonts inside it are not listed.
+struct SkippedControl {
+    std::string control;  // Record::displayName()
+    std::string progId;
+    std::size_t record = 0;  // index in Form::records
+    std::size_t offset = 0;  // where the decoding stopped (the stream start when unknown)
+    std::string why;         // UTF-8
 };
 
 // One walked form blob (form, MDI form, UserControl, PropertyPage, ...).
@@ -88,6 +112,7 @@ struct Form {
     std::vector<Record> records;     // in file order; records[0] is the own record
     std::vector<FormText> texts;     // in file order
     std::vector<FormFont> fonts;     // in file order
+    std::vector<SkippedControl> skippedControls;
 };
 
 // A GUI entry whose blob could not be walked; the blob is skipped.
@@ -110,8 +135,8 @@ struct FormData {
 // FormProblem.
 [[nodiscard]] Expected<FormData> readFormData(std::span<const std::uint8_t> image);
 // The same with the PE sections and the VB header already read.
-[[nodiscard]] Expected<FormData> readFormData(std::span<const std::uint8_t> image, const PeImage& pe,
-                                              const VbHeader& header);
+[[nodiscard]] Expected<FormData> readFormData(std::span<const std::uint8_t> image,
+                                              const PeImage& pe, const VbHeader& header);
 
 // Walks the form blob at file offset `blobOffset`; reads stop at `limit` (exclusive).
 // Fills name, records, texts, fonts, walkedSize and blobOffset of the result. Used by

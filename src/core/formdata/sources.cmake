@@ -1,4 +1,5 @@
 target_sources(varnelle_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/activex_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/byte_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/deep_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_blob.cpp

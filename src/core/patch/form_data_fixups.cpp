@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "formdata/activex_stream.hpp"
 #include "formdata/byte_reader.hpp"
 
 namespace varnelle {
@@ -28,7 +29,37 @@ std::string formName(const Form& form) {
     return "窗体 " + form.name + "（块 " + std::to_string(form.number) + "）";
 }
 
+constexpr TextField kStreamTextField{4, 1};
+
 }  // namespace
+
+std::vector<std::uint8_t> TextField::encodeLength(std::size_t textBytes) const {
+    if (lengthBytes == 2) {
+        // Form strings keep the writers' two-byte form: low byte, then 0 or 1.
+        return {static_cast<std::uint8_t>(textBytes & 0xFF),
+                static_cast<std::uint8_t>(textBytes >= 256 ? 1 : 0)};
+    }
+    const auto value = static_cast<std::uint32_t>(textBytes + lengthBias);
+    std::vector<std::uint8_t> bytes(lengthBytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return bytes;
+}
+
+std::optional<std::uint32_t> TextField::storedTextLength(
+    std::span<const std::uint8_t> field) const {
+    if (field.size() < lengthBytes) return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < lengthBytes; ++i)
+        value |= static_cast<std::uint32_t>(field[i]) << (8 * i);
+    if (value < lengthBias) return std::nullopt;
+    return value - lengthBias;
+}
+
+TextField textFieldOf(const AsciiEntry& row) {
+    if (row.fromFormData() && formdata::isStreamTextProperty(row.property)) return kStreamTextField;
+    return {};
+}
 
 std::uint64_t shiftedOffset(std::span<const FieldChange> changes, std::uint64_t offset) {
     std::int64_t shift = 0;
@@ -62,6 +93,8 @@ Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* data,
     std::map<std::pair<std::size_t, std::size_t>, std::int64_t> recordDelta;  // (form, record)
     std::map<std::uint64_t, std::size_t> changedLists;   // max-length offset -> form
     std::map<std::uint64_t, std::uint32_t> newLengthAt;  // text offset -> new length
+    // stream length offset -> (the stream's length, net change of its texts)
+    std::map<std::uint64_t, std::pair<formdata::StreamLength, std::int64_t>> streamDelta;
     for (const auto& c : changes) {
         if (!c.row->fromFormData()) continue;
         const AsciiEntry& row = *c.row;
@@ -81,11 +114,26 @@ Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* data,
             problems.push_back(rowName(row) + "：工作副本中此处的字串与原文长度不符");
             continue;
         }
+        if ((text.kind == TextKind::StreamText) != (c.field == kStreamTextField)) {
+            problems.push_back(rowName(row) + "：属性 " + row.property +
+                               " 与工作副本中此处字串的存放方式不符");
+            continue;
+        }
         formDelta[found->second.form] += c.delta();
         recordDelta[{found->second.form, text.record}] += c.delta();
         newLengthAt[c.offset] = static_cast<std::uint32_t>(c.newText.size());
         if (text.maxItemLengthOffset)
             changedLists.emplace(*text.maxItemLengthOffset, found->second.form);
+        if (text.stream) {
+            auto& stream =
+                streamDelta.try_emplace(text.stream->offset, *text.stream, 0).first->second;
+            stream.second += c.delta();
+        }
+        // The control reads the text by the length and sizes its buffer by the copy.
+        if (text.bufferLengthOffset) {
+            plan.updates.push_back(
+                {*text.bufferLengthOffset, 4, static_cast<std::uint32_t>(c.newText.size() + 1)});
+        }
     }
     for (const auto& [f, delta] : formDelta) {
         if (delta != 0) {
@@ -125,6 +173,14 @@ Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* data,
         }
         plan.updates.push_back({maxAt, 2, longest});
     }
+    for (const auto& [at, stream] : streamDelta) {
+        const std::int64_t length = static_cast<std::int64_t>(stream.first.value) + stream.second;
+        if (length < 0 || length > 0xFFFFFFFFll) {
+            return fail(Error::Code::Format, "偏移量 " + std::to_string(at) +
+                                                 " 处的控件数据长度无法调整，未写入任何文件");
+        }
+        plan.updates.push_back({at, 4, static_cast<std::uint32_t>(length)});
+    }
     std::sort(
         plan.updates.begin(), plan.updates.end(),
         [](const SizeFieldUpdate& a, const SizeFieldUpdate& b) { return a.offset < b.offset; });
@@ -136,6 +192,24 @@ Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const Fiel
                                   const PatchedReader& read) {
     std::map<std::uint64_t, const FieldChange*> changeAt;
     for (const auto& c : changes) changeAt.emplace(c.offset, &c);
+    // The net change of each control stream, by its length field in the working copy.
+    std::map<std::uint64_t, std::int64_t> streamDelta;
+    for (const Form& form : plan.forms) {
+        for (const auto& t : form.texts) {
+            const auto c = changeAt.find(t.lengthOffset);
+            if (t.stream && c != changeAt.end())
+                streamDelta[t.stream->offset] += c->second->delta();
+        }
+    }
+    const auto sameStream = [&](const std::optional<formdata::StreamLength>& b,
+                                const std::optional<formdata::StreamLength>& a, const auto& rel) {
+        if (b.has_value() != a.has_value()) return false;
+        if (!b) return true;
+        const auto d = streamDelta.find(b->offset);
+        const std::int64_t want =
+            static_cast<std::int64_t>(b->value) + (d == streamDelta.end() ? 0 : d->second);
+        return a->offset == rel(b->offset) && static_cast<std::int64_t>(a->value) == want;
+    };
 
     for (const Form& before : plan.forms) {
         const auto mismatch = [&](const std::string& what) {
@@ -156,7 +230,8 @@ Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const Fiel
         if (after->walkedSize != before.walkedSize) return mismatch("窗体数据的长度变了");
         if (after->records.size() != before.records.size() ||
             after->texts.size() != before.texts.size() ||
-            after->fonts.size() != before.fonts.size()) {
+            after->fonts.size() != before.fonts.size() ||
+            after->skippedControls.size() != before.skippedControls.size()) {
             return mismatch("控件、字串或字体的数目变了");
         }
         for (std::size_t i = 0; i < before.records.size(); ++i) {
@@ -192,9 +267,20 @@ Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const Fiel
             const std::string want = c == changeAt.end() ? b.bytes
                                                          : std::string(c->second->newText.begin(),
                                                                        c->second->newText.end());
-            if (a.lengthOffset != rel(b.lengthOffset) || a.bytes != want ||
+            if (a.lengthOffset != rel(b.lengthOffset) || a.bytes != want || a.kind != b.kind ||
                 a.property != b.property || a.control != b.control) {
                 return mismatch(b.control + " 的 " + b.property + " 与预期不符");
+            }
+            if (!sameStream(b.stream, a.stream, rel))
+                return mismatch(b.control + " 的控件数据长度不对");
+            if (b.bufferLengthOffset) {
+                const std::uint32_t buffer = c == changeAt.end()
+                                                 ? b.bufferLength
+                                                 : static_cast<std::uint32_t>(a.bytes.size() + 1);
+                if (!a.bufferLengthOffset || *a.bufferLengthOffset != rel(*b.bufferLengthOffset) ||
+                    a.bufferLength != buffer) {
+                    return mismatch(b.control + " 的 " + b.property + " 的缓冲区长度不对");
+                }
             }
             if (a.maxItemLengthOffset) {
                 if (auto list = longestItem.find(*a.maxItemLengthOffset);
@@ -216,6 +302,8 @@ Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const Fiel
                 a.control != b.control) {
                 return mismatch(b.control + " 的字体不在预期位置");
             }
+            if (!sameStream(b.stream, a.stream, rel))
+                return mismatch(b.control + " 的控件数据长度不对");
         }
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -11,12 +12,38 @@
 
 namespace varnelle {
 
+// How an ASCII row's field is stored at its Offset: a length of `lengthBytes` bytes holding
+// the text's byte count plus `lengthBias`, then the text. Form strings: two bytes (low byte,
+// then 0 or 1), the NUL after the text not counted. ListView column headers inside a hosted
+// control's stream: a u32 that counts the NUL too (bytes + 1). In both the NUL, when there is
+// one, stays right after the text and is never rewritten.
+struct TextField {
+    std::uint8_t lengthBytes = 2;
+    std::uint8_t lengthBias = 0;
+
+    [[nodiscard]] std::uint64_t textOffset(std::uint64_t fieldOffset) const {
+        return fieldOffset + lengthBytes;
+    }
+    // The length bytes for a text of `textBytes` bytes.
+    [[nodiscard]] std::vector<std::uint8_t> encodeLength(std::size_t textBytes) const;
+    // The text length the bytes at the field's start say; nullopt when too few bytes or the
+    // stored value cannot be a length of this field.
+    [[nodiscard]] std::optional<std::uint32_t> storedTextLength(
+        std::span<const std::uint8_t> field) const;
+    friend bool operator==(const TextField&, const TextField&) = default;
+};
+
+// The field layout of `row`: a deep-scan row whose Property is a ListView column header
+// ("ColumnHeader(1).Text") has the stream layout, every other row the form-string layout.
+[[nodiscard]] TextField textFieldOf(const AsciiEntry& row);
+
 // One marked field as the add-character pass rewrites it.
 struct FieldChange {
     const AsciiEntry* row = nullptr;
-    std::uint64_t offset = 0;           // its u16 length field in the working copy
+    std::uint64_t offset = 0;           // its length field in the working copy
     std::uint32_t oldLength = 0;        // bytes of Original
     std::vector<std::uint8_t> newText;  // the bytes written after the new length (text and fill)
+    TextField field;
 
     [[nodiscard]] std::int64_t delta() const {
         return static_cast<std::int64_t>(newText.size()) - static_cast<std::int64_t>(oldLength);
@@ -30,7 +57,9 @@ struct FieldChange {
 
 // A size field of the form data that has to follow the rewritten texts: the u32 size of a
 // record whose property stream changed length (the form's own record at blob + 0x5D
-// included; the control-array bit is kept), or the u16 max item length of a list.
+// included; the control-array bit is kept), the u16 max item length of a list, the u32
+// length of a hosted control's stream whose texts changed, or the buffer-size copy of a
+// changed ListView column header's length (bytes + 1, like the length itself).
 struct SizeFieldUpdate {
     std::uint64_t offset = 0;  // in the working copy
     std::uint8_t width = 4;    // 4 or 2 bytes, little-endian
@@ -62,7 +91,9 @@ using PatchedReader =
 // Re-reads every planned form from the patched copy and compares it with what the changes
 // should have made of it: the same records, texts and fonts at their shifted offsets, the
 // new texts, record sizes moved by their growth or give-up, every changed list's max item
-// length equal to its longest item, and the blob's length unchanged.
+// length equal to its longest item, every control stream's length moved by the net change of
+// its texts, both lengths of a changed column header equal to its bytes + 1, and the blob's
+// length unchanged.
 [[nodiscard]] Expected<void> verifyPatchedForms(const FormDataPlan& plan,
                                                 std::span<const FieldChange> changes,
                                                 const PatchedReader& read);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formdata/vb_header.hpp"
+#include "patch/form_data_fixups.hpp"
 
 namespace varnelle {
 
@@ -19,7 +20,7 @@ std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii, std::sp
                                       std::span<const FontEntry> fonts, const Program& target) {
     std::vector<ByteRange> ranges;
     ranges.reserve(ascii.size() + unicode.size() + fonts.size() + 1);
-    for (const auto& r : ascii) ranges.push_back({r.offset, r.offset + 2 + r.original.size()});
+    for (const auto& r : ascii) ranges.push_back({r.offset, textFieldOf(r).textOffset(r.offset) + r.original.size()});
     for (const auto& r : unicode) {
         const std::uint64_t text = 2 * r.offset;
         ranges.push_back({text >= 4 ? text - 4 : 0, text + 2 * r.original.size()});

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "patch/form_data_fixups.hpp"
+
 namespace varnelle {
 
-Expected<SkippedEntries> writeAsciiPass(std::span<std::uint8_t> image, std::span<const AsciiEntry> rows) {
+Expected<SkippedEntries> writeAsciiPass(std::span<std::uint8_t> image,
+                                        std::span<const AsciiEntry> rows) {
     SkippedEntries skipped;
     for (const auto& row : rows) {
         if (!row.flag.isNone() || row.isUntranslated()) continue;
@@ -14,10 +17,12 @@ Expected<SkippedEntries> writeAsciiPass(std::span<std::uint8_t> image, std::span
             skipped.push_back({SkippedEntry::Table::Ascii, row.offset});
             continue;
         }
-        if (row.offset > image.size() || image.size() - row.offset < 2 + slot) {
-            return fail(Error::Code::Format, "ASCII 字串超出工作副本的范围", "偏移量 " + std::to_string(row.offset));
+        const TextField field = textFieldOf(row);
+        if (row.offset > image.size() || image.size() - row.offset < field.lengthBytes + slot) {
+            return fail(Error::Code::Format, "ASCII 字串超出工作副本的范围",
+                        "偏移量 " + std::to_string(row.offset));
         }
-        auto* at = image.data() + row.offset + 2;
+        auto* at = image.data() + field.textOffset(row.offset);
         at = std::copy(row.translation.begin(), row.translation.end(), at);
         std::fill_n(at, slot - row.translation.size(), row.fill == FillCode::Zero ? 0x00 : 0x20);
     }

@@ -70,6 +70,7 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
     }
     if (deep) {
         if (const auto skipped = skippedFormsMessage(deep->skippedForms); !skipped.empty()) observer.message(skipped);
+        if (const auto skipped = skippedControlsMessage(deep->skippedControls); !skipped.empty()) observer.message(skipped);
         deliver(std::move(deep->ascii), [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
         observer.progress(ScanPhase::Ascii, image.size(), image.size());
     } else {
