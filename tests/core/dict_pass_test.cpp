@@ -168,6 +168,23 @@ TEST(DictionaryPass, UnicodeChangesTheTranslationOnly) {
     EXPECT_EQ(table.at(0), expected);
 }
 
+TEST(DictionaryPass, NamesTheProgramUsesAreLeftAlone) {
+    // "PATH" is a registry value name the program reads, "Comments" a version key: a basic
+    // dictionary that knows them as words must not touch them.
+    UnicodeTable table;
+    for (const char* text : {"PATH", "Comments", "Open"}) {
+        UnicodeEntry row;
+        row.original = row.translation = text;
+        row.status = std::string_view(text) == "Open" ? RowStatus::Untranslated : RowStatus::DoNotTranslate;
+        table.append(row);
+    }
+    const auto outcome = translateUnicodeTable(table, gbk("path=路径\r\ncomments=备注\r\nopen=打开\r\n"));
+    EXPECT_EQ(outcome.rowsTranslated, 1u);
+    EXPECT_EQ(table.at(0).translation, "PATH");
+    EXPECT_EQ(table.at(1).translation, "Comments");
+    EXPECT_EQ(table.at(2).translation, gbk("打开"));
+}
+
 TEST(DictionaryPass, ReportsTheBadLine) {
     AsciiTable table;
     table.append(asciiRow({"OK", "", 2}));

@@ -132,7 +132,8 @@ class Pass {
         std::string key;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Row& row = rows[i];
-            if (!row.isUntranslated()) continue;
+            // Names the program depends on stay as they are, whatever a dictionary says.
+            if (!row.isUntranslated() || row.status == RowStatus::DoNotTranslate) continue;
             const auto fresh = static_cast<std::uint32_t>(variants_.size());
             const auto [v, added] =
                 variantIndex.findOrAdd(row.original, hashText(row.original), fresh, originalOf);
