@@ -22,7 +22,7 @@ namespace {
 constexpr std::uint64_t kProgressThreshold = 8u << 20;
 
 class CollectingObserver final : public ScanObserver {
-public:
+  public:
     CollectingObserver(ScannedProject& project, bool showProgress)
         : project_(project), showProgress_(showProgress) {}
     ~CollectingObserver() override {
@@ -34,27 +34,34 @@ public:
     void status(std::string_view text) override { status_ = std::string(text); }
     void message(std::string_view text) override { project_.messages.emplace_back(text); }
     void summary(std::string_view text) override { project_.messages.emplace_back(text); }
-    void asciiRows(std::vector<AsciiEntry>&& rows) override { project_.tables.ascii.append(std::span<const AsciiEntry>(rows)); }
+    void asciiRows(std::vector<AsciiEntry>&& rows) override {
+        project_.tables.ascii.append(std::span<const AsciiEntry>(rows));
+    }
     void clearUnicode() override { project_.tables.unicode.clear(); }
     void unicodeRows(std::vector<UnicodeEntry>&& rows) override {
         project_.tables.unicode.append(std::span<const UnicodeEntry>(rows));
     }
-    void fontRows(std::vector<FontEntry>&& rows) override { project_.tables.font.append(std::span<const FontEntry>(rows)); }
+    void fontRows(std::vector<FontEntry>&& rows) override {
+        project_.tables.font.append(std::span<const FontEntry>(rows));
+    }
     void progress(ScanPhase, std::uint64_t done, std::uint64_t total) override {
         if (!showProgress_ || total == 0) return;
-        std::fprintf(stderr, "\r%s %3u%%", status_.c_str(), static_cast<unsigned>(done * 100 / total));
+        std::fprintf(stderr, "\r%s %3u%%", status_.c_str(),
+                     static_cast<unsigned>(done * 100 / total));
         std::fflush(stderr);
         shown_ = true;
     }
 
-private:
+  private:
     ScannedProject& project_;
     bool showProgress_;
     bool shown_ = false;
     std::string status_;
 };
 
-std::string utf8(std::string_view gbk) { return CodePage::toUtf8Lossy(gbk); }
+std::string utf8(std::string_view gbk) {
+    return CodePage::toUtf8Lossy(gbk);
+}
 
 // One UTF-8 character at `i`: its length in bytes and the terminal cells it takes (two for
 // CJK and full-width forms, which start at U+1100).
@@ -63,7 +70,8 @@ std::pair<std::size_t, std::size_t> utf8Char(std::string_view s, std::size_t i) 
     const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
     if (n < 3 || i + n > s.size()) return {n, 1};
     char32_t cp = n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     return {n, cp >= 0x1100 ? 2u : 1u};
 }
 
@@ -84,10 +92,14 @@ constexpr std::size_t kMaxCellWidth = 40;
 std::string printable(std::string_view gbk) {
     std::string s;
     for (char c : utf8(gbk)) {
-        if (c == '\r') s += "\\r";
-        else if (c == '\n') s += "\\n";
-        else if (c == '\t') s += "\\t";
-        else s += c;
+        if (c == '\r')
+            s += "\\r";
+        else if (c == '\n')
+            s += "\\n";
+        else if (c == '\t')
+            s += "\\t";
+        else
+            s += c;
     }
     if (displayWidth(s) <= kMaxCellWidth) return s;
     std::string cut;
@@ -110,7 +122,8 @@ void printTextTable(const char* title, const EntryTable<Row>& table,
     cells.emplace_back(headers.begin(), headers.end());
     for (const Row& row : table.rows()) {
         std::vector<std::string> line;
-        for (std::size_t c = 0; c < N; ++c) line.push_back(printable(cellText(row, static_cast<Column>(c))));
+        for (std::size_t c = 0; c < N; ++c)
+            line.push_back(printable(cellText(row, static_cast<Column>(c))));
         cells.push_back(std::move(line));
     }
     std::array<std::size_t, N> widths{};
@@ -122,7 +135,11 @@ void printTextTable(const char* title, const EntryTable<Row>& table,
         std::string out;
         for (std::size_t c = 0; c < N; ++c) {
             out += line[c];
-            if (c + 1 < N) out.append(widths[c] > displayWidth(line[c]) ? widths[c] - displayWidth(line[c]) : 0, ' ').append("  ");
+            if (c + 1 < N)
+                out.append(
+                       widths[c] > displayWidth(line[c]) ? widths[c] - displayWidth(line[c]) : 0,
+                       ' ')
+                    .append("  ");
         }
         std::cout << out << '\n';
     }
@@ -131,9 +148,12 @@ void printTextTable(const char* title, const EntryTable<Row>& table,
 
 template <typename Column>
 constexpr auto fieldNames() {
-    if constexpr (std::is_same_v<Column, AsciiColumn>) return kAsciiDeepFields;
-    else if constexpr (std::is_same_v<Column, UnicodeColumn>) return kUnicodeFields;
-    else return kFontDeepFields;
+    if constexpr (std::is_same_v<Column, AsciiColumn>)
+        return kAsciiDeepFields;
+    else if constexpr (std::is_same_v<Column, UnicodeColumn>)
+        return kUnicodeFields;
+    else
+        return kFontDeepFields;
 }
 
 // One JSON object per row, keyed by the field names, each cell as the table shows it: a
@@ -165,9 +185,12 @@ nlohmann::json jsonRows(const EntryTable<Row>& table, std::size_t columns) {
 
 Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options) {
     std::error_code ec;
-    if (!fs::exists(target, ec)) return fail(Error::Code::NotFound, "找不到要提取的文件", target.string());
-    if (!fs::is_regular_file(target, ec)) return fail(Error::Code::Io, "不是普通文件", target.string());
-    if (::access(target.c_str(), R_OK) != 0) return fail(Error::Code::Io, "无法读取该文件", target.string());
+    if (!fs::exists(target, ec))
+        return fail(Error::Code::NotFound, "找不到要提取的文件", target.string());
+    if (!fs::is_regular_file(target, ec))
+        return fail(Error::Code::Io, "不是普通文件", target.string());
+    if (::access(target.c_str(), R_OK) != 0)
+        return fail(Error::Code::Io, "无法读取该文件", target.string());
 
     const fs::path absolute = fs::absolute(target, ec);
     auto program = readProgram(absolute);
@@ -182,10 +205,12 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
                     project.paths.workingCopy().string());
     }
     if (opened->retiredWorkingCopy) {
-        project.messages.push_back("已重新做了工作副本，旧的存为 " + opened->retiredWorkingCopy->string());
+        project.messages.push_back("已重新做了工作副本，旧的存为 " +
+                                   opened->retiredWorkingCopy->string());
     }
 
-    const bool showProgress = project.program.digest().size >= kProgressThreshold && ::isatty(STDERR_FILENO);
+    const bool showProgress =
+        project.program.digest().size >= kProgressThreshold && ::isatty(STDERR_FILENO);
     {
         CollectingObserver observer(project, showProgress);
         runScan(project.program, observer, nullptr, {.deep = options.deep});
@@ -194,7 +219,8 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
 }
 
 ProjectTables scanProgram(const Program& program, bool deep) {
-    ScannedProject project{ProjectPaths(program.path()), programFromBytes(program.path(), {}), {}, {}, deep};
+    ScannedProject project{
+        ProjectPaths(program.path()), programFromBytes(program.path(), {}), {}, {}, deep};
     CollectingObserver observer(project, false);
     runScan(program, observer, nullptr, {.deep = deep});
     return std::move(project.tables);
@@ -204,17 +230,21 @@ void addScanModeFlags(CLI::App& command, bool& deep) {
     deep = true;
     auto* pattern = command.add_flag_callback(
         "--pattern", [&deep] { deep = false; },
-        "Find the ASCII strings and fonts by byte patterns instead of reading the forms' own structure");
-    command.add_flag_callback("--deep", [&deep] { deep = true; },
-                              "Read the forms' own structure (the default; programs whose forms cannot be read are "
-                              "scanned by patterns)")
+        "Find the ASCII strings and fonts by byte patterns instead of reading the forms' own "
+        "structure");
+    command
+        .add_flag_callback(
+            "--deep", [&deep] { deep = true; },
+            "Read the forms' own structure (the default; programs whose forms cannot be read are "
+            "scanned by patterns)")
         ->excludes(pattern);
 }
 
 void addRenewFlag(CLI::App& command, bool& renew) {
-    command.add_flag("--renew", renew,
-                     "When the working copy was made from another build of the target, keep it as a dated "
-                     ".old file and make a new one");
+    command.add_flag(
+        "--renew", renew,
+        "When the working copy was made from another build of the target, keep it as a dated "
+        ".old file and make a new one");
 }
 
 void printTables(const ProjectTables& t, bool json, bool deep) {
@@ -233,14 +263,21 @@ void printTables(const ProjectTables& t, bool json, bool deep) {
         return;
     }
     using nlohmann::json;
-    json out = {{"ascii", jsonRows<AsciiEntry, AsciiColumn>(t.ascii, deep ? kAsciiDeepFields.size() : kAsciiFields.size())},
-                {"unicode", jsonRows<UnicodeEntry, UnicodeColumn>(t.unicode, kUnicodeFields.size())},
-                {"font", jsonRows<FontEntry, FontColumn>(t.font, deep ? kFontDeepFields.size() : kFontFields.size())}};
+    json out = {
+        {"ascii", jsonRows<AsciiEntry, AsciiColumn>(
+                      t.ascii, deep ? kAsciiDeepFields.size() : kAsciiFields.size())},
+        {"unicode", jsonRows<UnicodeEntry, UnicodeColumn>(t.unicode, kUnicodeFields.size())},
+        {"font", jsonRows<FontEntry, FontColumn>(
+                     t.font, deep ? kFontDeepFields.size() : kFontFields.size())}};
     std::cout << out.dump(2) << '\n';
 }
 
-void printError(const Error& e) { printError(e.describe()); }
-void printError(const std::string& text) { std::cerr << "varnelle-cli: " << text << '\n'; }
+void printError(const Error& e) {
+    printError(e.describe());
+}
+void printError(const std::string& text) {
+    std::cerr << "varnelle-cli: " << text << '\n';
+}
 
 fs::path programFolder() {
     std::error_code ec;

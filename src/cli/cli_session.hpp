@@ -23,7 +23,7 @@ struct ScannedProject {
     Program program;  // the target as it was read
     ProjectTables tables;
     std::vector<std::string> messages;  // UTF-8, in the order the scans raised them
-    bool deep = false;                  // the rows come from the deep scan (tables gain its columns)
+    bool deep = false;  // the rows come from the deep scan (tables gain its columns)
 };
 
 struct OpenOptions {
@@ -35,7 +35,8 @@ struct OpenOptions {
 // written), opens its project and scans it. A working copy made from another build of the
 // target is refused unless options.renew. Shows progress on stderr for large targets when
 // stderr is a terminal.
-[[nodiscard]] Expected<ScannedProject> openAndScan(const std::filesystem::path& target, OpenOptions options = {});
+[[nodiscard]] Expected<ScannedProject> openAndScan(const std::filesystem::path& target,
+                                                   OpenOptions options = {});
 
 // The three tables of a program read earlier, without opening its project.
 [[nodiscard]] ProjectTables scanProgram(const Program& program, bool deep);

@@ -15,10 +15,12 @@ void addRestoreCommand(CLI::App& app) {
         bool deep = true;
     };
     auto o = std::make_shared<Options>();
-    auto* cmd = app.add_subcommand("restore", "Put the working copy back to its state before the last patch run");
+    auto* cmd = app.add_subcommand(
+        "restore", "Put the working copy back to its state before the last patch run");
     cmd->add_option("TARGET", o->target, "The VB5/6 program whose project is restored")->required();
     cmd->add_flag("--original", o->original,
-                  "Make the working copy a copy of the untouched program again (the current one goes into the backup)");
+                  "Make the working copy a copy of the untouched program again (the current one "
+                  "goes into the backup)");
     addScanModeFlags(*cmd, o->deep);
     cmd->callback([o] {
         std::error_code ec;
@@ -31,7 +33,8 @@ void addRestoreCommand(CLI::App& app) {
         const ProjectPaths paths(target);
         Expected<RestoreResult> result = o->original ? restoreOriginal(paths, *program) : [&] {
             const auto tables = scanProgram(*program, o->deep);
-            const auto writable = writableRanges(tables.ascii.rows(), tables.unicode.rows(), tables.font.rows(), *program);
+            const auto writable = writableRanges(tables.ascii.rows(), tables.unicode.rows(),
+                                                 tables.font.rows(), *program);
             return restoreWorkingCopy(paths, *program, writable);
         }();
         if (!result) {

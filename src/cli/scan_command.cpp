@@ -14,13 +14,15 @@ void addScanCommand(CLI::App& app) {
         bool renew = false;
     };
     auto opts = std::make_shared<Options>();
-    auto* cmd = app.add_subcommand("scan", "Open a target (project folder, working copy) and list its three tables");
+    auto* cmd = app.add_subcommand(
+        "scan", "Open a target (project folder, working copy) and list its three tables");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
     addScanModeFlags(*cmd, opts->deep);
     addRenewFlag(*cmd, opts->renew);
     cmd->callback([opts] {
-        auto project = openAndScan(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});
+        auto project =
+            openAndScan(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});
         if (!project) {
             printError(project.error());
             throw CLI::RuntimeError(1);

@@ -5,7 +5,9 @@
 #include "tables/entries.hpp"
 
 // The icon resource lives in a static library: register it before the first use.
-static void initIconResource() { Q_INIT_RESOURCE(icons); }
+static void initIconResource() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace varnelle::gui {
 
@@ -13,22 +15,38 @@ namespace {
 
 const char* fileOf(IconRole role) {
     switch (role) {
-        case IconRole::Open: return ":/icons/open.svg";
-        case IconRole::TestRun: return ":/icons/test.svg";
-        case IconRole::Restore: return ":/icons/restore.svg";
-        case IconRole::Help: return ":/icons/help.svg";
-        case IconRole::About: return ":/icons/about.svg";
-        case IconRole::Delete: return ":/icons/delete.svg";
-        case IconRole::Cancel: return ":/icons/cancel.svg";
-        case IconRole::LengthFlag: return ":/icons/flag.svg";
-        case IconRole::Font: return ":/icons/font_tt.svg";
-        case IconRole::Translated: return ":/icons/folder_arrow.svg";
-        case IconRole::Untranslated: return ":/icons/pen_paper.svg";
-        case IconRole::Ascii: return ":/icons/text_a.svg";
-        case IconRole::Unicode: return ":/icons/text_u.svg";
-        case IconRole::Dictionary: return ":/icons/book.svg";
-        case IconRole::Replace: return ":/icons/replace.svg";
-        case IconRole::Up: return ":/icons/up.svg";
+        case IconRole::Open:
+            return ":/icons/open.svg";
+        case IconRole::TestRun:
+            return ":/icons/test.svg";
+        case IconRole::Restore:
+            return ":/icons/restore.svg";
+        case IconRole::Help:
+            return ":/icons/help.svg";
+        case IconRole::About:
+            return ":/icons/about.svg";
+        case IconRole::Delete:
+            return ":/icons/delete.svg";
+        case IconRole::Cancel:
+            return ":/icons/cancel.svg";
+        case IconRole::LengthFlag:
+            return ":/icons/flag.svg";
+        case IconRole::Font:
+            return ":/icons/font_tt.svg";
+        case IconRole::Translated:
+            return ":/icons/folder_arrow.svg";
+        case IconRole::Untranslated:
+            return ":/icons/pen_paper.svg";
+        case IconRole::Ascii:
+            return ":/icons/text_a.svg";
+        case IconRole::Unicode:
+            return ":/icons/text_u.svg";
+        case IconRole::Dictionary:
+            return ":/icons/book.svg";
+        case IconRole::Replace:
+            return ":/icons/replace.svg";
+        case IconRole::Up:
+            return ":/icons/up.svg";
     }
     return "";
 }
@@ -52,9 +70,17 @@ QIcon statusImage(RowStatus status) {
 }
 }  // namespace
 
-QIcon rowImage(const AsciiEntry& row) { return statusImage(row.status); }
-QIcon rowImage(const UnicodeEntry& row) { return statusImage(row.status); }
-QIcon rowImage(const FontEntry&) { return icon(IconRole::Font); }
-QIcon balanceImage(bool balanced) { return icon(balanced ? IconRole::Translated : IconRole::Untranslated); }
+QIcon rowImage(const AsciiEntry& row) {
+    return statusImage(row.status);
+}
+QIcon rowImage(const UnicodeEntry& row) {
+    return statusImage(row.status);
+}
+QIcon rowImage(const FontEntry&) {
+    return icon(IconRole::Font);
+}
+QIcon balanceImage(bool balanced) {
+    return icon(balanced ? IconRole::Translated : IconRole::Untranslated);
+}
 
 }  // namespace varnelle::gui

@@ -8,8 +8,22 @@ namespace varnelle::gui {
 
 // The small icon set of the workbench (SVG in the ":/icons" resource).
 enum class IconRole {
-    Open, TestRun, Restore, Help, About, Delete, Cancel, LengthFlag,
-    Font, Translated, Untranslated, Ascii, Unicode, Dictionary, Replace, Up
+    Open,
+    TestRun,
+    Restore,
+    Help,
+    About,
+    Delete,
+    Cancel,
+    LengthFlag,
+    Font,
+    Translated,
+    Untranslated,
+    Ascii,
+    Unicode,
+    Dictionary,
+    Replace,
+    Up
 };
 
 [[nodiscard]] QIcon icon(IconRole role);

@@ -37,10 +37,14 @@ void MainWindow::startTestRun() {
 }
 
 // BackupCopy back over WorkingCopy: the state before the last run.
-void MainWindow::restoreWorkingCopy() { restore(false); }
+void MainWindow::restoreWorkingCopy() {
+    restore(false);
+}
 
 // The untouched program back as the working copy (the current one goes into the backup).
-void MainWindow::restoreOriginalProgram() { restore(true); }
+void MainWindow::restoreOriginalProgram() {
+    restore(true);
+}
 
 // Never while a run writes the project files.
 void MainWindow::restore(bool original) {
@@ -56,11 +60,11 @@ void MainWindow::restore(bool original) {
         return;
     }
     const auto& t = project_.tables();
-    const auto result = original
-                            ? varnelle::restoreOriginal(*project_.paths(), *program)
-                            : varnelle::restoreWorkingCopy(*project_.paths(), *program,
-                                                           writableRanges(t.ascii.rows(), t.unicode.rows(),
-                                                                          t.font.rows(), *program));
+    const auto result =
+        original ? varnelle::restoreOriginal(*project_.paths(), *program)
+                 : varnelle::restoreWorkingCopy(
+                       *project_.paths(), *program,
+                       writableRanges(t.ascii.rows(), t.unicode.rows(), t.font.rows(), *program));
     if (!result) {
         ui_.error(this, fromUtf8(result.error().describe()));
         return;

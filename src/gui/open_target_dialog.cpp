@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "appearance/skin_settings.hpp"
 #include "dictionary_dialog.hpp"
 #include "file_filter.hpp"
 #include "gui_fonts.hpp"
@@ -17,9 +18,8 @@
 #include "patch/patch_options.hpp"
 #include "project/project_paths.hpp"
 #include "project/working_copy.hpp"
-#include "appearance/skin_settings.hpp"
-#include "scan/scan_run.hpp"
 #include "qt_text.hpp"
+#include "scan/scan_run.hpp"
 #include "scan_progress_window.hpp"
 #include "ui.hpp"
 
@@ -152,9 +152,11 @@ void OpenTargetDialog::openProjectFiles(const Program& program) {
         return;
     }
     if (!opened->staleWorkingCopy) return;
-    const QString question = fromUtf8(*opened->staleWorkingCopy) +
-                             QStringLiteral("。\n\n要从现在的程序重新做一个工作副本吗？旧的工作副本会改名保留。\n"
-                                            "不重新做，就不能进行替换。");
+    const QString question =
+        fromUtf8(*opened->staleWorkingCopy) +
+        QStringLiteral(
+            "。\n\n要从现在的程序重新做一个工作副本吗？旧的工作副本会改名保留。\n"
+            "不重新做，就不能进行替换。");
     if (!ui_.ask(windows_.mainWindow, question, QStringLiteral("工作副本已过时"))) return;
     auto renewed = renewWorkingCopy(paths, program);
     if (!renewed) ui_.error(windows_.mainWindow, fromUtf8(renewed.error().describe()));
@@ -174,14 +176,17 @@ void OpenTargetDialog::openChosenTarget() {
     if (!targetPath_.empty()) {
         // Read once, here: the scans, the checks and later patch runs all use this image.
         // A file that cannot be read is reported by the scan, as before.
-        if (auto read = readProgram(targetPath_)) program = std::make_shared<const Program>(std::move(*read));
+        if (auto read = readProgram(targetPath_))
+            program = std::make_shared<const Program>(std::move(*read));
     }
     const bool deep = deepAsked && program && deepScanApplies(*program);
     main->project().bind(targetPath_, deep, program);
     main->showDeepColumns(deep);
     if (program) {
         openProjectFiles(*program);
-        if (windows_.dictionary) windows_.dictionary->setLanguageDllChoice(fromUtf8(defaultLanguageDll(program->runtime())));
+        if (windows_.dictionary)
+            windows_.dictionary->setLanguageDllChoice(
+                fromUtf8(defaultLanguageDll(program->runtime())));
     }
     scanProgress->showForScan(targetPath_, deepAsked, program);
 }

@@ -15,10 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::TargetBuilder;
 
-std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
+std::string gbk(std::string_view utf8) {
+    return *CodePage::fromUtf8(utf8);
+}
 
-
-void put(std::string& bytes, std::size_t at, std::string_view s) { bytes.replace(at, s.size(), s); }
+void put(std::string& bytes, std::size_t at, std::string_view s) {
+    bytes.replace(at, s.size(), s);
+}
 
 // A small program: two blocks with plain, growing and donor strings, Unicode constants
 // with and without a length value, fonts, and the header naming a language DLL.
@@ -69,7 +72,7 @@ std::string utf16le(std::u16string_view s) {
 }
 
 class PatchCli : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     Sample sample = buildSample();
     fs::path target = dir.path() / "Demo.exe";
@@ -91,14 +94,28 @@ protected:
 };
 
 TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
-    test::writeFile(edits, "table\tOffset\tTranslation\tFill\tFlag\tPrefixLength\tNewStyle\tNewSize\n"
-                           "ascii\t" + o(sample.ok) + "\t确定\n"
-                           "ascii\t" + o(sample.open) + "\t打开\n"
-                           "ascii\t" + o(sample.cancel) + "\t取消\t00\t-2\n"
-                           "ascii\t" + o(sample.exit) + "\t退\t32\n"
-                           "unicode\t" + o(sample.save) + "\t保存文件\t\t\t8\n"
-                           "unicode\t" + o(sample.hello) + "\t你好\t32\n"
-                           "font\t" + o(sample.font2) + "\t\t\t\t\t斜体+下划线(06)\t10\n");
+    test::writeFile(edits,
+                    "table\tOffset\tTranslation\tFill\tFlag\tPrefixLength\tNewStyle\tNewSize\n"
+                    "ascii\t" +
+                        o(sample.ok) +
+                        "\t确定\n"
+                        "ascii\t" +
+                        o(sample.open) +
+                        "\t打开\n"
+                        "ascii\t" +
+                        o(sample.cancel) +
+                        "\t取消\t00\t-2\n"
+                        "ascii\t" +
+                        o(sample.exit) +
+                        "\t退\t32\n"
+                        "unicode\t" +
+                        o(sample.save) +
+                        "\t保存文件\t\t\t8\n"
+                        "unicode\t" +
+                        o(sample.hello) +
+                        "\t你好\t32\n"
+                        "font\t" +
+                        o(sample.font2) + "\t\t\t\t\t斜体+下划线(06)\t10\n");
     const auto first = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("替换完成！"), std::string::npos) << first.out;
@@ -122,8 +139,8 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
 
     // The add-character pass: OK grows by 2, Cancel gives up 2, the stretch between moves.
     std::string want = wc.substr(0, sample.ok) + std::string("\x04\x00", 2) + gbk("确定") +
-                       wc.substr(sample.ok + 4, sample.cancel - sample.ok - 4) + std::string("\x04\x00", 2) + gbk("取消") +
-                       wc.substr(sample.cancel + 8);
+                       wc.substr(sample.ok + 4, sample.cancel - sample.ok - 4) +
+                       std::string("\x04\x00", 2) + gbk("取消") + wc.substr(sample.cancel + 8);
     ASSERT_EQ(want.size(), wc.size());
     const std::string patchedOnce = test::readFile(patched);
     EXPECT_EQ(patchedOnce, want);
@@ -147,9 +164,13 @@ TEST_F(PatchCli, RestoreWithoutBackupSaysSo) {
 }
 
 TEST_F(PatchCli, RefusedInputWritesNothing) {
-    test::writeFile(edits, "table\tOffset\tTranslation\tFlag\n"
-                           "ascii\t" + o(sample.open) + "\t打开\n"
-                           "ascii\t" + o(sample.cancel) + "\t取消\t-3\n");
+    test::writeFile(edits,
+                    "table\tOffset\tTranslation\tFlag\n"
+                    "ascii\t" +
+                        o(sample.open) +
+                        "\t打开\n"
+                        "ascii\t" +
+                        o(sample.cancel) + "\t取消\t-3\n");
     const struct {
         std::string args;
         std::string says;
@@ -166,7 +187,10 @@ TEST_F(PatchCli, RefusedInputWritesNothing) {
         EXPECT_FALSE(fs::exists(patched)) << c.args;
         EXPECT_EQ(test::readFile(working), sample.bytes) << c.args;
     }
-    test::writeFile(edits, "table\tOffset\tTranslation\n" "ascii\t" + o(sample.ok) + "\t确定\n");
+    test::writeFile(edits,
+                    "table\tOffset\tTranslation\n"
+                    "ascii\t" +
+                        o(sample.ok) + "\t确定\n");
     const auto unbalanced = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
     EXPECT_NE(unbalanced.err.find("字串加字未配平，请检查!"), std::string::npos) << unbalanced.err;
     EXPECT_FALSE(fs::exists(backup));
@@ -174,10 +198,15 @@ TEST_F(PatchCli, RefusedInputWritesNothing) {
 
 TEST_F(PatchCli, OverLongPlainEntryIsSkippedAndListed) {
     // "去除加减字标志" over a grown translation leaves a plain entry that does not fit.
-    test::writeFile(edits, "table\tOffset\tTranslation\tFlag\n"
-                           "ascii\t" + o(sample.ok) + "\t确定\t*\n"
-                           "unicode\t" + o(sample.save) + "\t一二三四五六七八九十\n");
-    const auto r = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits) + " --no-fallback");
+    test::writeFile(edits,
+                    "table\tOffset\tTranslation\tFlag\n"
+                    "ascii\t" +
+                        o(sample.ok) +
+                        "\t确定\t*\n"
+                        "unicode\t" +
+                        o(sample.save) + "\t一二三四五六七八九十\n");
+    const auto r =
+        test::runCli("patch " + quoted(target) + " --edits " + quoted(edits) + " --no-fallback");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("ASCII 偏移量 " + o(sample.ok)), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Unicode 偏移量 " + o(sample.save)), std::string::npos) << r.out;
@@ -197,10 +226,12 @@ TEST_F(PatchCli, DictionaryTranslationFeedsThePatchRun) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("替换完成！"), std::string::npos) << r.out;
     const std::string wc = test::readFile(working);
-    EXPECT_EQ(wc.substr(sample.cancel, 8), std::string("\x06\0", 2) + gbk("取消") + std::string(2, '\0'));
+    EXPECT_EQ(wc.substr(sample.cancel, 8),
+              std::string("\x06\0", 2) + gbk("取消") + std::string(2, '\0'));
     EXPECT_EQ(wc.substr(2 * sample.hello, 8), utf16le(u"你好世界"));
 
-    const auto missing = test::runCli("patch " + quoted(target) + " --dict " + quoted(dir.path() / "none.QXD"));
+    const auto missing =
+        test::runCli("patch " + quoted(target) + " --dict " + quoted(dir.path() / "none.QXD"));
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.err.find("none.QXD"), std::string::npos) << missing.err;
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -48,7 +47,8 @@ TEST(ScanCli, TextTablesShowTheHeaders) {
     test::writeBytes(target, fixture::buildSampleProgram());
     const auto r = runCli("scan " + quote(target.string()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* header : {"偏移量", "原文字串", "控件名", "标志", "修改长度", "调整字号", "E&xit", "斜体(02)"}) {
+    for (const char* header :
+         {"偏移量", "原文字串", "控件名", "标志", "修改长度", "调整字号", "E&xit", "斜体(02)"}) {
         EXPECT_NE(r.out.find(header), std::string::npos) << header;
     }
 }
@@ -96,7 +96,8 @@ TEST(ScanCli, ANewBuildOfTheTargetIsRefusedUntilTheWorkingCopyIsRenewed) {
     EXPECT_EQ(test::readFile(working), test::readFile(target));
     int kept = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path() / "VB_Project")) {
-        if (e.path().extension() == ".old" && test::readFile(e.path()).ends_with("earlier work")) ++kept;
+        if (e.path().extension() == ".old" && test::readFile(e.path()).ends_with("earlier work"))
+            ++kept;
     }
     EXPECT_EQ(kept, 1);
 }

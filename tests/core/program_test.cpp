@@ -1,7 +1,8 @@
+#include "program/program.hpp"
+
 #include <gtest/gtest.h>
 
 #include "patch/patch_options.hpp"
-#include "program/program.hpp"
 #include "target_builder.hpp"
 
 using namespace varnelle;
@@ -12,7 +13,8 @@ TEST(Program, TheRuntimeImportNamesTheLanguageDll) {
         VbRuntime runtime;
         const char* languageDll;
     };
-    for (const Case c : {Case{"MSVBVM60.DLL", VbRuntime::Vb6, "VB6CHS.DLL"}, Case{"msvbvm50.dll", VbRuntime::Vb5, "VB5CHS.DLL"},
+    for (const Case c : {Case{"MSVBVM60.DLL", VbRuntime::Vb6, "VB6CHS.DLL"},
+                         Case{"msvbvm50.dll", VbRuntime::Vb5, "VB5CHS.DLL"},
                          Case{"KERNEL32.DLL", VbRuntime::Unknown, "VB6CHS.DLL"}}) {
         SCOPED_TRACE(c.import);
         fixture::TargetBuilder b;

@@ -28,9 +28,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string gbk(std::string_view utf8) { return CodePage::fromUtf8(utf8).value(); }
+std::string gbk(std::string_view utf8) {
+    return CodePage::fromUtf8(utf8).value();
+}
 
-std::string asString(std::span<const std::uint8_t> b) { return {b.begin(), b.end()}; }
+std::string asString(std::span<const std::uint8_t> b) {
+    return {b.begin(), b.end()};
+}
 
 // A target opened the way both front ends open one: read, project prepared, scanned.
 struct Opened {
@@ -39,7 +43,8 @@ struct Opened {
     Program program;
     PatchSnapshot rows;
 
-    explicit Opened(fs::path target) : path(target), paths(target), program(readProgram(target).value()) {
+    explicit Opened(fs::path target)
+        : path(target), paths(target), program(readProgram(target).value()) {
         auto opened = openProject(paths, program);
         if (!opened) throw std::runtime_error(opened.error().describe());
         rows.ascii = scanFormStrings(program.bytes());
@@ -66,7 +71,8 @@ struct Opened {
     };
     Outcome patch(PatchOptions options = {}) {
         Outcome out;
-        out.done = runPatch(program, paths, rows, options, [&](const PatchEvent& e) { out.events.push_back(e); });
+        out.done = runPatch(program, paths, rows, options,
+                            [&](const PatchEvent& e) { out.events.push_back(e); });
         return out;
     }
     [[nodiscard]] std::vector<ByteRange> writable() const {
@@ -88,7 +94,9 @@ void growAndGiveUp(Opened& o) {
     o.ascii("Cancel").flag = LengthFlag::giveUp(2);
 }
 
-void writeTarget(const fs::path& p, std::vector<std::uint8_t> bytes) { test::writeBytes(p, bytes); }
+void writeTarget(const fs::path& p, std::vector<std::uint8_t> bytes) {
+    test::writeBytes(p, bytes);
+}
 
 std::vector<std::uint8_t> otherProgram() {
     fixture::TargetBuilder b;
@@ -135,7 +143,8 @@ TEST(ProjectTrust, ABackupOfAnOlderVersionIsUsedOnlyWhenItBelongsToTheTarget) {
         bool fromThisTarget;
         bool restored;
     };
-    for (const Case c : {Case{"the target plus in-place edits", true, true}, Case{"another program", false, false}}) {
+    for (const Case c : {Case{"the target plus in-place edits", true, true},
+                         Case{"another program", false, false}}) {
         SCOPED_TRACE(c.what);
         test::TempDir dir;
         writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
@@ -204,7 +213,9 @@ TEST(ProjectTrust, ProjectFilesThatAreNotPlainFilesOrAreTheTargetAreRefused) {
     };
     const std::vector<Case> cases = {
         {"the project folder is a link to the target's folder",
-         [](const fs::path& dir, const ProjectPaths&) { fs::create_directory_symlink(dir, dir / "VB_Project"); }},
+         [](const fs::path& dir, const ProjectPaths&) {
+             fs::create_directory_symlink(dir, dir / "VB_Project");
+         }},
         {"the working copy is a link to the target",
          [](const fs::path& dir, const ProjectPaths& p) {
              fs::create_directory(dir / "VB_Project");
@@ -254,9 +265,13 @@ TEST(ProjectTrust, AFailedRunLeavesTheProjectAsItWas) {
     };
     const std::vector<Case> cases = {
         {"a translation that is not GBK (from a dictionary)",
-         [](Opened& o) { translate(o.ascii("Close"), std::string("\xFF\xFF", 2)); }, {}, "不是有效的 GBK"},
+         [](Opened& o) { translate(o.ascii("Close"), std::string("\xFF\xFF", 2)); },
+         {},
+         "不是有效的 GBK"},
         {"a Unicode translation that is not GBK",
-         [](Opened& o) { o.rows.unicode.front().translation = std::string("\x81", 1); }, {}, "不是有效的 GBK"},
+         [](Opened& o) { o.rows.unicode.front().translation = std::string("\x81", 1); },
+         {},
+         "不是有效的 GBK"},
         {"growth paid for in another block",
          [](Opened& o) {
              translate(o.ascii("Close"), "Close!!");
@@ -264,7 +279,8 @@ TEST(ProjectTrust, AFailedRunLeavesTheProjectAsItWas) {
              translate(o.ascii("Apply"), "App");
              o.ascii("Apply").flag = LengthFlag::giveUp(2);
          },
-         {}, "块 "},
+         {},
+         "块 "},
         {"a character set out of range", [](Opened&) {}, {.charset = "999"}, "999"},
     };
     for (const auto& c : cases) {

@@ -23,11 +23,13 @@ struct RestoreResult {
 // only when it provably belongs to this target: its size is the target's and it differs
 // from the target only inside `writable` (see writableRanges). "找不到要还原的文件!" when
 // there is no backup; a failed copy is an error with the system's text, never success.
-[[nodiscard]] Expected<RestoreResult> restoreWorkingCopy(const ProjectPaths& paths, const Program& target,
+[[nodiscard]] Expected<RestoreResult> restoreWorkingCopy(const ProjectPaths& paths,
+                                                         const Program& target,
                                                          std::span<const ByteRange> writable);
 
 // The way back to the untouched program: the working copy becomes a copy of the target
 // again. The working copy as it was goes into the backup first, so this too can be undone.
-[[nodiscard]] Expected<RestoreResult> restoreOriginal(const ProjectPaths& paths, const Program& target);
+[[nodiscard]] Expected<RestoreResult> restoreOriginal(const ProjectPaths& paths,
+                                                      const Program& target);
 
 }  // namespace varnelle

@@ -16,11 +16,13 @@ constexpr std::uint64_t kFontRecordBytes = 8;
 
 }  // namespace
 
-std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii, std::span<const UnicodeEntry> unicode,
+std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
+                                      std::span<const UnicodeEntry> unicode,
                                       std::span<const FontEntry> fonts, const Program& target) {
     std::vector<ByteRange> ranges;
     ranges.reserve(ascii.size() + unicode.size() + fonts.size() + 1);
-    for (const auto& r : ascii) ranges.push_back({r.offset, textFieldOf(r).textOffset(r.offset) + r.original.size()});
+    for (const auto& r : ascii)
+        ranges.push_back({r.offset, textFieldOf(r).textOffset(r.offset) + r.original.size()});
     for (const auto& r : unicode) {
         const std::uint64_t text = 2 * r.offset;
         ranges.push_back({text >= 4 ? text - 4 : 0, text + 2 * r.original.size()});
@@ -31,7 +33,8 @@ std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii, std::sp
                           h->offset + formdata::VbHeader::kBackupLanguageDllField +
                               formdata::VbHeader::kLanguageDllFieldWidth});
     }
-    std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+    std::sort(ranges.begin(), ranges.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
     std::vector<ByteRange> merged;
     for (const auto& r : ranges) {
         if (!merged.empty() && r.begin <= merged.back().end) {
@@ -43,16 +46,20 @@ std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii, std::sp
     return merged;
 }
 
-Expected<void> checkWorkingCopyMatches(std::span<const std::uint8_t> target, std::span<const std::uint8_t> working,
+Expected<void> checkWorkingCopyMatches(std::span<const std::uint8_t> target,
+                                       std::span<const std::uint8_t> working,
                                        std::span<const ByteRange> writable) {
     if (target.size() != working.size()) {
-        return fail(Error::Code::InvalidValue, "工作副本（" + std::to_string(working.size()) + " 字节）与程序（" +
-                                                   std::to_string(target.size()) +
-                                                   " 字节）大小不同，它不是这个程序的副本；未写入任何文件");
+        return fail(Error::Code::InvalidValue,
+                    "工作副本（" + std::to_string(working.size()) + " 字节）与程序（" +
+                        std::to_string(target.size()) +
+                        " 字节）大小不同，它不是这个程序的副本；未写入任何文件");
     }
-    const auto firstDifference = [&](std::uint64_t from, std::uint64_t to) -> std::optional<std::uint64_t> {
+    const auto firstDifference = [&](std::uint64_t from,
+                                     std::uint64_t to) -> std::optional<std::uint64_t> {
         to = std::min<std::uint64_t>(to, target.size());
-        if (from >= to || std::memcmp(target.data() + from, working.data() + from, to - from) == 0) return std::nullopt;
+        if (from >= to || std::memcmp(target.data() + from, working.data() + from, to - from) == 0)
+            return std::nullopt;
         while (target[from] == working[from]) ++from;
         return from;
     };
@@ -60,8 +67,10 @@ Expected<void> checkWorkingCopyMatches(std::span<const std::uint8_t> target, std
     for (std::size_t i = 0; i <= writable.size(); ++i) {
         const std::uint64_t until = i < writable.size() ? writable[i].begin : target.size();
         if (auto diff = firstDifference(at, until)) {
-            return fail(Error::Code::InvalidValue, "工作副本在偏移量 " + std::to_string(*diff) +
-                                                       " 处与程序不同，而那里不是可翻译的字串或字体；它可能是从另一个版本做的，或被别的工具改过。未写入任何文件");
+            return fail(Error::Code::InvalidValue,
+                        "工作副本在偏移量 " + std::to_string(*diff) +
+                            " 处与程序不同，而那里不是可翻译的字串或字体；它可能是从另一个版本做的"
+                            "，或被别的工具改过。未写入任何文件");
         }
         if (i < writable.size()) at = std::max(at, writable[i].end);
     }

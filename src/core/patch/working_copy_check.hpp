@@ -21,7 +21,8 @@ struct ByteRange {
 // DLL fields of the VB header. Sorted and merged.
 [[nodiscard]] std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
                                                     std::span<const UnicodeEntry> unicode,
-                                                    std::span<const FontEntry> fonts, const Program& target);
+                                                    std::span<const FontEntry> fonts,
+                                                    const Program& target);
 
 // Whether `working` is still `target` plus earlier in-place edits: the same size, and byte for
 // byte the same outside `writable`. Otherwise an error naming the first difference: the

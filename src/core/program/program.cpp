@@ -13,7 +13,8 @@ namespace {
 
 bool containsNoCase(std::span<const std::uint8_t> bytes, std::string_view needle) {
     if (bytes.size() < needle.size()) return false;
-    const auto first = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(needle[0])));
+    const auto first =
+        static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(needle[0])));
     for (std::size_t i = 0; i + needle.size() <= bytes.size(); ++i) {
         if (std::toupper(bytes[i]) != first) continue;
         std::size_t k = 1;
@@ -66,7 +67,8 @@ Expected<void> Program::checkUnchanged() const {
     const auto size = fs::file_size(path_, ec);
     if (ec) return fail(Error::Code::NotFound, "找不到要提取的文件", path_.string());
     const auto changed = [&] {
-        return fail(Error::Code::InvalidValue, "程序文件在打开之后被改动过，请重新打开它", path_.string());
+        return fail(Error::Code::InvalidValue, "程序文件在打开之后被改动过，请重新打开它",
+                    path_.string());
     };
     if (size != digest_.size) return changed();
     const auto time = fs::last_write_time(path_, ec);

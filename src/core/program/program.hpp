@@ -21,7 +21,7 @@ enum class VbRuntime { Unknown, Vb5, Vb6 };
 // its VB header (found by one rule for every reader and writer) and, for the deep scan, its
 // forms. The scans, the checks and the patch run all work from this one model.
 class Program {
-public:
+  public:
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
     [[nodiscard]] std::span<const std::uint8_t> bytes() const { return image_.bytes(); }
     [[nodiscard]] const FileDigest& digest() const { return digest_; }
@@ -41,9 +41,10 @@ public:
 
     friend Expected<Program> readProgram(const std::filesystem::path& path);
     // A program from bytes already in memory (tests, benchmarks).
-    friend Program programFromBytes(std::filesystem::path path, std::span<const std::uint8_t> bytes);
+    friend Program programFromBytes(std::filesystem::path path,
+                                    std::span<const std::uint8_t> bytes);
 
-private:
+  private:
     void analyse();
 
     std::filesystem::path path_;
@@ -60,7 +61,8 @@ private:
 // Reads the whole target (refusing anything that is not a regular file or is over the size
 // limit, before anything else happens) and analyses it.
 [[nodiscard]] Expected<Program> readProgram(const std::filesystem::path& path);
-[[nodiscard]] Program programFromBytes(std::filesystem::path path, std::span<const std::uint8_t> bytes);
+[[nodiscard]] Program programFromBytes(std::filesystem::path path,
+                                       std::span<const std::uint8_t> bytes);
 
 // The message of the open step for a file that is not a VB5/6 program (UTF-8).
 [[nodiscard]] std::string notVbProgramMessage(const Program& program);

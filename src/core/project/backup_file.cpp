@@ -16,7 +16,8 @@ std::span<const std::uint8_t> asBytes(std::string_view s) {
 
 }  // namespace
 
-Expected<void> writeBackup(StagedFile& out, const BackupRecord& r, std::span<const std::uint8_t> content) {
+Expected<void> writeBackup(StagedFile& out, const BackupRecord& r,
+                           std::span<const std::uint8_t> content) {
     std::string head(kMagic);
     head += "target=" + r.targetName + "\n";
     head += "target-digest=" + r.target.text() + "\n";
@@ -30,7 +31,9 @@ Expected<Backup> readBackup(const std::filesystem::path& path) {
     auto image = readFileImage(path);
     if (!image) return std::unexpected(image.error());
     const std::string_view all(reinterpret_cast<const char*>(image->bytes().data()), image->size());
-    const auto notOurs = [&] { return fail(Error::Code::Format, "不是 Varnelle 的备份文件", path.string()); };
+    const auto notOurs = [&] {
+        return fail(Error::Code::Format, "不是 Varnelle 的备份文件", path.string());
+    };
     if (!all.starts_with(kMagic)) return notOurs();
     const auto end = all.find("\n\n", kMagic.size() - 1);
     if (end == std::string_view::npos) return notOurs();

@@ -27,7 +27,8 @@ std::optional<FileDigest> FileDigest::parse(std::string_view text) {
         const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out, base);
         return ec == std::errc{} && end == part.data() + part.size() && !part.empty();
     };
-    if (!number(text.substr(0, colon), d.size, 10) || !number(text.substr(colon + 1, 16), d.high, 16) ||
+    if (!number(text.substr(0, colon), d.size, 10) ||
+        !number(text.substr(colon + 1, 16), d.high, 16) ||
         !number(text.substr(colon + 17, 16), d.low, 16)) {
         return std::nullopt;
     }

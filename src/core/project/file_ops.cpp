@@ -1,8 +1,5 @@
 #include "project/file_ops.hpp"
 
-#include "project/file_descriptor.hpp"
-#include "project/staged_file.hpp"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,17 +12,24 @@
 #include <system_error>
 #include <utility>
 
+#include "project/file_descriptor.hpp"
+#include "project/staged_file.hpp"
+
 namespace varnelle {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemText(int err) { return std::generic_category().message(err); }
+std::string systemText(int err) {
+    return std::generic_category().message(err);
+}
 
 }  // namespace
 
-void FileImage::Release::operator()(std::uint8_t* p) const { std::free(p); }
+void FileImage::Release::operator()(std::uint8_t* p) const {
+    std::free(p);
+}
 
 FileImage::Buffer FileImage::allocate(std::size_t size) {
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -44,7 +48,8 @@ Expected<FileImage> readFileImage(const fs::path& path, std::uint64_t maxSize) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         const int err = errno;
-        return fail(err == ENOENT ? Error::Code::NotFound : Error::Code::Io, systemText(err), path.string());
+        return fail(err == ENOENT ? Error::Code::NotFound : Error::Code::Io, systemText(err),
+                    path.string());
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(Error::Code::Io, systemText(errno), path.string());
@@ -82,7 +87,8 @@ Expected<void> copyFileAtomic(const fs::path& from, const fs::path& to) {
     FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!in.valid()) {
         const int err = errno;
-        return fail(err == ENOENT ? Error::Code::NotFound : Error::Code::Io, systemText(err), from.string());
+        return fail(err == ENOENT ? Error::Code::NotFound : Error::Code::Io, systemText(err),
+                    from.string());
     }
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return fail(Error::Code::Io, systemText(errno), from.string());

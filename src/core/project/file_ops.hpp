@@ -14,7 +14,7 @@ namespace varnelle {
 // A whole file held in memory, read once. The buffer is not value-initialised before
 // reading, so loading a large target costs one read and no extra pass.
 class FileImage {
-public:
+  public:
     struct Release {
         void operator()(std::uint8_t* p) const;
     };
@@ -31,7 +31,7 @@ public:
     [[nodiscard]] std::span<std::uint8_t> bytes() { return {data_.get(), size_}; }
     [[nodiscard]] std::size_t size() const { return size_; }
 
-private:
+  private:
     Buffer data_;
     std::size_t size_ = 0;
 };

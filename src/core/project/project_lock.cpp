@@ -10,10 +10,12 @@
 
 namespace varnelle {
 
-Expected<ProjectLock> ProjectLock::acquire(const ProjectPaths& paths, std::chrono::milliseconds patience) {
+Expected<ProjectLock> ProjectLock::acquire(const ProjectPaths& paths,
+                                           std::chrono::milliseconds patience) {
     const auto file = paths.lockFile();
     FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!fd.valid()) return fail(Error::Code::Io, std::generic_category().message(errno), file.string());
+    if (!fd.valid())
+        return fail(Error::Code::Io, std::generic_category().message(errno), file.string());
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {

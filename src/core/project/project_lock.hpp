@@ -13,17 +13,18 @@ namespace varnelle {
 // interleave their writes. The lock lives on a small lock file in the project folder and
 // goes when the holder ends, however it ends.
 class ProjectLock {
-public:
+  public:
     // Waits up to `patience` for another holder to finish, then refuses with a message
     // saying that another Varnelle is working on this program.
-    [[nodiscard]] static Expected<ProjectLock> acquire(const ProjectPaths& paths,
-                                                       std::chrono::milliseconds patience = std::chrono::seconds(3));
+    [[nodiscard]] static Expected<ProjectLock> acquire(
+        const ProjectPaths& paths, std::chrono::milliseconds patience = std::chrono::seconds(3));
 
-private:
+  private:
     explicit ProjectLock(FileDescriptor fd) : fd_(std::move(fd)) {}
     FileDescriptor fd_;
 };
 
-inline constexpr std::string_view kProjectBusy = "另一个 Varnelle 正在处理这个程序的项目文件，请等它结束后再试。";
+inline constexpr std::string_view kProjectBusy =
+    "另一个 Varnelle 正在处理这个程序的项目文件，请等它结束后再试。";
 
 }  // namespace varnelle

@@ -15,11 +15,21 @@ fs::path ProjectPaths::inProject(const fs::path& name) const {
     return targetFolder() / "VB_Project" / name;
 }
 
-fs::path ProjectPaths::workingCopy() const { return inProject(targetFileName()); }
-fs::path ProjectPaths::backupCopy() const { return withSuffix(".VBT"); }
-fs::path ProjectPaths::legacyBackupCopy() const { return inProject("Temp.VBT"); }
-fs::path ProjectPaths::workingCopyRecord() const { return withSuffix(".origin"); }
-fs::path ProjectPaths::lockFile() const { return withSuffix(".lock"); }
+fs::path ProjectPaths::workingCopy() const {
+    return inProject(targetFileName());
+}
+fs::path ProjectPaths::backupCopy() const {
+    return withSuffix(".VBT");
+}
+fs::path ProjectPaths::legacyBackupCopy() const {
+    return inProject("Temp.VBT");
+}
+fs::path ProjectPaths::workingCopyRecord() const {
+    return withSuffix(".origin");
+}
+fs::path ProjectPaths::lockFile() const {
+    return withSuffix(".lock");
+}
 fs::path ProjectPaths::retiredWorkingCopy(std::string_view stamp) const {
     return withSuffix("." + std::string(stamp) + ".old");
 }
@@ -49,6 +59,8 @@ fs::path ProjectPaths::unicodeDictionary() const {
     return inProject(name);
 }
 
-fs::path basicDictionaryPath(const fs::path& programFolder) { return programFolder / "QX_Basic.QXD"; }
+fs::path basicDictionaryPath(const fs::path& programFolder) {
+    return programFolder / "QX_Basic.QXD";
+}
 
 }  // namespace varnelle

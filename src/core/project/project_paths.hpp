@@ -11,7 +11,7 @@ namespace varnelle {
 // Every project file's path, derived from the target's full path. Nothing is stored:
 // build a ProjectPaths from the target path whenever a path is needed.
 class ProjectPaths {
-public:
+  public:
     explicit ProjectPaths(std::filesystem::path targetPath) : target_(std::move(targetPath)) {}
 
     [[nodiscard]] const std::filesystem::path& targetPath() const { return target_; }
@@ -21,9 +21,9 @@ public:
     [[nodiscard]] std::filesystem::path targetFileName() const { return target_.filename(); }
     [[nodiscard]] std::filesystem::path targetExtension() const { return target_.extension(); }
 
-    [[nodiscard]] std::filesystem::path projectFolder() const;   // <folder>/VB_Project/
-    [[nodiscard]] std::filesystem::path workingCopy() const;     // VB_Project/Setup.exe
-    [[nodiscard]] std::filesystem::path backupCopy() const;      // VB_Project/Setup.exe.VBT
+    [[nodiscard]] std::filesystem::path projectFolder() const;  // <folder>/VB_Project/
+    [[nodiscard]] std::filesystem::path workingCopy() const;    // VB_Project/Setup.exe
+    [[nodiscard]] std::filesystem::path backupCopy() const;     // VB_Project/Setup.exe.VBT
     // The one backup that older projects shared between all programs of a folder.
     [[nodiscard]] std::filesystem::path legacyBackupCopy() const;  // VB_Project/Temp.VBT
     // What the working copy was made from (the target's size and hash).
@@ -31,12 +31,13 @@ public:
     // Held while a command writes this target's project files.
     [[nodiscard]] std::filesystem::path lockFile() const;  // VB_Project/Setup.exe.lock
     // Where a working copy that no longer matches the target is kept when a new one is made.
-    [[nodiscard]] std::filesystem::path retiredWorkingCopy(std::string_view stamp) const;  // Setup.exe.<stamp>.old
-    [[nodiscard]] std::filesystem::path patchedCopy() const;     // VB_Project/Setup.exe_ADD.exe
+    [[nodiscard]] std::filesystem::path retiredWorkingCopy(
+        std::string_view stamp) const;                              // Setup.exe.<stamp>.old
+    [[nodiscard]] std::filesystem::path patchedCopy() const;        // VB_Project/Setup.exe_ADD.exe
     [[nodiscard]] std::filesystem::path asciiDictionary() const;    // VB_Project/Setup.exe_A.QXD
     [[nodiscard]] std::filesystem::path unicodeDictionary() const;  // VB_Project/Setup.exe_D.QXD
 
-private:
+  private:
     std::filesystem::path inProject(const std::filesystem::path& name) const;
     std::filesystem::path withSuffix(const std::string& suffix) const;
     std::filesystem::path target_;
@@ -44,6 +45,5 @@ private:
 
 // The basic dictionary shared by all projects, beside the program's own executable.
 [[nodiscard]] std::filesystem::path basicDictionaryPath(const std::filesystem::path& programFolder);
-
 
 }  // namespace varnelle

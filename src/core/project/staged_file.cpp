@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemText(int err) { return std::generic_category().message(err); }
+std::string systemText(int err) {
+    return std::generic_category().message(err);
+}
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
 
@@ -31,21 +33,25 @@ pid_t temporaryOwner(const std::string& name) {
     const char* last = name.data() + name.size();
     long pid = 0;
     const auto [afterPid, ec] = std::from_chars(first, last, pid);
-    if (ec != std::errc{} || afterPid == first || afterPid == last || *afterPid != '-' || pid <= 0) return 0;
+    if (ec != std::errc{} || afterPid == first || afterPid == last || *afterPid != '-' || pid <= 0)
+        return 0;
     unsigned counter = 0;
     const auto [end, ec2] = std::from_chars(afterPid + 1, last, counter);
     if (ec2 != std::errc{} || end != last) return 0;
     return static_cast<pid_t>(pid);
 }
 
-bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+bool processRuns(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
 
 }  // namespace
 
 Expected<StagedFile> StagedFile::create(const fs::path& destination) {
     static std::atomic<unsigned> counter{0};
     fs::path tmp = destination;
-    tmp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    tmp +=
+        std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     FileDescriptor fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd.valid()) return fail(Error::Code::Io, systemText(errno), destination.string());
     return StagedFile(destination, std::move(tmp), std::move(fd));
@@ -65,7 +71,9 @@ StagedFile::~StagedFile() {
     }
 }
 
-Error StagedFile::ioError(int err) const { return Error{Error::Code::Io, systemText(err), destination_.string()}; }
+Error StagedFile::ioError(int err) const {
+    return Error{Error::Code::Io, systemText(err), destination_.string()};
+}
 
 Expected<void> StagedFile::writeAt(std::uint64_t at, std::span<const std::uint8_t> bytes) {
     synced_ = false;
@@ -82,7 +90,9 @@ Expected<void> StagedFile::writeAt(std::uint64_t at, std::span<const std::uint8_
     return {};
 }
 
-Expected<void> StagedFile::append(std::span<const std::uint8_t> bytes) { return writeAt(end_, bytes); }
+Expected<void> StagedFile::append(std::span<const std::uint8_t> bytes) {
+    return writeAt(end_, bytes);
+}
 
 Expected<void> StagedFile::readAt(std::uint64_t at, std::span<std::uint8_t> out) const {
     return readExactly(fd_.get(), at, out, destination_);
@@ -119,13 +129,15 @@ Expected<void> StagedFile::commit() {
         return std::unexpected(ioError(err));
     }
     // The rename itself reaches the disk with the folder.
-    FileDescriptor folder(::open(destination_.parent_path().empty() ? "." : destination_.parent_path().c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(
+        ::open(destination_.parent_path().empty() ? "." : destination_.parent_path().c_str(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid()) ::fsync(folder.get());
     return {};
 }
 
-Expected<void> readExactly(int fd, std::uint64_t at, std::span<std::uint8_t> out, const fs::path& where) {
+Expected<void> readExactly(int fd, std::uint64_t at, std::span<std::uint8_t> out,
+                           const fs::path& where) {
     while (!out.empty()) {
         const ssize_t r = ::pread(fd, out.data(), out.size(), static_cast<off_t>(at));
         if (r < 0) {

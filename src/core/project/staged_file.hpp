@@ -15,7 +15,7 @@ namespace varnelle {
 // rename and gives the new file the permission bits of the one it replaces, so a crash
 // or a power cut leaves either the old file or the whole new one.
 class StagedFile {
-public:
+  public:
     [[nodiscard]] static Expected<StagedFile> create(const std::filesystem::path& destination);
     StagedFile(StagedFile&& other) noexcept;
     StagedFile& operator=(StagedFile&&) = delete;
@@ -33,9 +33,12 @@ public:
     [[nodiscard]] Expected<void> sync();
     [[nodiscard]] Expected<void> commit();
 
-private:
-    StagedFile(std::filesystem::path destination, std::filesystem::path temporary, FileDescriptor fd)
-        : destination_(std::move(destination)), temporary_(std::move(temporary)), fd_(std::move(fd)) {}
+  private:
+    StagedFile(std::filesystem::path destination, std::filesystem::path temporary,
+               FileDescriptor fd)
+        : destination_(std::move(destination)),
+          temporary_(std::move(temporary)),
+          fd_(std::move(fd)) {}
     [[nodiscard]] Error ioError(int err) const;
     std::filesystem::path destination_;
     std::filesystem::path temporary_;

@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::string_view kRecordMagic = "varnelle-working-copy 1";
 
-std::string bytesText(std::uint64_t n) { return std::to_string(n) + " 字节"; }
+std::string bytesText(std::uint64_t n) {
+    return std::to_string(n) + " 字节";
+}
 
 }  // namespace
 
@@ -68,16 +70,19 @@ Expected<void> writeWorkingCopyRecord(const ProjectPaths& paths, const WorkingCo
 
 Expected<void> checkProjectFiles(const ProjectPaths& paths) {
     std::error_code ec;
-    for (const fs::path& file : {paths.workingCopy(), paths.backupCopy(), paths.patchedCopy(),
-                                 paths.asciiDictionary(), paths.unicodeDictionary(), paths.workingCopyRecord()}) {
+    for (const fs::path& file :
+         {paths.workingCopy(), paths.backupCopy(), paths.patchedCopy(), paths.asciiDictionary(),
+          paths.unicodeDictionary(), paths.workingCopyRecord()}) {
         const auto status = fs::status(file, ec);
         if (ec || !fs::exists(status)) continue;
         if (!fs::is_regular_file(status)) {
             return fail(Error::Code::Io, "项目文件不是普通文件，拒绝写入", file.string());
         }
         if (fs::equivalent(file, paths.targetPath(), ec)) {
-            return fail(Error::Code::Io, "项目文件就是原程序本身（项目文件夹可能是指向程序所在文件夹的链接），拒绝写入",
-                        file.string());
+            return fail(
+                Error::Code::Io,
+                "项目文件就是原程序本身（项目文件夹可能是指向程序所在文件夹的链接），拒绝写入",
+                file.string());
         }
     }
     return {};
@@ -91,17 +96,21 @@ Expected<fs::path> renewWorkingCopy(const ProjectPaths& paths, const Program& ta
     }
     fs::path retired = paths.retiredWorkingCopy(stamp);
     std::error_code ec;
-    for (int n = 2; fs::exists(retired, ec); ++n) retired = paths.retiredWorkingCopy(stamp + "-" + std::to_string(n));
+    for (int n = 2; fs::exists(retired, ec); ++n)
+        retired = paths.retiredWorkingCopy(stamp + "-" + std::to_string(n));
     if (fs::exists(paths.workingCopy(), ec)) {
         fs::rename(paths.workingCopy(), retired, ec);
         if (ec) return fail(Error::Code::Io, ec.message(), paths.workingCopy().string());
     }
-    if (auto w = writeFileAtomic(paths.workingCopy(), target.bytes()); !w) return std::unexpected(w.error());
-    if (auto r = writeWorkingCopyRecord(paths, {target.digest(), localTimeText()}); !r) return std::unexpected(r.error());
+    if (auto w = writeFileAtomic(paths.workingCopy(), target.bytes()); !w)
+        return std::unexpected(w.error());
+    if (auto r = writeWorkingCopyRecord(paths, {target.digest(), localTimeText()}); !r)
+        return std::unexpected(r.error());
     return retired;
 }
 
-Expected<ProjectOpening> openProject(const ProjectPaths& paths, const Program& target, OpenProjectOptions options) {
+Expected<ProjectOpening> openProject(const ProjectPaths& paths, const Program& target,
+                                     OpenProjectOptions options) {
     if (paths.targetPath().empty() || paths.targetFileName().empty()) {
         return fail(Error::Code::NotFound, "没有选择要打开的程序");
     }
@@ -121,7 +130,8 @@ Expected<ProjectOpening> openProject(const ProjectPaths& paths, const Program& t
     if (!fs::exists(working, ec)) {
         // Written whole or not at all: a half-written working copy would be taken for a good
         // one at every later opening.
-        if (auto w = writeFileAtomic(working, target.bytes()); !w) return std::unexpected(w.error());
+        if (auto w = writeFileAtomic(working, target.bytes()); !w)
+            return std::unexpected(w.error());
         if (auto r = writeWorkingCopyRecord(paths, {target.digest(), localTimeText()}); !r) {
             return std::unexpected(r.error());
         }
@@ -133,8 +143,9 @@ Expected<ProjectOpening> openProject(const ProjectPaths& paths, const Program& t
     if (!record) return std::unexpected(record.error());
     if (*record) {
         if ((*record)->target != target.digest()) {
-            result.staleWorkingCopy = "工作副本是从这个程序的另一个版本做的（那时 " + bytesText((*record)->target.size) +
-                                      "，现在 " + bytesText(target.digest().size) + "，内容不同）";
+            result.staleWorkingCopy = "工作副本是从这个程序的另一个版本做的（那时 " +
+                                      bytesText((*record)->target.size) + "，现在 " +
+                                      bytesText(target.digest().size) + "，内容不同）";
         }
     } else {
         // A project of an older version keeps no record: the sizes tell a new build; the
@@ -143,7 +154,8 @@ Expected<ProjectOpening> openProject(const ProjectPaths& paths, const Program& t
         if (ec) return fail(Error::Code::Io, ec.message(), working.string());
         if (size != target.digest().size) {
             result.staleWorkingCopy = "工作副本的大小（" + bytesText(size) + "）与程序（" +
-                                      bytesText(target.digest().size) + "）不同，它是从另一个版本做的";
+                                      bytesText(target.digest().size) +
+                                      "）不同，它是从另一个版本做的";
         } else if (auto w = writeWorkingCopyRecord(paths, {target.digest(), localTimeText()}); !w) {
             return std::unexpected(w.error());
         }

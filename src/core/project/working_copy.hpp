@@ -16,8 +16,10 @@ struct WorkingCopyRecord {
     FileDigest target;
     std::string madeAt;  // local time, "2026-12-13 18:30:05"
 };
-[[nodiscard]] Expected<std::optional<WorkingCopyRecord>> readWorkingCopyRecord(const ProjectPaths& paths);
-[[nodiscard]] Expected<void> writeWorkingCopyRecord(const ProjectPaths& paths, const WorkingCopyRecord& record);
+[[nodiscard]] Expected<std::optional<WorkingCopyRecord>> readWorkingCopyRecord(
+    const ProjectPaths& paths);
+[[nodiscard]] Expected<void> writeWorkingCopyRecord(const ProjectPaths& paths,
+                                                    const WorkingCopyRecord& record);
 
 // What the open step found in the project folder and did to it.
 struct ProjectOpening {
@@ -45,7 +47,8 @@ struct OpenProjectOptions {
 
 // Keeps the current working copy as "<name>.<time>.old" and makes a new one from the target.
 // Returns where the old one went. The caller holds the project lock.
-[[nodiscard]] Expected<std::filesystem::path> renewWorkingCopy(const ProjectPaths& paths, const Program& target);
+[[nodiscard]] Expected<std::filesystem::path> renewWorkingCopy(const ProjectPaths& paths,
+                                                               const Program& target);
 
 // Refuses, before anything is written, when a file a command writes in the project folder
 // is not a regular file (a FIFO, a device, a link to one) or is the target itself.

@@ -1,9 +1,9 @@
 #include "scan/scan_run.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <optional>
-#include <filesystem>
 #include <system_error>
 
 #ifdef _WIN32
@@ -36,14 +36,16 @@ template <typename Row, typename Sink>
 void deliver(std::vector<Row>&& rows, Sink&& sink) {
     for (std::size_t at = 0; at < rows.size(); at += kScanBatchRows) {
         const auto end = std::min(rows.size(), at + kScanBatchRows);
-        sink(std::vector<Row>(std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(at)),
-                              std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(end))));
+        sink(std::vector<Row>(
+            std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(at)),
+            std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(end))));
     }
 }
 
 }  // namespace
 
-void runScan(const Program& program, ScanObserver& observer, const std::atomic<bool>* stop, ScanOptions options) {
+void runScan(const Program& program, ScanObserver& observer, const std::atomic<bool>* stop,
+             ScanOptions options) {
     auto controlFor = [&](ScanPhase phase) {
         ScanControl c;
         c.stop = stop;
@@ -52,7 +54,9 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
         };
         return c;
     };
-    const auto stopRequested = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    const auto stopRequested = [stop] {
+        return stop != nullptr && stop->load(std::memory_order_relaxed);
+    };
     const auto image = program.bytes();
 
     observer.status(ScanText::kAsciiStatus);
@@ -69,13 +73,17 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
         }
     }
     if (deep) {
-        if (const auto skipped = skippedFormsMessage(deep->skippedForms); !skipped.empty()) observer.message(skipped);
-        if (const auto skipped = skippedControlsMessage(deep->skippedControls); !skipped.empty()) observer.message(skipped);
-        deliver(std::move(deep->ascii), [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
+        if (const auto skipped = skippedFormsMessage(deep->skippedForms); !skipped.empty())
+            observer.message(skipped);
+        if (const auto skipped = skippedControlsMessage(deep->skippedControls); !skipped.empty())
+            observer.message(skipped);
+        deliver(std::move(deep->ascii),
+                [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
         observer.progress(ScanPhase::Ascii, image.size(), image.size());
     } else {
-        scanFormStrings(image, controlFor(ScanPhase::Ascii),
-                        [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
+        scanFormStrings(image, controlFor(ScanPhase::Ascii), [&](std::vector<AsciiEntry>&& rows) {
+            observer.asciiRows(std::move(rows));
+        });
     }
 
     observer.status(ScanText::kUnicodeStatus);
@@ -85,31 +93,35 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
     // depends on, which dictionary translation must leave alone.
     const auto classifier = usage::ConstantClassifier::build(image);
     usage::ClassificationCounts counts;
-    scanUnicodeStrings(image, controlFor(ScanPhase::Unicode), [&](std::vector<UnicodeEntry>&& rows) {
-        for (auto& row : rows) {
-            const auto verdict = classifier.classify(2 * row.offset, row.original);
-            counts.add(verdict.use);
-            if (verdict.doNotTranslate) row.status = RowStatus::DoNotTranslate;
-            row.usage = verdict.evidence;
-        }
-        observer.unicodeRows(std::move(rows));
-    });
+    scanUnicodeStrings(
+        image, controlFor(ScanPhase::Unicode), [&](std::vector<UnicodeEntry>&& rows) {
+            for (auto& row : rows) {
+                const auto verdict = classifier.classify(2 * row.offset, row.original);
+                counts.add(verdict.use);
+                if (verdict.doNotTranslate) row.status = RowStatus::DoNotTranslate;
+                row.usage = verdict.evidence;
+            }
+            observer.unicodeRows(std::move(rows));
+        });
 
     observer.status(ScanText::kFontStatus);
     if (deep) {
         if (!stopRequested()) {
-            deliver(std::move(deep->fonts), [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
+            deliver(std::move(deep->fonts),
+                    [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
         }
     } else {
         scanFonts(image, controlFor(ScanPhase::Font),
                   [&](std::vector<FontEntry>&& rows) { observer.fontRows(std::move(rows)); });
     }
-    if (!stopRequested()) observer.summary(classificationSummary(counts.text, counts.identifier, counts.unknown));
+    if (!stopRequested())
+        observer.summary(classificationSummary(counts.text, counts.identifier, counts.unknown));
 }
 
 std::string classificationSummary(std::size_t text, std::size_t identifier, std::size_t unknown) {
-    return "Unicode 字串：界面文字 " + std::to_string(text) + " 个，程序使用的名称 " + std::to_string(identifier) +
-           " 个（标为不翻译），无法判断 " + std::to_string(unknown) + " 个";
+    return "Unicode 字串：界面文字 " + std::to_string(text) + " 个，程序使用的名称 " +
+           std::to_string(identifier) + " 个（标为不翻译），无法判断 " + std::to_string(unknown) +
+           " 个";
 }
 
 bool deepScanApplies(const Program& program) {
@@ -118,8 +130,8 @@ bool deepScanApplies(const Program& program) {
     return forms && (!(*forms)->forms.empty() || !(*forms)->problems.empty());
 }
 
-void runScan(const std::filesystem::path& target, ScanObserver& observer, const std::atomic<bool>* stop,
-             ScanOptions options) {
+void runScan(const std::filesystem::path& target, ScanObserver& observer,
+             const std::atomic<bool>* stop, ScanOptions options) {
     auto program = readProgram(target);
     if (!program) {
         observer.status(ScanText::kAsciiStatus);

@@ -30,7 +30,7 @@ enum class ScanPhase { Ascii, Unicode, Font };
 // Receives the effects of a scan run in the order they happen. A front end carries
 // them to its user interface; message() returns only when the user has dismissed it.
 class ScanObserver {
-public:
+  public:
     virtual ~ScanObserver() = default;
     virtual void status(std::string_view textUtf8) = 0;
     virtual void message(std::string_view textUtf8) = 0;
@@ -51,7 +51,8 @@ struct ScanOptions {
 };
 
 // "Unicode 字串：界面文字 12 个，程序使用的名称 30 个（不翻译），无法判断 5 个".
-[[nodiscard]] std::string classificationSummary(std::size_t text, std::size_t identifier, std::size_t unknown);
+[[nodiscard]] std::string classificationSummary(std::size_t text, std::size_t identifier,
+                                                std::size_t unknown);
 
 // Whether a deep scan of `program` reads its forms (rather than falling back to the patterns).
 [[nodiscard]] bool deepScanApplies(const Program& program);
@@ -60,8 +61,8 @@ struct ScanOptions {
 // scan, one after the other, each announced by its status text. The target is read
 // once, for reading only. Every scan ends on its own (end of data, failure or stop
 // request) and the next one still follows; failures become messages, never exceptions.
-void runScan(const Program& program, ScanObserver& observer, const std::atomic<bool>* stop = nullptr,
-             ScanOptions options = {});
+void runScan(const Program& program, ScanObserver& observer,
+             const std::atomic<bool>* stop = nullptr, ScanOptions options = {});
 // The same after reading the target; a target that cannot be read ends the run with a message.
 void runScan(const std::filesystem::path& target, ScanObserver& observer,
              const std::atomic<bool>* stop = nullptr, ScanOptions options = {});

@@ -15,7 +15,8 @@ namespace varnelle {
 
 // A string of a form or control property (ASCII table).
 struct AsciiEntry {
-    std::uint64_t offset = 0;  // byte offset of the 2-byte length field; the text starts at offset + 2
+    std::uint64_t offset =
+        0;  // byte offset of the 2-byte length field; the text starts at offset + 2
     std::string original;
     std::string translation;
     std::string controlName;
@@ -58,9 +59,9 @@ struct FontEntry {
     FontStyle originalStyle;
     std::uint8_t originalSize = 9;  // size number 2..15 of the matched size-table slot
     FontStyle newStyle;
-    std::uint8_t newSize = 9;       // 8, 9 or 10
-    bool changeStyle = false;       // "Y": write NewStyle
-    bool changeSize = true;         // "Y": write NewSize (see keepsItsSizeByDefault)
+    std::uint8_t newSize = 9;  // 8, 9 or 10
+    bool changeStyle = false;  // "Y": write NewStyle
+    bool changeSize = true;    // "Y": write NewSize (see keepsItsSizeByDefault)
     // Deep scan rows only: the stored size (1/10000 pt) when no size-table slot holds it;
     // "原字号" then shows the points ("10.5pt") instead of originalSize.
     std::optional<std::uint32_t> rawSize;
@@ -71,7 +72,9 @@ struct FontEntry {
     [[nodiscard]] bool fromFormData() const { return !form.empty(); }
     // A dialog font (8 to 10 points) gets the chosen dialog size by default; any other size
     // (a large heading, a small print) keeps its own unless the translator asks.
-    [[nodiscard]] bool hasDialogSize() const { return !rawSize && originalSize >= 8 && originalSize <= 10; }
+    [[nodiscard]] bool hasDialogSize() const {
+        return !rawSize && originalSize >= 8 && originalSize <= 10;
+    }
 
     friend bool operator==(const FontEntry&, const FontEntry&) = default;
 };
