@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "formdata/byte_reader.hpp"
@@ -14,13 +15,18 @@ constexpr std::size_t kHeaderSize = 0x68;
 
 std::vector<std::size_t> findAll(std::span<const std::uint8_t> image,
                                  std::span<const std::uint8_t> what) {
+    // The whole file is searched at every open, so the search runs at memory speed: memchr
+    // finds the candidates for the first byte, memcmp checks the rest.
     std::vector<std::size_t> hits;
-    auto it = image.begin();
-    while (true) {
-        it = std::search(it, image.end(), what.begin(), what.end());
-        if (it == image.end()) break;
-        hits.push_back(static_cast<std::size_t>(it - image.begin()));
-        ++it;
+    if (what.empty() || image.size() < what.size()) return hits;
+    const std::size_t last = image.size() - what.size();
+    std::size_t at = 0;
+    while (at <= last) {
+        const void* found = std::memchr(image.data() + at, what[0], last + 1 - at);
+        if (found == nullptr) break;
+        const auto hit = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - image.data());
+        if (std::memcmp(image.data() + hit, what.data(), what.size()) == 0) hits.push_back(hit);
+        at = hit + 1;
     }
     return hits;
 }
@@ -114,8 +120,7 @@ Expected<VbHeader> readVbHeader(std::span<const std::uint8_t> image, const PeIma
 
     h.entryPushesHeader = entryPushes(image, pe, h.va);
     const auto push = pushOf(h.va);
-    h.headerVaPushed = h.entryPushesHeader || std::search(image.begin(), image.end(), push.begin(),
-                                                          push.end()) != image.end();
+    h.headerVaPushed = h.entryPushesHeader || !findAll(image, push).empty();
     return h;
 }
 

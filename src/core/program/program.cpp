@@ -5,23 +5,34 @@
 #include <cstring>
 #include <system_error>
 
+#include "usage/pe_imports.hpp"
+
 namespace varnelle {
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Whether `needle` (upper-case ASCII) occurs in `bytes` in any letter case. The import of
+// the runtime DLL is searched over the whole file, so it must run at memory speed: only the
+// positions of the needle's last letter are looked at.
 bool containsNoCase(std::span<const std::uint8_t> bytes, std::string_view needle) {
-    if (bytes.size() < needle.size()) return false;
-    const auto first =
-        static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(needle[0])));
-    for (std::size_t i = 0; i + needle.size() <= bytes.size(); ++i) {
-        if (std::toupper(bytes[i]) != first) continue;
-        std::size_t k = 1;
-        while (k < needle.size() &&
-               std::toupper(bytes[i + k]) == std::toupper(static_cast<unsigned char>(needle[k])))
-            ++k;
-        if (k == needle.size()) return true;
+    const auto last = static_cast<unsigned char>(needle.back());
+    const auto lastLower = static_cast<unsigned char>(std::tolower(last));
+    const std::size_t n = needle.size();
+    for (const unsigned char c : {last, lastLower}) {
+        std::size_t at = n - 1;
+        while (at < bytes.size()) {
+            const void* found = std::memchr(bytes.data() + at, c, bytes.size() - at);
+            if (found == nullptr) break;
+            const auto end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
+            if (end >= n - 1) {
+                std::size_t k = 0;
+                while (k < n && std::toupper(bytes[end + 1 - n + k]) == static_cast<unsigned char>(needle[k])) ++k;
+                if (k == n) return true;
+            }
+            at = end + 1;
+        }
     }
     return false;
 }
@@ -42,7 +53,17 @@ void Program::analyse() {
         return;
     }
     header_ = std::move(*header);
-    // The runtime DLL the program imports names its VB version.
+    // The runtime DLL the program imports names its VB version. A file whose import
+    // directory cannot be read is searched for the DLL's name instead.
+    if (auto layout = usage::readPeLayout(image_.bytes(), *pe_)) {
+        for (const auto& [slot, function] : usage::readImports(image_.bytes(), *pe_, layout->imports)) {
+            std::string dll = function.dll;
+            for (char& c : dll) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (dll == "MSVBVM60.DLL") runtime_ = VbRuntime::Vb6;
+            if (dll == "MSVBVM50.DLL") runtime_ = VbRuntime::Vb5;
+            if (runtime_ != VbRuntime::Unknown) return;
+        }
+    }
     if (containsNoCase(image_.bytes(), "MSVBVM60.DLL")) {
         runtime_ = VbRuntime::Vb6;
     } else if (containsNoCase(image_.bytes(), "MSVBVM50.DLL")) {

@@ -3,28 +3,10 @@
 #include <cstring>
 #include <optional>
 
+#include "formdata/byte_reader.hpp"
+
 namespace varnelle {
 namespace {
-
-// Reads the fields of one candidate control record. Every read past the end of the
-// image makes the candidate yield nothing; positions only ever move forward.
-class CandidateReader {
-public:
-    CandidateReader(std::span<const std::uint8_t> image, std::size_t pos) : image_(image), pos_(pos) {}
-
-    [[nodiscard]] std::optional<std::uint8_t> byte() {
-        if (pos_ >= image_.size()) return std::nullopt;
-        return image_[pos_++];
-    }
-    void skip(std::size_t n) { pos_ += n; }  // may pass the end; the next read then fails
-    [[nodiscard]] std::size_t pos() const { return pos_; }
-    [[nodiscard]] bool has(std::size_t n) const { return pos_ <= image_.size() && image_.size() - pos_ >= n; }
-    [[nodiscard]] const std::uint8_t* here() const { return image_.data() + pos_; }
-
-private:
-    std::span<const std::uint8_t> image_;
-    std::size_t pos_;
-};
 
 constexpr bool isTextByte(std::uint8_t b) { return (b >= 0x20 && b <= 0x7E) || b == 0x0D || b == 0x0A; }
 
@@ -56,35 +38,35 @@ public:
     }
 
 private:
-    // `pos` is just after the record mark. Returns where the parse goes on.
+    // `pos` is just after the record mark. Returns where the parse goes on; a field cut off
+    // by the end of the image ends the walk (the image's size).
     std::size_t parseCandidate(std::size_t pos, std::uint32_t block) {
-        CandidateReader r(image_, pos);
-        auto kind = r.byte();
-        if (kind && *kind == 0xFF) kind = r.byte();  // the second record mark is skipped once
-        if (!kind || *kind < 1 || *kind > 9) return r.pos();
-        r.skip(4);
-        const auto selector = r.byte();
-        if (!selector) return image_.size();
-        if (*selector == 0) r.skip(1);
-        const auto nameLength = r.byte();
-        r.skip(1);
-        if (!nameLength) return image_.size();
-        if (*nameLength == 0) return r.pos();
-        if (!r.has(*nameLength)) return image_.size();
-        const std::size_t nameAt = r.pos();
-        r.skip(*nameLength);
-        r.skip(3);
-        const std::size_t offset = r.pos();
-        const auto low = r.byte();
-        const auto high = r.byte();
-        if (!low || !high) return image_.size();
+        const std::size_t end = image_.size();
+        formdata::ByteReader r(image_);
+        if (!r.seek(pos)) return end;
+        auto kind = r.u8();
+        if (kind && *kind == 0xFF) kind = r.u8();  // the second record mark is skipped once
+        if (!kind) return end;
+        if (*kind < 1 || *kind > 9) return r.position();
+        if (!r.skip(4)) return end;
+        const auto selector = r.u8();
+        if (!selector || (*selector == 0 && !r.skip(1))) return end;
+        const auto nameLength = r.u8();
+        if (!nameLength || !r.skip(1)) return end;
+        if (*nameLength == 0) return r.position();
+        const std::size_t nameAt = r.position();
+        if (!r.skip(*nameLength) || !r.skip(3)) return end;
+        const std::size_t offset = r.position();
+        const auto low = r.u8();
+        const auto high = r.u8();
+        if (!low || !high) return end;
         const std::uint32_t length = *low + (*high == 1 ? 256u : 0u);
-        if (length == 0) return r.pos();
-        const std::size_t textAt = r.pos();
+        if (length == 0) return r.position();
+        const std::size_t textAt = r.position();
         for (std::uint32_t i = 0; i < length; ++i) {
-            const auto b = r.byte();
-            if (!b) return image_.size();
-            if (!isTextByte(*b)) return r.pos();  // the refused byte is consumed
+            const auto b = r.u8();
+            if (!b) return end;
+            if (!isTextByte(*b)) return r.position();  // the refused byte is consumed
         }
         AsciiEntry row;
         row.offset = offset;
@@ -96,7 +78,7 @@ private:
         row.currentLength = length;
         batch_.push_back(std::move(row));
         if (batch_.size() >= kScanBatchRows) flush();
-        return r.pos();
+        return r.position();
     }
 
     std::span<const std::uint8_t> image_;

@@ -14,13 +14,13 @@ namespace {
 constexpr std::size_t kMaxWalkBack = 512;  // characters before a row inside a longer constant
 constexpr std::size_t kMaxStringBytes = 1u << 20;
 
-std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t u32At(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
            (static_cast<std::uint32_t>(b[at + 2]) << 16) |
            (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-bool zeroWord(const std::vector<std::uint8_t>& b, std::size_t at) {
+bool zeroWord(std::span<const std::uint8_t> b, std::size_t at) {
     return b[at] == 0 && b[at + 1] == 0;
 }
 
@@ -51,7 +51,7 @@ ConstantClassifier ConstantClassifier::build(std::span<const std::uint8_t> image
     if (!pe) return c;
     auto layout = readPeLayout(image, *pe);
     if (!layout) return c;
-    c.image_.assign(image.begin(), image.end());
+    c.image_ = image;
     c.pe_ = std::move(*pe);
     const std::span<const std::uint8_t> bytes(c.image_);
 

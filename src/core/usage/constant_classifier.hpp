@@ -18,8 +18,8 @@ namespace varnelle::usage {
 // with the constant, where the row lies (version resource, bytes that are no string),
 // and last the shape of the text, which is only a suggestion.
 //
-// Built once per program image; the classifier keeps its own copy of what it needs, so
-// the image may go away afterwards. A file that is no readable 32-bit PE image gets the
+// Built once per program image, which must outlive the classifier (it reads the bytes
+// around a row when it classifies it). A file that is no readable 32-bit PE image gets the
 // shape rules only.
 class ConstantClassifier {
   public:
@@ -39,7 +39,7 @@ class ConstantClassifier {
     // at `byteOffset`, if it is one.
     [[nodiscard]] std::optional<std::size_t> stringStart(std::size_t byteOffset) const;
 
-    std::vector<std::uint8_t> image_;
+    std::span<const std::uint8_t> image_;  // the program's bytes, owned by the caller
     std::optional<formdata::PeImage> pe_;
     std::vector<bool> resourceSection_;  // per section: holds the resource directory
     bool pcode_ = false;
