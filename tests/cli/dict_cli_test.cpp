@@ -78,9 +78,11 @@ TEST(DictionaryCli, BasicDictionaryTranslatesTheSampleCaptions) {
         {"ascii", "Close", "关闭"},
         {"ascii", "Apply", "应用"},
         {"ascii", "&Help", "帮助(&H)"},
-        {"unicode", "Untitled", "无标题"},
         {"unicode", "File not found", "找不到文件"},
-        {"unicode", "Error", "错误"},
+        // Single bare words look like names the program uses (a registry value, a compared
+        // word): marked do-not-translate, a dictionary leaves them to the translator.
+        {"unicode", "Untitled", "Untitled"},
+        {"unicode", "Error", "Error"},
         {"ascii", "Welcome to Demo", "Welcome to Demo"},  // not an everyday term: stays
     };
     for (const auto& e : expects) {
@@ -100,14 +102,14 @@ TEST(DictionaryCli, ExportWritesTheProjectDictionariesThatProjectTranslationRead
     TempDir dir;
     const auto target = makeSample(dir);
     const fs::path dict = dir.path() / "mine.QXD";
-    // GBK bytes: OK=确定, Untitled=无标题
-    writeFile(dict, "ok=\xC8\xB7\xB6\xA8\r\nUNTITLED=\xCE\xDE\xB1\xEA\xCC\xE2\r\n");
+    // GBK bytes: OK=确定, File not found=找不到文件
+    writeFile(dict, "ok=\xC8\xB7\xB6\xA8\r\nFILE NOT FOUND=\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\r\n");
 
     CliRun run = runCli(dir, "export " + quoted(target) + " --dict " + quoted(dict));
     ASSERT_EQ(run.code, 0) << run.err;
     const fs::path folder = dir.path() / "VB_Project";
     EXPECT_EQ(readFile(folder / "Demo.exe_A.QXD"), "OK=\xC8\xB7\xB6\xA8\r\n");
-    EXPECT_EQ(readFile(folder / "Demo.exe_D.QXD"), "Untitled=\xCE\xDE\xB1\xEA\xCC\xE2\r\n");
+    EXPECT_EQ(readFile(folder / "Demo.exe_D.QXD"), "File not found=\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\r\n");
     EXPECT_NE(run.out.find("成功生成ASCII专用字典:[" + (folder / "Demo.exe_A.QXD").string() + "]"),
               std::string::npos);
     EXPECT_NE(run.out.find("成功生成Unicode专用字典:["), std::string::npos);
@@ -116,7 +118,7 @@ TEST(DictionaryCli, ExportWritesTheProjectDictionariesThatProjectTranslationRead
     ASSERT_EQ(run.code, 0) << run.err;
     const auto tables = nlohmann::json::parse(run.out);
     EXPECT_EQ((*findRow(tables["ascii"], "OK"))["Translation"], "确定");
-    EXPECT_EQ((*findRow(tables["unicode"], "Untitled"))["Translation"], "无标题");
+    EXPECT_EQ((*findRow(tables["unicode"], "File not found"))["Translation"], "找不到文件");
 
     // With untranslated entries: every single-line entry is written; the two-line caption
     // cannot be carried by the format and is reported as left out.

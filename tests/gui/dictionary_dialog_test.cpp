@@ -113,7 +113,7 @@ class DictionaryDialogTest : public QObject {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
         // OK grows by two bytes; Cancel fits; a line in another letter case still matches.
-        BasicDictionary basic(gbkBytes("ok=确定\r\nCancel=取消\r\nUntitled=无标题\r\n"));
+        BasicDictionary basic(gbkBytes("ok=确定\r\nCancel=取消\r\nFile not found=找不到文件\r\n"));
         Bench b;
         b.open(target);
         b.w.dictionary->setProgramFolder(basic.path());
@@ -131,13 +131,13 @@ class DictionaryDialogTest : public QObject {
         QCOMPARE(cell(ascii, cancel, kTranslation), "取消");
         QCOMPARE(cell(ascii, cancel, kCurrentLength), "4");
         auto& unicode = b.w.mainWindow->unicodeModel();
-        QCOMPARE(cell(unicode, rowWithOriginal(unicode, "Untitled"), 2), "无标题");
+        QCOMPARE(cell(unicode, rowWithOriginal(unicode, "File not found"), 2), "找不到文件");
     }
 
     void badLineStopsAndKeepsEarlierLines() {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
-        BasicDictionary basic(gbkBytes("Cancel=取消\r\nno separator\r\nUntitled=无标题\r\n"));
+        BasicDictionary basic(gbkBytes("Cancel=取消\r\nno separator\r\nFile not found=找不到文件\r\n"));
         Bench b;
         b.open(target);
         b.w.dictionary->setProgramFolder(basic.path());
@@ -147,7 +147,7 @@ class DictionaryDialogTest : public QObject {
         auto& ascii = b.w.mainWindow->asciiModel();
         QCOMPARE(cell(ascii, rowWithOriginal(ascii, "Cancel"), kTranslation), "取消");
         auto& unicode = b.w.mainWindow->unicodeModel();
-        QCOMPARE(cell(unicode, rowWithOriginal(unicode, "Untitled"), 2), "Untitled");
+        QCOMPARE(cell(unicode, rowWithOriginal(unicode, "File not found"), 2), "File not found");
     }
 
     void shippedDictionaryTranslatesSampleCaptions() {
@@ -174,7 +174,7 @@ class DictionaryDialogTest : public QObject {
     void exportWritesBothDictionaries() {
         QTemporaryDir dir;
         const QString target = writeSample(dir);
-        BasicDictionary basic(gbkBytes("Cancel=取消\r\nUntitled=无标题\r\n"));
+        BasicDictionary basic(gbkBytes("Cancel=取消\r\nFile not found=找不到文件\r\n"));
         Bench b;
         b.open(target);
         b.w.dictionary->setProgramFolder(basic.path());
@@ -187,7 +187,7 @@ class DictionaryDialogTest : public QObject {
         }));
         // Only translated rows, one line each.
         QCOMPARE(readAll(asciiFile), gbkBytes("Cancel=取消\r\n"));
-        QCOMPARE(readAll(unicodeFile), gbkBytes("Untitled=无标题\r\n"));
+        QCOMPARE(readAll(unicodeFile), gbkBytes("File not found=找不到文件\r\n"));
         const QStringList texts = b.ui.texts();
         QCOMPARE(texts.size(), 3);
         QVERIFY2(
@@ -216,7 +216,7 @@ class DictionaryDialogTest : public QObject {
         QVERIFY(
             readAll(unicodeFile)
                 .startsWith("Are you sure you want to quit?=Are you sure you want to quit?\r\n"));
-        QVERIFY(readAll(unicodeFile).contains(gbkBytes("Untitled=无标题\r\n")));
+        QVERIFY(readAll(unicodeFile).contains(gbkBytes("File not found=找不到文件\r\n")));
     }
 };
 
