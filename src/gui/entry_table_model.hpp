@@ -42,6 +42,7 @@ class EntryTableModel : public QAbstractTableModel {
             return fromCodePage(text);
         }
         if (role == Qt::DecorationRole && index.column() == 0) return rowImage(row);
+        if (role == Qt::ToolTipRole) return rowToolTip(row);
         return {};
     }
 

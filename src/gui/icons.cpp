@@ -1,5 +1,7 @@
 #include "icons.hpp"
 
+#include "qt_text.hpp"
+
 #include <QHash>
 
 #include "tables/entries.hpp"
@@ -66,7 +68,12 @@ QIcon icon(IconRole role) {
 
 namespace {
 QIcon statusImage(RowStatus status) {
-    return icon(status == RowStatus::Translated ? IconRole::Translated : IconRole::Untranslated);
+    switch (status) {
+        case RowStatus::Translated: return icon(IconRole::Translated);
+        case RowStatus::DoNotTranslate: return icon(IconRole::Cancel);
+        case RowStatus::Untranslated: break;
+    }
+    return icon(IconRole::Untranslated);
 }
 }  // namespace
 
@@ -79,6 +86,15 @@ QIcon rowImage(const UnicodeEntry& row) {
 QIcon rowImage(const FontEntry&) {
     return icon(IconRole::Font);
 }
+QString rowToolTip(const AsciiEntry&) { return {}; }
+QString rowToolTip(const FontEntry&) { return {}; }
+QString rowToolTip(const UnicodeEntry& row) {
+    if (row.usage.empty()) return {};
+    QString tip = QStringLiteral("用途：") + fromUtf8(row.usage);
+    if (row.status == RowStatus::DoNotTranslate) tip += QStringLiteral("\n程序使用的名称：字典汉化不会修改它");
+    return tip;
+}
+
 QIcon balanceImage(bool balanced) {
     return icon(balanced ? IconRole::Translated : IconRole::Untranslated);
 }

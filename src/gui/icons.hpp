@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 
 #include "tables/entries.hpp"
 
@@ -32,6 +33,11 @@ enum class IconRole {
 [[nodiscard]] QIcon rowImage(const AsciiEntry& row);
 [[nodiscard]] QIcon rowImage(const UnicodeEntry& row);
 [[nodiscard]] QIcon rowImage(const FontEntry& row);
+// What the row's tooltip says: for a Unicode row, what the program does with the constant
+// and whether it is marked do-not-translate; nothing for other rows.
+[[nodiscard]] QString rowToolTip(const AsciiEntry& row);
+[[nodiscard]] QString rowToolTip(const UnicodeEntry& row);
+[[nodiscard]] QString rowToolTip(const FontEntry& row);
 // A block or form of the balance list: balanced or not.
 [[nodiscard]] QIcon balanceImage(bool balanced);
 

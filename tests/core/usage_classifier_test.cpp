@@ -222,14 +222,14 @@ TEST(ConstantClassifier, CodeEvidenceBeatsShape) {
     EXPECT_EQ(c.use, ConstantUse::Identifier);
     EXPECT_TRUE(c.doNotTranslate);
     EXPECT_EQ(c.basis, Basis::CodeReference);
-    EXPECT_EQ(c.evidence, "compared in code (__vbaStrCmp)");
+    EXPECT_EQ(c.evidence, "在代码中比较（__vbaStrCmp）");
 
     for (auto [offset, text] : {std::pair{shown, "Connect"}, std::pair{copied, "Ready"}}) {
         const auto v = classifier.classify(offset, text);
         EXPECT_EQ(v.use, ConstantUse::Text) << text;
         EXPECT_FALSE(v.doNotTranslate) << text;
         EXPECT_EQ(v.basis, Basis::CodeReference) << text;
-        EXPECT_EQ(v.evidence, "shown in a message box (rtcMsgBox)") << text;
+        EXPECT_EQ(v.evidence, "显示在消息框中（rtcMsgBox）") << text;
     }
 }
 
@@ -241,7 +241,7 @@ TEST(ConstantClassifier, IdentifierUseAnywhereWins) {
     p.code({P::pushZero(), P::push(P::va(both)), P::call(p.slot(kStrCmp))});
     const auto v = ConstantClassifier::build(p.bytes()).classify(both, "Status report");
     EXPECT_EQ(v.use, ConstantUse::Identifier);
-    EXPECT_EQ(v.evidence, "compared in code (__vbaStrCmp)");
+    EXPECT_EQ(v.evidence, "在代码中比较（__vbaStrCmp）");
 }
 
 // A value still on the stack after a call that does not take it belongs to a later call;
@@ -262,16 +262,16 @@ TEST(ConstantClassifier, StackDepthDecidesTheConsumer) {
 
     const auto s = classifier.classify(setting, "Window Layout");
     EXPECT_EQ(s.use, ConstantUse::Identifier);
-    EXPECT_EQ(s.evidence, "registry name (rtcGetSetting)");
+    EXPECT_EQ(s.evidence, "注册表名称（rtcGetSetting）");
 
     const auto l = classifier.classify(local, "Save changes");
     EXPECT_EQ(l.use, ConstantUse::Unknown);
     EXPECT_EQ(l.basis, Basis::NameShape);
     EXPECT_FALSE(l.doNotTranslate);
-    EXPECT_EQ(l.evidence, "shape: several words; use in code not recognised");
+    EXPECT_EQ(l.evidence, "形状：多个单词；未能识别代码中的用法");
 
     const auto d = classifier.classify(dead, "Never used");
-    EXPECT_EQ(d.evidence, "shape: several words; no reference in code");
+    EXPECT_EQ(d.evidence, "形状：多个单词；代码中没有引用");
 }
 
 // A call through a vtable is named by the __vbaHresultCheckObj(hr, object, &IID, offset)
@@ -296,7 +296,7 @@ TEST(ConstantClassifier, InterfaceMethodNamesTheUse) {
     const auto classifier = ConstantClassifier::build(p.bytes());
     const auto read = classifier.classify(key, "Back Color");
     EXPECT_EQ(read.use, ConstantUse::Identifier);
-    EXPECT_EQ(read.evidence, "property bag key (ReadProperty)");
+    EXPECT_EQ(read.evidence, "属性包的键（ReadProperty）");
     // Another method of the same interface says nothing.
     EXPECT_EQ(classifier.classify(other, "Fore Color").basis, Basis::NameShape);
 }
@@ -313,12 +313,12 @@ TEST(ConstantClassifier, RegionRules) {
 
     const auto key = classifier.classify(version.key, "CompanyName");
     EXPECT_EQ(key.use, ConstantUse::Identifier);
-    EXPECT_EQ(key.evidence, "version resource key");
+    EXPECT_EQ(key.evidence, "版本资源的键");
     EXPECT_EQ(classifier.classify(version.table, "040904B0").use, ConstantUse::Identifier);
 
     const auto value = classifier.classify(version.value, "Astro Inc");
     EXPECT_EQ(value.use, ConstantUse::Text);
-    EXPECT_EQ(value.evidence, "version resource value");
+    EXPECT_EQ(value.evidence, "版本资源的值");
 }
 
 // A row that starts inside a longer constant (after characters the scan does not list)
@@ -341,7 +341,7 @@ TEST(ConstantClassifier, NoImageMeansShapeOnly) {
         const auto v = classifier.classify(8, "notepad");
         EXPECT_EQ(v.basis, Basis::NameShape);
         EXPECT_TRUE(v.doNotTranslate);
-        EXPECT_EQ(v.evidence, "shape: single word");
+        EXPECT_EQ(v.evidence, "形状：单个词");
         EXPECT_FALSE(classifier.classify(1000000, "Open the file").doNotTranslate);
     }
 }

@@ -145,7 +145,7 @@ class Tracer {
             return inMemory ? followMemory(next) : followRegisters(next, 1u << kEax);
         }
         if (sink.kind == SinkKind::Identifier || sink.kind == SinkKind::Text)
-            return {sink.kind, std::string(sink.description) + " (" + f.name + ")"};
+            return {sink.kind, std::string(sink.description) + "（" + f.name + "）"};
         return {};
     }
 
@@ -217,7 +217,7 @@ class Tracer {
                         }
                         if (!args || above < *args) return reachedImport(*f, next, false);
                     } else if (in.kind == K::CallRelative && declareStub(in.target)) {
-                        return {SinkKind::Identifier, "Windows API argument (Declare)"};
+                        return {SinkKind::Identifier, "Windows API 参数（Declare）"};
                     } else if (in.kind == K::CallRelative) {
                         args = procedureArguments(in.target);
                         if (!args || above < *args) return {};  // a procedure of the program
@@ -313,7 +313,7 @@ class Tracer {
                         return reachedImport(*f, next, true);
                     }
                     if (in.kind == K::CallRelative && declareStub(in.target))
-                        return {SinkKind::Identifier, "Windows API argument (Declare)"};
+                        return {SinkKind::Identifier, "Windows API 参数（Declare）"};
                     return {};
                 }
                 case K::Invalid:

@@ -31,8 +31,8 @@ ConstantVerdict shapeVerdict(std::string_view text, std::string_view note = {}) 
     v.basis = ConstantVerdict::Basis::NameShape;
     v.doNotTranslate = shape.use == ConstantUse::Identifier;
     v.evidence =
-        shape.rule.empty() ? std::string("no evidence") : "shape: " + std::string(shape.rule);
-    if (!note.empty()) v.evidence += "; " + std::string(note);
+        shape.rule.empty() ? std::string("没有依据") : "形状：" + std::string(shape.rule);
+    if (!note.empty()) v.evidence += "；" + std::string(note);
     return v;
 }
 
@@ -116,10 +116,10 @@ ConstantVerdict ConstantClassifier::classify(std::uint64_t byteOffset,
     if (resourceSection_[*section]) {
         if (version_.isKey(offset))
             return decided(ConstantUse::Identifier, ConstantVerdict::Basis::Region,
-                           "version resource key");
+                           "版本资源的键");
         if (version_.isValue(offset))
             return decided(ConstantUse::Text, ConstantVerdict::Basis::Region,
-                           "version resource value");
+                           "版本资源的值");
         return shapeVerdict(text);
     }
 
@@ -132,13 +132,13 @@ ConstantVerdict ConstantClassifier::classify(std::uint64_t byteOffset,
                            uses.evidence);
         if (uses.verdict == SinkKind::Text)
             return decided(ConstantUse::Text, ConstantVerdict::Basis::CodeReference, uses.evidence);
-        if (start && uses.references == 0) return shapeVerdict(text, "no reference in code");
-        if (start) return shapeVerdict(text, "use in code not recognised");
-        if (uses.references > 0) return shapeVerdict(text, "referenced, without length prefix");
+        if (start && uses.references == 0) return shapeVerdict(text, "代码中没有引用");
+        if (start) return shapeVerdict(text, "未能识别代码中的用法");
+        if (uses.references > 0) return shapeVerdict(text, "有引用，但没有长度前缀");
     }
     if (!start) {
         return decided(ConstantUse::Identifier, ConstantVerdict::Basis::Region,
-                       "no length-prefixed string (data or program structures)");
+                       "不是带长度前缀的字符串（数据或程序结构）");
     }
     return shapeVerdict(text);
 }

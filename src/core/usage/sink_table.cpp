@@ -12,14 +12,14 @@ struct Entry {
     SinkInfo info;
 };
 
-constexpr std::string_view kCompared = "compared in code";
-constexpr std::string_view kParsed = "parsed in code";
-constexpr std::string_view kRegistry = "registry name";
-constexpr std::string_view kMember = "late-bound member name";
+constexpr std::string_view kCompared = "在代码中比较";
+constexpr std::string_view kParsed = "在代码中解析";
+constexpr std::string_view kRegistry = "注册表名称";
+constexpr std::string_view kMember = "后期绑定的成员名";
 constexpr std::string_view kProgId = "ProgID";
-constexpr std::string_view kFile = "program or file name";
-constexpr std::string_view kFormat = "format string";
-constexpr std::string_view kApi = "Windows API argument";
+constexpr std::string_view kFile = "程序或文件名";
+constexpr std::string_view kFormat = "格式字符串";
+constexpr std::string_view kApi = "Windows API 参数";
 
 constexpr SinkInfo id(std::string_view d) {
     return {SinkKind::Identifier, d};
@@ -73,8 +73,8 @@ constexpr std::array kEntries = {
     Entry{"rtcBstrFromFormatVar", id(kFormat)},
     Entry{"VarPtr", id(kApi)},
     Entry{"__vbaStrToAnsi", id(kApi)},
-    Entry{"rtcMsgBox", {SinkKind::Text, "shown in a message box"}},
-    Entry{"rtcInputBox", {SinkKind::Text, "shown in an input box"}},
+    Entry{"rtcMsgBox", {SinkKind::Text, "显示在消息框中"}},
+    Entry{"rtcInputBox", {SinkKind::Text, "显示在输入框中"}},
     Entry{"__vbaStrCat", {SinkKind::PassThrough, {}}},
     Entry{"__vbaVarCat", {SinkKind::PassThrough, {}}},
     Entry{"__vbaVarDup", {SinkKind::PassThrough, {}}},
@@ -118,15 +118,15 @@ constexpr std::array<std::uint8_t, 12> kIntrinsic = {0x99, 0x66, 0xCF, 0x11, 0xB
 // Methods of runtime interfaces whose string arguments have a known use.
 constexpr std::array kInterfaces = {
     Interface{0x4495AD01, 0xFFFFFFFF, kPropertyBag, true, 0x1C, SinkKind::Identifier,
-              "property bag key (ReadProperty)"},
+              "属性包的键（ReadProperty）"},
     Interface{0x4495AD01, 0xFFFFFFFF, kPropertyBag, true, 0x20, SinkKind::Identifier,
-              "property bag key (WriteProperty)"},
+              "属性包的键（WriteProperty）"},
     Interface{0xA4C466B8, 0xFFFFFFFF, kErrObject, true, 0x44, SinkKind::Text,
-              "error description (Err.Raise)"},
+              "错误描述（Err.Raise）"},
     Interface{0x33AD4000, 0xFFFF0000, kIntrinsic, true, 0x1EC, SinkKind::Text,
-              "list entry (AddItem)"},
-    Interface{0x33AD4000, 0xFFFF0000, kIntrinsic, true, 0x54, SinkKind::Text, "control caption"},
-    Interface{0xF4D83602, 0xFFFFFFFF, {}, false, 0x88, SinkKind::Text, "list item text (SubItems)"},
+              "列表项（AddItem）"},
+    Interface{0x33AD4000, 0xFFFF0000, kIntrinsic, true, 0x54, SinkKind::Text, "控件标题"},
+    Interface{0xF4D83602, 0xFFFFFFFF, {}, false, 0x88, SinkKind::Text, "列表项文字（SubItems）"},
 };
 
 }  // namespace
