@@ -13,6 +13,7 @@ void addExportCommand(CLI::App& app) {
         std::string dict;
         bool untranslated = false;
         bool deep = true;
+        bool renew = false;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
@@ -26,16 +27,16 @@ void addExportCommand(CLI::App& app) {
     cmd->add_flag("--untranslated", opts->untranslated,
                   "Also write entries that stay untranslated");
     addScanModeFlags(*cmd, opts->deep);
+    addRenewFlag(*cmd, opts->renew);
     cmd->callback([opts] {
         const DictionarySource source{DictionaryChoice::Basic, opts->dict, true};
-        auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep});
+        auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});
 
         // Existing project dictionaries are replaced: asking for the export on the command
         // line is the answer to the overwrite question.
         TerminalPrompts prompts;
-        const auto written = exportDictionaries(project.tables, project.paths.asciiDictionary(),
-                                                project.paths.unicodeDictionary(),
-                                                DictionaryScope{}, opts->untranslated, prompts);
+        const auto written =
+            exportProjectDictionaries(project.tables, project.paths, DictionaryScope{}, opts->untranslated, prompts);
         if (!written) {
             printError(written.error());
             throw CLI::RuntimeError(1);

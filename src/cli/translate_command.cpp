@@ -14,6 +14,7 @@ void addTranslateCommand(CLI::App& app) {
         std::string dict;
         bool json = false;
         bool deep = true;
+        bool renew = false;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
@@ -30,6 +31,7 @@ void addTranslateCommand(CLI::App& app) {
     project->excludes(dict);
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
     addScanModeFlags(*cmd, opts->deep);
+    addRenewFlag(*cmd, opts->renew);
     cmd->callback([opts] {
         if (!opts->basic && !opts->project && opts->dict.empty()) {
             throw CLI::ValidationError("translate",
@@ -43,7 +45,7 @@ void addTranslateCommand(CLI::App& app) {
         else
             source = {DictionaryChoice::Basic, opts->dict, true};
 
-        const auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep});
+        const auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});
         printTables(project.tables, opts->json, project.deep);
     });
 }

@@ -180,9 +180,8 @@ void DictionaryDialog::exportProjectDictionaries() {
         return;
     }
     DialogPrompts prompts(ui_, this);
-    const auto result = exportDictionaries(main->project().tables(), paths->asciiDictionary(),
-                                           paths->unicodeDictionary(), s,
-                                           exportUntranslatedBox_->isChecked(), prompts);
+    const auto result = varnelle::exportProjectDictionaries(main->project().tables(), *paths, s,
+                                                  exportUntranslatedBox_->isChecked(), prompts);
     if (!result) ui_.error(this, fromUtf8(result.error().describe()));
 }
 

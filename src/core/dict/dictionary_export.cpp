@@ -1,5 +1,8 @@
 #include "dict/dictionary_export.hpp"
 
+#include "project/project_lock.hpp"
+#include "project/working_copy.hpp"
+
 #include <cstdint>
 #include <span>
 
@@ -85,6 +88,16 @@ Expected<ExportSummary> exportDictionaries(const ProjectTables& tables,
         summary.unicode = std::move(*result);
     }
     return summary;
+}
+
+Expected<ExportSummary> exportProjectDictionaries(const ProjectTables& tables, const ProjectPaths& paths,
+                                                 DictionaryScope scope, bool includeUntranslated,
+                                                 DictionaryPrompts& prompts) {
+    auto lock = ProjectLock::acquire(paths);
+    if (!lock) return std::unexpected(lock.error());
+    if (auto files = checkProjectFiles(paths); !files) return std::unexpected(files.error());
+    return exportDictionaries(tables, paths.asciiDictionary(), paths.unicodeDictionary(), scope,
+                              includeUntranslated, prompts);
 }
 
 }  // namespace varnelle

@@ -8,6 +8,7 @@
 #include "common/error.hpp"
 #include "dict/dictionary_options.hpp"
 #include "dict/dictionary_prompts.hpp"
+#include "project/project_paths.hpp"
 #include "tables/entry_table.hpp"
 
 namespace varnelle {
@@ -48,5 +49,14 @@ struct ExportSummary {
     const ProjectTables& tables, const std::filesystem::path& asciiDictionary,
     const std::filesystem::path& unicodeDictionary, DictionaryScope scope, bool includeUntranslated,
     DictionaryPrompts& prompts);
+
+// The project's own two dictionaries, written under the project lock (another command that
+// writes this program's project files waits or is refused), after the files were checked to
+// be plain files and not the target itself.
+[[nodiscard]] Expected<ExportSummary> exportProjectDictionaries(const ProjectTables& tables,
+                                                                const ProjectPaths& paths,
+                                                                DictionaryScope scope,
+                                                                bool includeUntranslated,
+                                                                DictionaryPrompts& prompts);
 
 }  // namespace varnelle
