@@ -143,6 +143,13 @@ TEST(adjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 0x26)), "VB5CHS.DLL");
     EXPECT_EQ(image[0x34], '~');
 
+    // A size in points the translator asked for is written in the font's own unit.
+    image = headerImage("*");
+    rows[0].changeSize = true;
+    rows[0].newRawSize = 480000;  // 48 pt
+    ASSERT_TRUE(adjustFontPass(image, rows, {.header = 0x20}));
+    EXPECT_EQ((Bytes(image.begin() + 0x46, image.begin() + 0x49)), (Bytes{0x00, 0x53, 0x07}));
+
     Bytes none(0x60, 0);
     EXPECT_EQ(*adjustFontPass(none, {}, {}), FontPassOutcome::NoFonts);
     EXPECT_EQ(none, Bytes(0x60, 0));

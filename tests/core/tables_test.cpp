@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tables/cells.hpp"
 #include "tables/entry_table.hpp"
 #include "text/code_page.hpp"
@@ -101,9 +103,26 @@ TEST(Cells, SetCellRefusesImpossibleTextsAndKeepsTheRow) {
     EXPECT_EQ(a.flag, LengthFlag::grow(2));
 
     FontEntry f;
-    EXPECT_FALSE(setCell(f, FontColumn::NewSize, "11").has_value());
+    // 8, 9 and 10 are the dialog sizes of the size table; any other size in points is kept
+    // in the font's own unit (1/10000 pt).
+    struct SizeCase {
+        const char* text;
+        std::optional<std::uint32_t> raw;  // none: refused or a table size
+        bool accepted;
+    };
+    for (const SizeCase c : {SizeCase{"10", std::nullopt, true}, SizeCase{"12", 120000, true},
+                             SizeCase{"10.5pt", 105000, true}, SizeCase{"48", 480000, true},
+                             SizeCase{"0", std::nullopt, false}, SizeCase{"1601", std::nullopt, false},
+                             SizeCase{"9.12345", std::nullopt, false}, SizeCase{"x", std::nullopt, false}}) {
+        FontEntry g;
+        EXPECT_EQ(setCell(g, FontColumn::NewSize, c.text).has_value(), c.accepted) << c.text;
+        EXPECT_EQ(g.newRawSize, c.raw) << c.text;
+    }
+    ASSERT_TRUE(setCell(f, FontColumn::NewSize, "12").has_value());
+    EXPECT_EQ(cellText(f, FontColumn::NewSize), "12pt");
     ASSERT_TRUE(setCell(f, FontColumn::NewSize, "10").has_value());
     EXPECT_EQ(f.newSize, 10);
+    EXPECT_FALSE(f.newRawSize);
     ASSERT_TRUE(setCell(f, FontColumn::ChangeStyle, "y").has_value());
     EXPECT_FALSE(f.changeStyle);  // only exactly "Y" means write
 

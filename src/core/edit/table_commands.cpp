@@ -71,6 +71,7 @@ void applyCommand(FontEntry& row, FontCommand command) {
     }
     static constexpr std::array<std::uint8_t, 3> kSizes = {8, 9, 10};
     row.newSize = kSizes[c - static_cast<std::size_t>(FontCommand::Size8)];
+    row.newRawSize.reset();
     row.changeSize = true;
 }
 

@@ -29,7 +29,10 @@ Expected<FontPassOutcome> adjustFontPass(std::span<std::uint8_t> image, std::spa
         auto* rec = image.data() + row.offset;
         rec[0] = s.charsetByte;
         if (row.changeStyle && row.newStyle) rec[2] = *row.newStyle;
-        if (row.changeSize) {
+        if (row.changeSize && row.newRawSize) {
+            // The three low bytes of the u32 size; sizes up to 1600 pt leave the high byte 0.
+            for (int i = 0; i < 3; ++i) rec[5 + i] = static_cast<std::uint8_t>(*row.newRawSize >> (8 * i));
+        } else if (row.changeSize) {
             if (const auto bytes = fontSizeBytes(row.newSize)) std::copy(bytes->begin(), bytes->end(), rec + 5);
         }
     }

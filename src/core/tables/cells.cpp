@@ -43,6 +43,28 @@ std::string fontPointsText(std::uint32_t tenThousandths) {
     return text + "pt";
 }
 
+Expected<std::uint32_t> parseFontPoints(std::string_view text) {
+    const auto refused = [&] {
+        return fail(Error::Code::InvalidValue, "调整字号应为 8、9、10，或 1 到 1600 之间的磅值（如 12 或 10.5pt），而不是 “" +
+                                                   std::string(text) + "”");
+    };
+    if (text.ends_with("pt")) text.remove_suffix(2);
+    const auto dot = text.find('.');
+    const auto whole = parseDecimal(text.substr(0, dot), 1600);
+    if (!whole) return refused();
+    std::uint64_t value = *whole * 10000;
+    if (dot != std::string_view::npos) {
+        const std::string_view fraction = text.substr(dot + 1);
+        if (fraction.empty() || fraction.size() > 4) return refused();
+        auto digits = parseDecimal(fraction, 9999);
+        if (!digits) return refused();
+        for (std::size_t i = fraction.size(); i < 4; ++i) *digits *= 10;
+        value += *digits;
+    }
+    if (value < 10000 || value > 16000000) return refused();
+    return static_cast<std::uint32_t>(value);
+}
+
 Expected<FillCode> parseFillCode(std::string_view text) {
     if (text == "00") return FillCode::Zero;
     if (text == "32") return FillCode::Space;
@@ -83,7 +105,7 @@ std::string cellText(const FontEntry& r, FontColumn c) {
         case FontColumn::OriginalStyle: return fontStyleNameGbk(r.originalStyle);
         case FontColumn::OriginalSize: return r.rawSize ? fontPointsText(*r.rawSize) : std::to_string(r.originalSize);
         case FontColumn::NewStyle: return fontStyleNameGbk(r.newStyle);
-        case FontColumn::NewSize: return std::to_string(r.newSize);
+        case FontColumn::NewSize: return r.newRawSize ? fontPointsText(*r.newRawSize) : std::to_string(r.newSize);
         case FontColumn::ChangeStyle: return yesNo(r.changeStyle);
         case FontColumn::ChangeSize: return yesNo(r.changeSize);
         case FontColumn::Form: return r.form;
@@ -162,10 +184,15 @@ Expected<void> setCell(FontEntry& r, FontColumn c, std::string_view t) {
             return {};
         }
         case FontColumn::NewSize: {
-            if (t != "8" && t != "9" && t != "10") {
-                return fail(Error::Code::InvalidValue, "调整字号只能是 8、9 或 10");
+            if (t == "8" || t == "9" || t == "10") {
+                r.newSize = static_cast<std::uint8_t>(t == "10" ? 10 : t[0] - '0');
+                r.newRawSize.reset();
+                return {};
             }
-            r.newSize = static_cast<std::uint8_t>(t == "10" ? 10 : t[0] - '0');
+            // Any other size in points ("12", "10.5pt"), written in the font's own unit.
+            auto raw = parseFontPoints(t);
+            if (!raw) return std::unexpected(raw.error());
+            r.newRawSize = *raw;
             return {};
         }
         case FontColumn::ChangeStyle: r.changeStyle = *parseYesNo(t); return {};

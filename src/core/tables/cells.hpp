@@ -67,6 +67,9 @@ inline constexpr std::array<std::string_view, 9> kFontDeepFields = {
 [[nodiscard]] Expected<void> setCell(UnicodeEntry& row, UnicodeColumn column, std::string_view text);
 [[nodiscard]] Expected<void> setCell(FontEntry& row, FontColumn column, std::string_view text);
 
+// A size in points ("12", "10.5", "10.5pt", from 1 to 1600) in 1/10000 pt.
+[[nodiscard]] Expected<std::uint32_t> parseFontPoints(std::string_view text);
+
 // A font size in points from 1/10000 pt, without trailing zeros: "10.5pt", "12pt".
 [[nodiscard]] std::string fontPointsText(std::uint32_t tenThousandths);
 

@@ -59,7 +59,10 @@ struct FontEntry {
     FontStyle originalStyle;
     std::uint8_t originalSize = 9;  // size number 2..15 of the matched size-table slot
     FontStyle newStyle;
-    std::uint8_t newSize = 9;  // 8, 9 or 10
+    std::uint8_t newSize = 9;  // 8, 9 or 10: the dialog sizes of the size table
+    // Any other size the translator asked for, in the font's own unit (1/10000 pt); it
+    // replaces newSize when set.
+    std::optional<std::uint32_t> newRawSize;
     bool changeStyle = false;  // "Y": write NewStyle
     bool changeSize = true;    // "Y": write NewSize (see keepsItsSizeByDefault)
     // Deep scan rows only: the stored size (1/10000 pt) when no size-table slot holds it;
