@@ -127,7 +127,11 @@ TEST(DeepCli, PatchDeepMovesGrownFormsAndNoMoveRefusesThem) {
                         t.offsetOf("frmMain", "Caption") +
                         "\tThe Main Window of the program\t\n"
                         "ascii\t" +
-                        t.offsetOf("mnuWin", "Caption") + "\t&Window!\t\n");
+                        t.offsetOf("mnuWin", "Caption") +
+                        "\t&Window!\t\n"
+                        // Written in place first; the rebuilt form keeps it.
+                        "ascii\t" +
+                        t.offsetOf("Text1", "Text") + "\tHallo\t\n");
     const auto refused = runCli("patch --deep --no-move " + quote(t.target.string()) + " --edits " +
                                 quote(t.edits.string()));
     EXPECT_EQ(refused.exitCode, 1);
@@ -156,6 +160,7 @@ TEST(DeepCli, PatchDeepMovesGrownFormsAndNoMoveRefusesThem) {
     for (const auto& row : t.rows) want[row.controlName + "." + row.property] = row.original;
     want["frmMain.Caption"] = "The Main Window of the program";
     want["mnuWin.Caption"] = "&Window!";
+    want["Text1.Text"] = "Hallo";
     EXPECT_EQ(texts, want);
 
     // The scan reads the patched copy like any program.

@@ -137,6 +137,12 @@ TEST(FormMove, GrownFormsGoWhereThereIsRoomAndReadBack) {
          {{"MDIForm1", PlacementKind::SectionSlack}},
          ".data",
          false},
+        {"not into the slack of the resources' section",
+         {.dataSlack = 0x200, .resourcesInData = true},
+         menuGrows,
+         {{"MDIForm1", PlacementKind::NewSection}},
+         std::string(kMovedFormsSection),
+         true},
         {"two forms into a new section",
          {.fullSections = true},
          [&](auto& rows) {

@@ -11,6 +11,9 @@ using formdata::PeImage;
 constexpr std::size_t kGuiBlobSize = 0x40;
 constexpr std::size_t kGuiBlobVa = 0x48;
 constexpr std::size_t kDirectoriesField = 96;
+constexpr std::size_t kResourceDirectory = 2;
+constexpr std::uint32_t kMemRead = 0x40000000;
+constexpr std::uint32_t kMemDiscardable = 0x02000000;
 // Initialized data, readable.
 constexpr std::uint32_t kNewSectionCharacteristics = 0x40000040;
 
@@ -62,6 +65,20 @@ std::vector<Range> directoryRanges(const PeImage& pe) {
 bool overlaps(std::span<const Range> ranges, std::uint64_t begin, std::uint64_t end) {
     return std::any_of(ranges.begin(), ranges.end(),
                        [&](const Range& r) { return r.begin < end && begin < r.end; });
+}
+
+// A section whose slack may take a blob: mapped readable and kept for the program's whole
+// life, and not the resource section, which resource tools rebuild without our bytes.
+bool slackUsable(const PeImage& pe, const formdata::PeSection& s) {
+    if ((s.characteristics & kMemRead) == 0 || (s.characteristics & kMemDiscardable) != 0)
+        return false;
+    if (pe.directories.size() > kResourceDirectory) {
+        const std::uint32_t rva = pe.directories[kResourceDirectory].rva;
+        if (pe.directories[kResourceDirectory].size != 0 && rva >= s.virtualAddress &&
+            rva - s.virtualAddress < std::max(s.virtualSize, s.rawSize))
+            return false;
+    }
+    return true;
 }
 
 std::string formLabel(const formdata::Form& f) {
@@ -139,7 +156,9 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
         for (const std::size_t i : order) {
             if (placed) break;
             const auto& s = pe.sections[i];
-            if (virtualSize[i] == 0 || s.rawSize == 0 || s.rawOffset >= image.size()) continue;
+            if (virtualSize[i] == 0 || s.rawSize == 0 || s.rawOffset >= image.size() ||
+                !slackUsable(pe, s))
+                continue;
             const std::uint64_t fileEnd =
                 std::min<std::uint64_t>(std::uint64_t{s.rawOffset} + s.rawSize, image.size());
             // The raised VirtualSize must stay inside the section's own address range.

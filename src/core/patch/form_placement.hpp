@@ -21,10 +21,12 @@ struct RebuiltForm {
 
 // Where a rebuilt blob went, smallest change first.
 enum class PlacementKind {
-    InPlace,       // no longer than before: at its old place, zeros after its new end
-    Padding,       // into the zero padding up to the next 4-byte boundary after it
-    SectionSlack,  // into the zero bytes between a section's VirtualSize and SizeOfRawData
-    NewSection,    // into a section appended at the end of the file
+    InPlace,  // no longer than before: at its old place, zeros after its new end
+    Padding,  // into the zero padding up to the next 4-byte boundary after it
+    // into the zero bytes between a section's VirtualSize and SizeOfRawData (a readable,
+    // not discardable section other than the resources')
+    SectionSlack,
+    NewSection,  // into a section appended at the end of the file
 };
 
 struct FormPlacement {
@@ -61,8 +63,9 @@ inline constexpr std::string_view kMovedFormsSection = ".vfrm";
 
 // Plans where each rebuilt blob goes in `image` (whose sections `pe` describes): in place
 // when it is no longer than before; else into the zero padding after it when that is enough;
-// else into the raw slack at the end of a section (that section's VirtualSize raised, within
-// its file data and its address range); else into one new section at the end of the file
+// else into the raw slack at the end of a section, its own first (that section's VirtualSize
+// raised, within its file data and its address range, clear of what data directories point
+// at); else into one new section at the end of the file
 // that holds every blob that did not fit elsewhere. A new section header needs 40 free bytes
 // after the section table inside the headers; when the bound-import table lies there, its
 // directory entry and bytes are cleared to make room. Fails, naming the forms, when no place
