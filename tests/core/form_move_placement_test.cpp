@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/deep_fixture.hpp"
+#include "edit/balance.hpp"
 #include "formdata/deep_scan.hpp"
 #include "formdata/form_data.hpp"
 #include "formdata/pe_image.hpp"
@@ -277,4 +278,55 @@ TEST(FormMove, WithoutMovingAGrowingFormMustBalance) {
     EXPECT_NE(plan.error().text.find("窗体 MDIForm1（块 3）：加字与减字相差 16 字节"),
               std::string::npos)
         << plan.error().text;
+}
+
+// What the run reads back before it replaces anything: headers that do not hold together
+// are caught.
+TEST(FormMove, TheLayoutCheckCatchesInconsistentHeaders) {
+    const auto good = fixture::buildFormProgram(paddedProgram({.checksum = true})).bytes;
+    ASSERT_TRUE(formdata::checkPeLayout(good));
+    const auto pe = formdata::readPeImage(good).value();
+    const std::size_t table = pe.sectionTableOffset;
+    const auto set32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> spoil;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"sections out of address order", [&](auto& b) { set32(b, table + 40 + 12, 0x1000); },
+         "重叠或顺序颠倒"},
+        {"a section's data past the end of the file",
+         [&](auto& b) { set32(b, table + 40 + 16, static_cast<std::uint32_t>(b.size())); },
+         "超出文件"},
+        {"SizeOfImage short of the last section",
+         [&](auto& b) { set32(b, pe.optionalHeaderOffset + formdata::kSizeOfImageField, 0x2000); },
+         "SizeOfImage"},
+        {"a stale checksum", [&](auto& b) { b[pe.sections[1].rawOffset + 0x30] ^= 1; },
+         "校验和不符"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = good;
+        c.spoil(bytes);
+        const auto checked = formdata::checkPeLayout(bytes);
+        ASSERT_FALSE(checked);
+        EXPECT_NE(checked.error().text.find(c.says), std::string::npos) << checked.error().text;
+    }
+}
+
+TEST(FormMove, OnlyPatternBlocksMustBalanceWhenFormsMayMove) {
+    const auto row = [](std::uint32_t block, const char* form, const char* flag) {
+        AsciiEntry r;
+        r.block = block;
+        r.form = form;
+        r.flag = *LengthFlag::parse(flag);
+        return r;
+    };
+    const std::vector<AsciiEntry> rows = {row(1, "frmA", "+4"), row(2, "", "+2"),
+                                          row(3, "frmC", "-1")};
+    EXPECT_EQ(refusedUnbalancedBlocks(rows, true), (std::vector<BalanceLine>{{2, 2, 0, ""}}));
+    EXPECT_EQ(refusedUnbalancedBlocks(rows, false), unbalancedBlocks(rows));
 }

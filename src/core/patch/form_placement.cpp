@@ -282,14 +282,6 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
     return plan;
 }
 
-void applyPlacement(std::vector<std::uint8_t>& image, const PlacementPlan& plan) {
-    for (const auto& w : plan.writes)
-        std::copy(w.bytes.begin(), w.bytes.end(),
-                  image.begin() + static_cast<std::ptrdiff_t>(w.offset));
-    image.insert(image.end(), plan.tail.begin(), plan.tail.end());
-    (void)updateChecksum(image, plan);
-}
-
 std::optional<std::uint32_t> updateChecksum(std::span<std::uint8_t> image,
                                             const PlacementPlan& plan) {
     if (!plan.checksumOffset || *plan.checksumOffset + 4 > image.size()) return std::nullopt;

@@ -75,9 +75,6 @@ inline constexpr std::string_view kMovedFormsSection = ".vfrm";
                                                  const formdata::PeImage& pe,
                                                  std::span<const RebuiltForm> forms);
 
-// Applies a plan to a whole image in memory and sets its checksum when it carries one.
-void applyPlacement(std::vector<std::uint8_t>& image, const PlacementPlan& plan);
-
 // Sets the checksum of a finished image when the plan says it carries one; the new value.
 std::optional<std::uint32_t> updateChecksum(std::span<std::uint8_t> image,
                                             const PlacementPlan& plan);
