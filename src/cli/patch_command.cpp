@@ -24,7 +24,8 @@ struct PatchCommandOptions {
     std::string charset = PatchOptions{}.charset;
     std::string languageDll;  // empty: the one of the program's runtime
     bool noFallback = false;
-        bool deep = true;
+    bool noMove = false;
+    bool deep = true;
     bool renew = false;
 };
 
@@ -38,17 +39,20 @@ void runPatchCommand(const PatchCommandOptions& o) {
     if (o.project) {
         source = DictionarySource{DictionaryChoice::Project, {}, false};
     } else if (o.basic) {
-        source = DictionarySource{DictionaryChoice::Basic, basicDictionaryPath(programFolder()), false};
+        source =
+            DictionarySource{DictionaryChoice::Basic, basicDictionaryPath(programFolder()), false};
     } else if (!o.dict.empty()) {
         source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
     }
     // The dictionary first, then the hand edits: an edit overrides what the dictionary gave.
-    auto project = openScanAndTranslate(o.target, source, OpenOptions{.deep = o.deep, .renew = o.renew});
+    auto project =
+        openScanAndTranslate(o.target, source, OpenOptions{.deep = o.deep, .renew = o.renew});
 
     if (!o.edits.empty()) {
         std::ifstream in(o.edits, std::ios::binary);
         if (!in) stop("无法读取修改文件 " + o.edits);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
         auto applied = applyEditsFile(project.tables, text);
         if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
@@ -60,18 +64,30 @@ void runPatchCommand(const PatchCommandOptions& o) {
     options.fonts = !o.noFonts;
     options.addChar = !o.noAddChar;
     options.charset = o.charset;
-    options.languageDll = o.languageDll.empty() ? std::string(defaultLanguageDll(project.program.runtime())) : o.languageDll;
+    options.languageDll = o.languageDll.empty()
+                              ? std::string(defaultLanguageDll(project.program.runtime()))
+                              : o.languageDll;
     options.fallback = !o.noFallback;
+    options.allowMove = !o.noMove;
 
-    const bool done = runPatch(project.program, project.paths, snapshotOf(project.tables), options, [](const PatchEvent& e) {
-        switch (e.kind) {
-            case PatchEvent::Kind::Status: std::cout << e.text << '\n'; break;
-            case PatchEvent::Kind::Message: std::cout << e.text << '\n'; break;
-            case PatchEvent::Kind::Done: std::cout << e.text << '\n'; break;
-            case PatchEvent::Kind::Failed: printError(e.text); break;
-        }
-        std::cout.flush();
-    });
+    const bool done = runPatch(project.program, project.paths, snapshotOf(project.tables), options,
+                               [](const PatchEvent& e) {
+                                   switch (e.kind) {
+                                       case PatchEvent::Kind::Status:
+                                           std::cout << e.text << '\n';
+                                           break;
+                                       case PatchEvent::Kind::Message:
+                                           std::cout << e.text << '\n';
+                                           break;
+                                       case PatchEvent::Kind::Done:
+                                           std::cout << e.text << '\n';
+                                           break;
+                                       case PatchEvent::Kind::Failed:
+                                           printError(e.text);
+                                           break;
+                                   }
+                                   std::cout.flush();
+                               });
     if (!done) throw CLI::RuntimeError(1);
     std::cout << project.paths.patchedCopy().string() << '\n';
 }
@@ -80,23 +96,34 @@ void runPatchCommand(const PatchCommandOptions& o) {
 
 void addPatchCommand(CLI::App& app) {
     auto o = std::make_shared<PatchCommandOptions>();
-    auto* cmd = app.add_subcommand("patch", "Open and scan a target, apply edits, and write the patched program");
+    auto* cmd = app.add_subcommand(
+        "patch", "Open and scan a target, apply edits, and write the patched program");
     cmd->add_option("TARGET", o->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
     auto* basic = cmd->add_flag("--basic", o->basic, "Translate from the basic dictionary first");
-    auto* proj = cmd->add_flag("--project", o->project, "Translate from the project's own dictionaries first");
+    auto* proj = cmd->add_flag("--project", o->project,
+                               "Translate from the project's own dictionaries first");
     auto* dict = cmd->add_option("--dict", o->dict, "Translate from this dictionary file first");
     basic->excludes(proj, dict);
     proj->excludes(dict);
-    cmd->add_option("--edits", o->edits, "Hand edits: TSV with header (table, Offset, cells to set), UTF-8");
+    cmd->add_option("--edits", o->edits,
+                    "Hand edits: TSV with header (table, Offset, cells to set), UTF-8");
     cmd->add_flag("--no-ascii", o->noAscii, "Skip the ASCII string pass");
     cmd->add_flag("--no-unicode", o->noUnicode, "Skip the Unicode string pass");
     cmd->add_flag("--no-normal", o->noNormal, "Skip both in-place string passes");
     cmd->add_flag("--no-fonts", o->noFonts, "Skip the font pass");
-    cmd->add_flag("--no-addchar", o->noAddChar, "Skip the add-character pass (PatchedCopy is a plain copy)");
-    cmd->add_option("--charset", o->charset, "Character set number written into every font (default 134)");
-    cmd->add_option("--lang-dll", o->languageDll, "Language DLL name for the program header (at most 13 bytes; default VB5CHS.DLL or VB6CHS.DLL "
-                   "after the program's runtime)");
-    cmd->add_flag("--no-fallback", o->noFallback, "Leave the header's backup language DLL field alone");
+    cmd->add_flag("--no-addchar", o->noAddChar,
+                  "Skip the add-character pass (PatchedCopy is a plain copy)");
+    cmd->add_option("--charset", o->charset,
+                    "Character set number written into every font (default 134)");
+    cmd->add_option("--lang-dll", o->languageDll,
+                    "Language DLL name for the program header (at most 13 bytes; default "
+                    "VB5CHS.DLL or VB6CHS.DLL "
+                    "after the program's runtime)");
+    cmd->add_flag("--no-fallback", o->noFallback,
+                  "Leave the header's backup language DLL field alone");
+    cmd->add_flag(
+        "--no-move", o->noMove,
+        "Deep-scan forms keep their place: their growth must be balanced within each form");
     addScanModeFlags(*cmd, o->deep);
     addRenewFlag(*cmd, o->renew);
     cmd->callback([o] { runPatchCommand(*o); });

@@ -98,7 +98,7 @@ TEST(DeepCli, PatchDeepRewritesAFormAndKeepsItsDataConsistent) {
     EXPECT_EQ(rows[3].original, "He");
 }
 
-TEST(DeepCli, PatchDeepRefusesBytesLentAcrossFormsAndNamesThem) {
+TEST(DeepCli, PatchDeepWithoutMovingRefusesBytesLentAcrossFormsAndNamesThem) {
     DeepTarget t;
     test::writeFile(t.edits,
                     "table\tOffset\tTranslation\tFlag\n"
@@ -107,8 +107,8 @@ TEST(DeepCli, PatchDeepRefusesBytesLentAcrossFormsAndNamesThem) {
                         "\tMain Window XL\t\n"
                         "ascii\t" +
                         t.offsetOf("MDIForm1", "Caption") + "\tWork\t-3\n");
-    const auto r =
-        runCli("patch --deep " + quote(t.target.string()) + " --edits " + quote(t.edits.string()));
+    const auto r = runCli("patch --deep --no-move " + quote(t.target.string()) + " --edits " +
+                          quote(t.edits.string()));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("窗体 frmMain（块 1）：加字 3，减字 0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("窗体 MDIForm1（块 3）：加字 0，减字 3"), std::string::npos) << r.err;
@@ -116,24 +116,81 @@ TEST(DeepCli, PatchDeepRefusesBytesLentAcrossFormsAndNamesThem) {
     EXPECT_EQ(r.out.find("替换完成！"), std::string::npos);
 }
 
+// Growth alone: the grown forms are rebuilt and moved (frmMain, last in .data and larger
+// than the slack behind it, into a new section of two 512-byte file blocks); the patched
+// copy reads back.
+TEST(DeepCli, PatchDeepMovesGrownFormsAndNoMoveRefusesThem) {
+    DeepTarget t;
+    test::writeFile(t.edits,
+                    "table\tOffset\tTranslation\tFlag\n"
+                    "ascii\t" +
+                        t.offsetOf("frmMain", "Caption") +
+                        "\tThe Main Window of the program\t\n"
+                        "ascii\t" +
+                        t.offsetOf("mnuWin", "Caption") +
+                        "\t&Window!\t\n"
+                        // Written in place first; the rebuilt form keeps it.
+                        "ascii\t" +
+                        t.offsetOf("Text1", "Text") + "\tHallo\t\n");
+    const auto refused = runCli("patch --deep --no-move " + quote(t.target.string()) + " --edits " +
+                                quote(t.edits.string()));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("窗体 frmMain（块 1）：加字 19，减字 0"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out.find("替换完成！"), std::string::npos);
+
+    const auto r =
+        runCli("patch --deep " + quote(t.target.string()) + " --edits " + quote(t.edits.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("窗体 frmMain（块 1）：移到新节 .vfrm"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("文件增大 1024 字节"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("替换完成！"), std::string::npos);
+    std::string out = r.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    const std::string bytes = test::readFile(out.substr(out.rfind('\n') + 1));
+    EXPECT_EQ(bytes.size(), t.built.bytes.size() + 1024);
+    const std::vector<std::uint8_t> image(bytes.begin(), bytes.end());
+    const auto data = formdata::readFormData(image);
+    ASSERT_TRUE(data) << data.error().describe();
+    EXPECT_TRUE(data->problems.empty());
+    std::map<std::string, std::string> texts;
+    const auto rows = deepScan(image).value().ascii;
+    for (const auto& row : rows) texts[row.controlName + "." + row.property] = row.original;
+    std::map<std::string, std::string> want;
+    for (const auto& row : t.rows) want[row.controlName + "." + row.property] = row.original;
+    want["frmMain.Caption"] = "The Main Window of the program";
+    want["mnuWin.Caption"] = "&Window!";
+    want["Text1.Text"] = "Hallo";
+    EXPECT_EQ(texts, want);
+
+    // The scan reads the patched copy like any program.
+    const fs::path copy = t.dir.path() / "Patched.exe";
+    test::writeFile(copy, bytes);
+    const auto scan = runCli("scan --json " + quote(copy.string()));
+    ASSERT_EQ(scan.exitCode, 0) << scan.err;
+    EXPECT_EQ(nlohmann::json::parse(scan.out)["ascii"].size(), t.rows.size());
+}
+
 TEST(DeepCli, TranslateDeepFillsFormTextsFromADictionary) {
     DeepTarget t;
     const fs::path dict = t.dir.path() / "menu.QXD";
     // "&File" and the form's own caption are found only by reading the form structure.
     test::writeFile(dict, "&file=\xCE\xC4\xBC\xFE(&F)\r\nMain Window=\xD6\xF7\xB4\xB0\xBF\xDA\r\n");
-    const auto r = runCli("translate --deep --json --dict " + quote(dict.string()) + " " + quote(t.target.string()));
+    const auto r = runCli("translate --deep --json --dict " + quote(dict.string()) + " " +
+                          quote(t.target.string()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
     std::map<std::string, std::string> byProperty;
     for (const auto& row : j["ascii"]) {
-        byProperty[row["ControlName"].get<std::string>() + "." + row["Property"].get<std::string>()] =
-            row["Translation"].get<std::string>();
+        byProperty[row["ControlName"].get<std::string>() + "." +
+                   row["Property"].get<std::string>()] = row["Translation"].get<std::string>();
     }
     EXPECT_EQ(byProperty["mnuFile.Caption"], "文件(&F)");
     EXPECT_EQ(byProperty["frmMain.Caption"], "主窗口");
     EXPECT_EQ(byProperty["Text1.Text"], "Hello");  // not in the dictionary
 
-    const auto plain = runCli("translate --pattern --json --dict " + quote(dict.string()) + " " + quote(t.target.string()));
+    const auto plain = runCli("translate --pattern --json --dict " + quote(dict.string()) + " " +
+                              quote(t.target.string()));
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     const auto plainRows = nlohmann::json::parse(plain.out);
     for (const auto& row : plainRows["ascii"]) EXPECT_FALSE(row.contains("Form"));

@@ -212,12 +212,7 @@ TEST(ActiveXAddChar, ReReadCatchesAStaleBufferLengthOrStreamLength) {
         SCOPED_TRACE(c.what);
         auto bytes = patched;
         if (c.says != nullptr) bytes[c.at] ^= 0x01;
-        const auto verified = verifyPatchedForms(
-            plan->forms, plan->changes, [&](std::uint64_t at, std::span<std::uint8_t> out) {
-                std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), out.size(),
-                            out.begin());
-                return Expected<void>{};
-            });
+        const auto verified = verifyPatchedForms(plan->forms, bytes);
         if (c.says == nullptr) {
             EXPECT_TRUE(verified) << verified.error().describe();
         } else {

@@ -225,10 +225,11 @@ TEST(DeepAddChar, RefusesRowsThatDoNotFitTheirFormAndWritesNothing) {
         c.change(e.rows);
         const auto working = readAll(e.working);
         const auto forms = formdata::readFormData(working).value();
-        const auto checked = planAddChar(e.rows, working, &forms);
+        // Forms that keep their place (no moving) must balance.
+        const auto checked = planAddChar(e.rows, working, &forms, false);
         ASSERT_FALSE(checked);
         EXPECT_NE(checked.error().text.find(c.says), std::string::npos) << checked.error().text;
-        EXPECT_FALSE(addCharPass(e.rows, working, &forms, e.patched));
+        EXPECT_FALSE(addCharPass(e.rows, working, &forms, e.patched, false));
         EXPECT_FALSE(fs::exists(e.patched));
     }
 }
@@ -248,7 +249,7 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
             text.resize(r.original.size() - r.flag.amount(), 0);
         changes.push_back({&r, r.offset, static_cast<std::uint32_t>(r.original.size()), text});
     }
-    const auto plan = planFormDataChanges(&forms, changes);
+    const auto plan = planFormDataChanges(&forms, changes, false);
     ASSERT_TRUE(plan) << plan.error().describe();
     ASSERT_EQ(plan->forms.size(), 2u);
 
@@ -275,12 +276,7 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
         SCOPED_TRACE(c.what);
         auto bytes = patched;
         if (c.says != nullptr) bytes[c.at] ^= 0x01;
-        const auto verified =
-            verifyPatchedForms(*plan, changes, [&](std::uint64_t at, std::span<std::uint8_t> out) {
-                std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), out.size(),
-                            out.begin());
-                return Expected<void>{};
-            });
+        const auto verified = verifyPatchedForms(*plan, bytes);
         if (c.says == nullptr) {
             EXPECT_TRUE(verified) << verified.error().describe();
         } else {

@@ -20,7 +20,17 @@ std::vector<BalanceLine> unbalancedBlocks(std::span<const AsciiEntry> rows) {
     return lines;
 }
 
-bool checkBalance(std::span<const AsciiEntry> rows) { return unbalancedBlocks(rows).empty(); }
+std::vector<BalanceLine> refusedUnbalancedBlocks(std::span<const AsciiEntry> rows,
+                                                 bool formsMayResize) {
+    auto lines = unbalancedBlocks(rows);
+    if (formsMayResize)
+        std::erase_if(lines, [](const BalanceLine& line) { return !line.form.empty(); });
+    return lines;
+}
+
+bool checkBalance(std::span<const AsciiEntry> rows) {
+    return unbalancedBlocks(rows).empty();
+}
 
 std::vector<BalanceLine> balanceList(std::span<const AsciiEntry> rows) {
     std::vector<BalanceLine> lines;
@@ -34,7 +44,8 @@ std::vector<BalanceLine> balanceList(std::span<const AsciiEntry> rows) {
 }
 
 std::string balanceLineText(const BalanceLine& line) {
-    const std::string amounts = "：加字 " + std::to_string(line.growth) + "，减字 " + std::to_string(line.giveUp);
+    const std::string amounts =
+        "：加字 " + std::to_string(line.growth) + "，减字 " + std::to_string(line.giveUp);
     if (line.form.empty()) return "块 " + std::to_string(line.block) + amounts;
     return "窗体 " + line.form + "（块 " + std::to_string(line.block) + "）" + amounts;
 }

@@ -33,6 +33,11 @@ struct BalanceLine {
 // empty when every block balances.
 [[nodiscard]] std::vector<BalanceLine> unbalancedBlocks(std::span<const AsciiEntry> rows);
 
+// The unbalanced blocks a run refuses: every pattern-scan block, and deep-scan forms only
+// when they may not be resized (a form that may is rebuilt and placed where it fits).
+[[nodiscard]] std::vector<BalanceLine> refusedUnbalancedBlocks(std::span<const AsciiEntry> rows,
+                                                               bool formsMayResize);
+
 // The message shown when a run is refused because the flags do not balance (UTF-8).
 inline constexpr std::string_view kUnbalancedMessage = "字串加字未配平，请检查!";
 

@@ -86,6 +86,41 @@ Expected<PeImage> readPeImage(std::span<const std::uint8_t> image) {
     if (!base) return std::unexpected(base.error());
     pe.entryPointRva = *entry;
     pe.imageBase = *base;
+    pe.peHeaderOffset = *peAt;
+    pe.optionalHeaderOffset = optionalAt;
+    pe.sectionTableOffset = optionalAt + *optionalSize;
+    if (*optionalSize >= 96) {
+        ByteReader o(image.subspan(0, std::min(image.size(), optionalAt + *optionalSize)));
+        if (auto s = o.seek(optionalAt + 32); !s)
+            return ByteReader::failAt(optionalAt, "PE 可选头不完整");
+        const auto sectionAlignment = o.u32();
+        const auto fileAlignment = o.u32();
+        if (auto s = o.seek(optionalAt + 56); !s)
+            return ByteReader::failAt(optionalAt, "PE 可选头不完整");
+        const auto sizeOfImage = o.u32();
+        const auto sizeOfHeaders = o.u32();
+        const auto checkSum = o.u32();
+        if (auto s = o.seek(optionalAt + 92); !s)
+            return ByteReader::failAt(optionalAt, "PE 可选头不完整");
+        const auto directoryCount = o.u32();
+        if (!sectionAlignment || !fileAlignment || !sizeOfImage || !sizeOfHeaders || !checkSum ||
+            !directoryCount) {
+            return ByteReader::failAt(optionalAt, "PE 可选头不完整");
+        }
+        pe.sectionAlignment = *sectionAlignment;
+        pe.fileAlignment = *fileAlignment;
+        pe.sizeOfImage = *sizeOfImage;
+        pe.sizeOfHeaders = *sizeOfHeaders;
+        pe.checkSum = *checkSum;
+        // Only the entries the optional header really holds.
+        const std::size_t room = (*optionalSize - 96u) / 8u;
+        for (std::size_t i = 0; i < std::min<std::size_t>(*directoryCount, room); ++i) {
+            const auto rva = o.u32();
+            const auto size = o.u32();
+            if (!rva || !size) break;
+            pe.directories.push_back({*rva, *size});
+        }
+    }
 
     if (auto s = r.seek(optionalAt + *optionalSize); !s)
         return ByteReader::failAt(optionalAt, "节表位置超出文件");
@@ -96,7 +131,9 @@ Expected<PeImage> readPeImage(std::span<const std::uint8_t> image) {
         auto vaddr = r.u32();
         auto rsize = r.u32();
         auto roff = r.u32();
-        if (!name || !vsize || !vaddr || !rsize || !roff || !r.skip(16)) {
+        const bool skipped = r.skip(12).has_value();
+        auto characteristics = r.u32();
+        if (!name || !vsize || !vaddr || !rsize || !roff || !skipped || !characteristics) {
             return ByteReader::failAt(at, "节表不完整");
         }
         PeSection s;
@@ -106,9 +143,55 @@ Expected<PeImage> readPeImage(std::span<const std::uint8_t> image) {
         s.virtualAddress = *vaddr;
         s.rawSize = *rsize;
         s.rawOffset = *roff;
+        s.characteristics = *characteristics;
         pe.sections.push_back(std::move(s));
     }
     return pe;
+}
+
+std::uint32_t peChecksum(std::span<const std::uint8_t> image) {
+    std::size_t field = image.size();
+    if (auto pe = readPeImage(image); pe && pe->optionalHeaderOffset != 0)
+        field = pe->optionalHeaderOffset + kCheckSumField;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < image.size(); i += 2) {
+        if (i >= field && i < field + 4) continue;
+        std::uint32_t word = image[i];
+        if (i + 1 < image.size()) word |= static_cast<std::uint32_t>(image[i + 1]) << 8;
+        sum += word;
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<std::uint32_t>(sum + image.size());
+}
+
+Expected<void> checkPeLayout(std::span<const std::uint8_t> image) {
+    auto pe = readPeImage(image);
+    if (!pe) return std::unexpected(pe.error());
+    const auto bad = [](const std::string& what) {
+        return fail(Error::Code::Format, "PE 文件头不一致：" + what);
+    };
+    const std::size_t tableEnd = pe->sectionTableOffset + kSectionHeaderSize * pe->sections.size();
+    if (pe->sizeOfHeaders != 0 && tableEnd > pe->sizeOfHeaders) return bad("节表超出文件头");
+    std::uint64_t previousEnd = 0;
+    for (const PeSection& s : pe->sections) {
+        if (s.virtualAddress < previousEnd)
+            return bad("节 " + s.name + " 的地址与前一节重叠或顺序颠倒");
+        std::uint64_t extent = s.virtualSize != 0 ? s.virtualSize : s.rawSize;
+        if (pe->sectionAlignment > 1)
+            extent =
+                (extent + pe->sectionAlignment - 1) / pe->sectionAlignment * pe->sectionAlignment;
+        previousEnd = std::uint64_t{s.virtualAddress} + extent;
+        if (s.rawSize != 0 && std::uint64_t{s.rawOffset} + s.rawSize > image.size())
+            return bad("节 " + s.name + " 的数据超出文件");
+    }
+    if (pe->sizeOfImage != 0 && !pe->sections.empty()) {
+        const PeSection& last = pe->sections.back();
+        if (std::uint64_t{last.virtualAddress} + std::max(last.virtualSize, 1u) > pe->sizeOfImage)
+            return bad("SizeOfImage 没有包含最后一节");
+    }
+    if (pe->checkSum != 0 && pe->checkSum != peChecksum(image)) return bad("校验和不符");
+    return {};
 }
 
 }  // namespace varnelle::formdata

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "formdata/form_builder.hpp"
 #include "patch/patch_messages.hpp"
 
 namespace varnelle {
@@ -25,7 +26,7 @@ Error cannotCreate(const Error& e) {
 
 Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
                                   std::span<const std::uint8_t> working,
-                                  const formdata::FormData* forms) {
+                                  const formdata::FormData* forms, bool formsMayResize) {
     AddCharPlan plan;
     std::vector<std::string> problems;
     std::int64_t shift = 0;
@@ -61,7 +62,9 @@ Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
         } else if (field.storedTextLength(working.subspan(r.offset)) != olen) {
             problems.push_back(rowName(r) + "：工作副本中该处的长度不是 " + std::to_string(olen));
         }
-        shift += growing ? static_cast<std::int64_t>(n) : -static_cast<std::int64_t>(n);
+        // Deep-scan rows balance within their form (or the form is rebuilt), see below.
+        if (!r.fromFormData())
+            shift += growing ? static_cast<std::int64_t>(n) : -static_cast<std::int64_t>(n);
         if (!problems.empty()) continue;
         FieldChange change{&r, r.offset, static_cast<std::uint32_t>(olen), {}, field};
         change.newText.assign(r.translation.begin(), r.translation.end());
@@ -74,16 +77,32 @@ Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
         for (const auto& p : problems) text += "\n" + p;
         return fail(Error::Code::InvalidValue, text);
     }
-    auto formPlan = planFormDataChanges(forms, plan.changes);
+    auto formPlan = planFormDataChanges(forms, plan.changes, formsMayResize);
     if (!formPlan) return std::unexpected(formPlan.error());
     plan.forms = std::move(*formPlan);
+    // A rebuilt form replaces its whole blob: a pattern-scan field inside it would be lost.
+    for (const auto& c : plan.changes) {
+        if (c.row->fromFormData()) continue;
+        for (const auto& f : plan.forms.forms) {
+            if (c.offset >= f.blobOffset && c.offset < f.blobOffset + f.walkedSize) {
+                return fail(Error::Code::InvalidValue,
+                            "加字调整条件不满足，未写入任何文件：\n" + rowName(*c.row) +
+                                "：位于窗体 " + f.name + " 的数据中，而该窗体按窗体结构改写");
+            }
+        }
+    }
     return plan;
 }
 
-Expected<void> writePatchedCopy(StagedFile& out, std::span<const std::uint8_t> working,
-                                const AddCharPlan& plan) {
-    std::uint64_t from = 0;
+Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out, std::span<const std::uint8_t> working,
+                                             const AddCharPlan& plan) {
+    // Pattern-scan fields shift bytes within their block; deep-scan forms are rebuilt whole.
+    std::vector<FieldChange> pattern;
     for (const auto& c : plan.changes) {
+        if (!c.row->fromFormData()) pattern.push_back(c);
+    }
+    std::uint64_t from = 0;
+    for (const auto& c : pattern) {
         if (auto w = out.append(working.subspan(from, c.offset - from)); !w)
             return std::unexpected(cannotCreate(w.error()));
         const auto length = c.field.encodeLength(c.newText.size());
@@ -94,29 +113,68 @@ Expected<void> writePatchedCopy(StagedFile& out, std::span<const std::uint8_t> w
     if (auto w = out.append(working.subspan(from)); !w)
         return std::unexpected(cannotCreate(w.error()));
 
-    // The size fields of the changed forms follow their texts.
-    for (const auto& u : plan.forms.updates) {
-        std::vector<std::uint8_t> bytes(u.width);
-        for (std::size_t i = 0; i < u.width; ++i)
-            bytes[i] = static_cast<std::uint8_t>(u.value >> (8 * i));
-        if (auto w = out.writeAt(shiftedOffset(plan.changes, u.offset), bytes); !w) {
-            return std::unexpected(cannotCreate(w.error()));
+    const auto where = out.destination().string();
+    PatchedCopyReport report;
+    std::optional<FormDataPlan> current;
+    std::optional<PlacementPlan> placement;
+    if (!plan.forms.empty()) {
+        // The forms as the in-place passes left them in the working copy (same layout as the
+        // target's, other bytes in unchanged texts and fonts).
+        auto data = formdata::readFormData(working);
+        if (!data) return fail(Error::Code::Format, data.error().text, where);
+        current = plan.forms;
+        const auto refresh = [&](formdata::Form& f) {
+            for (const auto& w : data->forms) {
+                if (w.number == f.number && w.blobOffset == f.blobOffset) {
+                    f = w;
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (auto& f : current->forms) {
+            if (!refresh(f))
+                return fail(Error::Code::Format, "工作副本中的窗体 " + f.name + " 无法读取", where);
         }
+        for (auto& f : current->unchanged) {
+            if (!refresh(f))
+                return fail(Error::Code::Format, "工作副本中的窗体 " + f.name + " 无法读取", where);
+        }
+        std::vector<RebuiltForm> rebuilt;
+        for (std::size_t i = 0; i < current->forms.size(); ++i) {
+            auto blob =
+                formdata::buildFormBlob(working, current->forms[i], current->formChanges[i]);
+            if (!blob) return std::unexpected(blob.error());
+            rebuilt.push_back({&current->forms[i], std::move(*blob)});
+        }
+        auto pe = formdata::readPeImage(working);
+        if (!pe) return fail(Error::Code::Format, pe.error().text, where);
+        auto placed = placeForms(working, *pe, rebuilt);
+        if (!placed) return std::unexpected(placed.error());
+        placement = std::move(*placed);
+        for (const auto& w : placement->writes) {
+            if (auto r = out.writeAt(w.offset, w.bytes); !r)
+                return std::unexpected(cannotCreate(r.error()));
+        }
+        if (auto w = out.append(placement->tail); !w)
+            return std::unexpected(cannotCreate(w.error()));
+        report.placements = placement->forms;
+        report.growth = placement->tail.size();
+        report.summary = placementSummary(*placement);
     }
 
     // Read the new file back before anything replaces the earlier one.
-    const auto where = out.destination().string();
     auto builtSize = out.size();
     if (!builtSize) return std::unexpected(cannotCreate(builtSize.error()));
-    if (*builtSize != working.size()) {
+    if (*builtSize != working.size() + report.growth) {
         return fail(Error::Code::Format,
-                    "加字调整后的文件大小 " + std::to_string(*builtSize) + " 与工作副本的 " +
-                        std::to_string(working.size()) + " 不同，未替换目标文件",
+                    "加字调整后的文件大小 " + std::to_string(*builtSize) + " 与预期的 " +
+                        std::to_string(working.size() + report.growth) + " 不同，未替换目标文件",
                     where);
     }
     std::vector<std::uint8_t> back;
-    for (const auto& c : plan.changes) {
-        const auto at = shiftedOffset(plan.changes, c.offset);
+    for (const auto& c : pattern) {
+        const auto at = shiftedOffset(pattern, c.offset);
         const auto length = c.field.encodeLength(c.newText.size());
         back.resize(length.size() + c.newText.size());
         if (auto rd = out.readAt(at, back);
@@ -129,19 +187,28 @@ Expected<void> writePatchedCopy(StagedFile& out, std::span<const std::uint8_t> w
                 where);
         }
     }
-    if (auto v = verifyPatchedForms(
-            plan.forms, plan.changes,
-            [&](std::uint64_t at, std::span<std::uint8_t> buf) { return out.readAt(at, buf); });
-        !v) {
-        return fail(v.error().code, v.error().text, where);
+    if (current) {
+        std::vector<std::uint8_t> whole(static_cast<std::size_t>(*builtSize));
+        if (auto rd = out.readAt(0, whole); !rd) return std::unexpected(cannotCreate(rd.error()));
+        if (auto sum = updateChecksum(whole, *placement)) {
+            if (auto w = out.writeAt(*placement->checksumOffset,
+                                     std::span(whole).subspan(*placement->checksumOffset, 4));
+                !w)
+                return std::unexpected(cannotCreate(w.error()));
+        }
+        if (auto v = formdata::checkPeLayout(whole); !v)
+            return fail(Error::Code::Format, v.error().text + "，未替换目标文件", where);
+        if (auto v = verifyPatchedForms(*current, whole); !v)
+            return fail(v.error().code, v.error().text, where);
     }
-    return {};
+    return report;
 }
 
 Expected<std::size_t> addCharPass(std::span<const AsciiEntry> rows,
                                   std::span<const std::uint8_t> working,
-                                  const formdata::FormData* forms, const fs::path& patchedCopy) {
-    auto plan = planAddChar(rows, working, forms);
+                                  const formdata::FormData* forms, const fs::path& patchedCopy,
+                                  bool formsMayResize) {
+    auto plan = planAddChar(rows, working, forms, formsMayResize);
     if (!plan) return std::unexpected(plan.error());
     auto staged = StagedFile::create(patchedCopy);
     if (!staged) return std::unexpected(cannotCreate(staged.error()));

@@ -8,6 +8,7 @@
 #include "common/error.hpp"
 #include "formdata/form_data.hpp"
 #include "patch/form_data_fixups.hpp"
+#include "patch/form_placement.hpp"
 #include "project/staged_file.hpp"
 #include "tables/entries.hpp"
 
@@ -16,8 +17,8 @@ namespace varnelle {
 // The largest length the two length bytes of a form string carry (low byte, then 0 or 1).
 inline constexpr std::uint32_t kMaxFieldLength = 511;
 
-// Every "+N"/"-N" field of a run with its new bytes, and the form-data size fields that
-// follow them, checked against the working copy.
+// Every "+N"/"-N" field of a run with its new bytes, and the forms the deep-scan fields
+// lie in, checked against the working copy.
 struct AddCharPlan {
     std::vector<FieldChange> changes;  // ascending offsets
     FormDataPlan forms;
@@ -29,23 +30,38 @@ struct AddCharPlan {
 // overlap and lie inside the working copy with their original length stored in front of
 // them, and growth and give-up cancel out (the deep-scan rows within their forms, see
 // planFormDataChanges). The error names every offending row. `forms`: the program's forms,
-// needed when marked rows come from the deep scan.
+// needed when marked rows come from the deep scan. With `formsMayResize` a deep-scan form
+// may grow or shrink as a whole (it is rebuilt and placed where it fits); without, its
+// texts must balance like the pattern rows' blocks.
 [[nodiscard]] Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
                                                 std::span<const std::uint8_t> working,
-                                                const formdata::FormData* forms);
+                                                const formdata::FormData* forms,
+                                                bool formsMayResize = true);
 
-// Writes the patched copy into `out`: the working copy with every marked field rewritten
-// (new length, translation, and for a donor the fill bytes up to its reduced length), the
-// bytes between marked fields moved by the running shift, and the planned size fields set.
-// Then reads the new file back: its size is the working copy's, every rewritten field stands
-// at its shifted offset and every changed form walks as expected. Nothing is committed.
-[[nodiscard]] Expected<void> writePatchedCopy(StagedFile& out, std::span<const std::uint8_t> working,
-                                              const AddCharPlan& plan);
+// What writing the patched copy did besides rewriting texts.
+struct PatchedCopyReport {
+    std::vector<FormPlacement> placements;  // one per changed form
+    std::uint64_t growth = 0;               // bytes added at the end of the file
+    std::string summary;                    // placementSummary; empty when no form moved
+};
+
+// Writes the patched copy into `out`: the working copy with every marked pattern-scan field
+// rewritten (new length, translation, and for a donor the fill bytes up to its reduced
+// length) and the bytes between them moved by the running shift; every form with changed
+// deep-scan rows rebuilt from the working copy and written where placeForms puts it, with
+// its GUI entry, the section headers and the checksum following. Bytes never shift across
+// forms. Then reads the new file back: its size is the working copy's plus the appended
+// section, every rewritten pattern field stands at its shifted offset, the PE headers hold
+// together and every form walks as expected. Nothing is committed.
+[[nodiscard]] Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out,
+                                                           std::span<const std::uint8_t> working,
+                                                           const AddCharPlan& plan);
 
 // planAddChar and writePatchedCopy into `patchedCopy`, committed when both succeed.
 [[nodiscard]] Expected<std::size_t> addCharPass(std::span<const AsciiEntry> rows,
                                                 std::span<const std::uint8_t> working,
                                                 const formdata::FormData* forms,
-                                                const std::filesystem::path& patchedCopy);
+                                                const std::filesystem::path& patchedCopy,
+                                                bool formsMayResize = true);
 
 }  // namespace varnelle

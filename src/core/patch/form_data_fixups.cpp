@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "formdata/activex_stream.hpp"
@@ -30,6 +31,9 @@ std::string formName(const Form& form) {
 }
 
 constexpr TextField kStreamTextField{4, 1};
+
+// blob + 0x59: the blob's size less 0x59.
+constexpr std::size_t kBlobSizeField = 0x59;
 
 }  // namespace
 
@@ -70,8 +74,94 @@ std::uint64_t shiftedOffset(std::span<const FieldChange> changes, std::uint64_t 
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) + shift);
 }
 
+Expected<std::vector<SizeFieldUpdate>> planFormSizeFields(const Form& form,
+                                                          std::span<const FieldChange> changes) {
+    std::map<std::uint64_t, const FormText*> textAt;
+    for (const auto& t : form.texts) textAt.emplace(t.lengthOffset, &t);
+    const auto refuse = [&](const std::string& what) {
+        return fail(Error::Code::Format, formName(form) + "：" + what + "，未写入任何文件");
+    };
+
+    std::vector<SizeFieldUpdate> updates;
+    std::int64_t formDelta = 0;
+    std::map<std::size_t, std::int64_t> recordDelta;
+    std::map<std::uint64_t, std::uint32_t> newLengthAt;  // text offset -> new length
+    std::set<std::uint64_t> changedLists;                // max-length offsets
+    // stream length offset -> (the stream's length, net change of its texts)
+    std::map<std::uint64_t, std::pair<formdata::StreamLength, std::int64_t>> streamDelta;
+    for (const auto& c : changes) {
+        const auto found = textAt.find(c.offset);
+        if (found == textAt.end())
+            return refuse("偏移量 " + std::to_string(c.offset) + " 处没有字串");
+        const FormText& text = *found->second;
+        if (text.kind == TextKind::Utf16 || text.bytes.size() != c.oldLength ||
+            (text.kind == TextKind::StreamText) != (c.field == kStreamTextField)) {
+            return refuse(text.control + " 的 " + text.property + " 与要改写的字串不符");
+        }
+        if (c.field.lengthBytes == 2 && c.newText.size() > 511)
+            return refuse(text.control + " 的 " + text.property + " 超过 511 字节");
+        formDelta += c.delta();
+        recordDelta[text.record] += c.delta();
+        newLengthAt[c.offset] = static_cast<std::uint32_t>(c.newText.size());
+        if (text.maxItemLengthOffset) changedLists.insert(*text.maxItemLengthOffset);
+        if (text.stream) {
+            auto& stream =
+                streamDelta.try_emplace(text.stream->offset, *text.stream, 0).first->second;
+            stream.second += c.delta();
+        }
+        // The control reads the text by the length and sizes its buffer by the copy.
+        if (text.bufferLengthOffset) {
+            updates.push_back(
+                {*text.bufferLengthOffset, 4, static_cast<std::uint32_t>(c.newText.size() + 1)});
+        }
+    }
+    for (const auto& [index, delta] : recordDelta) {
+        if (delta == 0) continue;
+        const auto& record = form.records[index];
+        // The control-array bit stays as it was.
+        const std::uint32_t raw = record.declaredSize | (record.index ? 0x80000000u : 0u);
+        const std::int64_t size = static_cast<std::int64_t>(raw & 0x7FFFFFFFu) + delta;
+        if (size < 0 || size > 0x7FFFFFFF)
+            return refuse("控件 " + record.displayName() + " 的记录大小无法调整");
+        updates.push_back(
+            {record.offset, 4, (raw & 0x80000000u) | static_cast<std::uint32_t>(size)});
+    }
+    for (const auto maxAt : changedLists) {
+        std::uint32_t longest = 0;
+        for (const auto& text : form.texts) {
+            if (text.maxItemLengthOffset != maxAt) continue;
+            const auto changed = newLengthAt.find(text.lengthOffset);
+            longest = std::max<std::uint32_t>(longest,
+                                              changed != newLengthAt.end()
+                                                  ? changed->second
+                                                  : static_cast<std::uint32_t>(text.bytes.size()));
+        }
+        updates.push_back({maxAt, 2, longest});
+    }
+    for (const auto& [at, stream] : streamDelta) {
+        const std::int64_t length = static_cast<std::int64_t>(stream.first.value) + stream.second;
+        if (length < 0 || length > 0xFFFFFFFFll)
+            return refuse("偏移量 " + std::to_string(at) + " 处的控件数据长度无法调整");
+        updates.push_back({at, 4, static_cast<std::uint32_t>(length)});
+    }
+    if (formDelta != 0) {
+        // blob + 0x59 counts the bytes from itself to the blob's end.
+        const std::int64_t size = static_cast<std::int64_t>(form.walkedSize) + formDelta;
+        if (size < static_cast<std::int64_t>(kBlobSizeField + 4) || size > 0x7FFFFFFF)
+            return refuse("窗体数据的长度无法调整");
+        updates.push_back(
+            {form.blobOffset + kBlobSizeField, 4,
+             static_cast<std::uint32_t>(size - static_cast<std::int64_t>(kBlobSizeField))});
+    }
+    std::sort(
+        updates.begin(), updates.end(),
+        [](const SizeFieldUpdate& a, const SizeFieldUpdate& b) { return a.offset < b.offset; });
+    return updates;
+}
+
 Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* data,
-                                           std::span<const FieldChange> changes) {
+                                           std::span<const FieldChange> changes,
+                                           bool formsMayResize) {
     FormDataPlan plan;
     if (std::none_of(changes.begin(), changes.end(),
                      [](const FieldChange& c) { return c.row->fromFormData(); })) {
@@ -89,12 +179,8 @@ Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* data,
     }
 
     std::vector<std::string> problems;
-    std::map<std::size_t, std::int64_t> formDelta;                            // by form index
-    std::map<std::pair<std::size_t, std::size_t>, std::int64_t> recordDelta;  // (form, record)
-    std::map<std::uint64_t, std::size_t> changedLists;   // max-length offset -> form
-    std::map<std::uint64_t, std::uint32_t> newLengthAt;  // text offset -> new length
-    // stream length offset -> (the stream's length, net change of its texts)
-    std::map<std::uint64_t, std::pair<formdata::StreamLength, std::int64_t>> streamDelta;
+    std::map<std::size_t, std::int64_t> formDelta;                  // by form index
+    std::map<std::size_t, std::vector<FieldChange>> changesOfForm;  // by form index
     for (const auto& c : changes) {
         if (!c.row->fromFormData()) continue;
         const AsciiEntry& row = *c.row;
@@ -120,23 +206,10 @@ Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* data,
             continue;
         }
         formDelta[found->second.form] += c.delta();
-        recordDelta[{found->second.form, text.record}] += c.delta();
-        newLengthAt[c.offset] = static_cast<std::uint32_t>(c.newText.size());
-        if (text.maxItemLengthOffset)
-            changedLists.emplace(*text.maxItemLengthOffset, found->second.form);
-        if (text.stream) {
-            auto& stream =
-                streamDelta.try_emplace(text.stream->offset, *text.stream, 0).first->second;
-            stream.second += c.delta();
-        }
-        // The control reads the text by the length and sizes its buffer by the copy.
-        if (text.bufferLengthOffset) {
-            plan.updates.push_back(
-                {*text.bufferLengthOffset, 4, static_cast<std::uint32_t>(c.newText.size() + 1)});
-        }
+        changesOfForm[found->second.form].push_back(c);
     }
     for (const auto& [f, delta] : formDelta) {
-        if (delta != 0) {
+        if (delta != 0 && !formsMayResize) {
             problems.push_back(formName(data->forms[f]) + "：加字与减字相差 " +
                                std::to_string(delta) + " 字节，窗体数据只能在窗体内部配平");
         }
@@ -147,163 +220,204 @@ Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* data,
         return fail(Error::Code::InvalidValue, text);
     }
 
-    for (const auto& [key, delta] : recordDelta) {
-        if (delta == 0) continue;
-        const auto& record = data->forms[key.first].records[key.second];
-        // The control-array bit stays as it was.
-        const std::uint32_t raw = record.declaredSize | (record.index ? 0x80000000u : 0u);
-        const std::int64_t size = static_cast<std::int64_t>(raw & 0x7FFFFFFFu) + delta;
-        if (size < 0 || size > 0x7FFFFFFF) {
-            return fail(Error::Code::Format, formName(data->forms[key.first]) + "：控件 " +
-                                                 record.displayName() +
-                                                 " 的记录大小无法调整，未写入任何文件");
-        }
-        plan.updates.push_back(
-            {record.offset, 4, (raw & 0x80000000u) | static_cast<std::uint32_t>(size)});
+    for (auto& [f, formChanges] : changesOfForm) {
+        std::sort(formChanges.begin(), formChanges.end(),
+                  [](const FieldChange& a, const FieldChange& b) { return a.offset < b.offset; });
+        auto updates = planFormSizeFields(data->forms[f], formChanges);
+        if (!updates) return std::unexpected(updates.error());
+        plan.updates.insert(plan.updates.end(), updates->begin(), updates->end());
+        plan.forms.push_back(data->forms[f]);
+        plan.formChanges.push_back(std::move(formChanges));
     }
-    for (const auto& [maxAt, f] : changedLists) {
-        std::uint32_t longest = 0;
-        for (const auto& text : data->forms[f].texts) {
-            if (text.maxItemLengthOffset != maxAt) continue;
-            const auto changed = newLengthAt.find(text.lengthOffset);
-            longest = std::max<std::uint32_t>(longest,
-                                              changed != newLengthAt.end()
-                                                  ? changed->second
-                                                  : static_cast<std::uint32_t>(text.bytes.size()));
-        }
-        plan.updates.push_back({maxAt, 2, longest});
-    }
-    for (const auto& [at, stream] : streamDelta) {
-        const std::int64_t length = static_cast<std::int64_t>(stream.first.value) + stream.second;
-        if (length < 0 || length > 0xFFFFFFFFll) {
-            return fail(Error::Code::Format, "偏移量 " + std::to_string(at) +
-                                                 " 处的控件数据长度无法调整，未写入任何文件");
-        }
-        plan.updates.push_back({at, 4, static_cast<std::uint32_t>(length)});
+    for (std::size_t f = 0; f < data->forms.size(); ++f) {
+        if (!changesOfForm.contains(f)) plan.unchanged.push_back(data->forms[f]);
     }
     std::sort(
         plan.updates.begin(), plan.updates.end(),
         [](const SizeFieldUpdate& a, const SizeFieldUpdate& b) { return a.offset < b.offset; });
-    for (const auto& [f, delta] : formDelta) plan.forms.push_back(data->forms[f]);
     return plan;
 }
 
-Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const FieldChange> changes,
-                                  const PatchedReader& read) {
+namespace {
+
+const Form* formNumbered(const formdata::FormData& data, int number) {
+    for (const auto& f : data.forms) {
+        if (f.number == number) return &f;
+    }
+    return nullptr;
+}
+
+std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t at) {
+    formdata::ByteReader reader(bytes);
+    if (!reader.seek(at)) return 0;
+    return reader.u32().value_or(0);
+}
+
+// Compares one changed form as re-read from the patched copy with what its changes should
+// have made of it; offsets within the blob.
+Expected<void> verifyChangedForm(const Form& before, std::span<const FieldChange> changes,
+                                 const Form& after, std::span<const std::uint8_t> patched) {
+    const auto mismatch = [&](const std::string& what) {
+        return fail(Error::Code::Format, "加字调整后" + formName(before) +
+                                             "的窗体数据与预期不符（" + what +
+                                             "），未替换目标文件");
+    };
     std::map<std::uint64_t, const FieldChange*> changeAt;
-    for (const auto& c : changes) changeAt.emplace(c.offset, &c);
+    std::int64_t formDelta = 0;
+    for (const auto& c : changes) {
+        changeAt.emplace(c.offset, &c);
+        formDelta += c.delta();
+    }
     // The net change of each control stream, by its length field in the working copy.
     std::map<std::uint64_t, std::int64_t> streamDelta;
-    for (const Form& form : plan.forms) {
-        for (const auto& t : form.texts) {
-            const auto c = changeAt.find(t.lengthOffset);
-            if (t.stream && c != changeAt.end())
-                streamDelta[t.stream->offset] += c->second->delta();
-        }
+    for (const auto& t : before.texts) {
+        const auto c = changeAt.find(t.lengthOffset);
+        if (t.stream && c != changeAt.end()) streamDelta[t.stream->offset] += c->second->delta();
     }
+    // Where a working-copy offset of the blob lies in the rebuilt one, relative to its start.
+    const auto rel = [&](std::uint64_t workingOffset) {
+        return shiftedOffset(changes, workingOffset) - before.blobOffset;
+    };
+    const auto at = [&](std::uint64_t afterOffset) { return afterOffset - after.blobOffset; };
     const auto sameStream = [&](const std::optional<formdata::StreamLength>& b,
-                                const std::optional<formdata::StreamLength>& a, const auto& rel) {
+                                const std::optional<formdata::StreamLength>& a) {
         if (b.has_value() != a.has_value()) return false;
         if (!b) return true;
         const auto d = streamDelta.find(b->offset);
         const std::int64_t want =
             static_cast<std::int64_t>(b->value) + (d == streamDelta.end() ? 0 : d->second);
-        return a->offset == rel(b->offset) && static_cast<std::int64_t>(a->value) == want;
+        return at(a->offset) == rel(b->offset) && static_cast<std::int64_t>(a->value) == want;
     };
 
-    for (const Form& before : plan.forms) {
-        const auto mismatch = [&](const std::string& what) {
-            return fail(Error::Code::Format, "加字调整后" + formName(before) +
-                                                 "的窗体数据与预期不符（" + what +
-                                                 "），未替换目标文件");
-        };
-        const std::uint64_t start = shiftedOffset(changes, before.blobOffset);
-        if (start != before.blobOffset) return mismatch("窗体数据的位置移动了");
-        std::vector<std::uint8_t> blob(before.walkedSize);
-        if (auto r = read(start, blob); !r) return std::unexpected(r.error());
-        auto after = formdata::readFormBlob(blob, 0, blob.size());
-        if (!after) return mismatch("重新读取失败：" + after.error().describe());
-        const auto rel = [&](std::uint64_t workingOffset) {
-            return shiftedOffset(changes, workingOffset) - start;
-        };
+    const std::int64_t size = static_cast<std::int64_t>(before.walkedSize) + formDelta;
+    if (static_cast<std::int64_t>(after.walkedSize) != size) return mismatch("窗体数据的长度不对");
+    if (after.declaredSize != after.walkedSize) return mismatch("窗体表中的窗体数据大小不对");
+    const auto blob = patched.subspan(after.blobOffset, after.walkedSize);
+    if (formDelta != 0 && u32At(blob, kBlobSizeField) != after.walkedSize - kBlobSizeField)
+        return mismatch("窗体数据头部的长度不对");
+    if (after.records.size() != before.records.size() ||
+        after.texts.size() != before.texts.size() || after.fonts.size() != before.fonts.size() ||
+        after.skippedControls.size() != before.skippedControls.size()) {
+        return mismatch("控件、字串或字体的数目变了");
+    }
+    for (std::size_t i = 0; i < before.records.size(); ++i) {
+        const auto& b = before.records[i];
+        const auto& a = after.records[i];
+        std::int64_t delta = 0;
+        for (const auto& t : before.texts) {
+            if (t.record != i) continue;
+            if (const auto c = changeAt.find(t.lengthOffset); c != changeAt.end())
+                delta += c->second->delta();
+        }
+        if (a.name != b.name || a.index != b.index || a.type != b.type || a.cid != b.cid ||
+            a.parent != b.parent || at(a.offset) != rel(b.offset)) {
+            return mismatch("控件 " + b.displayName() + " 的记录不在预期位置");
+        }
+        if (static_cast<std::int64_t>(a.declaredSize) !=
+                static_cast<std::int64_t>(b.declaredSize) + delta ||
+            static_cast<std::int64_t>(a.walkedSize) !=
+                static_cast<std::int64_t>(b.walkedSize) + delta) {
+            return mismatch("控件 " + b.displayName() + " 的记录大小不对");
+        }
+    }
+    // Lists with a changed item: relative max-length offset -> longest item.
+    std::map<std::uint64_t, std::uint32_t> longestItem;
+    for (const auto& b : before.texts) {
+        if (b.maxItemLengthOffset && changeAt.contains(b.lengthOffset))
+            longestItem[rel(*b.maxItemLengthOffset)] = 0;
+    }
+    for (std::size_t i = 0; i < before.texts.size(); ++i) {
+        const auto& b = before.texts[i];
+        const auto& a = after.texts[i];
+        const auto c = changeAt.find(b.lengthOffset);
+        const std::string want =
+            c == changeAt.end() ? b.bytes
+                                : std::string(c->second->newText.begin(), c->second->newText.end());
+        if (at(a.lengthOffset) != rel(b.lengthOffset) || a.bytes != want || a.kind != b.kind ||
+            a.property != b.property || a.control != b.control) {
+            return mismatch(b.control + " 的 " + b.property + " 与预期不符");
+        }
+        if (!sameStream(b.stream, a.stream)) return mismatch(b.control + " 的控件数据长度不对");
+        if (b.bufferLengthOffset) {
+            const std::uint32_t buffer = c == changeAt.end()
+                                             ? b.bufferLength
+                                             : static_cast<std::uint32_t>(a.bytes.size() + 1);
+            if (!a.bufferLengthOffset || at(*a.bufferLengthOffset) != rel(*b.bufferLengthOffset) ||
+                a.bufferLength != buffer) {
+                return mismatch(b.control + " 的 " + b.property + " 的缓冲区长度不对");
+            }
+        }
+        if (a.maxItemLengthOffset) {
+            if (auto list = longestItem.find(at(*a.maxItemLengthOffset));
+                list != longestItem.end()) {
+                list->second = std::max<std::uint32_t>(list->second,
+                                                       static_cast<std::uint32_t>(a.bytes.size()));
+            }
+        }
+    }
+    for (const auto& [offset, longest] : longestItem) {
+        formdata::ByteReader reader(blob);
+        if (!reader.seek(offset) || reader.u16().value_or(0) != longest)
+            return mismatch("列表的最大项长度不等于最长的一项");
+    }
+    for (std::size_t i = 0; i < before.fonts.size(); ++i) {
+        const auto& b = before.fonts[i];
+        const auto& a = after.fonts[i];
+        if (at(a.versionOffset) != rel(b.versionOffset) || a.faceName != b.faceName ||
+            a.control != b.control) {
+            return mismatch(b.control + " 的字体不在预期位置");
+        }
+        if (!sameStream(b.stream, a.stream)) return mismatch(b.control + " 的控件数据长度不对");
+    }
+    return {};
+}
 
-        if (after->walkedSize != before.walkedSize) return mismatch("窗体数据的长度变了");
-        if (after->records.size() != before.records.size() ||
-            after->texts.size() != before.texts.size() ||
-            after->fonts.size() != before.fonts.size() ||
-            after->skippedControls.size() != before.skippedControls.size()) {
-            return mismatch("控件、字串或字体的数目变了");
+}  // namespace
+
+Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const std::uint8_t> patched) {
+    if (plan.empty()) return {};
+    auto after = formdata::readFormData(patched);
+    if (!after) {
+        return fail(Error::Code::Format, "加字调整后的窗体数据无法读取（" +
+                                             after.error().describe() + "），未替换目标文件");
+    }
+    for (std::size_t i = 0; i < plan.forms.size(); ++i) {
+        const Form& before = plan.forms[i];
+        const Form* found = formNumbered(*after, before.number);
+        if (found == nullptr || found->name != before.name) {
+            std::string why = "找不到";
+            for (const auto& p : after->problems) {
+                if (p.number == before.number) why = "重新读取失败：" + p.why;
+            }
+            return fail(Error::Code::Format, "加字调整后" + formName(before) +
+                                                 "的窗体数据与预期不符（" + why +
+                                                 "），未替换目标文件");
         }
-        for (std::size_t i = 0; i < before.records.size(); ++i) {
-            const auto& b = before.records[i];
-            const auto& a = after->records[i];
-            std::int64_t delta = 0;
-            for (const auto& t : before.texts) {
-                if (t.record != i) continue;
-                if (const auto c = changeAt.find(t.lengthOffset); c != changeAt.end())
-                    delta += c->second->delta();
+        if (auto v = verifyChangedForm(before, plan.formChanges[i], *found, patched); !v) return v;
+    }
+    if (after->forms.size() != plan.forms.size() + plan.unchanged.size()) {
+        std::string text = "加字调整后有窗体无法读取，未替换目标文件";
+        for (const auto& p : after->problems) text += "\n" + p.formName + "：" + p.why;
+        return fail(Error::Code::Format, text);
+    }
+    for (const Form& before : plan.unchanged) {
+        const Form* a = formNumbered(*after, before.number);
+        const auto same = [&] {
+            if (a == nullptr || a->blobOffset != before.blobOffset ||
+                a->walkedSize != before.walkedSize || a->texts.size() != before.texts.size() ||
+                a->fonts.size() != before.fonts.size())
+                return false;
+            for (std::size_t t = 0; t < a->texts.size(); ++t) {
+                if (a->texts[t].bytes != before.texts[t].bytes) return false;
             }
-            if (a.name != b.name || a.index != b.index || a.type != b.type || a.cid != b.cid ||
-                a.parent != b.parent || a.offset != rel(b.offset)) {
-                return mismatch("控件 " + b.displayName() + " 的记录不在预期位置");
+            for (std::size_t t = 0; t < a->fonts.size(); ++t) {
+                if (a->fonts[t].faceName != before.fonts[t].faceName) return false;
             }
-            if (static_cast<std::int64_t>(a.declaredSize) !=
-                    static_cast<std::int64_t>(b.declaredSize) + delta ||
-                static_cast<std::int64_t>(a.walkedSize) !=
-                    static_cast<std::int64_t>(b.walkedSize) + delta) {
-                return mismatch("控件 " + b.displayName() + " 的记录大小不对");
-            }
-        }
-        // Lists with a changed item: relative max-length offset -> longest item.
-        std::map<std::uint64_t, std::uint32_t> longestItem;
-        for (const auto& b : before.texts) {
-            if (b.maxItemLengthOffset && changeAt.contains(b.lengthOffset))
-                longestItem[rel(*b.maxItemLengthOffset)] = 0;
-        }
-        for (std::size_t i = 0; i < before.texts.size(); ++i) {
-            const auto& b = before.texts[i];
-            const auto& a = after->texts[i];
-            const auto c = changeAt.find(b.lengthOffset);
-            const std::string want = c == changeAt.end() ? b.bytes
-                                                         : std::string(c->second->newText.begin(),
-                                                                       c->second->newText.end());
-            if (a.lengthOffset != rel(b.lengthOffset) || a.bytes != want || a.kind != b.kind ||
-                a.property != b.property || a.control != b.control) {
-                return mismatch(b.control + " 的 " + b.property + " 与预期不符");
-            }
-            if (!sameStream(b.stream, a.stream, rel))
-                return mismatch(b.control + " 的控件数据长度不对");
-            if (b.bufferLengthOffset) {
-                const std::uint32_t buffer = c == changeAt.end()
-                                                 ? b.bufferLength
-                                                 : static_cast<std::uint32_t>(a.bytes.size() + 1);
-                if (!a.bufferLengthOffset || *a.bufferLengthOffset != rel(*b.bufferLengthOffset) ||
-                    a.bufferLength != buffer) {
-                    return mismatch(b.control + " 的 " + b.property + " 的缓冲区长度不对");
-                }
-            }
-            if (a.maxItemLengthOffset) {
-                if (auto list = longestItem.find(*a.maxItemLengthOffset);
-                    list != longestItem.end()) {
-                    list->second = std::max<std::uint32_t>(
-                        list->second, static_cast<std::uint32_t>(a.bytes.size()));
-                }
-            }
-        }
-        for (const auto& [at, longest] : longestItem) {
-            formdata::ByteReader reader(blob);
-            if (!reader.seek(at) || reader.u16().value_or(0) != longest)
-                return mismatch("列表的最大项长度不等于最长的一项");
-        }
-        for (std::size_t i = 0; i < before.fonts.size(); ++i) {
-            const auto& b = before.fonts[i];
-            const auto& a = after->fonts[i];
-            if (a.versionOffset != rel(b.versionOffset) || a.faceName != b.faceName ||
-                a.control != b.control) {
-                return mismatch(b.control + " 的字体不在预期位置");
-            }
-            if (!sameStream(b.stream, a.stream, rel))
-                return mismatch(b.control + " 的控件数据长度不对");
+            return true;
+        };
+        if (!same()) {
+            return fail(Error::Code::Format,
+                        "加字调整后未改动的" + formName(before) + "与原来不同，未替换目标文件");
         }
     }
     return {};

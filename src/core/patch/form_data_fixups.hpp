@@ -66,36 +66,47 @@ struct SizeFieldUpdate {
     std::uint32_t value = 0;
 };
 
+// The size fields to update when `changes` rewrite texts of `form` (each change at the
+// length field of one of its ANSI texts, list items or column headers, in ascending offset
+// order), offsets in the image the form was read from: the record sizes moved by their
+// growth or give-up (the own record at blob + 0x5D included, the control-array bit kept),
+// every changed list's max item length set to its longest item, every control stream's
+// length moved by the net change of its texts, a changed column header's buffer-size copy,
+// and blob + 0x59 when the blob's length changes. Fails naming the field that cannot follow.
+[[nodiscard]] Expected<std::vector<SizeFieldUpdate>> planFormSizeFields(
+    const formdata::Form& form, std::span<const FieldChange> changes);
+
 // What the add-character pass needs besides the rewritten texts when marked rows come from
-// the deep scan: the forms they lie in, as read from the working copy, and the size fields
-// to update, in ascending offset order.
+// the deep scan: the forms they lie in, as read from the working copy, each with its own
+// changes, the size fields those changes move, and the other walked forms, which must read
+// back as they were.
 struct FormDataPlan {
-    std::vector<formdata::Form> forms;
-    std::vector<SizeFieldUpdate> updates;
+    std::vector<formdata::Form> forms;                  // the changed forms
+    std::vector<std::vector<FieldChange>> formChanges;  // each changed form's, ascending
+    std::vector<SizeFieldUpdate> updates;               // ascending offsets
+    std::vector<formdata::Form> unchanged;
     [[nodiscard]] bool empty() const { return forms.empty(); }
 };
 
-// Plans the size updates for the changed deep-scan rows from the program's forms (the
-// working copy has the target's layout: in-place edits never move a byte). Fails, naming
-// every offending row, when such a row is not the length field of an ANSI text or list item
-// of its form (its block), or when a form's texts do not balance (its data cannot grow or
-// shrink in place), or when there are such rows and no forms (`forms` null). Rows of the
-// pattern scans are left alone. An empty plan when no changed row comes from the deep scan.
+// Plans the changes of the deep-scan rows from the program's forms (the working copy has the
+// target's layout: in-place edits never move a byte). Fails, naming every offending row, when
+// such a row is not the length field of an ANSI text or list item of its form (its block), or,
+// unless `formsMayResize`, when a form's texts do not balance (its data then keeps its
+// length), or when there are such rows and no forms (`forms` null). Rows of the pattern scans
+// are left alone. An empty plan when no changed row comes from the deep scan.
 [[nodiscard]] Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* forms,
-                                                         std::span<const FieldChange> changes);
+                                                         std::span<const FieldChange> changes,
+                                                         bool formsMayResize);
 
-// Reads `length` bytes of the patched copy at `offset`.
-using PatchedReader =
-    std::function<Expected<void>(std::uint64_t offset, std::span<std::uint8_t> out)>;
-
-// Re-reads every planned form from the patched copy and compares it with what the changes
-// should have made of it: the same records, texts and fonts at their shifted offsets, the
-// new texts, record sizes moved by their growth or give-up, every changed list's max item
+// Re-reads the form data of the whole patched copy and compares it with what the plan should
+// have made of it: every form walks; each changed form, found through its GUI entry wherever
+// it now lies, has the same records, texts and fonts at their shifted places within the blob,
+// the new texts, record sizes moved by their growth or give-up, every changed list's max item
 // length equal to its longest item, every control stream's length moved by the net change of
-// its texts, both lengths of a changed column header equal to its bytes + 1, and the blob's
-// length unchanged.
+// its texts, both lengths of a changed column header equal to its bytes + 1, and its blob
+// sizes (GUI entry, blob + 0x59) equal to the walked length; every other form has the texts
+// and fonts it had, where it had them.
 [[nodiscard]] Expected<void> verifyPatchedForms(const FormDataPlan& plan,
-                                                std::span<const FieldChange> changes,
-                                                const PatchedReader& read);
+                                                std::span<const std::uint8_t> patched);
 
 }  // namespace varnelle

@@ -18,6 +18,7 @@ Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
     c.fontPass = o.fonts;
     c.addCharPass = o.addChar;
     c.fallback = o.fallback;
+    c.allowMove = o.allowMove;
     if (o.fonts) {
         // The font record holds the character set in one byte: a larger number would be cut.
         const auto charset = parseDecimal(o.charset, kMaxCharset);

@@ -19,6 +19,9 @@ struct PatchOptions {
     std::string languageDll = "VB6CHS.DLL";
     std::string charset = "134";
     bool fallback = true;  // "字库缺失时仍可运行": backup language DLL field := "*"
+    // A form of the deep scan whose texts grow more than they give up is rebuilt and moved
+    // where there is room; off: its texts must balance within it.
+    bool allowMove = true;
 };
 
 // The language DLL names offered; "*" stands for the runtime's own resources.
@@ -42,10 +45,12 @@ struct CheckedPatchOptions {
     std::uint8_t charsetByte = 0x86;  // low 8 bits of the character set number
     std::string languageDll;          // system code page bytes, at most 13
     bool fallback = true;
+    bool allowMove = true;
 };
 
-// Refuses a character set that is not a whole number from 0 to 255 and a language DLL name that does not
-// fit its header field (or that the code page cannot hold), with a message naming the option.
+// Refuses a character set that is not a whole number from 0 to 255 and a language DLL name that
+// does not fit its header field (or that the code page cannot hold), with a message naming the
+// option.
 [[nodiscard]] Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& options);
 
 }  // namespace varnelle

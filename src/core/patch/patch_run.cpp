@@ -25,7 +25,8 @@ PatchSnapshot snapshotOf(const ProjectTables& t) {
     const auto ascii = t.ascii.rows();
     const auto unicode = t.unicode.rows();
     const auto font = t.font.rows();
-    return {{ascii.begin(), ascii.end()}, {unicode.begin(), unicode.end()}, {font.begin(), font.end()}};
+    return {
+        {ascii.begin(), ascii.end()}, {unicode.begin(), unicode.end()}, {font.begin(), font.end()}};
 }
 
 namespace {
@@ -41,14 +42,18 @@ std::string skippedMessage(const SkippedEntries& skipped) {
 
 // Texts a run would write must convert to the code page; a dictionary with bytes that are
 // not GBK, for one, would otherwise put them into the program.
-std::optional<std::string> unwritableTexts(const PatchSnapshot& snap, const CheckedPatchOptions& o) {
+std::optional<std::string> unwritableTexts(const PatchSnapshot& snap,
+                                           const CheckedPatchOptions& o) {
     std::string problems;
     std::size_t count = 0;
     const auto note = [&](std::string_view table, std::uint64_t offset, const Error& e) {
-        if (++count <= 20) problems += "\n" + std::string(table) + " 偏移量 " + std::to_string(offset) + "：" + e.text;
+        if (++count <= 20)
+            problems +=
+                "\n" + std::string(table) + " 偏移量 " + std::to_string(offset) + "：" + e.text;
     };
     for (const auto& r : snap.ascii) {
-        const bool written = (!r.flag.isNone() && o.addCharPass) || (r.flag.isNone() && o.asciiPass && !r.isUntranslated());
+        const bool written = (!r.flag.isNone() && o.addCharPass) ||
+                             (r.flag.isNone() && o.asciiPass && !r.isUntranslated());
         if (!written) continue;
         if (auto u = CodePage::toUtf16(r.translation); !u) note("ASCII", r.offset, u.error());
     }
@@ -59,7 +64,8 @@ std::optional<std::string> unwritableTexts(const PatchSnapshot& snap, const Chec
         }
     }
     if (count == 0) return std::nullopt;
-    std::string text = "有 " + std::to_string(count) + " 个译文不是有效的 GBK 文字，无法写入程序；未写入任何文件：" + problems;
+    std::string text = "有 " + std::to_string(count) +
+                       " 个译文不是有效的 GBK 文字，无法写入程序；未写入任何文件：" + problems;
     if (count > 20) text += "\n……";
     return text;
 }
@@ -72,19 +78,22 @@ bool anyFlagged(std::span<const AsciiEntry> rows, bool deepOnly) {
 }
 
 class Run {
-public:
-    Run(const Program& target, const ProjectPaths& paths, const PatchSnapshot& snapshot, const PatchEventSink& events)
+  public:
+    Run(const Program& target, const ProjectPaths& paths, const PatchSnapshot& snapshot,
+        const PatchEventSink& events)
         : target_(target), paths_(paths), snap_(snapshot), events_(events) {}
 
     bool go(const PatchOptions& options) {
         auto checked = checkPatchOptions(options);
         if (!checked) return failed(checked.error());
-        if (auto unbalanced = unbalancedBlocks(snap_.ascii); !unbalanced.empty()) {
+        if (auto unbalanced = refusedUnbalancedBlocks(snap_.ascii, checked->allowMove);
+            !unbalanced.empty()) {
             events_(PatchEvent{Kind::Failed, unbalancedMessage(unbalanced), std::move(unbalanced)});
             return false;
         }
         std::error_code ec;
-        if (!fs::is_regular_file(paths_.targetPath(), ec)) return failed(std::string(PatchMessages::kTargetMissingAtStart));
+        if (!fs::is_regular_file(paths_.targetPath(), ec))
+            return failed(std::string(PatchMessages::kTargetMissingAtStart));
         if (auto same = target_.checkUnchanged(); !same) return failed(same.error());
         if (checked->addCharPass && !target_.isVbProgram()) {
             return failed("不能进行加字调整：" + notVbProgramMessage(target_));
@@ -98,17 +107,22 @@ public:
         auto record = readWorkingCopyRecord(paths_);
         if (!record) return failed(record.error());
         if (*record && (*record)->target != target_.digest()) {
-            return failed("工作副本是从这个程序的另一个版本做的，请重新打开程序并更新工作副本；未写入任何文件");
+            return failed(
+                "工作副本是从这个程序的另一个版本做的，请重新打开程序并更新工作副本；未写入任何文"
+                "件");
         }
 
         auto working = readFileImage(paths_.workingCopy());
         if (!working) {
-            if (working.error().code == Error::Code::NotFound) return failed(std::string(PatchMessages::kWorkingCopyMissing));
+            if (working.error().code == Error::Code::NotFound)
+                return failed(std::string(PatchMessages::kWorkingCopyMissing));
             return failed(working.error());
         }
         const auto writable = writableRanges(snap_.ascii, snap_.unicode, snap_.font, target_);
-        if (auto same = checkWorkingCopyMatches(target_.bytes(), working->bytes(), writable); !same) {
-            return failed(Error{same.error().code, same.error().text, paths_.workingCopy().string()});
+        if (auto same = checkWorkingCopyMatches(target_.bytes(), working->bytes(), writable);
+            !same) {
+            return failed(
+                Error{same.error().code, same.error().text, paths_.workingCopy().string()});
         }
 
         std::optional<AddCharPlan> plan;
@@ -118,7 +132,7 @@ public:
                 auto read = target_.forms();
                 if (read) forms = *read;
             }
-            auto planned = planAddChar(snap_.ascii, working->bytes(), forms);
+            auto planned = planAddChar(snap_.ascii, working->bytes(), forms, checked->allowMove);
             if (!planned) return failed(planned.error());
             plan = std::move(*planned);
         }
@@ -126,9 +140,10 @@ public:
         // The backup first: the working copy as it is before this run.
         auto backup = StagedFile::create(paths_.backupCopy());
         if (!backup) return failed(backup.error());
-        const BackupRecord backupRecord{paths_.targetFileName().string(), target_.digest(), digestOf(working->bytes()),
-                                        localTimeText()};
-        if (auto w = writeBackup(*backup, backupRecord, working->bytes()); !w) return failed(w.error());
+        const BackupRecord backupRecord{paths_.targetFileName().string(), target_.digest(),
+                                        digestOf(working->bytes()), localTimeText()};
+        if (auto w = writeBackup(*backup, backupRecord, working->bytes()); !w)
+            return failed(w.error());
         if (auto s = backup->sync(); !s) return failed(s.error());
 
         const bool changed = inPlacePasses(*checked, working->bytes());
@@ -144,9 +159,14 @@ public:
 
         if (plan) emit(Kind::Status, PatchMessages::kStatusAddChar);
         auto patched = StagedFile::create(paths_.patchedCopy());
-        if (!patched) return failed(Error{Error::Code::Io, std::string(PatchMessages::kCannotCreatePatched), patched.error().where});
+        if (!patched)
+            return failed(Error{Error::Code::Io, std::string(PatchMessages::kCannotCreatePatched),
+                                patched.error().where});
+        std::string placement;
         if (plan) {
-            if (auto w = writePatchedCopy(*patched, working->bytes(), *plan); !w) return failed(w.error());
+            auto w = writePatchedCopy(*patched, working->bytes(), *plan);
+            if (!w) return failed(w.error());
+            placement = std::move(w->summary);
         } else if (auto w = patched->append(working->bytes()); !w) {
             return failed(w.error());
         }
@@ -161,16 +181,19 @@ public:
             if (newWorking) rollBackWorkingCopy();
             return failed(c.error());
         }
+        if (!placement.empty()) emit(Kind::Message, placement);
         if (!skipped_.empty()) emit(Kind::Message, skippedMessage(skipped_));
         emit(Kind::Done, PatchMessages::kDone);
         return true;
     }
 
-private:
+  private:
     // Runs the selected in-place passes on the working copy's bytes; true when any wrote.
     bool inPlacePasses(const CheckedPatchOptions& o, std::span<std::uint8_t> image) {
         bool changed = false;
-        const auto keepSkipped = [&](const SkippedEntries& s) { skipped_.insert(skipped_.end(), s.begin(), s.end()); };
+        const auto keepSkipped = [&](const SkippedEntries& s) {
+            skipped_.insert(skipped_.end(), s.begin(), s.end());
+        };
         if (o.asciiPass) {
             emit(Kind::Status, PatchMessages::kStatusAscii);
             auto r = writeAsciiPass(image, snap_.ascii);
@@ -189,10 +212,12 @@ private:
             emit(Kind::Status, PatchMessages::kStatusFonts);
             std::optional<std::size_t> header;
             if (target_.header()) header = target_.header()->offset;
-            auto r = adjustFontPass(image, snap_.font, {o.charsetByte, o.languageDll, o.fallback, header});
+            auto r = adjustFontPass(image, snap_.font,
+                                    {o.charsetByte, o.languageDll, o.fallback, header});
             if (!r) return failed(r.error());
             if (*r == FontPassOutcome::NoFonts) emit(Kind::Message, PatchMessages::kNoFonts);
-            if (*r == FontPassOutcome::NoSignature) emit(Kind::Message, PatchMessages::kNoSignature);
+            if (*r == FontPassOutcome::NoSignature)
+                emit(Kind::Message, PatchMessages::kNoSignature);
             changed = changed || *r != FontPassOutcome::NoFonts;
         }
         return changed;
@@ -205,7 +230,9 @@ private:
         if (saved) (void)writeFileAtomic(paths_.workingCopy(), saved->content);
     }
 
-    void emit(Kind kind, std::string_view text) { events_(PatchEvent{kind, std::string(text), {}}); }
+    void emit(Kind kind, std::string_view text) {
+        events_(PatchEvent{kind, std::string(text), {}});
+    }
     bool failed(const Error& e) { return failed(e.describe()); }
     bool failed(const std::string& text) {
         failed_ = true;
@@ -223,8 +250,8 @@ private:
 
 }  // namespace
 
-bool runPatch(const Program& target, const ProjectPaths& paths, const PatchSnapshot& snapshot, const PatchOptions& options,
-              const PatchEventSink& events) {
+bool runPatch(const Program& target, const ProjectPaths& paths, const PatchSnapshot& snapshot,
+              const PatchOptions& options, const PatchEventSink& events) {
     return Run(target, paths, snapshot, events).go(options);
 }
 

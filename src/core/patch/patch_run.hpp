@@ -21,10 +21,12 @@ struct PatchSnapshot {
 [[nodiscard]] PatchSnapshot snapshotOf(const ProjectTables& tables);
 
 // What a run tells its front end, in order. Status: the progress text of the pass under
-// way. Message: a message to show (the GUI waits until it is dismissed). Done: the run
-// ended, "替换完成！". Failed: the run stopped before it replaced any file (refused options,
-// unbalanced blocks, texts that cannot be written, a working copy that is not the target's,
-// an I/O failure with the system's text); nothing after it follows.
+// way. Message: a message to show (the GUI waits until it is dismissed), e.g. which grown
+// forms moved where and how much the file grew. Done: the run ended, "替换完成！". Failed: the
+// run stopped before it replaced any file (refused options, unbalanced pattern blocks or,
+// without moving, forms, texts that cannot be written, a working copy that is not the
+// target's, a form with no room to grow into, an I/O failure with the system's text);
+// nothing after it follows.
 struct PatchEvent {
     enum class Kind { Status, Message, Done, Failed };
     Kind kind;

@@ -2,6 +2,7 @@ target_sources(varnelle_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/add_char_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adjust_font_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_data_fixups.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/form_placement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/patch_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/patch_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp

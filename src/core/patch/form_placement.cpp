@@ -1,0 +1,322 @@
+#include "patch/form_placement.hpp"
+
+#include <algorithm>
+
+namespace varnelle {
+
+namespace {
+
+using formdata::PeImage;
+
+constexpr std::size_t kGuiBlobSize = 0x40;
+constexpr std::size_t kGuiBlobVa = 0x48;
+constexpr std::size_t kDirectoriesField = 96;
+constexpr std::size_t kResourceDirectory = 2;
+constexpr std::uint32_t kMemRead = 0x40000000;
+constexpr std::uint32_t kMemDiscardable = 0x02000000;
+// Initialized data, readable.
+constexpr std::uint32_t kNewSectionCharacteristics = 0x40000040;
+
+std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) {
+    return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
+}
+
+bool isPowerOfTwo(std::uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+std::vector<std::uint8_t> le32(std::uint32_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+}
+
+bool allZero(std::span<const std::uint8_t> bytes, std::uint64_t from, std::uint64_t to) {
+    if (to > bytes.size() || from > to) return false;
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                       [](std::uint8_t b) { return b == 0; });
+}
+
+struct Range {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
+// The file bytes the data directories point at: zeros there may still mean something.
+std::vector<Range> directoryRanges(const PeImage& pe) {
+    std::vector<Range> ranges;
+    for (std::size_t i = 0; i < pe.directories.size(); ++i) {
+        const auto& d = pe.directories[i];
+        if (d.size == 0) continue;
+        if (i == formdata::kCertificateDirectory) {
+            ranges.push_back({d.rva, std::uint64_t{d.rva} + d.size});
+            continue;
+        }
+        for (const auto& s : pe.sections) {
+            const std::uint32_t extent = std::max(s.virtualSize, s.rawSize);
+            if (d.rva < s.virtualAddress || d.rva - s.virtualAddress >= extent) continue;
+            const std::uint64_t at = std::uint64_t{s.rawOffset} + (d.rva - s.virtualAddress);
+            ranges.push_back({at, at + d.size});
+        }
+    }
+    return ranges;
+}
+
+bool overlaps(std::span<const Range> ranges, std::uint64_t begin, std::uint64_t end) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [&](const Range& r) { return r.begin < end && begin < r.end; });
+}
+
+// A section whose slack may take a blob: mapped readable and kept for the program's whole
+// life, and not the resource section, which resource tools rebuild without our bytes.
+bool slackUsable(const PeImage& pe, const formdata::PeSection& s) {
+    if ((s.characteristics & kMemRead) == 0 || (s.characteristics & kMemDiscardable) != 0)
+        return false;
+    if (pe.directories.size() > kResourceDirectory) {
+        const std::uint32_t rva = pe.directories[kResourceDirectory].rva;
+        if (pe.directories[kResourceDirectory].size != 0 && rva >= s.virtualAddress &&
+            rva - s.virtualAddress < std::max(s.virtualSize, s.rawSize))
+            return false;
+    }
+    return true;
+}
+
+std::string formLabel(const formdata::Form& f) {
+    return "窗体 " + f.name + "（块 " + std::to_string(f.number) + "）";
+}
+
+std::string sectionHolding(const PeImage& pe, std::size_t offset) {
+    for (const auto& s : pe.sections) {
+        if (offset >= s.rawOffset && offset - s.rawOffset < s.rawSize) return s.name;
+    }
+    return {};
+}
+
+}  // namespace
+
+Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const PeImage& pe,
+                                   std::span<const RebuiltForm> forms) {
+    PlacementPlan plan;
+    if (pe.checkSum != 0) plan.checksumOffset = pe.optionalHeaderOffset + formdata::kCheckSumField;
+    const auto reserved = directoryRanges(pe);
+    std::vector<std::uint32_t> virtualSize;
+    for (const auto& s : pe.sections) virtualSize.push_back(s.virtualSize);
+
+    const auto put = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
+        plan.writes.push_back({at, std::move(bytes)});
+    };
+    const auto setGuiEntry = [&](const formdata::Form& f, std::size_t size, std::uint32_t va) {
+        put(f.guiEntryOffset + kGuiBlobSize, le32(static_cast<std::uint32_t>(size)));
+        if (va != f.blobVa) put(f.guiEntryOffset + kGuiBlobVa, le32(va));
+    };
+
+    std::vector<std::size_t> pending;  // indexes into `forms` for the new section
+    for (std::size_t n = 0; n < forms.size(); ++n) {
+        const RebuiltForm& r = forms[n];
+        const formdata::Form& f = *r.form;
+        const std::size_t oldSize = f.walkedSize;
+        const std::size_t newSize = r.bytes.size();
+        FormPlacement p{f.number,
+                        f.name,
+                        PlacementKind::InPlace,
+                        sectionHolding(pe, f.blobOffset),
+                        f.blobOffset,
+                        f.blobVa,
+                        oldSize,
+                        newSize};
+        if (newSize <= oldSize) {
+            put(f.blobOffset, r.bytes);
+            put(f.blobOffset + newSize, std::vector<std::uint8_t>(oldSize - newSize, 0));
+            setGuiEntry(f, newSize, f.blobVa);
+            plan.forms.push_back(std::move(p));
+            continue;
+        }
+        // Only the 0-3 zero bytes up to the next 4-byte boundary belong to no one.
+        const std::size_t padEnd =
+            f.blobOffset +
+            static_cast<std::size_t>(alignUp(std::uint64_t{f.blobVa} + oldSize, 4) - f.blobVa);
+        if (f.blobOffset + newSize <= padEnd && padEnd <= pe.sectionEnd(f.blobOffset).value_or(0) &&
+            allZero(image, f.blobOffset + oldSize, padEnd)) {
+            put(f.blobOffset, r.bytes);
+            setGuiEntry(f, newSize, f.blobVa);
+            p.kind = PlacementKind::Padding;
+            plan.forms.push_back(std::move(p));
+            continue;
+        }
+        // The blob's own section first, then the others in table order.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < pe.sections.size(); ++i) {
+            const auto& own = pe.sections[i];
+            if (f.blobOffset >= own.rawOffset && f.blobOffset - own.rawOffset < own.rawSize)
+                order.insert(order.begin(), i);
+            else
+                order.push_back(i);
+        }
+        bool placed = false;
+        for (const std::size_t i : order) {
+            if (placed) break;
+            const auto& s = pe.sections[i];
+            if (virtualSize[i] == 0 || s.rawSize == 0 || s.rawOffset >= image.size() ||
+                !slackUsable(pe, s))
+                continue;
+            const std::uint64_t fileEnd =
+                std::min<std::uint64_t>(std::uint64_t{s.rawOffset} + s.rawSize, image.size());
+            // The raised VirtualSize must stay inside the section's own address range.
+            std::uint64_t vaLimit =
+                std::uint64_t{s.virtualAddress} + alignUp(virtualSize[i], pe.sectionAlignment);
+            for (const auto& other : pe.sections) {
+                if (other.virtualAddress > s.virtualAddress)
+                    vaLimit = std::min<std::uint64_t>(vaLimit, other.virtualAddress);
+            }
+            const std::uint64_t startRva =
+                alignUp(std::uint64_t{s.virtualAddress} + virtualSize[i], 4);
+            const std::uint64_t start = s.rawOffset + (startRva - s.virtualAddress);
+            const std::uint64_t end = start + newSize;
+            if (end > fileEnd || startRva + newSize > vaLimit) continue;
+            const std::uint64_t slackStart = std::uint64_t{s.rawOffset} + virtualSize[i];
+            if (!allZero(image, slackStart, end) || overlaps(reserved, slackStart, end)) continue;
+            if (std::uint64_t{pe.imageBase} + startRva > 0xFFFFFFFFu) continue;
+            virtualSize[i] = static_cast<std::uint32_t>(end - s.rawOffset);
+            put(pe.sectionTableOffset + formdata::kSectionHeaderSize * i + 8, le32(virtualSize[i]));
+            put(static_cast<std::size_t>(start), r.bytes);
+            const auto va = static_cast<std::uint32_t>(pe.imageBase + startRva);
+            setGuiEntry(f, newSize, va);
+            p.kind = PlacementKind::SectionSlack;
+            p.section = s.name;
+            p.offset = static_cast<std::size_t>(start);
+            p.va = va;
+            placed = true;
+        }
+        if (!placed) pending.push_back(n);
+        plan.forms.push_back(std::move(p));
+    }
+    if (pending.empty()) return plan;
+
+    std::string names;
+    for (const auto n : pending) names += (names.empty() ? "" : "、") + formLabel(*forms[n].form);
+    const auto refuse = [&](const std::string& why) {
+        return fail(Error::Code::InvalidValue,
+                    names + " 的数据变长后放不下：" + why + "；未写入任何文件");
+    };
+    if (!isPowerOfTwo(pe.sectionAlignment) || !isPowerOfTwo(pe.fileAlignment) ||
+        pe.sizeOfHeaders == 0)
+        return refuse("程序的 PE 可选头缺少节的对齐方式，无法添加新节");
+    const std::size_t tableEnd =
+        pe.sectionTableOffset + formdata::kSectionHeaderSize * pe.sections.size();
+    std::size_t headerLimit = std::min<std::size_t>(pe.sizeOfHeaders, image.size());
+    for (const auto& s : pe.sections) {
+        if (s.rawSize != 0) headerLimit = std::min<std::size_t>(headerLimit, s.rawOffset);
+    }
+    if (tableEnd + formdata::kSectionHeaderSize > headerLimit)
+        return refuse("节表之后没有放新节头的空间");
+    std::vector<std::uint8_t> headers(image.begin(),
+                                      image.begin() + static_cast<std::ptrdiff_t>(headerLimit));
+    const std::size_t slotEnd = tableEnd + formdata::kSectionHeaderSize;
+    if (!allZero(headers, tableEnd, slotEnd)) {
+        // The linker puts the bound-import table right after the section table; the loader
+        // does without it, so it gives way to the new header.
+        if (pe.directories.size() > formdata::kBoundImportDirectory) {
+            const auto& bound = pe.directories[formdata::kBoundImportDirectory];
+            const std::uint64_t begin = bound.rva;
+            const std::uint64_t end = begin + bound.size;
+            if (bound.size != 0 && begin < slotEnd && tableEnd < end && end <= headerLimit) {
+                put(pe.optionalHeaderOffset + kDirectoriesField +
+                        8 * formdata::kBoundImportDirectory,
+                    std::vector<std::uint8_t>(8, 0));
+                put(static_cast<std::size_t>(begin), std::vector<std::uint8_t>(bound.size, 0));
+                std::fill(headers.begin() + static_cast<std::ptrdiff_t>(begin),
+                          headers.begin() + static_cast<std::ptrdiff_t>(end), 0);
+                plan.boundImportCleared = true;
+            }
+        }
+        if (!allZero(headers, tableEnd, slotEnd)) return refuse("节表之后放新节头的位置已被占用");
+    }
+
+    std::uint64_t imageEnd = pe.sizeOfImage;
+    for (const auto& s : pe.sections) {
+        imageEnd = std::max(imageEnd, std::uint64_t{s.virtualAddress} +
+                                          alignUp(s.virtualSize != 0 ? s.virtualSize : s.rawSize,
+                                                  pe.sectionAlignment));
+    }
+    const std::uint64_t newRva = alignUp(imageEnd, pe.sectionAlignment);
+    const std::uint64_t rawStart = alignUp(image.size(), pe.fileAlignment);
+    std::vector<std::uint8_t> data;
+    for (const auto n : pending) {
+        data.resize(static_cast<std::size_t>(alignUp(data.size(), 4)), 0);
+        FormPlacement& p = plan.forms[n];
+        p.kind = PlacementKind::NewSection;
+        p.section = std::string(kMovedFormsSection);
+        p.offset = static_cast<std::size_t>(rawStart + data.size());
+        const std::uint64_t va = pe.imageBase + newRva + data.size();
+        if (va + forms[n].bytes.size() > 0xFFFFFFFFu) return refuse("程序的地址空间已用完");
+        p.va = static_cast<std::uint32_t>(va);
+        setGuiEntry(*forms[n].form, forms[n].bytes.size(), p.va);
+        data.insert(data.end(), forms[n].bytes.begin(), forms[n].bytes.end());
+    }
+    const std::uint64_t rawSize = alignUp(data.size(), pe.fileAlignment);
+    const std::uint64_t sizeOfImage = alignUp(newRva + data.size(), pe.sectionAlignment);
+    if (rawStart + rawSize > 0xFFFFFFFFu || std::uint64_t{pe.imageBase} + sizeOfImage > 0xFFFFFFFFu)
+        return refuse("文件或地址空间超出 4 GB");
+    plan.tail.assign(static_cast<std::size_t>(rawStart - image.size()), 0);
+    plan.tail.insert(plan.tail.end(), data.begin(), data.end());
+    plan.tail.resize(static_cast<std::size_t>(rawStart + rawSize - image.size()), 0);
+
+    std::vector<std::uint8_t> header(formdata::kSectionHeaderSize, 0);
+    std::copy(kMovedFormsSection.begin(), kMovedFormsSection.end(), header.begin());
+    const auto set = [&](std::size_t at, std::uint64_t v) {
+        const auto b = le32(static_cast<std::uint32_t>(v));
+        std::copy(b.begin(), b.end(), header.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    set(8, data.size());
+    set(12, newRva);
+    set(16, rawSize);
+    set(20, rawStart);
+    set(36, kNewSectionCharacteristics);
+    put(tableEnd, std::move(header));
+    const auto count = static_cast<std::uint16_t>(pe.sections.size() + 1);
+    put(pe.peHeaderOffset + 6,
+        {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)});
+    put(pe.optionalHeaderOffset + formdata::kSizeOfImageField,
+        le32(static_cast<std::uint32_t>(sizeOfImage)));
+    plan.newSection = std::string(kMovedFormsSection);
+    return plan;
+}
+
+std::optional<std::uint32_t> updateChecksum(std::span<std::uint8_t> image,
+                                            const PlacementPlan& plan) {
+    if (!plan.checksumOffset || *plan.checksumOffset + 4 > image.size()) return std::nullopt;
+    const std::uint32_t sum = formdata::peChecksum(image);
+    const auto b = le32(sum);
+    std::copy(b.begin(), b.end(),
+              image.begin() + static_cast<std::ptrdiff_t>(*plan.checksumOffset));
+    return sum;
+}
+
+std::string placementSummary(const PlacementPlan& plan) {
+    std::string lines;
+    for (const auto& p : plan.forms) {
+        const std::string label = "\n窗体 " + p.form + "（块 " + std::to_string(p.number) + "）：";
+        const std::string sizes =
+            "（" + std::to_string(p.oldSize) + " → " + std::to_string(p.newSize) + " 字节）";
+        switch (p.kind) {
+            case PlacementKind::InPlace:
+                break;
+            case PlacementKind::Padding:
+                lines += label + "在原处用上其后的填充字节" + sizes;
+                break;
+            case PlacementKind::SectionSlack:
+                lines += label + "移到节 " + p.section + " 末尾的空余处" + sizes;
+                break;
+            case PlacementKind::NewSection:
+                lines += label + "移到新节 " + p.section + sizes;
+                break;
+        }
+    }
+    if (lines.empty()) return {};
+    std::string text = "变长的窗体数据换了位置：" + lines;
+    text += "\n文件增大 " + std::to_string(plan.tail.size()) + " 字节";
+    if (plan.boundImportCleared) text += "（为放下新节头清除了绑定导入表）";
+    return text;
+}
+
+}  // namespace varnelle
