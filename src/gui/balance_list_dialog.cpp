@@ -36,15 +36,17 @@ BalanceListDialog::BalanceListDialog(QWidget* parent)
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-bool BalanceListDialog::fill(std::span<const AsciiEntry> rows) {
+bool BalanceListDialog::fill(std::span<const AsciiEntry> rows, bool formsMayMove) {
     list_->clear();
     const auto lines = balanceList(rows);
     for (const BalanceLine& line : lines) {
-        const QString block =
-            line.form.empty() ? QString::number(line.block) : fromCodePage(line.form);
+        // A grown form that may move needs no donors: it is rebuilt where there is room.
+        const bool moves = formsMayMove && !line.form.empty() && line.growth > line.giveUp;
+        QString block = line.form.empty() ? QString::number(line.block) : fromCodePage(line.form);
+        if (moves) block += QStringLiteral("（搬移）");
         auto* item = new QTreeWidgetItem(
             list_, {block, QString::number(line.growth), QString::number(line.giveUp)});
-        item->setIcon(0, balanceImage(line.balanced()));
+        item->setIcon(0, balanceImage(line.balanced() || moves));
     }
     return !lines.empty();
 }

@@ -18,7 +18,7 @@ class BalanceListDialog : public QDialog {
 
     // Rebuilds the list from the ASCII rows: one line per run of rows of one block.
     // False when the table is empty (then there is nothing to show).
-    bool fill(std::span<const AsciiEntry> rows);
+    bool fill(std::span<const AsciiEntry> rows, bool formsMayMove = false);
 
   private:
     QTreeWidget* list_;

@@ -43,6 +43,8 @@ class DictionaryDialog : public QDialog {
     // While a patch run is under way, the commands that change the tables, the
     // dictionaries or the project files are off.
     void setRunLocked(bool locked);
+    // Whether grown forms may be moved where there is room (the deep scan's rows only).
+    [[nodiscard]] bool formsMayMove() const;
     // The language DLL offered for the program just opened (after its runtime).
     void setLanguageDllChoice(const QString& name);
 
@@ -105,6 +107,7 @@ class DictionaryDialog : public QDialog {
     QLabel* charsetCaption_;
     QComboBox* charsetBox_;
     QCheckBox* fallbackBox_;
+    QCheckBox* moveFormsBox_ = nullptr;
     QPushButton* replaceButton_;
     QPushButton* replaceCloseButton_;
 };

@@ -38,7 +38,7 @@ QComboBox* editableCombo(QWidget* parent, const char* name, QRect geometry) {
 void DictionaryDialog::buildReplacePage() {
     using namespace dialog_widgets;
     QWidget* page = replacePage_;
-    frame(page, {4, 4, 225, 258});
+    frame(page, {4, 4, 225, 280});
     pageTitle(page, IconRole::Replace, QStringLiteral("替换字串"), "Label5", replaceTitle_);
 
     replaceScopeGroup_ = group(page, "GroupBox6", QStringLiteral("替换选项"), {10, 34, 106, 62});
@@ -74,14 +74,22 @@ void DictionaryDialog::buildReplacePage() {
 
     replaceButton_ =
         button(page, "BitBtn5", QStringLiteral("替换"), IconRole::Replace, {22, 104, 80, 25});
+    // Forms read from their own structure can grow without donors: rebuilt and moved where
+    // there is room. Only for the deep scan's rows; checked unless the user says otherwise.
+    moveFormsBox_ = checkBox(page, "CheckBox10", QStringLiteral("允许搬移窗体以容纳加长的译文"),
+                             {10, 232, 213, 18}, true);
+    moveFormsBox_->setToolTip(QStringLiteral(
+        "加长的译文不必由同一窗体中缩短的字串让出字节：窗体数据重新生成，放到程序中有空间的地方"));
     replaceCloseButton_ =
-        button(page, "BitBtn4", QStringLiteral("退出"), IconRole::Cancel, {22, 234, 80, 25});
+        button(page, "BitBtn4", QStringLiteral("退出"), IconRole::Cancel, {22, 256, 80, 25});
 
     connect(replaceButton_, &QPushButton::clicked, this, &DictionaryDialog::startPatch);
     connect(replaceCloseButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void DictionaryDialog::fillReplaceLabels() {
+    // Moving forms applies to the deep scan's rows only.
+    moveFormsBox_->setEnabled(windows_.mainWindow && windows_.mainWindow->project().deep());
     std::optional<ProjectPaths> paths;
     if (windows_.mainWindow) paths = windows_.mainWindow->project().paths();
     sourceFileLabel_->setText(
@@ -100,7 +108,12 @@ PatchOptions DictionaryDialog::patchOptions() const {
     o.languageDll = toUtf8(languageDllBox_->currentText());
     o.charset = toUtf8(charsetBox_->currentText());
     o.fallback = fallbackBox_->isChecked();
+    o.allowMove = moveFormsBox_->isEnabled() && moveFormsBox_->isChecked();
     return o;
+}
+
+bool DictionaryDialog::formsMayMove() const {
+    return windows_.mainWindow && windows_.mainWindow->project().deep() && moveFormsBox_->isChecked();
 }
 
 void DictionaryDialog::setLanguageDllChoice(const QString& name) { languageDllBox_->setCurrentText(name); }
@@ -119,7 +132,9 @@ void DictionaryDialog::startPatch() {
         return;
     }
     // The blocks (forms) out of balance, named as the engine names them.
-    if (const auto unbalanced = unbalancedBlocks(main->project().tables().ascii.rows()); !unbalanced.empty()) {
+    if (const auto unbalanced =
+            refusedUnbalancedBlocks(main->project().tables().ascii.rows(), moveFormsBox_->isEnabled() && moveFormsBox_->isChecked());
+        !unbalanced.empty()) {
         ui_.inform(main, fromUtf8(unbalancedMessage(unbalanced)));
         return;
     }

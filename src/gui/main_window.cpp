@@ -133,7 +133,8 @@ void MainWindow::openTarget() {
 }
 
 void MainWindow::showBalanceList() {
-    if (windows_.balanceList && windows_.balanceList->fill(project_.tables().ascii.rows()))
+    const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
+    if (windows_.balanceList && windows_.balanceList->fill(project_.tables().ascii.rows(), formsMayMove))
         windows_.balanceList->exec();
 }
 

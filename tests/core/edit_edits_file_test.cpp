@@ -54,7 +54,7 @@ TEST(EditsFile, AnyBadLineIsAnErrorWithItsNumberAndChangesNothing) {
         {"ascii\t999\tX\n", "第 3 行"},                 // no such row
         {"ascii\t200\t取消\t-3\n", "第 3 行"},          // lends more than its 2 spare bytes
         {"ascii\t200\t\t+1\n", "第 3 行"},              // growth that the translation does not have
-        {"font\t400\t\t\t12\n", "第 3 行"},             // size out of range
+        {"font\t400\t\t\t1601\n", "第 3 行"},           // size out of range
         {"unicode\t300\t😀\n", "U+1F600"},             // text GBK cannot hold
         {"ascii\t100\t\t\t9\n", "第 3 行"},             // a font cell on an ASCII row
         {"fonts\t400\n", "第 3 行"},                    // unknown table

@@ -8,13 +8,16 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
-#include "project/backup_file.hpp"
+#include "../core/deep_fixture.hpp"
+#include "balance_list_dialog.hpp"
 #include "dictionary_dialog.hpp"
 #include "edit/entry_editor.hpp"
 #include "edit/string_info.hpp"
 #include "gui_test_support.hpp"
 #include "patch_progress_window.hpp"
+#include "project/backup_file.hpp"
 #include "tables/cells.hpp"
 #include "text/code_page.hpp"
 
@@ -90,6 +93,51 @@ class PatchRunTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void grownDeepFormsMoveUnlessTheUserSaysNo() {
+        QTemporaryDir dir;
+        const auto built = varnelle::fixture::buildFormProgram(varnelle::test::deepProgram());
+        const QString target = writeTarget(dir, QStringLiteral("Deep.exe"), built.bytes);
+        const ProjectFiles f(dir, QStringLiteral("Deep.exe"));
+        Bench b;
+        b.open(target);
+        QVERIFY(b.w.mainWindow->project().deep());
+        // A longer caption and no donor in its form.
+        const std::size_t i = asciiRow(b, "Main Window");
+        auto& row = b.w.mainWindow->project().tables().ascii.at(i);
+        acceptAsciiTranslation(row, gbk("Main Window of the Demo"), FillCode::Zero);
+        QVERIFY(row.flag.growth() > 0);
+
+        auto* move = b.w.dictionary->findChild<QCheckBox*>(QStringLiteral("CheckBox10"));
+        QVERIFY(move && move->isChecked());
+        QVERIFY(b.w.balanceList->fill(b.w.mainWindow->project().tables().ascii.rows(), true));
+        auto* list = b.w.balanceList->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        bool shownMoving = false;
+        for (int k = 0; k < list->topLevelItemCount(); ++k)
+            shownMoving = shownMoving || list->topLevelItem(k)->text(0).endsWith(QStringLiteral("（搬移）"));
+        QVERIFY(shownMoving);
+
+        // Not allowed to move: refused, nothing written.
+        b.ui.shown.clear();
+        QVERIFY(whileReplacePageShown(b, [&] {
+            move->setChecked(false);
+            b.dictionary.replace->click();
+        }));
+        QCOMPARE(b.ui.shown.size(), std::size_t{1});
+        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("字串加字未配平")));
+        QVERIFY(!QFileInfo::exists(f.patched));
+
+        // Allowed: the run moves the form and says so.
+        b.ui.shown.clear();
+        QSignalSpy finished(b.w.patchProgress, &PatchProgressWindow::runFinished);
+        QVERIFY(whileReplacePageShown(b, [&] {
+            move->setChecked(true);
+            b.dictionary.replace->click();
+        }));
+        QVERIFY(finished.count() == 1 || finished.wait(20000));
+        QVERIFY(QFileInfo::exists(f.patched));
+        QVERIFY(b.ui.texts().join('\n').contains(QStringLiteral("替换完成！")));
+    }
+
     void replacePageDefaults() {
         QTemporaryDir dir;
         Bench b;
