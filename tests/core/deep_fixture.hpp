@@ -1,12 +1,52 @@
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "form_blob_builder.hpp"
+#include "project/file_ops.hpp"
+#include "tables/entries.hpp"
 
 namespace varnelle::test {
+
+// Row helpers of the tests that patch deep-scan rows.
+inline AsciiEntry& rowOf(std::vector<AsciiEntry>& rows, std::string_view control, std::string_view property) {
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const AsciiEntry& r) {
+        return r.controlName == control && r.property == property;
+    });
+    if (it == rows.end()) throw std::logic_error("no row " + std::string(control) + "." + std::string(property));
+    return *it;
+}
+
+// A longer translation with its growth flag.
+inline void grow(AsciiEntry& row, std::string translation) {
+    row.flag = LengthFlag::grow(static_cast<std::uint32_t>(translation.size() - row.original.size()));
+    row.translation = std::move(translation);
+    row.currentLength = static_cast<std::uint32_t>(row.translation.size());
+}
+
+// A shorter translation that gives up `n` bytes.
+inline void giveUp(AsciiEntry& row, std::string translation, std::uint32_t n) {
+    row.translation = std::move(translation);
+    row.currentLength = static_cast<std::uint32_t>(row.translation.size());
+    row.flag = LengthFlag::giveUp(n);
+}
+
+inline std::vector<std::uint8_t> readAll(const std::filesystem::path& p) {
+    auto image = readFileImage(p);
+    if (!image) throw std::runtime_error(image.error().describe());
+    return {image->bytes().begin(), image->bytes().end()};
+}
+
+inline std::uint32_t u32At(std::span<const std::uint8_t> b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
 
 inline fixture::BlobProperty prop(std::uint8_t opcode, std::vector<std::uint8_t> value) {
     return {opcode, std::move(value)};

@@ -19,41 +19,15 @@
 #include "temp_dir.hpp"
 
 using namespace varnelle;
+using namespace varnelle::test;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t u32At(std::span<const std::uint8_t> b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
 
-std::vector<std::uint8_t> readAll(const fs::path& p) {
-    auto image = readFileImage(p);
-    if (!image) throw std::runtime_error(image.error().describe());
-    return {image->bytes().begin(), image->bytes().end()};
-}
 
-AsciiEntry& rowOf(std::vector<AsciiEntry>& rows, std::string_view control,
-                  std::string_view property) {
-    const auto it = std::find_if(rows.begin(), rows.end(), [&](const AsciiEntry& r) {
-        return r.controlName == control && r.property == property;
-    });
-    if (it == rows.end()) throw std::logic_error("no row " + std::string(control));
-    return *it;
-}
 
-void grow(AsciiEntry& row, std::string translation) {
-    row.flag =
-        LengthFlag::grow(static_cast<std::uint32_t>(translation.size() - row.original.size()));
-    row.translation = std::move(translation);
-    row.currentLength = static_cast<std::uint32_t>(row.translation.size());
-}
 
-void giveUp(AsciiEntry& row, std::string translation, std::uint32_t n) {
-    row.translation = std::move(translation);
-    row.currentLength = static_cast<std::uint32_t>(row.translation.size());
-    row.flag = LengthFlag::giveUp(n);
-}
 
 // The deep fixture with MDIForm1's caption stretched until its blob ends two bytes short of
 // a 4-byte boundary: two bytes of padding follow it, then frmMain's blob.
