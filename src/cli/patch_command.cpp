@@ -24,6 +24,7 @@ struct PatchCommandOptions {
     std::string charset = PatchOptions{}.charset;
     std::string languageDll;  // empty: the one of the program's runtime
     bool noFallback = false;
+    bool keepFaceNames = false;
     bool noMove = false;
     bool deep = true;
     bool renew = false;
@@ -68,6 +69,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
                               ? std::string(defaultLanguageDll(project.program.runtime()))
                               : o.languageDll;
     options.fallback = !o.noFallback;
+    options.chineseFaceNames = !o.keepFaceNames;
     options.allowMove = !o.noMove;
 
     const bool done = runPatch(project.program, project.paths, snapshotOf(project.tables), options,
@@ -121,6 +123,9 @@ void addPatchCommand(CLI::App& app) {
                     "after the program's runtime)");
     cmd->add_flag("--no-fallback", o->noFallback,
                   "Leave the header's backup language DLL field alone");
+    cmd->add_flag("--keep-face-names", o->keepFaceNames,
+                  "Keep Western font faces (MS Sans Serif, Tahoma, ...) instead of giving them 宋体 where "
+                  "the name has room");
     cmd->add_flag(
         "--no-move", o->noMove,
         "Deep-scan forms keep their place: their growth must be balanced within each form");

@@ -58,7 +58,7 @@ DictionaryDialog::DictionaryDialog(Ui& ui, QWidget* parent)
     setObjectName(QStringLiteral("HH"));
     setWindowTitle(QStringLiteral("字典汉化"));
     setFont(songFontPoints(9));
-    setFixedSize(233, 288);
+    setFixedSize(233, 310);
     pageStack_ = new QStackedWidget(this);
     pageStack_->setObjectName(QStringLiteral("PageControl1"));
     pageStack_->setGeometry(0, 0, 233, 266);
@@ -75,7 +75,7 @@ DictionaryDialog::DictionaryDialog(Ui& ui, QWidget* parent)
 void DictionaryDialog::buildDictionaryPage() {
     using namespace dialog_widgets;
     QWidget* page = dictionaryPage_;
-    frame(page, {4, 4, 225, 280});
+    frame(page, {4, 4, 225, 302});
     pageTitle(page, IconRole::Dictionary, QStringLiteral("字典汉化"), "Label15", dictionaryTitle_);
 
     scopeGroup_ = group(page, "GroupBox2", QStringLiteral("选取作用范围"), {10, 34, 106, 62});

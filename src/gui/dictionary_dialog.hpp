@@ -108,6 +108,7 @@ class DictionaryDialog : public QDialog {
     QComboBox* charsetBox_;
     QCheckBox* fallbackBox_;
     QCheckBox* moveFormsBox_ = nullptr;
+    QCheckBox* chineseFacesBox_ = nullptr;
     QPushButton* replaceButton_;
     QPushButton* replaceCloseButton_;
 };

@@ -38,7 +38,7 @@ QComboBox* editableCombo(QWidget* parent, const char* name, QRect geometry) {
 void DictionaryDialog::buildReplacePage() {
     using namespace dialog_widgets;
     QWidget* page = replacePage_;
-    frame(page, {4, 4, 225, 280});
+    frame(page, {4, 4, 225, 302});
     pageTitle(page, IconRole::Replace, QStringLiteral("替换字串"), "Label5", replaceTitle_);
 
     replaceScopeGroup_ = group(page, "GroupBox6", QStringLiteral("替换选项"), {10, 34, 106, 62});
@@ -80,8 +80,11 @@ void DictionaryDialog::buildReplacePage() {
                              {10, 232, 213, 18}, true);
     moveFormsBox_->setToolTip(QStringLiteral(
         "加长的译文不必由同一窗体中缩短的字串让出字节：窗体数据重新生成，放到程序中有空间的地方"));
+    chineseFacesBox_ = checkBox(page, "CheckBox11", QStringLiteral("换用中文字体名（宋体）"), {10, 252, 213, 18}, true);
+    chineseFacesBox_->setToolTip(QStringLiteral(
+        "MS Sans Serif、Tahoma 等西文字体没有中文字形：字体名字段放得下时改为“宋体”，否则保留原名，由字符集让系统替换"));
     replaceCloseButton_ =
-        button(page, "BitBtn4", QStringLiteral("退出"), IconRole::Cancel, {22, 256, 80, 25});
+        button(page, "BitBtn4", QStringLiteral("退出"), IconRole::Cancel, {22, 278, 80, 25});
 
     connect(replaceButton_, &QPushButton::clicked, this, &DictionaryDialog::startPatch);
     connect(replaceCloseButton_, &QPushButton::clicked, this, &QDialog::reject);
@@ -109,6 +112,7 @@ PatchOptions DictionaryDialog::patchOptions() const {
     o.charset = toUtf8(charsetBox_->currentText());
     o.fallback = fallbackBox_->isChecked();
     o.allowMove = moveFormsBox_->isEnabled() && moveFormsBox_->isChecked();
+    o.chineseFaceNames = chineseFacesBox_->isChecked();
     return o;
 }
 

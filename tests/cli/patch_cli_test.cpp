@@ -132,6 +132,9 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
     put(wc, sample.font1 + 5, "\x90\x5F\x01");
     wc[sample.font2 + 2] = 0x06;
     put(wc, sample.font2 + 5, "\xDC\x7C\x01");
+    // Western dialog faces get 宋体 in their name field, the rest of it zeros.
+    put(wc, sample.font1 + 10, gbk("宋体") + std::string(9, '\0'));
+    put(wc, sample.font2 + 10, gbk("宋体") + std::string(2, '\0'));
     put(wc, sample.sig + 6, std::string("VB6CHS.DLL\0", 11));
     put(wc, sample.sig + 0x14, std::string("*\0", 2));
     EXPECT_EQ(test::readFile(working), wc);

@@ -322,7 +322,8 @@ TEST(ActiveXStream, DeepScanListsHeadersAndStreamFontsThatTheFontPassRewritesInP
     EXPECT_TRUE(onlyForm(*after).skippedControls.empty());
     EXPECT_EQ(f.charset, 134);
     EXPECT_EQ(f.flags, 0x02);
-    EXPECT_EQ(f.faceName, "Tahoma");
+    // A Western face gets 宋体 in its field, the rest zeros: nothing behind it moves.
+    EXPECT_EQ(f.faceName, std::string("\xCB\xCE\xCC\xE5\0\0", 6));
     EXPECT_EQ(streamTexts(onlyForm(*after)).size(), 2u);
 }
 

@@ -120,6 +120,46 @@ Bytes headerImage(std::string_view name) {
     return image;
 }
 
+TEST(adjustFontPass, WesternDialogFacesGetAChineseFaceWhereTheNameHasRoom) {
+    struct Case {
+        const char* face;
+        const char* after;  // the name field after the pass (its length stays)
+    };
+    const Case cases[] = {
+        {"MS Sans Serif", "\xCB\xCE\xCC\xE5\0\0\0\0\0\0\0\0\0"},
+        {"tahoma", "\xCB\xCE\xCC\xE5\0\0"},
+        {"SimSun", "SimSun"},                  // a face with Chinese glyphs stays
+        {"Wingdings", "Wingdings"},            // a symbol face is never replaced
+        {"Ari", "Ari"},                        // not a known Western face
+    };
+    // A font record at 0x10 (charset, style, weight, size), its name length at +9, the name,
+    // then bytes that must not move.
+    const auto fontImage = [](const std::string& face) {
+        Bytes image(0x10 + 9, 0);
+        image[0x0F] = 1;  // the version byte
+        image.push_back(static_cast<std::uint8_t>(face.size()));
+        image.insert(image.end(), face.begin(), face.end());
+        image.insert(image.end(), 8, 0xEE);
+        return image;
+    };
+    const std::vector<FontEntry> rows = {{.offset = 0x10, .changeSize = false}};
+    for (const auto& c : cases) {
+        const std::string face = c.face;
+        Bytes image = fontImage(face);
+        ASSERT_TRUE(adjustFontPass(image, rows, {}));
+        EXPECT_EQ(std::string(image.begin() + 0x1A, image.begin() + 0x1A + static_cast<long>(face.size())),
+                  std::string(c.after, face.size()))
+            << c.face;
+        EXPECT_EQ(image[0x19], face.size());
+        EXPECT_EQ(Bytes(image.end() - 8, image.end()), Bytes(8, 0xEE));
+
+        // Asked to keep the faces, the pass leaves every name as it is.
+        Bytes kept = fontImage(face);
+        ASSERT_TRUE(adjustFontPass(kept, rows, {.chineseFaceNames = false}));
+        EXPECT_EQ(std::string(kept.begin() + 0x1A, kept.begin() + 0x1A + static_cast<long>(face.size())), face);
+    }
+}
+
 TEST(adjustFontPass, CharsetStyleSizeAndTheHeaderNames) {
     Bytes image = headerImage("VB6CHS.DLL");
     std::vector<FontEntry> rows = {

@@ -169,6 +169,13 @@ class PatchRunTest : public QObject {
             QCOMPARE(dlls, QStringList({"VB6CHS.DLL", "VB5CHS.DLL", "*"}));
             QCOMPARE(b.dictionary.charset->currentText(), "134");
             QCOMPARE(b.dictionary.charset->count(), 0);
+            // Western faces get a Chinese one unless the user unchecks it.
+            auto* faces = b.w.dictionary->findChild<QCheckBox*>(QStringLiteral("CheckBox11"));
+            QVERIFY(faces && faces->isChecked());
+            QVERIFY(b.w.dictionary->patchOptions().chineseFaceNames);
+            faces->setChecked(false);
+            QVERIFY(!b.w.dictionary->patchOptions().chineseFaceNames);
+            faces->setChecked(true);
         }));
     }
 

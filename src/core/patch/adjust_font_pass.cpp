@@ -1,6 +1,8 @@
 #include "patch/adjust_font_pass.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <string>
 
 #include "formdata/vb_header.hpp"
@@ -15,7 +17,39 @@ void writeName(std::span<std::uint8_t> image, std::size_t at, std::string_view n
     auto* p = std::copy(name.begin(), name.end(), image.data() + at);
     *p = 0;
 }
+// The Western faces of Windows dialogs and controls, none of which has Chinese glyphs.
+constexpr std::array<std::string_view, 12> kWesternFaces = {
+    "MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial", "Verdana", "MS Serif",
+    "Times New Roman", "Courier New", "Courier", "System", "Segoe UI", "Small Fonts"};
+
+bool sameFace(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The face name stands behind the record: its u8 length at +9, the name at +10. A shorter
+// Chinese name is written over it and the rest of the field is filled with zeros: the length
+// byte stays, so nothing behind the font moves (a font name ends at its first zero).
+void setChineseFace(std::span<std::uint8_t> image, std::size_t record) {
+    if (image.size() - record < 10) return;
+    const std::size_t length = image[record + 9];
+    if (image.size() - record - 10 < length) return;
+    const std::string_view face(reinterpret_cast<const char*>(image.data() + record + 10), length);
+    const auto chinese = chineseFaceFor(face);
+    if (!chinese || chinese->size() > length) return;
+    auto* name = image.data() + record + 10;
+    std::fill(std::copy(chinese->begin(), chinese->end(), name), name + length, std::uint8_t{0});
+}
+
 }  // namespace
+
+std::optional<std::string_view> chineseFaceFor(std::string_view face) {
+    for (const auto western : kWesternFaces) {
+        if (sameFace(face, western)) return std::string_view("\xCB\xCE\xCC\xE5");  // 宋体
+    }
+    return std::nullopt;
+}
 
 Expected<FontPassOutcome> adjustFontPass(std::span<std::uint8_t> image, std::span<const FontEntry> rows,
                                          const FontPassSettings& s) {
@@ -35,6 +69,7 @@ Expected<FontPassOutcome> adjustFontPass(std::span<std::uint8_t> image, std::spa
         } else if (row.changeSize) {
             if (const auto bytes = fontSizeBytes(row.newSize)) std::copy(bytes->begin(), bytes->end(), rec + 5);
         }
+        if (s.chineseFaceNames) setChineseFace(image, row.offset);
     }
     using formdata::VbHeader;
     const auto sig = s.header;

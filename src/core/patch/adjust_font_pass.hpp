@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/error.hpp"
@@ -18,7 +19,14 @@ struct FontPassSettings {
     // File offset of the program's VB header ("VB5!"), as the program model found it; none
     // for a file without one.
     std::optional<std::size_t> header;
+    // Give fonts whose face has no Chinese glyphs a Chinese face (see chineseFaceFor).
+    bool chineseFaceNames = true;
 };
+
+// The face a font of this face should get to show Chinese text: "宋体" (GBK) for the Western
+// faces of Windows dialogs ("MS Sans Serif", "Tahoma", ...), none for any other face, which
+// keeps its name and relies on the character set (Windows substitutes a face then).
+[[nodiscard]] std::optional<std::string_view> chineseFaceFor(std::string_view face);
 
 enum class FontPassOutcome : std::uint8_t {
     Adjusted,     // records and the header name written

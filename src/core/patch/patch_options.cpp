@@ -19,6 +19,7 @@ Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
     c.addCharPass = o.addChar;
     c.fallback = o.fallback;
     c.allowMove = o.allowMove;
+    c.chineseFaceNames = o.chineseFaceNames;
     if (o.fonts) {
         // The font record holds the character set in one byte: a larger number would be cut.
         const auto charset = parseDecimal(o.charset, kMaxCharset);

@@ -22,6 +22,8 @@ struct PatchOptions {
     // A form of the deep scan whose texts grow more than they give up is rebuilt and moved
     // where there is room; off: its texts must balance within it.
     bool allowMove = true;
+    // "换用中文字体名": fonts in a Western dialog face get "宋体" where the name has room.
+    bool chineseFaceNames = true;
 };
 
 // The language DLL names offered; "*" stands for the runtime's own resources.
@@ -46,6 +48,7 @@ struct CheckedPatchOptions {
     std::string languageDll;          // system code page bytes, at most 13
     bool fallback = true;
     bool allowMove = true;
+    bool chineseFaceNames = true;
 };
 
 // Refuses a character set that is not a whole number from 0 to 255 and a language DLL name that

@@ -213,7 +213,7 @@ class Run {
             std::optional<std::size_t> header;
             if (target_.header()) header = target_.header()->offset;
             auto r = adjustFontPass(image, snap_.font,
-                                    {o.charsetByte, o.languageDll, o.fallback, header});
+                                    {o.charsetByte, o.languageDll, o.fallback, header, o.chineseFaceNames});
             if (!r) return failed(r.error());
             if (*r == FontPassOutcome::NoFonts) emit(Kind::Message, PatchMessages::kNoFonts);
             if (*r == FontPassOutcome::NoSignature)

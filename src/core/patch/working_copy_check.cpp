@@ -27,7 +27,13 @@ std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
         const std::uint64_t text = 2 * r.offset;
         ranges.push_back({text >= 4 ? text - 4 : 0, text + 2 * r.original.size()});
     }
-    for (const auto& r : fonts) ranges.push_back({r.offset, r.offset + kFontRecordBytes});
+    // A font record with its face name (the font writer may give it a Chinese face).
+    const auto bytes = target.bytes();
+    for (const auto& r : fonts) {
+        std::uint64_t end = r.offset + kFontRecordBytes;
+        if (r.offset + 10 <= bytes.size()) end = r.offset + 10 + bytes[r.offset + 9];
+        ranges.push_back({r.offset, end});
+    }
     if (const auto& h = target.header()) {
         ranges.push_back({h->offset + formdata::VbHeader::kLanguageDllField,
                           h->offset + formdata::VbHeader::kBackupLanguageDllField +
