@@ -61,7 +61,7 @@ DictionaryDialog::DictionaryDialog(Ui& ui, QWidget* parent)
     setFixedSize(233, 310);
     pageStack_ = new QStackedWidget(this);
     pageStack_->setObjectName(QStringLiteral("PageControl1"));
-    pageStack_->setGeometry(0, 0, 233, 266);
+    pageStack_->setGeometry(0, 0, 233, 310);
     dictionaryPage_ = new QWidget;
     dictionaryPage_->setObjectName(QStringLiteral("TabSheet1"));
     replacePage_ = new QWidget;
