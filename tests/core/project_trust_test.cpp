@@ -190,6 +190,18 @@ TEST(ProjectTrust, AWorkingCopyOfAnotherBuildIsNeverPatched) {
     }
 }
 
+TEST(ProjectTrust, ARowRemovedFromTheTableAfterARunDoesNotMakeTheWorkingCopyForeign) {
+    test::TempDir dir;
+    writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
+    Opened a(dir.path() / "A.exe");
+    translate(a.ascii("Close"), "Shut!");
+    ASSERT_TRUE(a.patch().done);
+    // The translator deletes the row from the table; its translation stays in the working copy.
+    std::erase_if(a.rows.ascii, [](const AsciiEntry& r) { return r.original == "Close"; });
+    const auto again = a.patch();
+    EXPECT_TRUE(again.done) << again.failure();
+}
+
 TEST(ProjectTrust, TheLanguageDllGoesIntoTheHeaderTheEntryPointPushes) {
     test::TempDir dir;
     auto bytes = fixture::buildSampleProgram();

@@ -4,8 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "formdata/deep_scan.hpp"
 #include "formdata/vb_header.hpp"
 #include "patch/form_data_fixups.hpp"
+#include "scan/font_scan.hpp"
+#include "scan/form_strings_scan.hpp"
+#include "scan/scan_run.hpp"
+#include "scan/unicode_strings_scan.hpp"
 
 namespace varnelle {
 
@@ -16,11 +21,12 @@ constexpr std::uint64_t kFontRecordBytes = 8;
 
 }  // namespace
 
-std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
-                                      std::span<const UnicodeEntry> unicode,
-                                      std::span<const FontEntry> fonts, const Program& target) {
-    std::vector<ByteRange> ranges;
-    ranges.reserve(ascii.size() + unicode.size() + fonts.size() + 1);
+namespace {
+
+// The places the in-place writers may change for these rows.
+void addRowRanges(std::vector<ByteRange>& ranges, std::span<const AsciiEntry> ascii,
+                  std::span<const UnicodeEntry> unicode, std::span<const FontEntry> fonts,
+                  std::span<const std::uint8_t> bytes) {
     for (const auto& r : ascii)
         ranges.push_back({r.offset, textFieldOf(r).textOffset(r.offset) + r.original.size()});
     for (const auto& r : unicode) {
@@ -28,11 +34,29 @@ std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
         ranges.push_back({text >= 4 ? text - 4 : 0, text + 2 * r.original.size()});
     }
     // A font record with its face name (the font writer may give it a Chinese face).
-    const auto bytes = target.bytes();
     for (const auto& r : fonts) {
         std::uint64_t end = r.offset + kFontRecordBytes;
         if (r.offset + 10 <= bytes.size()) end = r.offset + 10 + bytes[r.offset + 9];
         ranges.push_back({r.offset, end});
+    }
+}
+
+}  // namespace
+
+std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
+                                      std::span<const UnicodeEntry> unicode,
+                                      std::span<const FontEntry> fonts, const Program& target) {
+    const auto bytes = target.bytes();
+    std::vector<ByteRange> ranges;
+    addRowRanges(ranges, ascii, unicode, fonts, bytes);
+    // Every row any scan of the target lists, not only the table's: a row the translator
+    // removed from the table after an earlier run still holds that run's translation.
+    addRowRanges(ranges, scanFormStrings(bytes), scanUnicodeStrings(bytes), scanFonts(bytes), bytes);
+    if (deepScanApplies(target)) {
+        if (auto forms = target.forms()) {
+            const auto deep = deepScan(**forms);
+            addRowRanges(ranges, deep.ascii, {}, deep.fonts, bytes);
+        }
     }
     if (const auto& h = target.header()) {
         ranges.push_back({h->offset + formdata::VbHeader::kLanguageDllField,

@@ -16,9 +16,10 @@ struct ByteRange {
     std::uint64_t end = 0;
 };
 
-// The bytes the in-place writers may change in a working copy: every listed row's length
-// field and text (with a Unicode row's length prefix), every font record, and the language
-// DLL fields of the VB header. Sorted and merged.
+// The bytes the in-place writers may change in a working copy: the length field and text of
+// every row of the tables and of every row a scan of the target lists (with a Unicode row's
+// length prefix), every font record with its face name, and the language DLL fields of the
+// VB header. Sorted and merged.
 [[nodiscard]] std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
                                                     std::span<const UnicodeEntry> unicode,
                                                     std::span<const FontEntry> fonts,
