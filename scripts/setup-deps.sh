@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libxxhash-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
   xvfb xauth fonts-noto-cjk
   binutils
