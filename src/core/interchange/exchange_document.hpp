@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/error.hpp"
+
+namespace varnelle::interchange {
+
+// One text handed to a translator's tool. Texts are UTF-8; callers convert from and to
+// the program's code page.
+struct ExchangeUnit {
+    enum class State { New, Translated, NeedsReview, Final };
+
+    std::string id;
+    std::string source;
+    std::string target;
+    State state = State::New;
+    bool translate = true;
+    // Where the text lives, as key/value pairs: {"form","frmMain"}, {"control","Command1"},
+    // {"property","Caption"}, {"offset","1170"}.
+    std::vector<std::pair<std::string, std::string>> notes;
+    // Room the translation has in the program, in bytes of the target code page (GBK).
+    std::optional<std::uint32_t> maxBytes;
+
+    friend bool operator==(const ExchangeUnit&, const ExchangeUnit&) = default;
+};
+
+struct ExchangeDocument {
+    std::string sourceLanguage = "en";
+    std::string targetLanguage = "zh-CN";
+    std::string original;  // the program's file name
+    std::vector<ExchangeUnit> units;
+
+    friend bool operator==(const ExchangeDocument&, const ExchangeDocument&) = default;
+};
+
+enum class ExchangeFormat { Xliff12, Xliff20, Po, Tmx };
+
+// XLIFF 1.2: one <file>, a <trans-unit> per unit.
+[[nodiscard]] std::string writeXliff12(const ExchangeDocument& doc);
+[[nodiscard]] Expected<ExchangeDocument> readXliff12(std::string_view content);
+
+// XLIFF 2.0 with the size restriction module carrying the byte limits.
+[[nodiscard]] std::string writeXliff20(const ExchangeDocument& doc);
+[[nodiscard]] Expected<ExchangeDocument> readXliff20(std::string_view content);
+
+// gettext PO: msgctxt is the id; needs-review is "fuzzy".
+[[nodiscard]] std::string writePo(const ExchangeDocument& doc);
+[[nodiscard]] Expected<ExchangeDocument> readPo(std::string_view content);
+
+// TMX 1.4: a memory of the translated and final units only.
+[[nodiscard]] std::string writeTmx(const ExchangeDocument& doc);
+[[nodiscard]] Expected<ExchangeDocument> readTmx(std::string_view content);
+
+[[nodiscard]] std::string writeExchange(const ExchangeDocument& doc, ExchangeFormat format);
+[[nodiscard]] Expected<ExchangeDocument> readExchange(std::string_view content,
+                                                      ExchangeFormat format);
+
+// Recognises a file by its content: XLIFF 1.2 or 2.0 and TMX by their root element, PO when
+// the text parses as PO. The error tells why none fits.
+[[nodiscard]] Expected<ExchangeFormat> detectExchangeFormat(std::string_view content);
+
+// Detects the format and reads.
+[[nodiscard]] Expected<ExchangeDocument> readAnyExchange(std::string_view content);
+
+// The usual file name extension, with the dot.
+[[nodiscard]] std::string_view exchangeExtension(ExchangeFormat format);
+
+[[nodiscard]] Expected<void> saveExchange(const std::filesystem::path& path,
+                                          const ExchangeDocument& doc, ExchangeFormat format);
+[[nodiscard]] Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path);
+
+}  // namespace varnelle::interchange

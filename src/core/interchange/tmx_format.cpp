@@ -1,0 +1,106 @@
+#include <string>
+
+#include "interchange/exchange_document.hpp"
+#include "interchange/xml_support.hpp"
+
+namespace varnelle::interchange {
+
+namespace {
+
+constexpr const char* kToolVersion = "0.99";
+// Notes travel as properties; the format reserves names starting "x-" for tools.
+constexpr std::string_view kPropertyPrefix = "x-";
+
+}  // namespace
+
+std::string writeTmx(const ExchangeDocument& doc) {
+    pugi::xml_document xml;
+    pugi::xml_node root = xml.append_child("tmx");
+    root.append_attribute("version") = "1.4";
+    pugi::xml_node header = root.append_child("header");
+    header.append_attribute("creationtool") = "Varnelle";
+    header.append_attribute("creationtoolversion") = kToolVersion;
+    header.append_attribute("datatype") = "plaintext";
+    header.append_attribute("segtype") = "sentence";
+    header.append_attribute("adminlang") = "en";
+    header.append_attribute("srclang") = doc.sourceLanguage.c_str();
+    header.append_attribute("o-tmf") = "Varnelle";
+    pugi::xml_node body = root.append_child("body");
+    for (const ExchangeUnit& unit : doc.units) {
+        // A memory holds translations worth reusing: not drafts awaiting review.
+        const bool translated = unit.state == ExchangeUnit::State::Translated ||
+                                unit.state == ExchangeUnit::State::Final;
+        if (!translated || unit.target.empty()) continue;
+        pugi::xml_node tu = body.append_child("tu");
+        tu.append_attribute("tuid") = unit.id.c_str();
+        for (const auto& [key, value] : unit.notes) {
+            pugi::xml_node prop = tu.append_child("prop");
+            prop.append_attribute("type") = (std::string(kPropertyPrefix) + key).c_str();
+            prop.text() = value.c_str();
+        }
+        for (const auto& [lang, text] : {std::pair{&doc.sourceLanguage, &unit.source},
+                                         std::pair{&doc.targetLanguage, &unit.target}}) {
+            pugi::xml_node tuv = tu.append_child("tuv");
+            tuv.append_attribute("xml:lang") = lang->c_str();
+            tuv.append_child("seg").text() = text->c_str();
+        }
+    }
+    return detail::serialise(xml);
+}
+
+Expected<ExchangeDocument> readTmx(std::string_view content) {
+    pugi::xml_document xml;
+    if (auto parsed = detail::parseXml(xml, content); !parsed)
+        return std::unexpected(parsed.error());
+    const pugi::xml_node root = xml.document_element();
+    if (std::string_view(root.name()) != "tmx") {
+        return detail::failAt(root, content, "not a TMX document");
+    }
+    const pugi::xml_node header = root.child("header");
+    if (!header) return detail::failAt(root, content, "TMX document without <header>");
+
+    ExchangeDocument doc;
+    const std::string_view srclang = header.attribute("srclang").value();
+    if (!srclang.empty() && srclang != "*all*") doc.sourceLanguage = srclang;
+    bool targetKnown = false;
+
+    for (const pugi::xml_node tu : root.child("body").children("tu")) {
+        ExchangeUnit unit;
+        unit.id = tu.attribute("tuid").value();
+        if (unit.id.empty()) return detail::failAt(tu, content, "translation unit without tuid");
+        bool haveSource = false;
+        bool haveTarget = false;
+        for (const pugi::xml_node tuv : tu.children("tuv")) {
+            std::string_view lang = tuv.attribute("xml:lang").value();
+            if (lang.empty()) lang = tuv.attribute("lang").value();  // TMX 1.1 spelling
+            const pugi::xml_node seg = tuv.child("seg");
+            if (!seg) return detail::failAt(tuv, content, "<tuv> without <seg>");
+            auto text = detail::plainText(seg, content, "<seg>");
+            if (!text) return std::unexpected(text.error());
+            if (lang == doc.sourceLanguage && !haveSource) {
+                unit.source = std::move(*text);
+                haveSource = true;
+            } else if (!haveTarget && (!targetKnown || lang == doc.targetLanguage)) {
+                // The first other language met is the one the file translates into.
+                doc.targetLanguage = lang;
+                targetKnown = true;
+                unit.target = std::move(*text);
+                haveTarget = true;
+            }
+        }
+        if (!haveSource) {
+            return detail::failAt(tu, content, "translation unit without the source language");
+        }
+        for (const pugi::xml_node prop : tu.children("prop")) {
+            std::string_view type = prop.attribute("type").value();
+            if (type.starts_with(kPropertyPrefix)) type.remove_prefix(kPropertyPrefix.size());
+            unit.notes.emplace_back(std::string(type), prop.text().get());
+        }
+        unit.state =
+            unit.target.empty() ? ExchangeUnit::State::New : ExchangeUnit::State::Translated;
+        doc.units.push_back(std::move(unit));
+    }
+    return doc;
+}
+
+}  // namespace varnelle::interchange

@@ -1,0 +1,68 @@
+#include "interchange/xml_support.hpp"
+
+#include <charconv>
+#include <sstream>
+
+namespace varnelle::interchange::detail {
+
+std::string positionOf(std::string_view content, std::size_t offset) {
+    offset = std::min(offset, content.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (content[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+Expected<void> parseXml(pugi::xml_document& xml, std::string_view content) {
+    constexpr unsigned kOptions =
+        (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
+    const pugi::xml_parse_result result =
+        xml.load_buffer(content.data(), content.size(), kOptions, pugi::encoding_utf8);
+    if (!result) {
+        return fail(Error::Code::Format, std::string("malformed XML: ") + result.description(),
+                    positionOf(content, static_cast<std::size_t>(result.offset)));
+    }
+    return {};
+}
+
+std::string serialise(const pugi::xml_document& xml) {
+    std::ostringstream out;
+    xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+Expected<std::string> plainText(const pugi::xml_node& node, std::string_view content,
+                                std::string_view what) {
+    std::string text;
+    for (const pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            text += child.value();
+        } else if (child.type() == pugi::node_element) {
+            return failAt(
+                child, content,
+                "markup inside " + std::string(what) + " is not supported: <" + child.name() + ">");
+        }
+    }
+    return text;
+}
+
+std::optional<std::uint32_t> parseCount(std::string_view text) {
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::unexpected<Error> failAt(const pugi::xml_node& node, std::string_view content,
+                              std::string text) {
+    const std::ptrdiff_t offset = node.offset_debug();
+    return fail(Error::Code::Format, std::move(text),
+                offset < 0 ? std::string() : positionOf(content, static_cast<std::size_t>(offset)));
+}
+
+}  // namespace varnelle::interchange::detail

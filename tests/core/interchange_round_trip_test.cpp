@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interchange/exchange_document.hpp"
+
+namespace varnelle::interchange {
+namespace {
+
+using State = ExchangeUnit::State;
+
+ExchangeDocument trickyDocument() {
+    ExchangeDocument doc;
+    doc.original = "Setup Tool & Co.exe";
+    auto add = [&doc](std::string id, std::string source, std::string target, State state) {
+        ExchangeUnit unit;
+        unit.id = std::move(id);
+        unit.source = std::move(source);
+        unit.target = std::move(target);
+        unit.state = state;
+        doc.units.push_back(std::move(unit));
+        return &doc.units.back();
+    };
+    add("frmMain.Label1.Caption", "Line one\r\nLine two", "第一行\r\n第二行", State::Translated)
+        ->notes = {
+        {"form", "frmMain"}, {"control", "Label1"}, {"property", "Caption"}, {"offset", "1170"}};
+    add("str.0042", "Say \"hi\", it's 'quoted'", "说\"你好\"", State::Translated);
+    add("str.0043", "a < b && c > d ]]> &amp;", "甲 < 乙 & 丙 ]]>", State::Final)->notes = {
+        {"note", "<&> \"both\" 'quotes'"}};
+    add("str.0044", "Café – naïve ☕", "咖啡馆 – 天真 ☕", State::Translated);
+    add("frmMain.mnuFile.Caption", "&File", "", State::New);
+    add("frmMain.Name", "frmMain", "", State::New)->translate = false;
+    add("str.0045", "Cancel", "取消", State::NeedsReview);
+    add("str.0046", "Retry", "", State::NeedsReview);
+    ExchangeUnit* limited = add("frmMain.cmdOk.Caption", "OK", "确定", State::Translated);
+    limited->maxBytes = 4;
+    limited->notes = {{"offset", "2048"}};
+    add("str.0047", " Path:\tC:\\Temp\\ ", " 路径:\tC:\\Temp\\ ", State::Translated);
+    add("str.0048", "\n", "\n", State::Translated);
+    add("str.0049", "Tabs\tand\rbare CR\nand LF", "制表\t和\r回车\n换行", State::Final)->maxBytes =
+        0;
+    return doc;
+}
+
+// What a format keeps of a unit; nothing when the format leaves it out.
+std::optional<ExchangeUnit> carried(ExchangeUnit unit, ExchangeFormat format) {
+    switch (format) {
+        case ExchangeFormat::Xliff12:
+        case ExchangeFormat::Xliff20:
+            return unit;
+        case ExchangeFormat::Po:
+            if (unit.target.empty() && unit.state != State::NeedsReview) unit.state = State::New;
+            return unit;
+        case ExchangeFormat::Tmx:
+            if (unit.target.empty() ||
+                (unit.state != State::Translated && unit.state != State::Final)) {
+                return std::nullopt;
+            }
+            unit.state = State::Translated;
+            unit.translate = true;
+            unit.maxBytes.reset();
+            return unit;
+    }
+    return unit;
+}
+
+class InterchangeRoundTrip : public testing::TestWithParam<ExchangeFormat> {};
+
+TEST_P(InterchangeRoundTrip, KeepsWhatTheFormatCarries) {
+    const ExchangeDocument doc = trickyDocument();
+    ExchangeDocument expected = doc;
+    expected.units.clear();
+    if (GetParam() == ExchangeFormat::Tmx) expected.original.clear();  // not in the memory
+    for (const ExchangeUnit& unit : doc.units) {
+        if (auto kept = carried(unit, GetParam())) expected.units.push_back(*kept);
+    }
+
+    const std::string text = writeExchange(doc, GetParam());
+    const auto format = detectExchangeFormat(text);
+    ASSERT_TRUE(format.has_value()) << format.error().describe() << "\n" << text;
+    EXPECT_EQ(*format, GetParam());
+
+    const auto read = readExchange(text, GetParam());
+    ASSERT_TRUE(read.has_value()) << read.error().describe() << "\n" << text;
+    EXPECT_EQ(read->sourceLanguage, expected.sourceLanguage);
+    EXPECT_EQ(read->targetLanguage, expected.targetLanguage);
+    EXPECT_EQ(read->original, expected.original);
+    ASSERT_EQ(read->units.size(), expected.units.size()) << text;
+    for (std::size_t i = 0; i < expected.units.size(); ++i) {
+        EXPECT_EQ(read->units[i], expected.units[i]) << "unit " << expected.units[i].id << "\n"
+                                                     << text;
+    }
+}
+
+TEST_P(InterchangeRoundTrip, OtherLanguagesAndAnEmptyDocument) {
+    ExchangeDocument doc;
+    doc.sourceLanguage = "en-US";
+    doc.targetLanguage = "zh-TW";
+    doc.original = "a.exe";
+    const auto read = readExchange(writeExchange(doc, GetParam()), GetParam());
+    ASSERT_TRUE(read.has_value()) << read.error().describe();
+    EXPECT_EQ(read->sourceLanguage, "en-US");
+    // A memory without units names no target language.
+    if (GetParam() != ExchangeFormat::Tmx) {
+        EXPECT_EQ(read->targetLanguage, "zh-TW");
+    }
+    EXPECT_TRUE(read->units.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Interchange, InterchangeRoundTrip,
+                         testing::Values(ExchangeFormat::Xliff12, ExchangeFormat::Xliff20,
+                                         ExchangeFormat::Po, ExchangeFormat::Tmx),
+                         [](const testing::TestParamInfo<ExchangeFormat>& info) {
+                             switch (info.param) {
+                                 case ExchangeFormat::Xliff12:
+                                     return std::string("Xliff12");
+                                 case ExchangeFormat::Xliff20:
+                                     return std::string("Xliff20");
+                                 case ExchangeFormat::Po:
+                                     return std::string("Po");
+                                 case ExchangeFormat::Tmx:
+                                     return std::string("Tmx");
+                             }
+                             return std::string("Unknown");
+                         });
+
+}  // namespace
+}  // namespace varnelle::interchange
