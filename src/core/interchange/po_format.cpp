@@ -293,8 +293,9 @@ class PoParser {
         }
         if (i >= quoted.size()) return failHere("unterminated quoted text", column + 1);
         const std::string_view after = quoted.substr(i + 1);
-        if (after.find_first_not_of(" \t") != std::string_view::npos) {
-            return failHere("text after the closing quote", column + i + 2);
+        if (const std::size_t extra = after.find_first_not_of(" \t");
+            extra != std::string_view::npos) {
+            return failHere("text after the closing quote", column + i + extra + 2);
         }
         return text;
     }
@@ -402,9 +403,15 @@ std::string writePo(const ExchangeDocument& doc) {
     header += "X-Source-Language: " + posixLanguage(oneLine(doc.sourceLanguage)) + "\n";
     header += "X-Generator: Varnelle\n";
 
-    std::string out = "msgid \"\"\nmsgstr ";
-    appendQuoted(out, header);
-    out += '\n';
+    // The header the usual way: one field a line.
+    std::string out = "msgid \"\"\nmsgstr \"\"\n";
+    std::string_view fields = header;
+    while (!fields.empty()) {
+        const std::size_t end = fields.find('\n') + 1;
+        appendQuoted(out, fields.substr(0, end));
+        out += '\n';
+        fields.remove_prefix(end);
+    }
     for (const ExchangeUnit& unit : doc.units) {
         out += '\n';
         for (const auto& [key, value] : unit.notes) {

@@ -60,7 +60,9 @@ std::optional<std::uint32_t> parseCount(std::string_view text) {
 
 std::unexpected<Error> failAt(const pugi::xml_node& node, std::string_view content,
                               std::string text) {
-    const std::ptrdiff_t offset = node.offset_debug();
+    std::ptrdiff_t offset = node.offset_debug();
+    // The parser records where an element's name starts; the message names its '<'.
+    if (offset > 0 && node.type() == pugi::node_element) --offset;
     return fail(Error::Code::Format, std::move(text),
                 offset < 0 ? std::string() : positionOf(content, static_cast<std::size_t>(offset)));
 }
