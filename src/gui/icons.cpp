@@ -49,6 +49,10 @@ const char* fileOf(IconRole role) {
             return ":/icons/replace.svg";
         case IconRole::Up:
             return ":/icons/up.svg";
+        case IconRole::FromDictionary:
+            return ":/icons/from_dict.svg";
+        case IconRole::NeedsReview:
+            return ":/icons/review.svg";
     }
     return "";
 }
@@ -71,6 +75,8 @@ QIcon statusImage(RowStatus status) {
     switch (status) {
         case RowStatus::Translated: return icon(IconRole::Translated);
         case RowStatus::DoNotTranslate: return icon(IconRole::Cancel);
+        case RowStatus::FromDictionary: return icon(IconRole::FromDictionary);
+        case RowStatus::NeedsReview: return icon(IconRole::NeedsReview);
         case RowStatus::Untranslated: break;
     }
     return icon(IconRole::Untranslated);

@@ -24,7 +24,9 @@ enum class IconRole {
     Unicode,
     Dictionary,
     Replace,
-    Up
+    Up,
+    FromDictionary,
+    NeedsReview
 };
 
 [[nodiscard]] QIcon icon(IconRole role);

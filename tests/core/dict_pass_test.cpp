@@ -38,6 +38,7 @@ PassOutcome naiveTranslate(EntryTable<Row>& table, std::string_view bytes) {
             if (!sameDictionaryText(row.original, source) || row.translation != row.original)
                 continue;
             row.translation = translation;
+            if (translation != row.original) row.status = RowStatus::FromDictionary;
             if constexpr (std::is_same_v<Row, AsciiEntry>) {
                 row.currentLength = static_cast<std::uint32_t>(translation.size());
                 if (translation.size() > source.size()) {
@@ -135,7 +136,10 @@ TEST(DictionaryPass, AsciiCases) {
                 << c.what << " row " << i;
             EXPECT_EQ(row.currentLength, e.currentLength) << c.what << " row " << i;
             EXPECT_EQ(row.flag.text(), e.flag) << c.what << " row " << i;
-            EXPECT_EQ(row.status, RowStatus::Untranslated) << c.what;
+            const bool filled = !e.translation.empty() && e.translation != c.rows[i].translation &&
+                                row.translation != row.original;
+            EXPECT_EQ(row.status, filled ? RowStatus::FromDictionary : RowStatus::Untranslated)
+                << c.what << " row " << i;
             EXPECT_EQ(row.fill, FillCode::Zero) << c.what;
         }
         EXPECT_EQ(outcome.badLine.has_value(),
@@ -165,6 +169,7 @@ TEST(DictionaryPass, UnicodeChangesTheTranslationOnly) {
     EXPECT_EQ(outcome.rowsTranslated, 1u);
     UnicodeEntry expected = row;
     expected.translation = gbk("找不到文件");
+    expected.status = RowStatus::FromDictionary;
     EXPECT_EQ(table.at(0), expected);
 }
 

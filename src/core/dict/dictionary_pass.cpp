@@ -133,7 +133,11 @@ class Pass {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Row& row = rows[i];
             // Names the program depends on stay as they are, whatever a dictionary says.
-            if (!row.isUntranslated() || row.status == RowStatus::DoNotTranslate) continue;
+            // A translator's own decision (an accepted row, even one kept as the original)
+            // is never overwritten either.
+            if (!row.isUntranslated() || row.status == RowStatus::DoNotTranslate ||
+                row.status == RowStatus::Translated)
+                continue;
             const auto fresh = static_cast<std::uint32_t>(variants_.size());
             const auto [v, added] =
                 variantIndex.findOrAdd(row.original, hashText(row.original), fresh, originalOf);
@@ -221,6 +225,7 @@ class Pass {
                 }
                 if (variant.translated) {
                     row.translation.assign(text);
+                    row.status = RowStatus::FromDictionary;
                     ++translated;
                 }
             }

@@ -31,6 +31,7 @@ struct AsciiEntry {
     // Such a row's bytes can only move within its form, whose number is its Block.
     std::string form;
     std::string property;
+    std::string note;  // the translator's note (UTF-8)
 
     [[nodiscard]] bool isUntranslated() const { return translation == original; }
     [[nodiscard]] bool fromFormData() const { return !form.empty(); }
@@ -48,6 +49,7 @@ struct UnicodeEntry {
     // What the program does with the constant, as far as the scan could tell (UTF-8), e.g.
     // "compared in code (__vbaStrCmp)"; empty when the row was not classified.
     std::string usage;
+    std::string note;  // the translator's note (UTF-8)
 
     [[nodiscard]] bool isUntranslated() const { return translation == original; }
     friend bool operator==(const UnicodeEntry&, const UnicodeEntry&) = default;

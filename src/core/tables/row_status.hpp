@@ -1,17 +1,52 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace varnelle {
 
 // Where a translatable row stands. An accepted edit makes it translated, even when the
-// translation equals the original; reverting a row makes it untranslated again. A row the
-// program uses as a name (a registry key, a compared command word, a file name) is "do not
-// translate": dictionary translation leaves it alone, the translator may still edit it.
+// translation equals the original; reverting a row makes it untranslated again. A row
+// filled from a dictionary is "from a dictionary" until the translator accepts or edits it.
+// "Needs review" marks a row whose translation should be looked at again (a changed
+// original in a new build, a fuzzy unit from a translator's tool). A row the program uses
+// as a name (a registry key, a compared command word, a file name) is "do not translate":
+// dictionary translation leaves it alone, the translator may still edit it.
+// The numeric values are stored in saved projects: append, never renumber.
 enum class RowStatus : std::uint8_t {
-    Untranslated,
-    Translated,
-    DoNotTranslate,
+    Untranslated = 0,
+    Translated = 1,
+    DoNotTranslate = 2,
+    FromDictionary = 3,
+    NeedsReview = 4,
 };
+
+inline constexpr RowStatus kAllRowStatuses[] = {RowStatus::Untranslated, RowStatus::FromDictionary,
+                                                RowStatus::Translated, RowStatus::NeedsReview,
+                                                RowStatus::DoNotTranslate};
+
+// The status as the workbench names it (UTF-8).
+[[nodiscard]] constexpr std::string_view statusName(RowStatus s) {
+    switch (s) {
+        case RowStatus::Untranslated: return "未翻译";
+        case RowStatus::Translated: return "已翻译";
+        case RowStatus::DoNotTranslate: return "不翻译";
+        case RowStatus::FromDictionary: return "来自字典";
+        case RowStatus::NeedsReview: return "待复查";
+    }
+    return "未翻译";
+}
+
+// A stored status number back to a status; none for numbers this build does not know.
+[[nodiscard]] constexpr std::optional<RowStatus> rowStatusFromNumber(unsigned n) {
+    if (n > static_cast<unsigned>(RowStatus::NeedsReview)) return std::nullopt;
+    return static_cast<RowStatus>(n);
+}
+
+// Counts as done in the translated percentage.
+[[nodiscard]] constexpr bool countsAsTranslated(RowStatus s) {
+    return s == RowStatus::Translated || s == RowStatus::FromDictionary;
+}
 
 }  // namespace varnelle
