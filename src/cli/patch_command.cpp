@@ -57,6 +57,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
         auto applied = applyEditsFile(project.tables, text);
         if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
+        saveProject(project);
     }
     PatchOptions options;
     options.ascii = !o.noAscii;
