@@ -200,13 +200,14 @@ std::vector<CheckFinding> checkProject(const ProjectTables& tables) {
         std::string names;
         for (std::size_t i : members) {
             if (!names.empty()) names += "、";
-            names += rows[i].controlName;
+            names += CodePage::toUtf8Lossy(rows[i].controlName);
         }
         const std::size_t first = *std::find_if(members.begin(), members.end(), [&](std::size_t i) {
             return !rows[i].isUntranslated();
         });
         out.push_back({Severity::Warning, TableKind::Ascii, first,
-                       "访问键 " + keyText(groupKey.second) + " 在 " + groupKey.first +
+                       "访问键 " + keyText(groupKey.second) + " 在 " +
+                           CodePage::toUtf8Lossy(groupKey.first) +
                            " 中重复：" + names});
     }
     const auto unicode = tables.unicode.rows();
