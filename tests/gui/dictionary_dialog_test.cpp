@@ -121,7 +121,8 @@ class DictionaryDialogTest : public QObject {
         QSignalSpy changed(&ascii, &QAbstractItemModel::dataChanged);
 
         QVERIFY(whileDictionaryPageShown(b, [&] { b.dictionary.translate->click(); }));
-        QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
+        QCOMPARE(b.ui.texts(),
+                 QStringList{"字典汉化结束!\r\nASCII 表填入 2 行，Unicode 表填入 1 行"});
         QVERIFY(changed.count() > 0);
         const int ok = rowWithOriginal(ascii, "OK");
         const int cancel = rowWithOriginal(ascii, "Cancel");
@@ -162,7 +163,8 @@ class DictionaryDialogTest : public QObject {
             QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : True");
             b.dictionary.translate->click();
         }));
-        QCOMPARE(b.ui.texts(), QStringList{"字典汉化结束!"});
+        QCOMPARE(b.ui.texts(),
+                 QStringList{"字典汉化结束!\r\nASCII 表填入 12 行，Unicode 表填入 3 行"});
         auto& ascii = b.w.mainWindow->asciiModel();
         for (const char* caption : {"&File", "Cancel", "Close"}) {
             const int row = rowWithOriginal(ascii, caption);
