@@ -1,5 +1,7 @@
 #include "entry_editor_dialog.hpp"
 
+#include "check/text_checks.hpp"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -66,7 +68,7 @@ EntryEditorDialog::EntryEditorDialog(Ui& ui, QWidget* parent)
     setObjectName(QStringLiteral("TH"));
     setWindowTitle(QStringLiteral("翻译英文字串"));
     setFont(songFontPoints(9));
-    setFixedSize(418, 254);
+    setFixedSize(418, 274);
     buildLayout();
     setButtonPair(EditMode::Ascii);
 }
@@ -84,6 +86,10 @@ void EntryEditorDialog::buildLayout() {
     translationEdit_->setGeometry(8, 70, 402, 64);
     translationEdit_->setAttribute(Qt::WA_InputMethodEnabled, true);
     connect(translationEdit_, &QPlainTextEdit::textChanged, this, &EntryEditorDialog::recount);
+    // What the checks find in the text as it is typed (access keys, placeholders, ...).
+    checkLine_ = new QLabel(this);
+    checkLine_->setObjectName(QStringLiteral("CheckLine"));
+    checkLine_->setGeometry(8, 210, 402, 18);
 
     fillGroup_ = new QGroupBox(QStringLiteral("填充类型"), this);
     fillGroup_->setObjectName(QStringLiteral("GroupBox1"));
@@ -108,7 +114,7 @@ void EntryEditorDialog::buildLayout() {
     auto button = [this](const char* name, const QString& caption, IconRole role, int left) {
         auto* b = new QPushButton(icon(role), caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 220, 75, 25);
+        b->setGeometry(left, 240, 75, 25);
         return b;
     };
     acceptAsciiButton_ = button("BitBtn1", QStringLiteral("确定"), IconRole::Translated, 250);
@@ -165,6 +171,7 @@ void EntryEditorDialog::load(const std::string& original, const std::string& tra
 int EntryEditorDialog::run(Editing editing, std::size_t row) {
     editing_ = editing;
     row_ = row;
+    recount();
     translationEdit_->setFocus();
     const int result = exec();
     editing_ = Editing::None;
@@ -187,6 +194,25 @@ void EntryEditorDialog::recount() {
         pair_ == EditMode::Ascii ? asciiEditLength(gbk) : unicodeEditLength(gbk);
     typedLengthLabel_->setText(QString::number(length));
     showLengthColour(typedLengthLabel_, editLengthColour(length, originalLength_));
+    showChecks(gbk);
+}
+
+void EntryEditorDialog::showChecks(const std::string& gbk) {
+    std::vector<CheckFinding> findings;
+    if (windows_.mainWindow && editing_ == Editing::Ascii &&
+        row_ < windows_.mainWindow->asciiModel().table().count()) {
+        findings = checkTranslation(windows_.mainWindow->asciiModel().table().at(row_), gbk, true);
+    } else if (windows_.mainWindow && editing_ == Editing::Unicode &&
+               row_ < windows_.mainWindow->unicodeModel().table().count()) {
+        findings =
+            checkTranslation(windows_.mainWindow->unicodeModel().table().at(row_), gbk, true);
+    }
+    QStringList texts;
+    for (const auto& f : findings) texts << fromUtf8(f.message);
+    checkLine_->setText(texts.join(QStringLiteral("；")));
+    checkLine_->setToolTip(texts.join(QLatin1Char('\n')));
+    checkLine_->setStyleSheet(hasErrors(findings) ? QStringLiteral("color: #c00000;")
+                                                  : QStringLiteral("color: #9a5b00;"));
 }
 
 std::optional<std::string> EntryEditorDialog::acceptedText() {
@@ -223,6 +249,14 @@ void EntryEditorDialog::acceptUnicode() {
     if (row_ >= model.table().count()) return;
     auto text = acceptedText();
     if (!text) return;
+    // A constant's place in the code cannot grow: a longer text is refused here, where it
+    // can still be shortened, rather than left out of the patched program.
+    for (const auto& f : checkTranslation(model.table().at(row_), *text)) {
+        if (f.kind != CheckFinding::Kind::TooLong) continue;
+        ui_.error(this, fromUtf8(f.message));
+        translationEdit_->setFocus();
+        return;
+    }
     acceptUnicodeTranslation(model.table().at(row_), std::move(*text), fillChoice());
     model.rowsChanged(static_cast<int>(row_), static_cast<int>(row_));
     accept();

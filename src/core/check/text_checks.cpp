@@ -90,28 +90,29 @@ std::string joined(const std::vector<std::string>& items) {
 // Checks both tables share.
 void commonChecks(std::string_view original, std::string_view translation,
                   bool markedTranslated, TableKind table, std::vector<CheckFinding>& out) {
-    const auto add = [&](Severity s, std::string text) {
-        out.push_back({s, table, 0, std::move(text)});
+    const auto add = [&](Severity s, CheckFinding::Kind kind, std::string text) {
+        out.push_back({s, kind, table, 0, std::move(text)});
     };
+    using Kind = CheckFinding::Kind;
     if (translation == original) {
         if (markedTranslated && !original.empty())
-            add(Severity::Warning, "译文与原文相同，却标为已翻译");
+            add(Severity::Warning, Kind::SameAsOriginal, "译文与原文相同，却标为已翻译");
         return;
     }
     const auto before = placeholdersOf(original);
     const auto after = placeholdersOf(translation);
     if (before != after)
-        add(Severity::Error, "占位符不一致：原文 " + joined(before) + "，译文 " + joined(after));
+        add(Severity::Error, Kind::Placeholders, "占位符不一致：原文 " + joined(before) + "，译文 " + joined(after));
     const auto leading = [](std::string_view s) { return !s.empty() && (s.front() == ' ' || s.front() == '\t'); };
     const auto trailing = [](std::string_view s) { return !s.empty() && (s.back() == ' ' || s.back() == '\t'); };
     if (leading(original) != leading(translation))
-        add(Severity::Warning, leading(original) ? "原文开头有空格，译文没有" : "译文开头多了空格");
+        add(Severity::Warning, Kind::Spaces, leading(original) ? "原文开头有空格，译文没有" : "译文开头多了空格");
     if (trailing(original) != trailing(translation))
-        add(Severity::Warning, trailing(original) ? "原文末尾有空格，译文没有" : "译文末尾多了空格");
+        add(Severity::Warning, Kind::Spaces, trailing(original) ? "原文末尾有空格，译文没有" : "译文末尾多了空格");
     if (const auto a = lineBreaks(original), b = lineBreaks(translation); a != b)
-        add(Severity::Warning, "换行数不同：原文 " + std::to_string(a) + " 处，译文 " + std::to_string(b) + " 处");
+        add(Severity::Warning, Kind::LineBreaks, "换行数不同：原文 " + std::to_string(a) + " 处，译文 " + std::to_string(b) + " 处");
     if (original.ends_with("...") && !endsWithEllipsis(translation))
-        add(Severity::Warning, "原文以“...”结尾，译文没有");
+        add(Severity::Warning, Kind::Ellipsis, "原文以“...”结尾，译文没有");
 }
 
 std::string keyText(char key) {
@@ -148,13 +149,13 @@ std::vector<CheckFinding> checkTranslation(const AsciiEntry& row, std::string_vi
         const char before = accessKeyOf(row.original);
         const char after = accessKeyOf(translation);
         if (before && !after)
-            out.push_back({Severity::Warning, TableKind::Ascii, 0,
+            out.push_back({Severity::Warning, CheckFinding::Kind::AccessKey, TableKind::Ascii, 0,
                            "访问键 " + keyText(before) + " 丢失"});
         else if (!before && after)
-            out.push_back({Severity::Warning, TableKind::Ascii, 0,
+            out.push_back({Severity::Warning, CheckFinding::Kind::AccessKey, TableKind::Ascii, 0,
                            "译文多了访问键 " + keyText(after)});
         else if (before && after && before != after)
-            out.push_back({Severity::Warning, TableKind::Ascii, 0,
+            out.push_back({Severity::Warning, CheckFinding::Kind::AccessKey, TableKind::Ascii, 0,
                            "访问键由 " + keyText(before) + " 变成 " + keyText(after)});
     }
     return out;
@@ -166,7 +167,7 @@ std::vector<CheckFinding> checkTranslation(const UnicodeEntry& row, std::string_
     const std::size_t room = CodePage::utf16Units(row.original);
     const std::size_t need = CodePage::utf16Units(translation);
     if (need > room) {
-        out.push_back({Severity::Error, TableKind::Unicode, 0,
+        out.push_back({Severity::Error, CheckFinding::Kind::TooLong, TableKind::Unicode, 0,
                        "Unicode 译文比原文长：" + std::to_string(need) + " 个字符，原文只有 " +
                            std::to_string(room) + " 个字符的位置"});
     }
@@ -205,7 +206,7 @@ std::vector<CheckFinding> checkProject(const ProjectTables& tables) {
         const std::size_t first = *std::find_if(members.begin(), members.end(), [&](std::size_t i) {
             return !rows[i].isUntranslated();
         });
-        out.push_back({Severity::Warning, TableKind::Ascii, first,
+        out.push_back({Severity::Warning, CheckFinding::Kind::AccessKey, TableKind::Ascii, first,
                        "访问键 " + keyText(groupKey.second) + " 在 " +
                            CodePage::toUtf8Lossy(groupKey.first) +
                            " 中重复：" + names});

@@ -15,7 +15,17 @@ namespace varnelle {
 // what a reviewer usually wants kept (access keys, spaces, line breaks, a trailing "...").
 struct CheckFinding {
     enum class Severity : std::uint8_t { Error, Warning };
+    enum class Kind : std::uint8_t {
+        AccessKey,
+        TooLong,  // a Unicode translation longer than its place
+        Placeholders,
+        Spaces,
+        LineBreaks,
+        Ellipsis,
+        SameAsOriginal,
+    };
     Severity severity = Severity::Warning;
+    Kind kind = Kind::AccessKey;
     TableKind table = TableKind::Ascii;
     std::size_t row = 0;  // index in its table (whole-project checks only)
     std::string message;  // UTF-8
