@@ -89,10 +89,11 @@ TEST(ProjectExport, StatusesIdsNotesAndLimits) {
         EXPECT_EQ(unit->maxBytes, e.maxBytes) << e.id;
     }
     const std::vector<std::pair<std::string, std::string>> deepNotes = {
-        {"form", "frmMain"}, {"control", "List1"}, {"property", "List(2)"}, {"offset", "320"}};
+        {"id", "frmMain/List1/List(2)"}, {"form", "frmMain"}, {"control", "List1"},
+        {"property", "List(2)"}, {"offset", "320"}};
     EXPECT_EQ(unitWithId(doc, "frmMain/List1/List(2)")->notes, deepNotes);
     const std::vector<std::pair<std::string, std::string>> unicodeNotes = {
-        {"offset", "70"}, {std::string(kMaxUnitsNote), "5"}};
+        {"id", "unicode:70"}, {"offset", "70"}, {std::string(kMaxUnitsNote), "5"}};
     EXPECT_EQ(unitWithId(doc, "unicode:70")->notes, unicodeNotes);
 
     // Forms that keep their place: deep rows get their original's length as the limit.

@@ -53,7 +53,7 @@ Expected<ExchangeFormat> detectExchangeFormat(std::string_view content) {
         const std::string_view name = root.name();
         if (name == "xliff") {
             const std::string_view version = root.attribute("version").value();
-            if (version == "1.2") return ExchangeFormat::Xliff12;
+            if (version == "1.2" || version == "1.1") return ExchangeFormat::Xliff12;
             if (std::string_view(root.attribute("xmlns").value()) ==
                 "urn:oasis:names:tc:xliff:document:2.0") {
                 return ExchangeFormat::Xliff20;

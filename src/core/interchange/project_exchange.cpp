@@ -83,12 +83,16 @@ class Importer {
         }
     }
 
-    void apply(const ExchangeUnit& unit) {
-        const auto found = rows_.find(unit.id);
+    void apply(const ExchangeUnit& fileUnit) {
+        auto found = rows_.find(fileUnit.id);
+        if (found == rows_.end()) found = rows_.find(idFromNotes(fileUnit));
         if (found == rows_.end()) {
-            report_.unknownIds.push_back(unit.id);
+            report_.unknownIds.push_back(fileUnit.id);
             return;
         }
+        // Reported under the row's own id, whatever the file called the unit.
+        ExchangeUnit unit = fileUnit;
+        unit.id = found->first;
         if (!seen_.insert(unit.id).second) {
             refuse(unit, "文件中该编号出现了不止一次，只采用第一次");
             return;
@@ -99,6 +103,23 @@ class Importer {
         } else {
             applyTo(tables_.unicode.at(where.index), unit);
         }
+    }
+
+    // Tools that number the units anew keep the notes, where the export wrote the id too;
+    // some join all notes into one, a "key: value" line each.
+    static std::string idFromNotes(const ExchangeUnit& unit) {
+        for (const auto& [key, value] : unit.notes) {
+            if (key == kIdNote) return value;
+            std::string_view rest = value;
+            while (!rest.empty()) {
+                const std::size_t end = std::min(rest.find('\n'), rest.size());
+                const std::string_view line = rest.substr(0, end);
+                if (line.starts_with(kIdNote) && line.substr(kIdNote.size()).starts_with(": "))
+                    return std::string(line.substr(kIdNote.size() + 2));
+                rest.remove_prefix(std::min(end + 1, rest.size()));
+            }
+        }
+        return {};
     }
 
     ImportReport finish() {
@@ -249,6 +270,7 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
     for (const ExchangeRowId& ref : exchangeRowIds(tables)) {
         ExchangeUnit unit;
         unit.id = ref.id;
+        unit.notes = {{std::string(kIdNote), ref.id}};
         if (ref.table == ExchangeTable::Ascii) {
             if (!options.ascii) continue;
             const AsciiEntry& row = tables.ascii.at(ref.index);
@@ -257,11 +279,12 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
                 continue;
             }
             if (row.fromFormData()) {
-                unit.notes = {{"form", CodePage::toUtf8Lossy(row.form)},
-                              {"control", CodePage::toUtf8Lossy(row.controlName)},
-                              {"property", CodePage::toUtf8Lossy(row.property)}};
+                unit.notes.insert(unit.notes.end(),
+                                  {{"form", CodePage::toUtf8Lossy(row.form)},
+                                   {"control", CodePage::toUtf8Lossy(row.controlName)},
+                                   {"property", CodePage::toUtf8Lossy(row.property)}});
             } else {
-                unit.notes = {{"block", std::to_string(row.block)}};
+                unit.notes.emplace_back("block", std::to_string(row.block));
             }
             unit.notes.emplace_back("offset", std::to_string(row.offset));
             if (!row.fromFormData() || !options.allowGrowth)
@@ -274,9 +297,9 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
                 ++left;
                 continue;
             }
-            unit.notes = {{"offset", std::to_string(row.offset)},
-                          {std::string(kMaxUnitsNote),
-                           std::to_string(unicodeEditLength(row.original) / 2)}};
+            unit.notes.emplace_back("offset", std::to_string(row.offset));
+            unit.notes.emplace_back(kMaxUnitsNote,
+                                    std::to_string(unicodeEditLength(row.original) / 2));
             if (!row.usage.empty()) unit.notes.emplace_back("usage", row.usage);
             if (!row.note.empty()) unit.notes.emplace_back("note", row.note);
         }

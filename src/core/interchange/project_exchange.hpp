@@ -51,6 +51,9 @@ struct ExportOptions {
     std::string original;  // the program's file name
 };
 
+// Every unit also carries its id as a note: tools that number units anew keep the notes.
+inline constexpr std::string_view kIdNote = "id";
+
 // Name of the note that gives a Unicode row's limit: at most this many UTF-16 code units
 // (a limit in GBK bytes cannot say it: a Chinese character takes 2 bytes but 1 unit).
 inline constexpr std::string_view kMaxUnitsNote = "max-utf16-units";
