@@ -57,6 +57,7 @@ MainWindow::MainWindow(Ui& ui, QWidget* parent)
     connectEditing();
     connectAppearance();
     showDeepColumns(false);
+    buildProgressLine();
     // Fixed border: the window keeps its designed size.
     setFixedSize(sizeHint());
 }
@@ -126,6 +127,7 @@ void MainWindow::applyColumnWidths() {
 void MainWindow::setEditMode(EditMode mode) {
     editMode_ = mode;
     if (windows_.entryEditor) windows_.entryEditor->setButtonPair(mode);
+    updateProgressLine();
 }
 
 void MainWindow::openTarget() {
