@@ -99,7 +99,7 @@ void MainWindow::importTranslationFile() {
     }
 
     // No undo history in the workbench yet: the import changes the tables directly, like a
-    // dictionary translation, and the views show the new cells.
+    // dictionary translation, the views show the new cells and the project is saved.
     QString text;
     if (format == interchange::ExchangeFormat::Tmx) {
         text = fromUtf8(interchange::fillFromMemory(project_.tables(), *doc).summaryText());
@@ -119,6 +119,7 @@ void MainWindow::importTranslationFile() {
     asciiModel_->allRowsChanged();
     unicodeModel_->allRowsChanged();
     showStringInfo();
+    saveSession();
     ui_.inform(this, text);
 }
 

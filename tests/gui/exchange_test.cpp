@@ -86,6 +86,12 @@ class ExchangeTest : public QObject {
         QCOMPARE(b.ui.shown.front().kind, ScriptedUi::Kind::Error);
         QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
                  "取消");
+
+        // The import was saved in the project: opening the program again brings it back.
+        b.ui.shown.clear();
+        b.openAgain();
+        QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
+                 "取消");
     }
 };
 
