@@ -69,8 +69,9 @@ void MainWindow::exportTranslationFile() {
     }
     QString text = QStringLiteral("已导出 %1 条字串。").arg(doc.units.size());
     if (leftOut) {
-        text += QStringLiteral("\n%1 条字串含有无法写入翻译文件的字符（非 GBK 或控制字符），未导出。")
-                    .arg(leftOut);
+        text +=
+            QStringLiteral("\n%1 条字串含有无法写入翻译文件的字符（非 GBK 或控制字符），未导出。")
+                .arg(leftOut);
     }
     ui_.inform(this, text);
 }
@@ -85,11 +86,11 @@ void MainWindow::importTranslationFile() {
         ui_.inform(this, QStringLiteral("正在搜索字串或替换，请在结束后再导入。"));
         return;
     }
-    const auto file = ui_.chooseFile(
-        this, QStringLiteral("导入翻译文件"),
-        QStringLiteral("翻译文件 (*.xlf *.xliff *.po *.tmx);;") +
-            QStringList{kXliff12Filter, kPoFilter, kTmxFilter}.join(u";;") +
-            QStringLiteral(";;所有文件 (*)"));
+    const auto file =
+        ui_.chooseFile(this, QStringLiteral("导入翻译文件"),
+                       QStringLiteral("翻译文件 (*.xlf *.xliff *.po *.tmx);;") +
+                           QStringList{kXliff12Filter, kPoFilter, kTmxFilter}.join(u";;") +
+                           QStringLiteral(";;所有文件 (*)"));
     if (!file) return;
     auto format = interchange::ExchangeFormat::Xliff12;
     const auto doc = interchange::loadExchange(toPath(*file), &format);

@@ -124,7 +124,8 @@ TEST(ExchangeCli, ArgumentsAndFilesThatCannotBeUsedAreRefused) {
         {"export " + quoted(target), "--dict is required"},
         {"export " + quoted(target) + " --format po", "-o"},
         {"export " + quoted(target) + " --format doc -o " + quoted(out), "--format"},
-        {"export " + quoted(target) + " --format po -o " + quoted(out) + " --tables fonts", "fonts"},
+        {"export " + quoted(target) + " --format po -o " + quoted(out) + " --tables fonts",
+         "fonts"},
         {"import " + quoted(target) + " " + quoted(dir.path() / "missing.po"), "no such file"},
         {"import " + quoted(target) + " " + quoted(dir.path() / "notes.txt"), "line 1, column 1"},
         {"import " + quoted(target) + " " + quoted(dir.path() / "broken.xlf"), "line 1"},
@@ -142,7 +143,8 @@ TEST(ExchangeCli, ArgumentsAndFilesThatCannotBeUsedAreRefused) {
     EXPECT_FALSE(fs::exists(out));
 
     // One table only.
-    const CliRun run = runCli(dir, "export " + quoted(target) + " --format xliff20 --tables unicode -o " + quoted(out));
+    const CliRun run = runCli(
+        dir, "export " + quoted(target) + " --format xliff20 --tables unicode -o " + quoted(out));
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string xliff = readFile(out);
     EXPECT_NE(xliff.find("id=\"unicode:"), std::string::npos);

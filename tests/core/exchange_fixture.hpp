@@ -112,9 +112,9 @@ inline void translateUnits(interchange::ExchangeDocument& doc) {
         if (!unit.translate) continue;
         const ScriptedTranslation t = scriptedTranslation(unit.id, unit.source);
         unit.target = t.target;
-        unit.state = t.target.empty()  ? interchange::ExchangeUnit::State::New
-                     : t.review        ? interchange::ExchangeUnit::State::NeedsReview
-                                       : interchange::ExchangeUnit::State::Translated;
+        unit.state = t.target.empty() ? interchange::ExchangeUnit::State::New
+                     : t.review       ? interchange::ExchangeUnit::State::NeedsReview
+                                      : interchange::ExchangeUnit::State::Translated;
     }
 }
 

@@ -1,3 +1,5 @@
+#include "interchange/project_exchange.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 
 #include "core/exchange_fixture.hpp"
 #include "edit/entry_editor.hpp"
-#include "interchange/project_exchange.hpp"
 #include "text/code_page.hpp"
 
 namespace varnelle::interchange {
@@ -89,8 +90,11 @@ TEST(ProjectExport, StatusesIdsNotesAndLimits) {
         EXPECT_EQ(unit->maxBytes, e.maxBytes) << e.id;
     }
     const std::vector<std::pair<std::string, std::string>> deepNotes = {
-        {"id", "frmMain/List1/List(2)"}, {"form", "frmMain"}, {"control", "List1"},
-        {"property", "List(2)"}, {"offset", "320"}};
+        {"id", "frmMain/List1/List(2)"},
+        {"form", "frmMain"},
+        {"control", "List1"},
+        {"property", "List(2)"},
+        {"offset", "320"}};
     EXPECT_EQ(unitWithId(doc, "frmMain/List1/List(2)")->notes, deepNotes);
     const std::vector<std::pair<std::string, std::string>> unicodeNotes = {
         {"id", "unicode:70"}, {"offset", "70"}, {std::string(kMaxUnitsNote), "5"}};
@@ -148,8 +152,9 @@ TEST(ProjectImport, EachUnitIsJudgedOnItsOwn) {
     using S = RowStatus;
     const ImportCase cases[] = {
         {"fits", unit("ascii:110", "Cancel", "取消"), O::Applied, "取消", S::Translated},
-        {"fuzzy unit needs review", unit("ascii:110", "Cancel", "取消", ExchangeUnit::State::NeedsReview),
-         O::Applied, "取消", S::NeedsReview},
+        {"fuzzy unit needs review",
+         unit("ascii:110", "Cancel", "取消", ExchangeUnit::State::NeedsReview), O::Applied, "取消",
+         S::NeedsReview},
         {"empty target is not translated", unit("ascii:110", "Cancel", ""), O::Untranslated,
          "Cancel", S::Untranslated},
         {"source changed since the export", unit("ascii:110", "Cancel all", "取消"), O::Mismatch,
@@ -230,7 +235,7 @@ TEST(ProjectImport, GrowthIsJudgedOnTheWholeFileAndTakenBackLatestFirst) {
     // Two more bytes than block 1 can give: the later growth goes back, the earlier stays.
     t = smallProject();
     doc.units.push_back(unit("ascii:100", "OK", "好"));  // a repeat of an id is refused
-    doc.units[1].target = "取消了";                        // 6 bytes: nothing to give
+    doc.units[1].target = "取消了";                      // 6 bytes: nothing to give
     report = importExchange(t, doc);
     EXPECT_EQ(report.applied, 1u);
     ASSERT_EQ(report.refused.size(), 2u);
@@ -273,8 +278,10 @@ TEST(ProjectImport, ExportedProjectComesBackUnchangedAndDictionaryFillsStaySo) {
     EXPECT_EQ(report.unchanged, 3u);
     EXPECT_EQ(report.untranslated, 3u);
     EXPECT_EQ(t.ascii.rows().size(), before.ascii.rows().size());
-    EXPECT_TRUE(std::equal(t.ascii.rows().begin(), t.ascii.rows().end(), before.ascii.rows().begin()));
-    EXPECT_TRUE(std::equal(t.unicode.rows().begin(), t.unicode.rows().end(), before.unicode.rows().begin()));
+    EXPECT_TRUE(
+        std::equal(t.ascii.rows().begin(), t.ascii.rows().end(), before.ascii.rows().begin()));
+    EXPECT_TRUE(std::equal(t.unicode.rows().begin(), t.unicode.rows().end(),
+                           before.unicode.rows().begin()));
 
     // A dictionary fill marked final in the translator's tool is accepted.
     for (ExchangeUnit& u : doc.units) {

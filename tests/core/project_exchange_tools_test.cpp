@@ -165,7 +165,8 @@ TEST(ProjectExchangeTools, FileWrittenByPo2xliffImports) {
 
 TEST(ProjectExchangeTools, TranslateToolkitReadsTheMemoryAndItsMemoryFillsRows) {
     const fs::path python = "/usr/bin/python3";
-    if (!fs::exists(python) || run(quoted(python) + " -c 'import translate.storage.tmx'").first != 0)
+    if (!fs::exists(python) ||
+        run(quoted(python) + " -c 'import translate.storage.tmx'").first != 0)
         GTEST_SKIP() << "the translate toolkit's Python library is not installed";
     const test::TempDir dir;
     const Translated t;
@@ -183,7 +184,8 @@ TEST(ProjectExchangeTools, TranslateToolkitReadsTheMemoryAndItsMemoryFillsRows) 
     const auto [status, output] = run(quoted(python) + " " + quoted(reader) + " " + quoted(tmx));
     ASSERT_EQ(status, 0) << output;
     std::string expected;
-    for (const ExchangeUnit& unit : memory.units) expected += unit.source + "\x1f" + unit.target + "\x1e";
+    for (const ExchangeUnit& unit : memory.units)
+        expected += unit.source + "\x1f" + unit.target + "\x1e";
     EXPECT_EQ(output, expected);
 
     // A memory the toolkit wrote from our PO file fills the rows a fresh project has.
@@ -191,8 +193,7 @@ TEST(ProjectExchangeTools, TranslateToolkitReadsTheMemoryAndItsMemoryFillsRows) 
     const fs::path po = dir.path() / "demo.po";
     ASSERT_TRUE(saveExchange(po, t.file, ExchangeFormat::Po).has_value());
     const fs::path theirs = dir.path() / "theirs.tmx";
-    const auto [converted, log] =
-        run("po2tmx -l zh-CN -i " + quoted(po) + " -o " + quoted(theirs));
+    const auto [converted, log] = run("po2tmx -l zh-CN -i " + quoted(po) + " -o " + quoted(theirs));
     ASSERT_EQ(converted, 0) << log;
     const auto loaded = loadExchange(theirs);
     ASSERT_TRUE(loaded.has_value()) << loaded.error().describe();

@@ -20,7 +20,9 @@ std::string baseIdOf(const AsciiEntry& row) {
            CodePage::toUtf8Lossy(row.property);
 }
 
-std::string baseIdOf(const UnicodeEntry& row) { return "unicode:" + std::to_string(row.offset); }
+std::string baseIdOf(const UnicodeEntry& row) {
+    return "unicode:" + std::to_string(row.offset);
+}
 
 // The row's text in UTF-8 for a file; none when it cannot travel.
 std::optional<std::string> exchangeText(std::string_view gbk) {
@@ -69,8 +71,9 @@ struct BlockRoom {
 
 void addRoom(BlockRoom& room, const AsciiEntry& row, std::int64_t sign) {
     room.growth += sign * row.flag.growth();
-    room.spare += sign * std::max<std::int64_t>(0, static_cast<std::int64_t>(row.originalLength) -
-                                                       static_cast<std::int64_t>(row.currentLength));
+    room.spare +=
+        sign * std::max<std::int64_t>(0, static_cast<std::int64_t>(row.originalLength) -
+                                             static_cast<std::int64_t>(row.currentLength));
 }
 
 class Importer {
@@ -186,8 +189,8 @@ class Importer {
         // Growth that other rows of the block must give up is judged once the whole file is
         // in: a later unit may shorten a text of the same block.
         if (row.flag.growth() > 0 && (!row.fromFormData() || !options_.allowGrowth)) {
-            grown_.push_back({static_cast<std::size_t>(&row - tables_.ascii.rows().data()),
-                              before, unit.id});
+            grown_.push_back(
+                {static_cast<std::size_t>(&row - tables_.ascii.rows().data()), before, unit.id});
         }
         return true;
     }
@@ -202,14 +205,13 @@ class Importer {
             AsciiEntry& row = tables_.ascii.at(it->index);
             BlockRoom& room = rooms[row.block];
             if (room.growth <= room.spare) continue;
-            const std::string place = row.fromFormData()
-                                          ? "窗体 " + CodePage::toUtf8Lossy(row.form)
-                                          : "块 " + std::to_string(row.block);
-            report_.refused.push_back(
-                {it->id, "译文比原文长 " + std::to_string(row.flag.growth()) + " 字节，" + place +
-                             " 中其他字串可让出的字节不够（共需加字 " +
-                             std::to_string(room.growth) + "，最多可减字 " +
-                             std::to_string(room.spare) + "）"});
+            const std::string place = row.fromFormData() ? "窗体 " + CodePage::toUtf8Lossy(row.form)
+                                                         : "块 " + std::to_string(row.block);
+            report_.refused.push_back({it->id, "译文比原文长 " + std::to_string(row.flag.growth()) +
+                                                   " 字节，" + place +
+                                                   " 中其他字串可让出的字节不够（共需加字 " +
+                                                   std::to_string(room.growth) + "，最多可减字 " +
+                                                   std::to_string(room.spare) + "）"});
             addRoom(room, row, -1);
             row = it->before;
             addRoom(room, row, 1);
