@@ -224,8 +224,6 @@ class MainWindow : public QMainWindow {
     // Main menu.
     QAction* openAction_;
     QAction* quitAction_;
-    QAction* exportFileAction_ = nullptr;
-    QAction* importFileAction_ = nullptr;
     QAction* restoreAction_;
     QAction* restoreOriginalAction_;
     QAction* testRunAction_;

@@ -35,12 +35,12 @@ interchange::ExchangeFormat chosenFormat(const QString& file, const QString& fil
 }  // namespace
 
 void MainWindow::addExchangeActions(QMenu* file) {
-    exportFileAction_ = file->addAction(QStringLiteral("导出翻译文件…"));
-    exportFileAction_->setObjectName(QStringLiteral("exportTranslationFile"));
-    importFileAction_ = file->addAction(QStringLiteral("导入翻译文件…"));
-    importFileAction_->setObjectName(QStringLiteral("importTranslationFile"));
-    connect(exportFileAction_, &QAction::triggered, this, &MainWindow::exportTranslationFile);
-    connect(importFileAction_, &QAction::triggered, this, &MainWindow::importTranslationFile);
+    QAction* exportAction = file->addAction(QStringLiteral("导出翻译文件…"));
+    exportAction->setObjectName(QStringLiteral("exportTranslationFile"));
+    QAction* importAction = file->addAction(QStringLiteral("导入翻译文件…"));
+    importAction->setObjectName(QStringLiteral("importTranslationFile"));
+    connect(exportAction, &QAction::triggered, this, &MainWindow::exportTranslationFile);
+    connect(importAction, &QAction::triggered, this, &MainWindow::importTranslationFile);
 }
 
 void MainWindow::exportTranslationFile() {
