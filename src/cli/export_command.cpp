@@ -95,14 +95,17 @@ void addExportCommand(CLI::App& app) {
     cmd->add_option("--dict", opts->dict,
                     "Dictionary to translate from first (serves both tables; required without "
                     "--format)");
-    cmd->add_flag("--untranslated", opts->untranslated,
-                  "Also write entries that stay untranslated");
+    auto* untranslated = cmd->add_flag("--untranslated", opts->untranslated,
+                                       "Also write entries that stay untranslated (dictionaries)");
     auto* format = cmd->add_option("--format", opts->format,
                                    "Write a translator's file: xliff12, xliff20, po or tmx (tmx: "
                                    "the translated rows as a translation memory)")
                        ->check(CLI::IsMember({"xliff12", "xliff20", "po", "tmx"}));
-    auto* output = cmd->add_option("-o,--output", opts->output, "The file to write (with --format)");
+    auto* output =
+        cmd->add_option("-o,--output", opts->output, "The file to write (with --format)");
     format->needs(output);
+    // A translator's file always holds every row: the untranslated ones are its work.
+    format->excludes(untranslated);
     output->needs(format);
     cmd->add_option("--tables", opts->tables,
                     "Tables to write with --format: ascii, unicode or ascii,unicode (default)")
@@ -122,13 +125,14 @@ void addExportCommand(CLI::App& app) {
             throw CLI::RuntimeError(1);
         }
         const DictionarySource source{DictionaryChoice::Basic, opts->dict, true};
-        auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});
+        auto project =
+            openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});
 
         // Existing project dictionaries are replaced: asking for the export on the command
         // line is the answer to the overwrite question.
         TerminalPrompts prompts;
-        const auto written =
-            exportProjectDictionaries(project.tables, project.paths, DictionaryScope{}, opts->untranslated, prompts);
+        const auto written = exportProjectDictionaries(
+            project.tables, project.paths, DictionaryScope{}, opts->untranslated, prompts);
         if (!written) {
             printError(written.error());
             throw CLI::RuntimeError(1);

@@ -124,6 +124,8 @@ TEST(ExchangeCli, ArgumentsAndFilesThatCannotBeUsedAreRefused) {
         {"export " + quoted(target), "--dict is required"},
         {"export " + quoted(target) + " --format po", "-o"},
         {"export " + quoted(target) + " --format doc -o " + quoted(out), "--format"},
+        {"export " + quoted(target) + " --format po --untranslated -o " + quoted(out),
+         "--untranslated"},
         {"export " + quoted(target) + " --format po -o " + quoted(out) + " --tables fonts",
          "fonts"},
         {"import " + quoted(target) + " " + quoted(dir.path() / "missing.po"), "no such file"},
