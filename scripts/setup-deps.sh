@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-noto-cjk
   binutils
   libpugixml-dev libxml2-utils gettext libsqlite3-dev
+  translate-toolkit
 )
 if [[ "${VARNELLE_WITH_CLANG:-1}" == 1 ]]; then
   # clang 19: the first Debian 12 clang whose C++23 library support includes std::expected.

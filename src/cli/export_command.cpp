@@ -1,42 +1,138 @@
 #include <CLI/CLI.hpp>
+#include <iostream>
+#include <map>
 
 #include "cli_session.hpp"
 #include "commands.hpp"
 #include "dict/dictionary_export.hpp"
 #include "dictionary_session.hpp"
+#include "interchange/project_exchange.hpp"
 
 namespace varnelle::cli {
 
+namespace {
+
+const std::map<std::string, interchange::ExchangeFormat> kFormats = {
+    {"xliff12", interchange::ExchangeFormat::Xliff12},
+    {"xliff20", interchange::ExchangeFormat::Xliff20},
+    {"po", interchange::ExchangeFormat::Po},
+    {"tmx", interchange::ExchangeFormat::Tmx},
+};
+
+struct ExportCommandOptions {
+    std::string target;
+    std::string dict;
+    bool untranslated = false;
+    bool deep = true;
+    bool renew = false;
+    std::string format;
+    std::string output;
+    std::string tables = "ascii,unicode";
+    bool noMove = false;
+};
+
+// "ascii", "unicode" or both, comma-separated.
+void chooseTables(const std::string& list, interchange::ExportOptions& options) {
+    options.ascii = options.unicode = false;
+    std::string_view rest = list;
+    while (true) {
+        const std::size_t comma = std::min(rest.find(','), rest.size());
+        const std::string_view name = rest.substr(0, comma);
+        if (name == "ascii") {
+            options.ascii = true;
+        } else if (name == "unicode") {
+            options.unicode = true;
+        } else {
+            printError("--tables: unknown table \"" + std::string(name) +
+                       "\" (ascii, unicode or both: ascii,unicode)");
+            throw CLI::RuntimeError(1);
+        }
+        if (comma == rest.size()) break;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+// Writes the tables as a translator's file.
+void exportExchangeFile(const ExportCommandOptions& o) {
+    interchange::ExportOptions options;
+    chooseTables(o.tables, options);
+    options.allowGrowth = !o.noMove;
+    std::optional<DictionarySource> source;
+    if (!o.dict.empty()) source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
+    auto project = openScanAndTranslate(o.target, source, {.deep = o.deep, .renew = o.renew});
+    const std::u8string name = std::filesystem::path(o.target).filename().u8string();
+    options.original.assign(name.begin(), name.end());
+
+    const auto format = kFormats.at(o.format);
+    std::size_t leftOut = 0;
+    interchange::ExchangeDocument doc;
+    if (format == interchange::ExchangeFormat::Tmx) {
+        doc = interchange::memoryOf(project.tables, options);
+    } else {
+        doc = interchange::exportProject(project.tables, options, &leftOut);
+    }
+    if (auto saved = interchange::saveExchange(o.output, doc, format); !saved) {
+        printError(saved.error());
+        throw CLI::RuntimeError(1);
+    }
+    std::cout << "已导出 " << doc.units.size() << " 条字串到 " << o.output << '\n';
+    if (leftOut) {
+        std::cerr << "varnelle-cli: " << leftOut
+                  << " 条字串含有无法写入翻译文件的字符（非 GBK 或控制字符），未导出\n";
+    }
+}
+
+}  // namespace
+
 void addExportCommand(CLI::App& app) {
-    struct Options {
-        std::string target;
-        std::string dict;
-        bool untranslated = false;
-        bool deep = true;
-        bool renew = false;
-    };
-    auto opts = std::make_shared<Options>();
+    auto opts = std::make_shared<ExportCommandOptions>();
     auto* cmd = app.add_subcommand(
         "export",
         "Open and scan a target, translate it from a dictionary, and write the project's two "
-        "dictionaries "
-        "(<target>_A.QXD, <target>_D.QXD in VB_Project) from the translated tables");
+        "dictionaries (<target>_A.QXD, <target>_D.QXD in VB_Project) from the translated tables; "
+        "with --format, write the tables as a translator's file instead");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
-    cmd->add_option("--dict", opts->dict, "Dictionary to translate from first (serves both tables)")
-        ->required();
-    cmd->add_flag("--untranslated", opts->untranslated,
-                  "Also write entries that stay untranslated");
+    cmd->add_option("--dict", opts->dict,
+                    "Dictionary to translate from first (serves both tables; required without "
+                    "--format)");
+    auto* untranslated = cmd->add_flag("--untranslated", opts->untranslated,
+                                       "Also write entries that stay untranslated (dictionaries)");
+    auto* format = cmd->add_option("--format", opts->format,
+                                   "Write a translator's file: xliff12, xliff20, po or tmx (tmx: "
+                                   "the translated rows as a translation memory)")
+                       ->check(CLI::IsMember({"xliff12", "xliff20", "po", "tmx"}));
+    auto* output =
+        cmd->add_option("-o,--output", opts->output, "The file to write (with --format)");
+    format->needs(output);
+    // A translator's file always holds every row: the untranslated ones are its work.
+    format->excludes(untranslated);
+    output->needs(format);
+    cmd->add_option("--tables", opts->tables,
+                    "Tables to write with --format: ascii, unicode or ascii,unicode (default)")
+        ->needs(format);
+    cmd->add_flag("--no-move", opts->noMove,
+                  "With --format: deep-scan forms keep their place, so their rows carry a byte "
+                  "limit too");
     addScanModeFlags(*cmd, opts->deep);
     addRenewFlag(*cmd, opts->renew);
     cmd->callback([opts] {
+        if (!opts->format.empty()) {
+            exportExchangeFile(*opts);
+            return;
+        }
+        if (opts->dict.empty()) {
+            printError("export: --dict is required (or write a translator's file with --format)");
+            throw CLI::RuntimeError(1);
+        }
         const DictionarySource source{DictionaryChoice::Basic, opts->dict, true};
-        auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});
+        auto project =
+            openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});
 
         // Existing project dictionaries are replaced: asking for the export on the command
         // line is the answer to the overwrite question.
         TerminalPrompts prompts;
-        const auto written =
-            exportProjectDictionaries(project.tables, project.paths, DictionaryScope{}, opts->untranslated, prompts);
+        const auto written = exportProjectDictionaries(
+            project.tables, project.paths, DictionaryScope{}, opts->untranslated, prompts);
         if (!written) {
             printError(written.error());
             throw CLI::RuntimeError(1);

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     varnelle::cli::addScanCommand(app);
     varnelle::cli::addTranslateCommand(app);
     varnelle::cli::addExportCommand(app);
+    varnelle::cli::addImportCommand(app);
     varnelle::cli::addPatchCommand(app);
     varnelle::cli::addRestoreCommand(app);
     varnelle::cli::addCheckCommand(app);

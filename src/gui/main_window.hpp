@@ -89,6 +89,10 @@ class MainWindow : public QMainWindow {
     void restore(bool original);
     void showHelp();
     void showAbout();
+    // Translators' files (main_window_exchange.cpp): the tables out as XLIFF, PO or TMX, and
+    // such a file's translations back into the tables.
+    void exportTranslationFile();
+    void importTranslationFile();
     // Command column.
     void showAsciiPage();
     void showUnicodePage();
@@ -135,6 +139,7 @@ class MainWindow : public QMainWindow {
     void buildFolderPage();
     void buildInfoPanel(QWidget* client);
     void buildMenus();
+    void addExchangeActions(QMenu* file);
     void connectCommands();
     void connectEditing();
     void connectAppearance();

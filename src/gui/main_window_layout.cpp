@@ -266,6 +266,7 @@ void MainWindow::buildMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
     openAction_ =
         named(file->addAction(icon(IconRole::Open), QStringLiteral("打开汉化工程")), "N3");
+    addExchangeActions(file);
     file->addSeparator();
     quitAction_ = named(file->addAction(QStringLiteral("退出程序")), "N5");
 

@@ -34,4 +34,12 @@ std::optional<QString> QtUi::chooseFile(QWidget* parent, const QString& title, c
     return path;
 }
 
+std::optional<QString> QtUi::chooseSaveFile(QWidget* parent, const QString& title,
+                                            const QString& filter, QString* selectedFilter) {
+    const QString path =
+        QFileDialog::getSaveFileName(parent, title, QString(), filter, selectedFilter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
 }  // namespace varnelle::gui

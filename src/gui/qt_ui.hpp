@@ -12,6 +12,9 @@ public:
     void error(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseFile(QWidget* parent, const QString& title,
                                       const QString& filter) override;
+    std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
+                                          const QString& filter,
+                                          QString* selectedFilter = nullptr) override;
 };
 
 }  // namespace varnelle::gui

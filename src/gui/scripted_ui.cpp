@@ -1,5 +1,7 @@
 #include "scripted_ui.hpp"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace varnelle::gui {
@@ -24,6 +26,23 @@ std::optional<QString> ScriptedUi::chooseFile(QWidget*, const QString& title, co
     const QString file = files.front();
     files.pop_front();
     if (file.isEmpty()) return std::nullopt;
+    return file;
+}
+
+std::optional<QString> ScriptedUi::chooseSaveFile(QWidget* parent, const QString& title,
+                                                  const QString& filter, QString* selectedFilter) {
+    auto file = chooseFile(parent, title, filter);
+    if (!file || !selectedFilter) return file;
+    for (const QString& entry : filter.split(QStringLiteral(";;"))) {
+        const qsizetype open = entry.indexOf(u'('), close = entry.lastIndexOf(u')');
+        if (open < 0 || close < open) continue;
+        for (const QString& pattern : entry.mid(open + 1, close - open - 1).split(u' ')) {
+            if (QDir::match(pattern, QFileInfo(*file).fileName())) {
+                *selectedFilter = entry;
+                return file;
+            }
+        }
+    }
     return file;
 }
 

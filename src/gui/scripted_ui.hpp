@@ -33,6 +33,11 @@ public:
     void error(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseFile(QWidget* parent, const QString& title,
                                       const QString& filter) override;
+    // Answers from `files` too; the filter chosen is the first whose patterns match the
+    // file's name.
+    std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
+                                          const QString& filter,
+                                          QString* selectedFilter = nullptr) override;
 
     // The texts shown so far, in order.
     [[nodiscard]] QStringList texts() const;

@@ -23,6 +23,10 @@ public:
     // None when the user cancels.
     virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title,
                                               const QString& filter) = 0;
+    // The save-file dialog; `selectedFilter`, when given, receives the filter chosen.
+    virtual std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
+                                                  const QString& filter,
+                                                  QString* selectedFilter = nullptr) = 0;
 };
 
 }  // namespace varnelle::gui

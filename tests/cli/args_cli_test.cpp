@@ -37,7 +37,7 @@ TEST(ArgumentsCli, DoubleDashLetsATargetStartWithADash) {
 }
 
 TEST(ArgumentsCli, HelpSaysHowToNameSuchATarget) {
-    for (const char* args : {"--help", "scan --help", "translate --help", "export --help",
+    for (const char* args : {"--help", "scan --help", "translate --help", "export --help", "import --help",
                              "patch --help", "restore --help"}) {
         const auto r = runCli(args);
         EXPECT_EQ(r.exitCode, 0) << args;

@@ -38,7 +38,7 @@ const MalformedCase kMalformed[] = {
      "<xliff version=\"1.2\"><file><body><trans-unit id=\"1\" maxbytes=\"-3\"><source>x</source>"
      "</trans-unit></body></file></xliff>",
      "line 1, column 34"},
-    {"XliffWrongVersion", ExchangeFormat::Xliff12, "<xliff version=\"1.1\"/>", "line 1, column 1"},
+    {"XliffWrongVersion", ExchangeFormat::Xliff12, "<xliff version=\"1.0\"/>", "line 1, column 1"},
     {"XliffTwoUnitWithoutSegment", ExchangeFormat::Xliff20,
      "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\" srcLang=\"en\">\n"
      "<file id=\"f\"><unit id=\"u\"><notes/></unit></file></xliff>",

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "interchange/xml_support.hpp"
+#include "project/staged_file.hpp"
 
 namespace varnelle::interchange {
 
@@ -52,7 +53,7 @@ Expected<ExchangeFormat> detectExchangeFormat(std::string_view content) {
         const std::string_view name = root.name();
         if (name == "xliff") {
             const std::string_view version = root.attribute("version").value();
-            if (version == "1.2") return ExchangeFormat::Xliff12;
+            if (version == "1.2" || version == "1.1") return ExchangeFormat::Xliff12;
             if (std::string_view(root.attribute("xmlns").value()) ==
                 "urn:oasis:names:tc:xliff:document:2.0") {
                 return ExchangeFormat::Xliff20;
@@ -96,15 +97,20 @@ Expected<void> saveExchange(const std::filesystem::path& path, const ExchangeDoc
     const std::u8string name = path.u8string();
     const std::string where(name.begin(), name.end());
     const std::string text = writeExchange(doc, format);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(Error::Code::Io, "cannot create the file", where);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) return fail(Error::Code::Io, "cannot write the file", where);
-    return {};
+    // Written beside and renamed into place: a failed write keeps the file that was there.
+    auto staged = StagedFile::create(path);
+    if (!staged) {
+        Error error = staged.error();
+        if (error.where.empty()) error.where = where;
+        return std::unexpected(std::move(error));
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (auto written = staged->append({bytes, text.size()}); !written) return written;
+    return staged->commit();
 }
 
-Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path) {
+Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path,
+                                        ExchangeFormat* detected) {
     const std::u8string name = path.u8string();
     const std::string where(name.begin(), name.end());
     std::error_code ec;
@@ -115,7 +121,10 @@ Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path) {
     const std::string content((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
     if (in.bad()) return fail(Error::Code::Io, "cannot read the file", where);
-    auto doc = readAnyExchange(content);
+    const auto format = detectExchangeFormat(content);
+    auto doc = format ? readExchange(content, *format)
+                      : Expected<ExchangeDocument>(std::unexpected(format.error()));
+    if (doc && detected) *detected = *format;
     if (!doc) {
         Error error = doc.error();
         error.where = error.where.empty() ? where : where + ", " + error.where;

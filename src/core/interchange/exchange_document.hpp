@@ -74,6 +74,8 @@ enum class ExchangeFormat { Xliff12, Xliff20, Po, Tmx };
 
 [[nodiscard]] Expected<void> saveExchange(const std::filesystem::path& path,
                                           const ExchangeDocument& doc, ExchangeFormat format);
-[[nodiscard]] Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path);
+// Reads a file of any of the formats; `detected`, when given, receives its format.
+[[nodiscard]] Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path,
+                                                      ExchangeFormat* detected = nullptr);
 
 }  // namespace varnelle::interchange

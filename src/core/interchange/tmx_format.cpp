@@ -64,10 +64,14 @@ Expected<ExchangeDocument> readTmx(std::string_view content) {
     if (!srclang.empty() && srclang != "*all*") doc.sourceLanguage = srclang;
     bool targetKnown = false;
 
+    std::size_t position = 0;
     for (const pugi::xml_node tu : root.child("body").children("tu")) {
+        ++position;
         ExchangeUnit unit;
         unit.id = tu.attribute("tuid").value();
-        if (unit.id.empty()) return detail::failAt(tu, content, "translation unit without tuid");
+        // The id is optional in TMX (gettext's converters leave it out): a memory is matched
+        // by its source texts, so the unit's place stands in for it.
+        if (unit.id.empty()) unit.id = std::to_string(position);
         bool haveSource = false;
         bool haveTarget = false;
         for (const pugi::xml_node tuv : tu.children("tuv")) {

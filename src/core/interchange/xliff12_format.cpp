@@ -28,8 +28,10 @@ ExchangeUnit::State stateFromName(std::string_view name, bool hasTarget) {
     if (name == "final" || name == "signed-off") return ExchangeUnit::State::Final;
     if (name == "translated") return ExchangeUnit::State::Translated;
     if (name.starts_with("needs-")) {
-        return name == "needs-translation" ? ExchangeUnit::State::New
-                                           : ExchangeUnit::State::NeedsReview;
+        // A target that still "needs translation" is a draft: gettext's tools write their
+        // fuzzy entries so.
+        return name == "needs-translation" && !hasTarget ? ExchangeUnit::State::New
+                                                         : ExchangeUnit::State::NeedsReview;
     }
     if (name == "new") return ExchangeUnit::State::New;
     return hasTarget ? ExchangeUnit::State::Translated : ExchangeUnit::State::New;
@@ -52,6 +54,12 @@ std::string writeXliff12(const ExchangeDocument& doc) {
         pugi::xml_node tu = body.append_child("trans-unit");
         tu.append_attribute("id") = unit.id.c_str();
         if (!unit.translate) tu.append_attribute("translate") = "no";
+        // Tools that know no states (gettext converters among them) take an unapproved
+        // translation for a draft.
+        if (unit.state == ExchangeUnit::State::Translated ||
+            unit.state == ExchangeUnit::State::Final) {
+            tu.append_attribute("approved") = "yes";
+        }
         if (unit.maxBytes) {
             tu.append_attribute("maxbytes") = std::to_string(*unit.maxBytes).c_str();
             tu.append_attribute("size-unit") = "byte";
@@ -78,8 +86,9 @@ Expected<ExchangeDocument> readXliff12(std::string_view content) {
     if (auto parsed = detail::parseXml(xml, content); !parsed)
         return std::unexpected(parsed.error());
     const pugi::xml_node root = xml.document_element();
-    if (std::string_view(root.name()) != "xliff" ||
-        std::string_view(root.attribute("version").value()) != "1.2") {
+    // XLIFF 1.1, which gettext's converters write, has the same units.
+    const std::string_view version = root.attribute("version").value();
+    if (std::string_view(root.name()) != "xliff" || (version != "1.2" && version != "1.1")) {
         return detail::failAt(root, content, "not an XLIFF 1.2 document");
     }
     const pugi::xml_node file = root.child("file");
@@ -93,6 +102,9 @@ Expected<ExchangeDocument> readXliff12(std::string_view content) {
     // Tools may nest units in groups; every trans-unit of the file counts, in document order.
     for (const pugi::xpath_node& found : file.select_nodes(".//trans-unit")) {
         const pugi::xml_node tu = found.node();
+        // A PO file's header, carried over by gettext's converters, is no text to translate.
+        if (std::string_view(tu.attribute("restype").value()) == "x-gettext-domain-header")
+            continue;
         ExchangeUnit unit;
         unit.id = tu.attribute("id").value();
         if (unit.id.empty()) return detail::failAt(tu, content, "trans-unit without id");

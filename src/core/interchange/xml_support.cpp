@@ -51,6 +51,14 @@ Expected<std::string> plainText(const pugi::xml_node& node, std::string_view con
     return text;
 }
 
+bool xmlCanCarry(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+}
+
 std::optional<std::uint32_t> parseCount(std::string_view text) {
     std::uint32_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

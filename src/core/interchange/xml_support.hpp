@@ -24,6 +24,10 @@ namespace varnelle::interchange::detail {
 [[nodiscard]] Expected<std::string> plainText(const pugi::xml_node& node, std::string_view content,
                                               std::string_view what);
 
+// False for text holding C0 control characters other than tab, line feed and carriage
+// return: XML 1.0 has no way to write them.
+[[nodiscard]] bool xmlCanCarry(std::string_view text);
+
 [[nodiscard]] std::optional<std::uint32_t> parseCount(std::string_view text);
 
 // An error located at the node's position in the content.

@@ -49,12 +49,18 @@ bool processRuns(pid_t pid) {
 
 Expected<StagedFile> StagedFile::create(const fs::path& destination) {
     static std::atomic<unsigned> counter{0};
-    fs::path tmp = destination;
-    tmp +=
-        std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    FileDescriptor fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!fd.valid()) return fail(Error::Code::Io, systemText(errno), destination.string());
-    return StagedFile(destination, std::move(tmp), std::move(fd));
+    // A name already taken (a file some other run of this process id left behind) is
+    // skipped, never a reason to fail.
+    constexpr int kAttempts = 1000;
+    for (int attempt = 0;; ++attempt) {
+        fs::path tmp = destination;
+        tmp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+               std::to_string(counter++);
+        FileDescriptor fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (fd.valid()) return StagedFile(destination, std::move(tmp), std::move(fd));
+        if (errno != EEXIST || attempt + 1 == kAttempts)
+            return fail(Error::Code::Io, systemText(errno), destination.string());
+    }
 }
 
 StagedFile::StagedFile(StagedFile&& o) noexcept

@@ -1,0 +1,77 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli_session.hpp"
+#include "commands.hpp"
+#include "interchange/project_exchange.hpp"
+
+namespace varnelle::cli {
+
+namespace {
+
+struct ImportCommandOptions {
+    std::string target;
+    std::string file;
+    bool deep = true;
+    bool renew = false;
+    bool noMove = false;
+};
+
+void listOnStderr(const std::vector<std::string>& ids, std::string_view what) {
+    for (const std::string& id : ids) std::cerr << "varnelle-cli: " << id << ": " << what << '\n';
+}
+
+void runImport(const ImportCommandOptions& o) {
+    // The file is read before the target is opened: a file that cannot be used changes nothing.
+    auto format = interchange::ExchangeFormat::Po;
+    const auto loaded = interchange::loadExchange(o.file, &format);
+    if (!loaded) {
+        printError(loaded.error());
+        throw CLI::RuntimeError(1);
+    }
+    auto project = openAndScan(o.target, {.deep = o.deep, .renew = o.renew});
+    if (!project) {
+        printError(project.error());
+        throw CLI::RuntimeError(1);
+    }
+    for (const auto& m : project->messages) printError(m);
+
+    if (format == interchange::ExchangeFormat::Tmx) {
+        const auto filled = interchange::fillFromMemory(project->tables, *loaded);
+        saveProject(*project);
+        std::cout << filled.summaryText() << '\n';
+        return;
+    }
+    const auto report =
+        interchange::importExchange(project->tables, *loaded, {.allowGrowth = !o.noMove});
+    saveProject(*project);
+    std::cout << report.summaryText() << '\n';
+    for (const auto& refusal : report.refused)
+        std::cerr << "varnelle-cli: " << refusal.id << ": " << refusal.reason << '\n';
+    listOnStderr(report.sourceMismatches, "原文已与项目不符，未采用");
+    listOnStderr(report.unknownIds, "项目中没有这一编号");
+    for (const auto& line : report.unbalanced)
+        std::cerr << "varnelle-cli: " << balanceLineText(line) << '\n';
+}
+
+}  // namespace
+
+void addImportCommand(CLI::App& app) {
+    auto opts = std::make_shared<ImportCommandOptions>();
+    auto* cmd = app.add_subcommand(
+        "import",
+        "Open and scan a target and take the translations of a translator's file (XLIFF 1.2 or "
+        "2.0, PO: by unit id; TMX: fills untranslated rows whose original matches) into its "
+        "project. The program files are not touched");
+    cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
+    cmd->add_option("FILE", opts->file, "The translator's file; its format is told by its content")
+        ->required();
+    cmd->add_flag("--no-move", opts->noMove,
+                  "Deep-scan forms keep their place: a longer text needs bytes given up within "
+                  "its form");
+    addScanModeFlags(*cmd, opts->deep);
+    addRenewFlag(*cmd, opts->renew);
+    cmd->callback([opts] { runImport(*opts); });
+}
+
+}  // namespace varnelle::cli

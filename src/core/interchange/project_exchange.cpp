@@ -1,0 +1,340 @@
+#include "interchange/project_exchange.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "edit/entry_editor.hpp"
+#include "interchange/xml_support.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle::interchange {
+
+namespace {
+
+std::string baseIdOf(const AsciiEntry& row) {
+    if (!row.fromFormData()) return "ascii:" + std::to_string(row.offset);
+    return CodePage::toUtf8Lossy(row.form) + "/" + CodePage::toUtf8Lossy(row.controlName) + "/" +
+           CodePage::toUtf8Lossy(row.property);
+}
+
+std::string baseIdOf(const UnicodeEntry& row) {
+    return "unicode:" + std::to_string(row.offset);
+}
+
+// The row's text in UTF-8 for a file; none when it cannot travel.
+std::optional<std::string> exchangeText(std::string_view gbk) {
+    auto utf8 = CodePage::toUtf8(gbk);
+    if (!utf8 || !detail::xmlCanCarry(*utf8)) return std::nullopt;
+    return std::move(*utf8);
+}
+
+// Fills source, target, state and translate from the row's texts and status.
+template <typename Row>
+bool fillUnit(ExchangeUnit& unit, const Row& row) {
+    auto source = exchangeText(row.original);
+    if (!source) return false;
+    unit.source = std::move(*source);
+    const bool handEdited = !row.isUntranslated();
+    switch (row.status) {
+        case RowStatus::Untranslated:
+            unit.state = ExchangeUnit::State::New;
+            return true;
+        case RowStatus::FromDictionary:
+            unit.state = ExchangeUnit::State::Translated;
+            break;
+        case RowStatus::Translated:
+            unit.state = ExchangeUnit::State::Final;
+            break;
+        case RowStatus::NeedsReview:
+            unit.state = ExchangeUnit::State::NeedsReview;
+            break;
+        case RowStatus::DoNotTranslate:
+            unit.translate = false;
+            unit.state = handEdited ? ExchangeUnit::State::Final : ExchangeUnit::State::New;
+            if (!handEdited) return true;
+            break;
+    }
+    auto target = exchangeText(row.translation);
+    if (!target) return false;
+    unit.target = std::move(*target);
+    return true;
+}
+
+// A block's bytes: what its rows grow by, and what they could give up.
+struct BlockRoom {
+    std::int64_t growth = 0;
+    std::int64_t spare = 0;
+};
+
+void addRoom(BlockRoom& room, const AsciiEntry& row, std::int64_t sign) {
+    room.growth += sign * row.flag.growth();
+    room.spare +=
+        sign * std::max<std::int64_t>(0, static_cast<std::int64_t>(row.originalLength) -
+                                             static_cast<std::int64_t>(row.currentLength));
+}
+
+class Importer {
+  public:
+    Importer(ProjectTables& tables, const ImportOptions& options)
+        : tables_(tables), options_(options) {
+        for (ExchangeRowId& row : exchangeRowIds(tables)) {
+            std::string id = std::move(row.id);
+            rows_.emplace(std::move(id), row);
+        }
+    }
+
+    void apply(const ExchangeUnit& fileUnit) {
+        auto found = rows_.find(fileUnit.id);
+        if (found == rows_.end()) found = rows_.find(idFromNotes(fileUnit));
+        if (found == rows_.end()) {
+            report_.unknownIds.push_back(fileUnit.id);
+            return;
+        }
+        // Reported under the row's own id, whatever the file called the unit.
+        ExchangeUnit unit = fileUnit;
+        unit.id = found->first;
+        if (!seen_.insert(unit.id).second) {
+            refuse(unit, "文件中该编号出现了不止一次，只采用第一次");
+            return;
+        }
+        const ExchangeRowId& where = found->second;
+        if (where.table == ExchangeTable::Ascii) {
+            applyTo(tables_.ascii.at(where.index), unit);
+        } else {
+            applyTo(tables_.unicode.at(where.index), unit);
+        }
+    }
+
+    // Tools that number the units anew keep the notes, where the export wrote the id too;
+    // some join all notes into one, a "key: value" line each.
+    static std::string idFromNotes(const ExchangeUnit& unit) {
+        for (const auto& [key, value] : unit.notes) {
+            if (key == kIdNote) return value;
+            std::string_view rest = value;
+            while (!rest.empty()) {
+                const std::size_t end = std::min(rest.find('\n'), rest.size());
+                const std::string_view line = rest.substr(0, end);
+                if (line.starts_with(kIdNote) && line.substr(kIdNote.size()).starts_with(": "))
+                    return std::string(line.substr(kIdNote.size() + 2));
+                rest.remove_prefix(std::min(end + 1, rest.size()));
+            }
+        }
+        return {};
+    }
+
+    ImportReport finish() {
+        refuseWhatCannotBalance();
+        report_.unbalanced = refusedUnbalancedBlocks(tables_.ascii.rows(), options_.allowGrowth);
+        return std::move(report_);
+    }
+
+  private:
+    void refuse(const ExchangeUnit& unit, std::string reason) {
+        report_.refused.push_back({unit.id, std::move(reason)});
+    }
+
+    template <typename Row>
+    void applyTo(Row& row, const ExchangeUnit& unit) {
+        const auto original = CodePage::toUtf8(row.original);
+        if (!original || *original != unit.source) {
+            report_.sourceMismatches.push_back(unit.id);
+            return;
+        }
+        if (unit.target.empty()) {
+            ++report_.untranslated;
+            return;
+        }
+        auto gbk = editorTextFromUtf8(unit.target);
+        if (!gbk) {
+            refuse(unit, gbk.error().text);
+            return;
+        }
+        if (row.status == RowStatus::DoNotTranslate) {
+            // A name the program depends on changes only by hand, in the workbench.
+            if (*gbk == row.translation) {
+                ++report_.unchanged;
+            } else {
+                refuse(unit, "程序把这一字串用作名称（不翻译），请在工作台中修改");
+            }
+            return;
+        }
+        const RowStatus status = importedStatus(row, unit, *gbk);
+        if (*gbk == row.translation && status == row.status) {
+            ++report_.unchanged;
+            return;
+        }
+        if (!accept(row, unit, std::move(*gbk))) return;
+        row.status = status;
+        ++report_.applied;
+    }
+
+    template <typename Row>
+    static RowStatus importedStatus(const Row& row, const ExchangeUnit& unit,
+                                    std::string_view gbk) {
+        if (unit.state == ExchangeUnit::State::NeedsReview) return RowStatus::NeedsReview;
+        // A dictionary's fill that comes back untouched has not been looked at by anyone.
+        if (row.status == RowStatus::FromDictionary && gbk == row.translation &&
+            unit.state != ExchangeUnit::State::Final) {
+            return RowStatus::FromDictionary;
+        }
+        return RowStatus::Translated;
+    }
+
+    bool accept(AsciiEntry& row, const ExchangeUnit& unit, std::string gbk) {
+        const AsciiEntry before = row;
+        acceptAsciiTranslation(row, std::move(gbk), row.fill);
+        // Growth that other rows of the block must give up is judged once the whole file is
+        // in: a later unit may shorten a text of the same block.
+        if (row.flag.growth() > 0 && (!row.fromFormData() || !options_.allowGrowth)) {
+            grown_.push_back(
+                {static_cast<std::size_t>(&row - tables_.ascii.rows().data()), before, unit.id});
+        }
+        return true;
+    }
+
+    // Takes back, latest first, the grown texts of blocks whose rows cannot give up enough
+    // bytes for them, until what is left can balance.
+    void refuseWhatCannotBalance() {
+        if (grown_.empty()) return;
+        std::map<std::uint32_t, BlockRoom> rooms;
+        for (const AsciiEntry& row : tables_.ascii.rows()) addRoom(rooms[row.block], row, 1);
+        for (auto it = grown_.rbegin(); it != grown_.rend(); ++it) {
+            AsciiEntry& row = tables_.ascii.at(it->index);
+            BlockRoom& room = rooms[row.block];
+            if (room.growth <= room.spare) continue;
+            const std::string place = row.fromFormData() ? "窗体 " + CodePage::toUtf8Lossy(row.form)
+                                                         : "块 " + std::to_string(row.block);
+            report_.refused.push_back({it->id, "译文比原文长 " + std::to_string(row.flag.growth()) +
+                                                   " 字节，" + place +
+                                                   " 中其他字串可让出的字节不够（共需加字 " +
+                                                   std::to_string(room.growth) + "，最多可减字 " +
+                                                   std::to_string(room.spare) + "）"});
+            addRoom(room, row, -1);
+            row = it->before;
+            addRoom(room, row, 1);
+            --report_.applied;
+        }
+    }
+
+    bool accept(UnicodeEntry& row, const ExchangeUnit& unit, std::string gbk) {
+        // The Unicode writer keeps a translation only when it has no more UTF-16 units than
+        // the original: there is no room after the constant.
+        const auto room = unicodeEditLength(row.original) / 2;
+        const auto length = unicodeEditLength(gbk) / 2;
+        if (length > room) {
+            refuse(unit, "译文比原文长：最多 " + std::to_string(room) + " 个字符，译文有 " +
+                             std::to_string(length) + " 个");
+            return false;
+        }
+        acceptUnicodeTranslation(row, std::move(gbk), row.fill);
+        return true;
+    }
+
+    ProjectTables& tables_;
+    ImportOptions options_;
+    std::unordered_map<std::string, ExchangeRowId> rows_;
+    std::unordered_set<std::string> seen_;
+    struct Grown {
+        std::size_t index = 0;
+        AsciiEntry before;
+        std::string id;
+    };
+    std::vector<Grown> grown_;
+    ImportReport report_;
+};
+
+}  // namespace
+
+std::vector<ExchangeRowId> exchangeRowIds(const ProjectTables& tables) {
+    std::vector<ExchangeRowId> ids;
+    ids.reserve(tables.ascii.count() + tables.unicode.count());
+    std::unordered_set<std::string> taken;
+    const auto add = [&](ExchangeTable table, std::size_t index, std::string base) {
+        std::string id = base;
+        for (std::size_t n = 2; !taken.insert(id).second; ++n) id = base + "#" + std::to_string(n);
+        ids.push_back({table, index, std::move(id)});
+    };
+    for (std::size_t i = 0; i < tables.ascii.count(); ++i)
+        add(ExchangeTable::Ascii, i, baseIdOf(tables.ascii.at(i)));
+    for (std::size_t i = 0; i < tables.unicode.count(); ++i)
+        add(ExchangeTable::Unicode, i, baseIdOf(tables.unicode.at(i)));
+    return ids;
+}
+
+ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions& options,
+                               std::size_t* leftOut) {
+    ExchangeDocument doc;
+    doc.original = options.original;
+    std::size_t left = 0;
+    for (const ExchangeRowId& ref : exchangeRowIds(tables)) {
+        ExchangeUnit unit;
+        unit.id = ref.id;
+        unit.notes = {{std::string(kIdNote), ref.id}};
+        if (ref.table == ExchangeTable::Ascii) {
+            if (!options.ascii) continue;
+            const AsciiEntry& row = tables.ascii.at(ref.index);
+            if (!fillUnit(unit, row)) {
+                ++left;
+                continue;
+            }
+            if (row.fromFormData()) {
+                unit.notes.insert(unit.notes.end(),
+                                  {{"form", CodePage::toUtf8Lossy(row.form)},
+                                   {"control", CodePage::toUtf8Lossy(row.controlName)},
+                                   {"property", CodePage::toUtf8Lossy(row.property)}});
+            } else {
+                unit.notes.emplace_back("block", std::to_string(row.block));
+            }
+            unit.notes.emplace_back("offset", std::to_string(row.offset));
+            if (!row.fromFormData() || !options.allowGrowth)
+                unit.maxBytes = asciiEditLength(row.original);
+            if (!row.note.empty()) unit.notes.emplace_back("note", row.note);
+        } else {
+            if (!options.unicode) continue;
+            const UnicodeEntry& row = tables.unicode.at(ref.index);
+            if (!fillUnit(unit, row)) {
+                ++left;
+                continue;
+            }
+            unit.notes.emplace_back("offset", std::to_string(row.offset));
+            unit.notes.emplace_back(kMaxUnitsNote,
+                                    std::to_string(unicodeEditLength(row.original) / 2));
+            if (!row.usage.empty()) unit.notes.emplace_back("usage", row.usage);
+            if (!row.note.empty()) unit.notes.emplace_back("note", row.note);
+        }
+        doc.units.push_back(std::move(unit));
+    }
+    if (leftOut) *leftOut = left;
+    return doc;
+}
+
+ImportReport importExchange(ProjectTables& tables, const ExchangeDocument& doc,
+                            const ImportOptions& options) {
+    Importer importer(tables, options);
+    for (const ExchangeUnit& unit : doc.units) importer.apply(unit);
+    return importer.finish();
+}
+
+std::string ImportReport::summaryText() const {
+    std::string text = "导入完成：采用译文 " + std::to_string(applied) + " 条，与项目相同 " +
+                       std::to_string(unchanged) + " 条，未翻译（译文为空）" +
+                       std::to_string(untranslated) + " 条";
+    if (!refused.empty()) text += "；拒绝 " + std::to_string(refused.size()) + " 条";
+    if (!sourceMismatches.empty()) {
+        text += "；原文已与项目不符、未采用 " + std::to_string(sourceMismatches.size()) + " 条";
+    }
+    if (!unknownIds.empty()) {
+        text += "；项目中找不到的编号 " + std::to_string(unknownIds.size()) + " 个";
+    }
+    text += "。";
+    if (!unbalanced.empty()) {
+        text += "另有 " + std::to_string(unbalanced.size()) +
+                " 个块（窗体）加字未配平，打补丁前请让出字节。";
+    }
+    return text;
+}
+
+}  // namespace varnelle::interchange

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "edit/balance.hpp"
+#include "interchange/exchange_document.hpp"
+#include "tables/entry_table.hpp"
+
+namespace varnelle::interchange {
+
+// The project's rows as units of a translator's file, and such a file's translations back
+// onto the rows. Font rows are never exchanged.
+//
+// A unit's id is the row's identity: "form/control/property" for rows of the deep scan
+// (the property carries its index, "List(2)"), "ascii:<offset>" for rows of the pattern scan
+// and "unicode:<offset>" for Unicode rows. When two rows would share an id, the later ones
+// in table order get "#2", "#3", ... so the ids of the same tables are always the same.
+//
+// Row status and unit state:
+//   Untranslated   -> New, no target            (imported target -> Translated)
+//   FromDictionary -> Translated, with target   (kept when the file brings the same text back)
+//   Translated     -> Final, with target        (imported -> Translated)
+//   NeedsReview    -> NeedsReview, with target  (imported NeedsReview/fuzzy -> NeedsReview)
+//   DoNotTranslate -> translate="no"; Final with the hand-made target, else New
+// Any non-empty target imported in a state other than NeedsReview makes the row Translated:
+// the translator's file is the translator's decision. The one exception keeps a row filled
+// from a dictionary as it is when its unit comes back unchanged and not marked final.
+
+enum class ExchangeTable : std::uint8_t { Ascii, Unicode };
+
+// One exchanged row: which table, its index there and its unit id.
+struct ExchangeRowId {
+    ExchangeTable table = ExchangeTable::Ascii;
+    std::size_t index = 0;
+    std::string id;
+};
+
+// The ids of every ASCII row, then every Unicode row, in table order.
+[[nodiscard]] std::vector<ExchangeRowId> exchangeRowIds(const ProjectTables& tables);
+
+struct ExportOptions {
+    bool ascii = true;
+    bool unicode = true;
+    // Deep-scan forms may be rebuilt and moved when their texts grow (the patch run's
+    // "move forms" option): their rows then carry no byte limit. Other ASCII rows carry their
+    // original's length in GBK bytes: the room they have without bytes given up by others.
+    bool allowGrowth = true;
+    std::string original;  // the program's file name
+};
+
+// Every unit also carries its id as a note: tools that number units anew keep the notes.
+inline constexpr std::string_view kIdNote = "id";
+
+// Name of the note that gives a Unicode row's limit: at most this many UTF-16 code units
+// (a limit in GBK bytes cannot say it: a Chinese character takes 2 bytes but 1 unit).
+inline constexpr std::string_view kMaxUnitsNote = "max-utf16-units";
+
+// One unit per ASCII and Unicode row of the chosen tables. Rows whose texts are not GBK, or
+// hold control characters an XML file cannot carry, are left out and counted in `leftOut`.
+[[nodiscard]] ExchangeDocument exportProject(const ProjectTables& tables,
+                                             const ExportOptions& options,
+                                             std::size_t* leftOut = nullptr);
+
+struct ImportOptions {
+    // As ExportOptions::allowGrowth: a longer deep-scan translation needs no bytes given up.
+    bool allowGrowth = true;
+};
+
+// A unit that was not applied, and why (UTF-8).
+struct ImportRefusal {
+    std::string id;
+    std::string reason;
+    friend bool operator==(const ImportRefusal&, const ImportRefusal&) = default;
+};
+
+struct ImportReport {
+    std::size_t applied = 0;       // rows whose translation or status changed
+    std::size_t unchanged = 0;     // units that bring back what the row holds
+    std::size_t untranslated = 0;  // units without a target: nothing to apply
+    std::vector<ImportRefusal> refused;
+    std::vector<std::string> unknownIds;        // no row has this id
+    std::vector<std::string> sourceMismatches;  // ids whose row's original is another text now
+    // Blocks (forms) whose texts grow more than others give up, after the import; a patch
+    // run refuses them until bytes are given up.
+    std::vector<BalanceLine> unbalanced;
+
+    // One paragraph for the front ends (UTF-8).
+    [[nodiscard]] std::string summaryText() const;
+};
+
+// Applies the file's translations by id. Every unit is judged on its own: what is valid is
+// applied, the rest is reported. A unit is refused when its text is one GBK cannot hold (it
+// never becomes "?"), when it is a Unicode text with more UTF-16 units than its original, when
+// its row is a name the program depends on (do not translate), when its id occurs twice, or
+// when an ASCII text grows in a block whose other rows cannot give up enough bytes (pattern
+// scan rows always; deep rows unless forms may grow). A longer ASCII text gets its "+N" flag
+// as the entry editor gives it.
+[[nodiscard]] ImportReport importExchange(ProjectTables& tables, const ExchangeDocument& doc,
+                                          const ImportOptions& options = {});
+
+// A translation memory: every translated row (translated by hand or from a dictionary) of
+// the chosen tables as a unit, English to Chinese.
+[[nodiscard]] ExchangeDocument memoryOf(const ProjectTables& tables,
+                                        const ExportOptions& options = {});
+
+struct MemoryFillReport {
+    std::size_t asciiFilled = 0;
+    std::size_t unicodeFilled = 0;
+    std::size_t unusable = 0;  // units whose target GBK cannot hold
+    std::size_t tooLong = 0;   // Unicode rows left alone: the translation has more units
+    [[nodiscard]] std::string summaryText() const;
+};
+
+// Fills the rows a dictionary pass would fill from the memory: rows still showing their
+// original that are neither translated nor names not to translate, whose original equals a
+// unit's source exactly. The first unit for a source counts; filled rows are "from a
+// dictionary".
+[[nodiscard]] MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& doc);
+
+}  // namespace varnelle::interchange

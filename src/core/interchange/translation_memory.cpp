@@ -1,0 +1,103 @@
+#include <unordered_map>
+
+#include "edit/entry_editor.hpp"
+#include "interchange/project_exchange.hpp"
+#include "interchange/xml_support.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle::interchange {
+
+namespace {
+
+// The rows a dictionary pass fills: still showing their original, and neither accepted by
+// the translator nor a name the program depends on.
+template <typename Row>
+bool fillable(const Row& row) {
+    return row.isUntranslated() && row.status != RowStatus::DoNotTranslate &&
+           row.status != RowStatus::Translated;
+}
+
+template <typename Row>
+void addMemoryUnit(ExchangeDocument& doc, const Row& row, const std::string& id) {
+    if (!countsAsTranslated(row.status)) return;
+    auto source = CodePage::toUtf8(row.original);
+    auto target = CodePage::toUtf8(row.translation);
+    if (!source || !target || target->empty()) return;
+    if (!detail::xmlCanCarry(*source) || !detail::xmlCanCarry(*target)) return;
+    ExchangeUnit unit;
+    unit.id = id;
+    unit.source = std::move(*source);
+    unit.target = std::move(*target);
+    unit.state = ExchangeUnit::State::Translated;
+    doc.units.push_back(std::move(unit));
+}
+
+}  // namespace
+
+ExchangeDocument memoryOf(const ProjectTables& tables, const ExportOptions& options) {
+    ExchangeDocument doc;
+    doc.original = options.original;
+    for (const ExchangeRowId& ref : exchangeRowIds(tables)) {
+        if (ref.table == ExchangeTable::Ascii) {
+            if (options.ascii) addMemoryUnit(doc, tables.ascii.at(ref.index), ref.id);
+        } else if (options.unicode) {
+            addMemoryUnit(doc, tables.unicode.at(ref.index), ref.id);
+        }
+    }
+    return doc;
+}
+
+MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& doc) {
+    MemoryFillReport report;
+    // Source (GBK) -> translation (GBK); the first usable unit for a source wins.
+    std::unordered_map<std::string, std::string> memory;
+    for (const ExchangeUnit& unit : doc.units) {
+        if (unit.target.empty() || unit.target == unit.source) continue;
+        if (unit.state == ExchangeUnit::State::New) continue;
+        auto source = CodePage::fromUtf8(unit.source);
+        auto target = CodePage::fromUtf8(unit.target);
+        if (!source) continue;  // no row can hold this original
+        if (!target) {
+            ++report.unusable;
+            continue;
+        }
+        memory.try_emplace(std::move(*source), std::move(*target));
+    }
+    for (std::size_t i = 0; i < tables.ascii.count(); ++i) {
+        AsciiEntry& row = tables.ascii.at(i);
+        if (!fillable(row)) continue;
+        const auto found = memory.find(row.original);
+        if (found == memory.end()) continue;
+        acceptAsciiTranslation(row, found->second, row.fill);
+        row.status = RowStatus::FromDictionary;
+        ++report.asciiFilled;
+    }
+    for (std::size_t i = 0; i < tables.unicode.count(); ++i) {
+        UnicodeEntry& row = tables.unicode.at(i);
+        if (!fillable(row)) continue;
+        const auto found = memory.find(row.original);
+        if (found == memory.end()) continue;
+        if (unicodeEditLength(found->second) > unicodeEditLength(row.original)) {
+            ++report.tooLong;
+            continue;
+        }
+        acceptUnicodeTranslation(row, found->second, row.fill);
+        row.status = RowStatus::FromDictionary;
+        ++report.unicodeFilled;
+    }
+    return report;
+}
+
+std::string MemoryFillReport::summaryText() const {
+    std::string text = "记忆库翻译完成：ASCII 字串 " + std::to_string(asciiFilled) +
+                       " 条，Unicode 字串 " + std::to_string(unicodeFilled) + " 条。";
+    if (unusable) {
+        text += "记忆库中 " + std::to_string(unusable) + " 条译文含有 GBK 无法表示的字符，未采用。";
+    }
+    if (tooLong) {
+        text += std::to_string(tooLong) + " 条 Unicode 字串的译文比原文长，未采用。";
+    }
+    return text;
+}
+
+}  // namespace varnelle::interchange

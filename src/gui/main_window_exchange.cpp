@@ -1,0 +1,127 @@
+// The main window's translators' files: export of the tables as XLIFF, PO or TMX, and import
+// of such a file's translations into the tables.
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "dictionary_dialog.hpp"
+#include "interchange/project_exchange.hpp"
+#include "main_window.hpp"
+#include "qt_text.hpp"
+#include "scan_progress_window.hpp"
+#include "ui.hpp"
+
+namespace varnelle::gui {
+
+namespace {
+
+const QString kXliff12Filter = QStringLiteral("XLIFF 1.2 (*.xlf *.xliff)");
+const QString kXliff20Filter = QStringLiteral("XLIFF 2.0 (*.xlf *.xliff)");
+const QString kPoFilter = QStringLiteral("PO (*.po)");
+const QString kTmxFilter = QStringLiteral("TMX 翻译记忆库 (*.tmx)");
+
+// The format the user chose: by the dialog's filter, else by the file's extension.
+interchange::ExchangeFormat chosenFormat(const QString& file, const QString& filter) {
+    if (filter == kXliff20Filter) return interchange::ExchangeFormat::Xliff20;
+    if (filter == kPoFilter) return interchange::ExchangeFormat::Po;
+    if (filter == kTmxFilter) return interchange::ExchangeFormat::Tmx;
+    if (filter == kXliff12Filter) return interchange::ExchangeFormat::Xliff12;
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QStringLiteral("po")) return interchange::ExchangeFormat::Po;
+    if (suffix == QStringLiteral("tmx")) return interchange::ExchangeFormat::Tmx;
+    return interchange::ExchangeFormat::Xliff12;
+}
+
+}  // namespace
+
+void MainWindow::addExchangeActions(QMenu* file) {
+    QAction* exportAction = file->addAction(QStringLiteral("导出翻译文件…"));
+    exportAction->setObjectName(QStringLiteral("exportTranslationFile"));
+    QAction* importAction = file->addAction(QStringLiteral("导入翻译文件…"));
+    importAction->setObjectName(QStringLiteral("importTranslationFile"));
+    connect(exportAction, &QAction::triggered, this, &MainWindow::exportTranslationFile);
+    connect(importAction, &QAction::triggered, this, &MainWindow::importTranslationFile);
+}
+
+void MainWindow::exportTranslationFile() {
+    if (!project_.paths()) {
+        ui_.inform(this, QStringLiteral("请先打开汉化工程。"));
+        return;
+    }
+    QString filter;
+    const auto file = ui_.chooseSaveFile(
+        this, QStringLiteral("导出翻译文件"),
+        QStringList{kXliff12Filter, kXliff20Filter, kPoFilter, kTmxFilter}.join(u";;"), &filter);
+    if (!file) return;
+    const auto format = chosenFormat(*file, filter);
+
+    interchange::ExportOptions options;
+    options.allowGrowth = windows_.dictionary && windows_.dictionary->formsMayMove();
+    const std::u8string name = project_.paths()->targetFileName().u8string();
+    options.original.assign(name.begin(), name.end());
+    std::size_t leftOut = 0;
+    const auto doc = format == interchange::ExchangeFormat::Tmx
+                         ? interchange::memoryOf(project_.tables(), options)
+                         : interchange::exportProject(project_.tables(), options, &leftOut);
+    if (auto saved = interchange::saveExchange(toPath(*file), doc, format); !saved) {
+        ui_.error(this, fromUtf8(saved.error().describe()));
+        return;
+    }
+    QString text = QStringLiteral("已导出 %1 条字串。").arg(doc.units.size());
+    if (leftOut) {
+        text +=
+            QStringLiteral("\n%1 条字串含有无法写入翻译文件的字符（非 GBK 或控制字符），未导出。")
+                .arg(leftOut);
+    }
+    ui_.inform(this, text);
+}
+
+void MainWindow::importTranslationFile() {
+    if (!project_.paths()) {
+        ui_.inform(this, QStringLiteral("请先打开汉化工程。"));
+        return;
+    }
+    // A patch run reads the tables and a scan is still filling them: neither may change.
+    if (editingLocked_ || (windows_.scanProgress && windows_.scanProgress->scanRunning())) {
+        ui_.inform(this, QStringLiteral("正在搜索字串或替换，请在结束后再导入。"));
+        return;
+    }
+    const auto file =
+        ui_.chooseFile(this, QStringLiteral("导入翻译文件"),
+                       QStringLiteral("翻译文件 (*.xlf *.xliff *.po *.tmx);;") +
+                           QStringList{kXliff12Filter, kPoFilter, kTmxFilter}.join(u";;") +
+                           QStringLiteral(";;所有文件 (*)"));
+    if (!file) return;
+    auto format = interchange::ExchangeFormat::Xliff12;
+    const auto doc = interchange::loadExchange(toPath(*file), &format);
+    if (!doc) {
+        ui_.error(this, fromUtf8(doc.error().describe()));
+        return;
+    }
+
+    // No undo history in the workbench yet: the import changes the tables directly, like a
+    // dictionary translation, the views show the new cells and the project is saved.
+    QString text;
+    if (format == interchange::ExchangeFormat::Tmx) {
+        text = fromUtf8(interchange::fillFromMemory(project_.tables(), *doc).summaryText());
+    } else {
+        const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
+        const auto report =
+            interchange::importExchange(project_.tables(), *doc, {.allowGrowth = formsMayMove});
+        text = fromUtf8(report.summaryText());
+        // The reasons of the first refusals; the rest are counted in the summary.
+        constexpr std::size_t kShown = 10;
+        for (std::size_t i = 0; i < report.refused.size() && i < kShown; ++i) {
+            text += QStringLiteral("\n") + fromUtf8(report.refused[i].id) + QStringLiteral("：") +
+                    fromUtf8(report.refused[i].reason);
+        }
+        if (report.refused.size() > kShown) text += QStringLiteral("\n……");
+    }
+    asciiModel_->allRowsChanged();
+    unicodeModel_->allRowsChanged();
+    showStringInfo();
+    saveSession();
+    ui_.inform(this, text);
+}
+
+}  // namespace varnelle::gui

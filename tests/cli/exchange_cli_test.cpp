@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "core/temp_dir.hpp"
+#include "target_builder.hpp"
+
+namespace fs = std::filesystem;
+using varnelle::test::readFile;
+using varnelle::test::TempDir;
+using varnelle::test::writeFile;
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCli(const TempDir& dir, const std::string& args) {
+    const fs::path out = dir.path() / "stdout.txt";
+    const fs::path err = dir.path() / "stderr.txt";
+    const std::string command = std::string("'") + VARNELLE_CLI + "' " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+}
+
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+fs::path makeSample(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path target = folder / "Demo.exe";
+    varnelle::test::writeBytes(target, varnelle::fixture::buildSampleProgram());
+    return target;
+}
+
+// Sets the msgstr of the entry whose msgid is `source` (the sample's texts are unique).
+void translatePo(std::string& po, const std::string& source, const std::string& target) {
+    const std::string entry = "msgid \"" + source + "\"\nmsgstr \"\"";
+    const auto at = po.find(entry);
+    ASSERT_NE(at, std::string::npos) << source;
+    po.replace(at, entry.size(), "msgid \"" + source + "\"\nmsgstr \"" + target + "\"");
+}
+
+const nlohmann::json* findRow(const nlohmann::json& rows, std::string_view original) {
+    for (const auto& row : rows) {
+        if (row["Original"] == original) return &row;
+    }
+    return nullptr;
+}
+
+nlohmann::json scanJson(const TempDir& dir, const fs::path& target) {
+    const CliRun run = runCli(dir, "scan " + quoted(target) + " --json");
+    EXPECT_EQ(run.code, 0) << run.err;
+    return nlohmann::json::parse(run.out);
+}
+
+}  // namespace
+
+TEST(ExchangeCli, PoExportedTranslatedAndImportedIsSavedInTheProject) {
+    TempDir dir;
+    const fs::path target = makeSample(dir.path());
+    const std::string program = readFile(target);
+    const fs::path po = dir.path() / "demo.po";
+    CliRun run = runCli(dir, "export " + quoted(target) + " --format po -o " + quoted(po));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("已导出"), std::string::npos) << run.out;
+
+    std::string text = readFile(po);
+    translatePo(text, "Welcome to Demo", "欢迎");  // frees 11 bytes of block 1
+    translatePo(text, "&File", "文件(&F)");        // takes 3 of them
+    translatePo(text, "E&xit", "退出😀");           // not GBK
+    text += "\nmsgctxt \"ascii:1\"\nmsgid \"Gone\"\nmsgstr \"走了\"\n";
+    writeFile(po, text);
+
+    run = runCli(dir, "import " + quoted(target) + " " + quoted(po));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("采用译文 2 条"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("拒绝 1 条"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("ascii:778: 译文无法保存"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ascii:1: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("块 1：加字 3，减字 0"), std::string::npos) << run.err;
+
+    const auto tables = scanJson(dir, target);
+    EXPECT_EQ((*findRow(tables["ascii"], "Welcome to Demo"))["Translation"], "欢迎");
+    EXPECT_EQ((*findRow(tables["ascii"], "&File"))["Translation"], "文件(&F)");
+    EXPECT_EQ((*findRow(tables["ascii"], "&File"))["Flag"], "+3");
+    EXPECT_EQ((*findRow(tables["ascii"], "E&xit"))["Translation"], "E&xit");
+    // The program is only read, and nothing is patched.
+    EXPECT_EQ(readFile(target), program);
+    EXPECT_FALSE(fs::exists(dir.path() / "VB_Project" / "Demo.exe_ADD.exe"));
+
+    // The translations as a memory fill a fresh copy of the program elsewhere.
+    const fs::path tmx = dir.path() / "demo.tmx";
+    run = runCli(dir, "export " + quoted(target) + " --format tmx -o " + quoted(tmx));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const fs::path other = makeSample(dir.path() / "other");
+    run = runCli(dir, "import " + quoted(other) + " " + quoted(tmx));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("ASCII 字串 2 条"), std::string::npos) << run.out;
+    const auto filled = scanJson(dir, other);
+    EXPECT_EQ((*findRow(filled["ascii"], "&File"))["Translation"], "文件(&F)");
+}
+
+TEST(ExchangeCli, ArgumentsAndFilesThatCannotBeUsedAreRefused) {
+    TempDir dir;
+    const fs::path target = makeSample(dir.path());
+    const fs::path out = dir.path() / "out.xlf";
+    struct Case {
+        std::string args;
+        std::string errPart;
+    };
+    writeFile(dir.path() / "notes.txt", "Hello, world\n");
+    writeFile(dir.path() / "broken.xlf", "<xliff version=\"1.2\"><file>");
+    const Case cases[] = {
+        {"export " + quoted(target), "--dict is required"},
+        {"export " + quoted(target) + " --format po", "-o"},
+        {"export " + quoted(target) + " --format doc -o " + quoted(out), "--format"},
+        {"export " + quoted(target) + " --format po --untranslated -o " + quoted(out),
+         "--untranslated"},
+        {"export " + quoted(target) + " --format po -o " + quoted(out) + " --tables fonts",
+         "fonts"},
+        {"import " + quoted(target) + " " + quoted(dir.path() / "missing.po"), "no such file"},
+        {"import " + quoted(target) + " " + quoted(dir.path() / "notes.txt"), "line 1, column 1"},
+        {"import " + quoted(target) + " " + quoted(dir.path() / "broken.xlf"), "line 1"},
+    };
+    // Files that cannot be read or parsed end the command with status 1, like every other
+    // refusal of ours; argument errors have the parser's own non-zero codes.
+    for (const Case& c : cases) {
+        const CliRun run = runCli(dir, c.args);
+        EXPECT_NE(run.code, 0) << c.args << "\n" << run.err;
+        if (c.args.starts_with("import")) {
+            EXPECT_EQ(run.code, 1) << c.args;
+        }
+        EXPECT_NE(run.err.find(c.errPart), std::string::npos) << c.args << "\n" << run.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+
+    // One table only.
+    const CliRun run = runCli(
+        dir, "export " + quoted(target) + " --format xliff20 --tables unicode -o " + quoted(out));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string xliff = readFile(out);
+    EXPECT_NE(xliff.find("id=\"unicode:"), std::string::npos);
+    EXPECT_EQ(xliff.find("id=\"ascii:"), std::string::npos);
+}

@@ -1,0 +1,99 @@
+// The File menu's translators' files: export through the save dialog, import through the
+// open dialog into the main window's tables, the summary in a message box.
+#include <QAction>
+#include <QSignalSpy>
+
+#include "gui_test_support.hpp"
+#include "tables/cells.hpp"
+
+using namespace varnelle;
+using namespace varnelle::gui;
+using namespace varnelle::gui::test;
+
+namespace {
+
+int rowWithOriginal(QAbstractItemModel& model, const QString& original) {
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (model.index(r, 1).data().toString() == original) return r;
+    }
+    return -1;
+}
+
+constexpr int kTranslation = static_cast<int>(AsciiColumn::Translation);
+
+}  // namespace
+
+class ExchangeTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void exportThenImportIntoTheTables() {
+        QTemporaryDir dir;
+        Bench b;
+        QAction* exportAction = child<QAction>(b.w.mainWindow, "exportTranslationFile");
+        QAction* importAction = child<QAction>(b.w.mainWindow, "importTranslationFile");
+        QCOMPARE(exportAction->text(), "导出翻译文件…");
+        QCOMPARE(importAction->text(), "导入翻译文件…");
+        // Nothing open: nothing to exchange.
+        importAction->trigger();
+        QCOMPARE(b.ui.texts(), QStringList{"请先打开汉化工程。"});
+        QVERIFY(b.ui.fileDialogs.empty());
+
+        b.open(writeSample(dir));
+        b.ui.shown.clear();
+        const QString po = dir.filePath("demo.po");
+        b.ui.files.push_back(po);
+        exportAction->trigger();
+        QCOMPARE(b.ui.texts(), QStringList{"已导出 21 条字串。"});
+        QVERIFY(b.ui.fileDialogs.back().filter.contains("*.xlf"));
+        QVERIFY(b.ui.fileDialogs.back().filter.contains("*.tmx"));
+
+        QByteArray text = readAll(po);
+        QVERIFY(text.startsWith("msgid \"\""));  // the PO filter chose the format
+        text.replace("msgid \"Cancel\"\nmsgstr \"\"", "msgid \"Cancel\"\nmsgstr \"取消\"");
+        text.replace("msgid \"E&xit\"\nmsgstr \"\"", "msgid \"E&xit\"\nmsgstr \"退出😀\"");
+        QFile edited(po);
+        QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        edited.write(text);
+        edited.close();
+
+        auto& ascii = b.w.mainWindow->asciiModel();
+        QSignalSpy changed(&ascii, &QAbstractItemModel::dataChanged);
+        b.ui.shown.clear();
+        b.ui.files.push_back(po);
+        importAction->trigger();
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
+                 "取消");
+        QCOMPARE(ascii.index(rowWithOriginal(ascii, "E&xit"), kTranslation).data().toString(),
+                 "E&xit");
+        QCOMPARE(b.ui.shown.size(), 1u);
+        const QString summary = b.ui.shown.front().text;
+        QVERIFY2(summary.contains("采用译文 1 条"), qPrintable(summary));
+        QVERIFY2(summary.contains("拒绝 1 条"), qPrintable(summary));
+        QVERIFY2(summary.contains("ascii:"), qPrintable(summary));
+
+        // A file that is no translators' file: an error, and the tables stay.
+        const QString notes = dir.filePath("notes.txt");
+        QFile bad(notes);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("Hello, world\n");
+        bad.close();
+        b.ui.shown.clear();
+        b.ui.files.push_back(notes);
+        importAction->trigger();
+        QCOMPARE(b.ui.shown.size(), 1u);
+        QCOMPARE(b.ui.shown.front().kind, ScriptedUi::Kind::Error);
+        QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
+                 "取消");
+
+        // The import was saved in the project: opening the program again brings it back.
+        b.ui.shown.clear();
+        b.openAgain();
+        QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
+                 "取消");
+    }
+};
+
+QTEST_MAIN(ExchangeTest)
+#include "exchange_test.moc"
