@@ -198,6 +198,12 @@ TEST(CodePageSelection, ChecksAndFontStylesFollowTheCodePage) {
         EXPECT_TRUE(ellipsisWarned(CodePage::fromUtf8("開く").value()));
     }
     EXPECT_FALSE(ellipsisWarned(CodePage::fromUtf8("打开……").value()));
+    {
+        // In Big5 "…" is A1 4B; "丑K" (A4 A1 4B) ends with those bytes but with the letter K.
+        CodePage::Selection traditional(language("zh-TW"));
+        EXPECT_TRUE(ellipsisWarned(CodePage::fromUtf8("丑K").value()));
+        EXPECT_FALSE(ellipsisWarned(CodePage::fromUtf8("開啟…").value()));
+    }
 
     // Every style has a name the code page holds, and the name reads back as the style.
     for (const auto& l : targetLanguages()) {

@@ -89,8 +89,19 @@ std::string_view ellipsisCharacter() {
     return ellipses[static_cast<std::size_t>(CodePage::selected().id)];
 }
 
+// Whether the text's last character is `ending` (bytes of one character): the bytes alone
+// could be the second byte of one character and the first of the next.
+bool endsWithCharacter(std::string_view text, std::string_view ending) {
+    if (ending.empty() || !text.ends_with(ending)) return false;
+    const auto rule = CodePage::selected().leadBytes;
+    const std::size_t start = text.size() - ending.size();
+    std::size_t i = 0;
+    while (i < start) i += isLeadByte(rule, static_cast<unsigned char>(text[i])) ? 2 : 1;
+    return i == start;
+}
+
 bool endsWithEllipsis(std::string_view gbk) {
-    return gbk.ends_with("...") || gbk.ends_with(ellipsisCharacter());
+    return gbk.ends_with("...") || endsWithCharacter(gbk, ellipsisCharacter());
 }
 
 std::string joined(const std::vector<std::string>& items) {
