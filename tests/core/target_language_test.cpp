@@ -1,3 +1,5 @@
+#include "text/target_language.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "program/program.hpp"
 #include "tables/font_style.hpp"
 #include "text/code_page.hpp"
-#include "text/target_language.hpp"
 
 namespace varnelle {
 namespace {
@@ -33,7 +34,8 @@ TEST(TargetLanguage, TableLookupsAndTheSimplifiedChineseDefaults) {
     }
     EXPECT_EQ(tags.size(), 8u);
     EXPECT_EQ(languageFromTag("ZH-tw")->id, TargetLanguageId::TraditionalChinese);
-    for (const auto tag : {"", "zh", "en", "zh-CN ", "zh_TW"}) EXPECT_FALSE(languageFromTag(tag)) << tag;
+    for (const auto tag : {"", "zh", "en", "zh-CN ", "zh_TW"})
+        EXPECT_FALSE(languageFromTag(tag)) << tag;
 
     std::string names;
     for (const auto& l : targetLanguages()) names += std::string(languageDisplayName(l)) + " ";
@@ -98,12 +100,17 @@ TEST(CodePageSelection, ConvertsAndRefusesInTheSelectedCodePage) {
     const Case cases[] = {
         {"zh-CN", "文件", "\xCE\xC4\xBC\xFE", 2, "한", "“한” (U+D55C) 不能用代码页 936 表示"},
         {"zh-TW", "檔案", "\xC0\xC9\xAE\xD7", 2, "ア", "“ア” (U+30A2) 不能用代码页 950 表示"},
-        {"ja", "ファイル", "\x83\x74\x83\x40\x83\x43\x83\x8B", 4, "€", "“€” (U+20AC) 不能用代码页 932 表示"},
+        {"ja", "ファイル", "\x83\x74\x83\x40\x83\x43\x83\x8B", 4, "€",
+         "“€” (U+20AC) 不能用代码页 932 表示"},
         {"ko", "파일", "\xC6\xC4\xC0\xCF", 2, "ก", "“ก” (U+0E01) 不能用代码页 949 表示"},
-        {"de", "Schließen", "Schlie\xDF" "en", 9, "ア", "“ア” (U+30A2) 不能用代码页 1252 表示"},
+        {"de", "Schließen",
+         "Schlie\xDF"
+         "en",
+         9, "ア", "“ア” (U+30A2) 不能用代码页 1252 表示"},
         {"fr", "Paramètres", "Param\xE8tres", 10, "文", "“文” (U+6587) 不能用代码页 1252 表示"},
         {"it", "Proprietà", "Propriet\xE0", 9, "한", "“한” (U+D55C) 不能用代码页 1252 表示"},
-        {"es", "Configuración", "Configuraci\xF3n", 13, "€€ア", "“ア” (U+30A2) 不能用代码页 1252 表示"},
+        {"es", "Configuración", "Configuraci\xF3n", 13, "€€ア",
+         "“ア” (U+30A2) 不能用代码页 1252 表示"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -119,12 +126,13 @@ TEST(CodePageSelection, ConvertsAndRefusesInTheSelectedCodePage) {
         const auto refused = CodePage::fromUtf8(std::string("OK ") + c.refused);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().code, Error::Code::Unrepresentable);
-        EXPECT_NE(refused.error().text.find(c.refusedName), std::string::npos) << refused.error().text;
+        EXPECT_NE(refused.error().text.find(c.refusedName), std::string::npos)
+            << refused.error().text;
     }
 }
 
 TEST(CodePageSelection, GuardsRestoreAndEveryThreadFollows) {
-    const std::string gbk = "\xCE\xC4\xBC\xFE";  // 文件
+    const std::string gbk = "\xCE\xC4\xBC\xFE";          // 文件
     EXPECT_EQ(CodePage::fromUtf8("文件").value(), gbk);  // opens this thread's GBK converters
     {
         CodePage::Selection traditional(language("zh-TW"));
@@ -153,7 +161,8 @@ TEST(CodePageSelection, LeadBytesOfTheSelectedCodePage) {
     std::string leads;
     for (const char c : mixed) leads += isLeadByte(ja, static_cast<unsigned char>(c)) ? 'L' : '.';
     EXPECT_EQ(leads, "...L.L.");
-    for (const unsigned char b : {0x80, 0xA0, 0xA1, 0xDF, 0xFD, 0xFE}) EXPECT_FALSE(isLeadByte(ja, b)) << int(b);
+    for (const unsigned char b : {0x80, 0xA0, 0xA1, 0xDF, 0xFD, 0xFE})
+        EXPECT_FALSE(isLeadByte(ja, b)) << int(b);
     for (const unsigned char b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(isLeadByte(ja, b)) << int(b);
     EXPECT_TRUE(isLeadByte(language("zh-TW"), 0xFE));
     EXPECT_TRUE(isLeadByte(language("ko"), 0xA1));
@@ -174,11 +183,22 @@ TEST(CodePageSelection, LeadBytesOfTheSelectedCodePage) {
         CodePage::Selection selection(language(c.tag));
         EXPECT_EQ(CodePage::isLeadByte(0x83), c.tag != std::string_view("de")) << c.tag;
         EXPECT_EQ(accessKeyOf(mixed), c.accessKey) << c.tag;
-        EXPECT_EQ(sameDictionaryText("\xB1" "A", "\xB1" "a"), c.katakanaFolded) << c.tag;
+        EXPECT_EQ(sameDictionaryText("\xB1"
+                                     "A",
+                                     "\xB1"
+                                     "a"),
+                  c.katakanaFolded)
+            << c.tag;
         EXPECT_EQ(sameDictionaryText("\x83\x41", "\x83\x61"), !c.secondByteKept) << c.tag;
         std::string a, b;
-        foldDictionaryKey("\xB1" "A", a);
-        foldDictionaryKey("\xB1" "a", b);
+        foldDictionaryKey(
+            "\xB1"
+            "A",
+            a);
+        foldDictionaryKey(
+            "\xB1"
+            "a",
+            b);
         EXPECT_EQ(a == b, c.katakanaFolded) << c.tag;
     }
 }
@@ -255,13 +275,18 @@ TEST(TraditionalChineseDictionary, ShippedFileReadsCleanlyInBig5) {
     // The warnings name the code page the dictionary should be in.
     DictionaryFindings findings;
     findings.notGbkLines = {3};
-    EXPECT_EQ(dictionaryWarnings(findings, "x.QXD").at(0).text, "此行不是有效的 代码页 950 文本，已跳过");
+    EXPECT_EQ(dictionaryWarnings(findings, "x.QXD").at(0).text,
+              "此行不是有效的 代码页 950 文本，已跳过");
 }
 
 TEST(TraditionalChineseDictionary, Utf8IsRecognisedInASingleByteCodePage) {
     CodePage::Selection german(language("de"));
-    EXPECT_TRUE(parseDictionary("Close=Schlie\xC3\x9F" "en\r\n").findings.utf8);
-    EXPECT_FALSE(parseDictionary("Close=Schlie\xDF" "en\r\n").findings.utf8);
+    EXPECT_TRUE(parseDictionary("Close=Schlie\xC3\x9F"
+                                "en\r\n")
+                    .findings.utf8);
+    EXPECT_FALSE(parseDictionary("Close=Schlie\xDF"
+                                 "en\r\n")
+                     .findings.utf8);
 }
 
 }  // namespace
