@@ -1,5 +1,6 @@
 #include "check/text_checks.hpp"
 
+#include <array>
 #include <algorithm>
 #include <map>
 
@@ -11,13 +12,14 @@ namespace {
 
 using Severity = CheckFinding::Severity;
 
-// Texts are GBK: a lead byte (0x81..0xFE) always takes the next byte with it, so ASCII
-// characters are only looked at outside double-byte characters.
+// A lead byte of the active code page always takes the next byte with it (which may look
+// like an ASCII letter), so ASCII characters are only looked at outside double-byte characters.
 template <typename Visit>
 void forEachSingleByte(std::string_view gbk, Visit&& visit) {
+    const auto rule = CodePage::selected().leadBytes;
     for (std::size_t i = 0; i < gbk.size(); ++i) {
         const auto b = static_cast<unsigned char>(gbk[i]);
-        if (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) {
+        if (isLeadByte(rule, b) && i + 1 < gbk.size()) {
             ++i;
             continue;
         }
@@ -76,9 +78,30 @@ std::size_t lineBreaks(std::string_view gbk) {
     return n;
 }
 
+// "…" in each language's code page (GBK A1 AD, 1252 85), made once; "……" ends with it too.
+std::string_view ellipsisCharacter() {
+    static const auto ellipses = [] {
+        std::array<std::string, kTargetLanguages.size()> all;
+        for (const auto& language : kTargetLanguages)
+            all[static_cast<std::size_t>(language.id)] = CodePage::fromUtf8("…", language).value_or("...");
+        return all;
+    }();
+    return ellipses[static_cast<std::size_t>(CodePage::selected().id)];
+}
+
+// Whether the text's last character is `ending` (bytes of one character): the bytes alone
+// could be the second byte of one character and the first of the next.
+bool endsWithCharacter(std::string_view text, std::string_view ending) {
+    if (ending.empty() || !text.ends_with(ending)) return false;
+    const auto rule = CodePage::selected().leadBytes;
+    const std::size_t start = text.size() - ending.size();
+    std::size_t i = 0;
+    while (i < start) i += isLeadByte(rule, static_cast<unsigned char>(text[i])) ? 2 : 1;
+    return i == start;
+}
+
 bool endsWithEllipsis(std::string_view gbk) {
-    return gbk.ends_with("...") || gbk.ends_with("\xA1\xAD\xA1\xAD") /* …… */ ||
-           gbk.ends_with("\xA1\xAD");
+    return gbk.ends_with("...") || endsWithCharacter(gbk, ellipsisCharacter());
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -122,9 +145,10 @@ std::string keyText(char key) {
 }  // namespace
 
 char accessKeyOf(std::string_view gbk) {
+    const auto rule = CodePage::selected().leadBytes;
     for (std::size_t i = 0; i < gbk.size(); ++i) {
         const auto b = static_cast<unsigned char>(gbk[i]);
-        if (b >= 0x81 && b <= 0xFE) {
+        if (isLeadByte(rule, b)) {
             ++i;  // a double-byte character
             continue;
         }

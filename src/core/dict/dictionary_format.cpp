@@ -71,7 +71,10 @@ DictionaryLineReader::DictionaryLineReader(std::string_view bytes) : bytes_(byte
         findings_.crLineEnds = true;
         lineEnd_ = '\r';
     }
-    findings_.utf8 = findings_.byteOrderMark || (isMultiByteUtf8(bytes_) && !isGbk(bytes_));
+    // In a single-byte code page almost any UTF-8 is also valid text, so well-formed
+    // multi-byte UTF-8 is taken for what it most likely is.
+    const bool singleByte = CodePage::selected().leadBytes == LeadByteRule::None;
+    findings_.utf8 = findings_.byteOrderMark || (isMultiByteUtf8(bytes_) && (singleByte || !isGbk(bytes_)));
 }
 
 bool DictionaryLineReader::next(std::string& line) {
@@ -111,13 +114,15 @@ std::vector<DictionaryWarning> dictionaryWarnings(const DictionaryFindings& find
                                                   const std::filesystem::path& file) {
     using Kind = DictionaryWarning::Kind;
     std::vector<DictionaryWarning> warnings;
+    const std::string codePage = codePageLabel(CodePage::selected());
     if (findings.byteOrderMark) {
         warnings.push_back({Kind::ByteOrderMark, file, 1,
                             "文件以 UTF-8 字节顺序标记（EF BB BF）开头，已跳过该标记"});
     }
     if (findings.utf8) {
         warnings.push_back({Kind::Utf8File, file, 0,
-                            "文件是 UTF-8 编码，而字典文件应为 GBK 编码：请先将它转换为 GBK"});
+                            "文件是 UTF-8 编码，而字典文件应为 " + codePage + " 编码：请先将它转换为 " +
+                                codePage});
     }
     if (findings.crLineEnds) {
         warnings.push_back({Kind::CrLineEnds, file, 0,
@@ -126,11 +131,11 @@ std::vector<DictionaryWarning> dictionaryWarnings(const DictionaryFindings& find
     // A file in another encoding refuses most of its lines: name the first few, count the rest.
     const auto& lines = findings.notGbkLines;
     for (std::size_t i = 0; i < lines.size() && i < kMaxLineWarnings; ++i)
-        warnings.push_back({Kind::NotGbkLine, file, lines[i], "此行不是有效的 GBK 文本，已跳过"});
+        warnings.push_back({Kind::NotGbkLine, file, lines[i], "此行不是有效的 " + codePage + " 文本，已跳过"});
     if (lines.size() > kMaxLineWarnings) {
         warnings.push_back({Kind::NotGbkLine, file, lines[kMaxLineWarnings],
                             "此行及以后共 " + std::to_string(lines.size() - kMaxLineWarnings) +
-                                " 行不是有效的 GBK 文本，均已跳过"});
+                                " 行不是有效的 " + codePage + " 文本，均已跳过"});
     }
     return warnings;
 }

@@ -1,12 +1,11 @@
 #include "dict/dictionary_match.hpp"
 
+#include "text/code_page.hpp"
+
 namespace varnelle {
 
 namespace {
 
-constexpr bool isLeadByte(unsigned char c) {
-    return c >= 0x81 && c <= 0xFE;
-}
 constexpr char foldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -15,9 +14,10 @@ constexpr char foldAscii(char c) {
 
 void foldDictionaryKey(std::string_view text, std::string& out) {
     out.resize(text.size());
+    const auto rule = CodePage::selected().leadBytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (isLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+        if (isLeadByte(rule, static_cast<unsigned char>(c)) && i + 1 < text.size()) {
             out[i] = c;
             out[i + 1] = text[i + 1];
             ++i;
@@ -29,10 +29,11 @@ void foldDictionaryKey(std::string_view text, std::string& out) {
 
 bool sameDictionaryText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    const auto rule = CodePage::selected().leadBytes;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const char x = a[i];
         const char y = b[i];
-        if (isLeadByte(static_cast<unsigned char>(x)) && i + 1 < a.size()) {
+        if (isLeadByte(rule, static_cast<unsigned char>(x)) && i + 1 < a.size()) {
             // A double-byte character on one side must be the same character on the other.
             if (x != y || a[i + 1] != b[i + 1]) return false;
             ++i;

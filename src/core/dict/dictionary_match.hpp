@@ -6,9 +6,9 @@
 namespace varnelle {
 
 // Dictionary lines match entries without regard to letter case. Entry originals are
-// ASCII, so folding the ASCII letters is the whole rule; the two bytes of a GBK
-// double-byte character are kept as they are, because the second byte may look like
-// a letter and must not make two different characters equal.
+// ASCII, so folding the ASCII letters is the whole rule; the two bytes of a double-byte
+// character of the active code page are kept as they are, because the second byte may
+// look like a letter and must not make two different characters equal.
 
 // Writes the case-folded form of `text` into `out` (replacing its content). Two texts
 // match exactly when their folded forms are equal.

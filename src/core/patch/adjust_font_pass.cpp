@@ -29,14 +29,14 @@ bool sameFace(std::string_view a, std::string_view b) {
 }
 
 // The face name stands behind the record: its u8 length at +9, the name at +10. A shorter
-// Chinese name is written over it and the rest of the field is filled with zeros: the length
+// suggested name is written over it and the rest of the field is filled with zeros: the length
 // byte stays, so nothing behind the font moves (a font name ends at its first zero).
-void setChineseFace(std::span<std::uint8_t> image, std::size_t record) {
+void setSuggestedFace(std::span<std::uint8_t> image, std::size_t record, const TargetLanguage& language) {
     if (image.size() - record < 10) return;
     const std::size_t length = image[record + 9];
     if (image.size() - record - 10 < length) return;
     const std::string_view face(reinterpret_cast<const char*>(image.data() + record + 10), length);
-    const auto chinese = chineseFaceFor(face);
+    const auto chinese = suggestedFaceFor(face, language);
     if (!chinese || chinese->size() > length) return;
     auto* name = image.data() + record + 10;
     std::fill(std::copy(chinese->begin(), chinese->end(), name), name + length, std::uint8_t{0});
@@ -44,11 +44,17 @@ void setChineseFace(std::span<std::uint8_t> image, std::size_t record) {
 
 }  // namespace
 
-std::optional<std::string_view> chineseFaceFor(std::string_view face) {
+std::optional<std::string_view> suggestedFaceFor(std::string_view face, const TargetLanguage& language) {
+    const auto suggested = suggestedFaceName(language);
+    if (!suggested) return std::nullopt;
     for (const auto western : kWesternFaces) {
-        if (sameFace(face, western)) return std::string_view("\xCB\xCE\xCC\xE5");  // 宋体
+        if (sameFace(face, western)) return suggested;
     }
     return std::nullopt;
+}
+
+std::optional<std::string_view> chineseFaceFor(std::string_view face) {
+    return suggestedFaceFor(face, targetLanguage(kDefaultTargetLanguage));
 }
 
 Expected<FontPassOutcome> adjustFontPass(std::span<std::uint8_t> image, std::span<const FontEntry> rows,
@@ -69,7 +75,7 @@ Expected<FontPassOutcome> adjustFontPass(std::span<std::uint8_t> image, std::spa
         } else if (row.changeSize) {
             if (const auto bytes = fontSizeBytes(row.newSize)) std::copy(bytes->begin(), bytes->end(), rec + 5);
         }
-        if (s.chineseFaceNames) setChineseFace(image, row.offset);
+        if (s.chineseFaceNames) setSuggestedFace(image, row.offset, targetLanguage(s.language));
     }
     using formdata::VbHeader;
     const auto sig = s.header;

@@ -9,6 +9,7 @@
 
 #include "common/error.hpp"
 #include "tables/entries.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle {
 
@@ -19,13 +20,19 @@ struct FontPassSettings {
     // File offset of the program's VB header ("VB5!"), as the program model found it; none
     // for a file without one.
     std::optional<std::size_t> header;
-    // Give fonts whose face has no Chinese glyphs a Chinese face (see chineseFaceFor).
+    // Give fonts whose face lacks the language's glyphs the language's face (see suggestedFaceFor).
     bool chineseFaceNames = true;
+    // The language the texts are in: which face the option gives.
+    TargetLanguageId language = kDefaultTargetLanguage;
 };
 
-// The face a font of this face should get to show Chinese text: "宋体" (GBK) for the Western
-// faces of Windows dialogs ("MS Sans Serif", "Tahoma", ...), none for any other face, which
-// keeps its name and relies on the character set (Windows substitutes a face then).
+// The face a font of this face should get to show the language's text: its suggested face
+// ("宋体" for Simplified Chinese, as bytes in its code page) for the Western faces of Windows
+// dialogs ("MS Sans Serif", "Tahoma", ...); none for any other face, or for a language without
+// a suggested face: those fonts keep their names and rely on the character set (Windows
+// substitutes a face then).
+[[nodiscard]] std::optional<std::string_view> suggestedFaceFor(std::string_view face, const TargetLanguage& language);
+// The same for Simplified Chinese.
 [[nodiscard]] std::optional<std::string_view> chineseFaceFor(std::string_view face);
 
 enum class FontPassOutcome : std::uint8_t {

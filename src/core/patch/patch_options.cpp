@@ -1,5 +1,7 @@
 #include "patch/patch_options.hpp"
 
+#include <algorithm>
+
 #include "tables/cells.hpp"
 #include "text/code_page.hpp"
 
@@ -11,6 +13,14 @@ constexpr std::uint64_t kMaxCharset = 0xFF;
 
 }  // namespace
 
+std::vector<std::string_view> languageDllChoices(const TargetLanguage& language) {
+    std::vector<std::string_view> choices;
+    for (const auto name : {language.vb6LanguageDll, language.vb5LanguageDll, std::string_view("*")}) {
+        if (std::find(choices.begin(), choices.end(), name) == choices.end()) choices.push_back(name);
+    }
+    return choices;
+}
+
 Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
     CheckedPatchOptions c;
     c.asciiPass = o.ascii && o.normal;
@@ -20,6 +30,7 @@ Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
     c.fallback = o.fallback;
     c.allowMove = o.allowMove;
     c.chineseFaceNames = o.chineseFaceNames;
+    c.language = CodePage::selected().id;
     if (o.fonts) {
         // The font record holds the character set in one byte: a larger number would be cut.
         const auto charset = parseDecimal(o.charset, kMaxCharset);

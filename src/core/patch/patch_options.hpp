@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.hpp"
 #include "program/program.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle {
 
@@ -26,13 +28,18 @@ struct PatchOptions {
     bool chineseFaceNames = true;
 };
 
-// The language DLL names offered; "*" stands for the runtime's own resources.
+// The language DLL names offered for Simplified Chinese; "*" stands for the runtime's own
+// resources.
 inline constexpr const char* kLanguageDllChoices[] = {"VB6CHS.DLL", "VB5CHS.DLL", "*"};
 
-// The Chinese language DLL of the runtime a program was built for: a VB5 program loads
-// VB5CHS.DLL, a VB6 program (or one whose runtime is not known) VB6CHS.DLL.
+// The names offered for a language: its VB6 and VB5 DLLs, then "*", each once.
+[[nodiscard]] std::vector<std::string_view> languageDllChoices(const TargetLanguage& language);
+
+// The Simplified Chinese language DLL of the runtime a program was built for: a VB5 program
+// loads VB5CHS.DLL, a VB6 program (or one whose runtime is not known) VB6CHS.DLL.
 [[nodiscard]] constexpr std::string_view defaultLanguageDll(VbRuntime runtime) {
-    return runtime == VbRuntime::Vb5 ? "VB5CHS.DLL" : "VB6CHS.DLL";
+    const auto& chinese = targetLanguage(kDefaultTargetLanguage);
+    return runtime == VbRuntime::Vb5 ? chinese.vb5LanguageDll : chinese.vb6LanguageDll;
 }
 
 // The header field holds the name and its terminating zero in 14 bytes.
@@ -49,6 +56,9 @@ struct CheckedPatchOptions {
     bool fallback = true;
     bool allowMove = true;
     bool chineseFaceNames = true;
+    // The language of the texts: the active code page's when the options were checked. Its
+    // suggested face is the one fonts in a Western dialog face get.
+    TargetLanguageId language = kDefaultTargetLanguage;
 };
 
 // Refuses a character set that is not a whole number from 0 to 255 and a language DLL name that

@@ -41,7 +41,7 @@ std::string skippedMessage(const SkippedEntries& skipped) {
 }
 
 // Texts a run would write must convert to the code page; a dictionary with bytes that are
-// not GBK, for one, would otherwise put them into the program.
+// not text of the code page, for one, would otherwise put them into the program.
 std::optional<std::string> unwritableTexts(const PatchSnapshot& snap,
                                            const CheckedPatchOptions& o) {
     std::string problems;
@@ -64,8 +64,8 @@ std::optional<std::string> unwritableTexts(const PatchSnapshot& snap,
         }
     }
     if (count == 0) return std::nullopt;
-    std::string text = "有 " + std::to_string(count) +
-                       " 个译文不是有效的 GBK 文字，无法写入程序；未写入任何文件：" + problems;
+    std::string text = "有 " + std::to_string(count) + " 个译文不是有效的 " + codePageLabel(CodePage::selected()) +
+                       " 文字，无法写入程序；未写入任何文件：" + problems;
     if (count > 20) text += "\n……";
     return text;
 }
@@ -213,7 +213,7 @@ class Run {
             std::optional<std::size_t> header;
             if (target_.header()) header = target_.header()->offset;
             auto r = adjustFontPass(image, snap_.font,
-                                    {o.charsetByte, o.languageDll, o.fallback, header, o.chineseFaceNames});
+                                    {o.charsetByte, o.languageDll, o.fallback, header, o.chineseFaceNames, o.language});
             if (!r) return failed(r.error());
             if (*r == FontPassOutcome::NoFonts) emit(Kind::Message, PatchMessages::kNoFonts);
             if (*r == FontPassOutcome::NoSignature)

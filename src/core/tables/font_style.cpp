@@ -9,13 +9,24 @@ constexpr std::array<std::string_view, 8> kNames = {
     "常规(00)", "斜体(02)", "下划线(04)", "斜体+下划线(06)",
     "删除线(08)", "斜体+删除线(10)", "下划线+删除线(12)", "斜体+下划线+删除线(14)"};
 
-const std::array<std::string, 9>& gbkNames() {
-    static const std::array<std::string, 9> names = [] {
-        std::array<std::string, 9> n;
-        for (std::size_t i = 0; i < kNames.size(); ++i) n[i] = CodePage::fromUtf8(kNames[i]).value();
-        return n;  // n[8] stays empty: the name of an unlisted style
+using StyleNames = std::array<std::string, 9>;  // [8] stays empty: the name of an unlisted style
+
+// The names in every language's code page, made once. A code page that lacks the characters of
+// a name (规 is in none but GBK) gets the value alone, "(02)", so every style keeps a text the
+// cells can hold and parse back.
+const StyleNames& gbkNames() {
+    static const auto names = [] {
+        std::array<StyleNames, kTargetLanguages.size()> all;
+        for (const auto& language : kTargetLanguages) {
+            auto& n = all[static_cast<std::size_t>(language.id)];
+            for (std::size_t i = 0; i < kNames.size(); ++i) {
+                auto name = CodePage::fromUtf8(kNames[i], language);
+                n[i] = name ? std::move(*name) : std::string(kNames[i].substr(kNames[i].find('(')));
+            }
+        }
+        return all;
     }();
-    return names;
+    return names[static_cast<std::size_t>(CodePage::selected().id)];
 }
 
 }  // namespace

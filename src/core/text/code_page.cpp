@@ -1,9 +1,11 @@
 #include "text/code_page.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #ifdef _WIN32
@@ -14,7 +16,8 @@
 namespace varnelle {
 namespace {
 
-constexpr const char* kGbk = "CP936";
+// The project's language, read by every thread; Simplified Chinese (GBK) until one is selected.
+std::atomic<TargetLanguageId> selectedLanguage{kDefaultTargetLanguage};
 
 bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -63,13 +66,26 @@ private:
     iconv_t cd_;
 };
 
-Converter& gbkToUtf16() {
-    thread_local Converter c("UTF-16LE", kGbk);
-    return c;
+// The descriptors of one thread, opened for one language: re-opened when the selection has
+// changed since this thread last converted.
+struct ThreadConverters {
+    explicit ThreadConverters(const TargetLanguage& l)
+        : language(l), toUtf16("UTF-16LE", std::string(l.iconvName).c_str()),
+          fromUtf16(std::string(l.iconvName).c_str(), "UTF-16LE") {}
+    const TargetLanguage& language;
+    Converter toUtf16;
+    Converter fromUtf16;
+};
+
+ThreadConverters& converters() {
+    thread_local std::unique_ptr<ThreadConverters> c;
+    const auto id = selectedLanguage.load(std::memory_order_acquire);
+    if (!c || c->language.id != id) c = std::make_unique<ThreadConverters>(targetLanguage(id));
+    return *c;
 }
-Converter& utf16ToGbk() {
-    thread_local Converter c(kGbk, "UTF-16LE");
-    return c;
+
+std::string unsupported(const TargetLanguage& l) {
+    return "系统不支持代码页 " + std::to_string(l.codePage) + " 的编码转换";
 }
 
 std::u16string bytesToU16(const std::string& bytes) {
@@ -185,44 +201,80 @@ bool utf8ToUtf16(std::string_view s, std::u16string& out, std::size_t& failedAt)
 }  // namespace
 
 std::string describeCodePoint(char32_t cp) {
-    std::string s = "\"";
+    std::string s = "“";
     appendUtf8(s, cp);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "\" (U+%04X)", static_cast<unsigned>(cp));
+    std::snprintf(buf, sizeof buf, "” (U+%04X)", static_cast<unsigned>(cp));
     return s + buf;
 }
 
 namespace CodePage {
 
+const TargetLanguage& selected() { return targetLanguage(selectedLanguage.load(std::memory_order_acquire)); }
+
+void select(const TargetLanguage& language) { selectedLanguage.store(language.id, std::memory_order_release); }
+
+Selection::Selection(const TargetLanguage& language) : previous_(selected().id) { select(language); }
+
+Selection::~Selection() { select(targetLanguage(previous_)); }
+
+bool isLeadByte(unsigned char byte) { return varnelle::isLeadByte(selected(), byte); }
+
 Expected<std::u16string> toUtf16(std::string_view gbk) {
     if (isAscii(gbk)) return std::u16string(gbk.begin(), gbk.end());
-    auto& conv = gbkToUtf16();
-    if (!conv.ok()) return fail(Error::Code::Unrepresentable, "系统不支持 GBK 编码转换");
+    auto& cs = converters();
+    auto& conv = cs.toUtf16;
+    if (!conv.ok()) return fail(Error::Code::Unrepresentable, unsupported(cs.language));
     std::string bytes;
     std::size_t at = 0;
     if (!conv.convert(gbk.data(), gbk.size(), bytes, at)) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "第 %zu 字节起不是有效的 GBK 文字", at + 1);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "第 %zu 字节起不是有效的代码页 %u 文字", at + 1,
+                      static_cast<unsigned>(cs.language.codePage));
         return fail(Error::Code::Unrepresentable, buf);
     }
     return bytesToU16(bytes);
 }
 
-Expected<std::string> fromUtf16(std::u16string_view utf16) {
-    if (std::all_of(utf16.begin(), utf16.end(), [](char16_t c) { return c < 0x80; })) {
-        return std::string(utf16.begin(), utf16.end());
-    }
-    auto& conv = utf16ToGbk();
-    if (!conv.ok()) return fail(Error::Code::Unrepresentable, "系统不支持 GBK 编码转换");
+namespace {
+
+Expected<std::string> encode(std::u16string_view utf16, const TargetLanguage& language, Converter& conv) {
+    if (!conv.ok()) return fail(Error::Code::Unrepresentable, unsupported(language));
     const std::string in = u16ToBytes(utf16);
     std::string out;
     std::size_t at = 0;
     if (!conv.convert(in.data(), in.size(), out, at)) {
         const char32_t cp = codePointAt(utf16, std::min(at / 2, utf16.size() - 1));
         return fail(Error::Code::Unrepresentable,
-                    "字符 " + describeCodePoint(cp) + " 无法用 GBK 编码表示");
+                    "字符 " + describeCodePoint(cp) + " 不能用代码页 " +
+                        std::to_string(language.codePage) + " 表示");
     }
     return out;
+}
+
+bool isAscii16(std::u16string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
+}
+
+}  // namespace
+
+Expected<std::string> fromUtf16(std::u16string_view utf16) {
+    if (isAscii16(utf16)) return std::string(utf16.begin(), utf16.end());
+    auto& cs = converters();
+    return encode(utf16, cs.language, cs.fromUtf16);
+}
+
+Expected<std::string> fromUtf8(std::string_view utf8, const TargetLanguage& language) {
+    if (isAscii(utf8)) return std::string(utf8);
+    std::u16string u16;
+    std::size_t at = 0;
+    if (!utf8ToUtf16(utf8, u16, at)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "第 %zu 字节起不是有效的 UTF-8 文字", at + 1);
+        return fail(Error::Code::Unrepresentable, buf);
+    }
+    Converter conv(std::string(language.iconvName).c_str(), "UTF-16LE");
+    return encode(u16, language, conv);
 }
 
 Expected<std::string> toUtf8(std::string_view gbk) {
@@ -249,7 +301,7 @@ std::u16string toUtf16Lossy(std::string_view gbk) {
     // Convert piece by piece, replacing each byte that does not start a valid
     // character with U+FFFD.
     std::u16string out;
-    auto& conv = gbkToUtf16();
+    auto& conv = converters().toUtf16;
     std::size_t i = 0;
     std::string bytes;
     while (i < gbk.size()) {
@@ -265,7 +317,8 @@ std::u16string toUtf16Lossy(std::string_view gbk) {
             out += bytesToU16(bytes);
             i += 2;
         } else if (conv.ok() && conv.convert(gbk.data() + i, 1, bytes, at) && bytes.size() == 2) {
-            out += bytesToU16(bytes);  // single-byte GBK extension such as 0x80 (euro)
+            out += bytesToU16(bytes);  // a single-byte character above ASCII: GBK's 0x80 (euro), katakana
+                                       // in code page 932, any letter in 1252
             ++i;
         } else {
             out += u'\uFFFD';

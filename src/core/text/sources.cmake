@@ -1,1 +1,2 @@
-target_sources(varnelle_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp)
+target_sources(varnelle_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/target_language.cpp)
