@@ -246,7 +246,10 @@ TEST(CodePageSelection, FontPassGivesTheLanguagesFace) {
         image.insert(image.end(), face.begin(), face.end());
         const std::vector<FontEntry> rows = {{.offset = 0x10, .changeSize = false}};
         EXPECT_TRUE(adjustFontPass(image, rows, {.language = id}));
-        return std::string(reinterpret_cast<const char*>(image.data() + 0x1A));
+        // The name field holds the face's own length; a shorter face is padded with NULs.
+        std::string written(reinterpret_cast<const char*>(image.data() + 0x1A), face.size());
+        written.erase(written.find_last_not_of('\0') + 1);
+        return written;
     };
     EXPECT_EQ(run(TargetLanguageId::SimplifiedChinese), "\xCB\xCE\xCC\xE5");
     EXPECT_EQ(run(TargetLanguageId::TraditionalChinese), "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9");
