@@ -44,7 +44,7 @@ void addCheckCommand(CLI::App& app) {
     cmd->add_flag("--no-move", opts->noMove,
                   "Deep-scan forms keep their place: their growth must balance within each form");
     addScanModeFlags(*cmd, opts->deep);
-    addRenewFlag(*cmd, opts->renew);
+    addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
         auto project =
             openAndScan(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "project/working_copy.hpp"
+#include "session/project_language.hpp"
 #include "scan/scan_run.hpp"
 #include "tables/cells.hpp"
 #include "text/code_page.hpp"
@@ -16,6 +17,11 @@
 namespace varnelle::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The --lang of the command being run (one command per process).
+std::optional<std::string> requestedLanguage;
+}  // namespace
 
 namespace {
 
@@ -193,6 +199,9 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
         return fail(Error::Code::Io, "无法读取该文件", target.string());
 
     const fs::path absolute = fs::absolute(target, ec);
+    auto language = projectLanguage(ProjectPaths(absolute), requestedLanguage);
+    if (!language) return std::unexpected(language.error());
+    CodePage::select(*language);
     auto program = readProgram(absolute);
     if (!program) return std::unexpected(program.error());
     const bool deep = options.deep && deepScanApplies(*program);
@@ -218,6 +227,11 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
     auto session =
         ProjectSession::open(project.paths, project.program.digest(), deep, project.tables);
     if (!session) return std::unexpected(session.error());
+    if (session->setting(std::string(kLanguageSetting)) != std::string(language->tag)) {
+        auto settings = session->settings();
+        settings[std::string(kLanguageSetting)] = std::string(language->tag);
+        if (auto s = session->setSettings(std::move(settings)); !s) return std::unexpected(s.error());
+    }
     if (const std::string summary = session->summary(); !summary.empty())
         project.messages.push_back(summary);
     project.session.emplace(std::move(*session));
@@ -254,7 +268,22 @@ void addScanModeFlags(CLI::App& command, bool& deep) {
         ->excludes(pattern);
 }
 
-void addRenewFlag(CLI::App& command, bool& renew) {
+const TargetLanguage& selectProjectLanguage(const fs::path& target) {
+    std::error_code ec;
+    auto language = projectLanguage(ProjectPaths(fs::absolute(target, ec)), requestedLanguage);
+    if (!language) {
+        printError(language.error());
+        throw CLI::RuntimeError(1);
+    }
+    CodePage::select(*language);
+    return CodePage::selected();
+}
+
+void addProjectFlags(CLI::App& command, bool& renew) {
+    command.add_option_function<std::string>(
+        "--lang", [](const std::string& tag) { requestedLanguage = tag; },
+        "Target language of the project: zh-CN (default), zh-TW, ja, ko, de, fr, it, es; kept "
+        "in the project");
     command.add_flag(
         "--renew", renew,
         "When the working copy was made from another build of the target, keep it as a dated "

@@ -9,6 +9,7 @@
 #include "project/project_paths.hpp"
 #include "scan/scan_run.hpp"
 #include "session/project_session.hpp"
+#include "text/target_language.hpp"
 #include "tables/entry_table.hpp"
 
 namespace CLI {
@@ -48,8 +49,15 @@ void saveProject(ScannedProject& project);
 // The three tables of a program read earlier, without opening its project.
 [[nodiscard]] ProjectTables scanProgram(const Program& program, bool deep);
 
-// Adds --renew to a command that opens a target.
-void addRenewFlag(CLI::App& command, bool& renew);
+// Adds --renew and --lang to a command that opens a target. --lang names the target language
+// (zh-CN, zh-TW, ja, ko, de, fr, it, es); without it the project keeps the language it was
+// saved with (Simplified Chinese for a new project). One command runs per process, so the
+// choice is kept for openAndScan to read.
+void addProjectFlags(CLI::App& command, bool& renew);
+
+// Selects the code page of the target's project language (see addProjectFlags); exits 1 with
+// the reason when the language is unknown or cannot change.
+const TargetLanguage& selectProjectLanguage(const std::filesystem::path& target);
 // Adds --pattern (and --deep, the default, kept for scripts) to a command that scans.
 void addScanModeFlags(CLI::App& command, bool& deep);
 

@@ -98,9 +98,14 @@ inline void translateProject(ScannedProject& project, const DictionarySource& so
 // from it. Missing dictionaries and targets end the command before any work is done.
 inline ScannedProject openScanAndTranslate(const std::string& target, const std::optional<DictionarySource>& source,
                                            OpenOptions options) {
-    if (source) {
+    // The language decides which basic dictionary serves: select it first.
+    selectProjectLanguage(target);
+    std::optional<DictionarySource> chosen = source;
+    if (chosen && chosen->choice == DictionaryChoice::Basic && !chosen->named)
+        chosen->file = basicDictionaryPath(programFolder());
+    if (chosen) {
         std::error_code ec;
-        requireDictionaries(*source, ProjectPaths(std::filesystem::absolute(target, ec)));
+        requireDictionaries(*chosen, ProjectPaths(std::filesystem::absolute(target, ec)));
     }
     auto project = openAndScan(target, options);
     if (!project) {
@@ -108,8 +113,8 @@ inline ScannedProject openScanAndTranslate(const std::string& target, const std:
         throw CLI::RuntimeError(1);
     }
     for (const auto& m : project->messages) printError(m);
-    if (source) {
-        translateProject(*project, *source);
+    if (chosen) {
+        translateProject(*project, *chosen);
         saveProject(*project);
     }
     return std::move(*project);

@@ -114,7 +114,7 @@ void addExportCommand(CLI::App& app) {
                   "With --format: deep-scan forms keep their place, so their rows carry a byte "
                   "limit too");
     addScanModeFlags(*cmd, opts->deep);
-    addRenewFlag(*cmd, opts->renew);
+    addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
         if (!opts->format.empty()) {
             exportExchangeFile(*opts);

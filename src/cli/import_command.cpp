@@ -70,7 +70,7 @@ void addImportCommand(CLI::App& app) {
                   "Deep-scan forms keep their place: a longer text needs bytes given up within "
                   "its form");
     addScanModeFlags(*cmd, opts->deep);
-    addRenewFlag(*cmd, opts->renew);
+    addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] { runImport(*opts); });
 }
 

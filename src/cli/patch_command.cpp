@@ -10,6 +10,8 @@
 #include "edit/auto_balance.hpp"
 #include "edit/edits_file.hpp"
 #include "patch/patch_run.hpp"
+#include "text/code_page.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle::cli {
 
@@ -22,7 +24,7 @@ struct PatchCommandOptions {
     std::string dict;
     std::string edits;
     bool noAscii = false, noUnicode = false, noNormal = false, noFonts = false, noAddChar = false;
-    std::string charset = PatchOptions{}.charset;
+    std::string charset;  // empty: the project language's font character set
     std::string languageDll;  // empty: the one of the program's runtime
     bool noFallback = false;
     bool keepFaceNames = false;
@@ -76,9 +78,10 @@ void runPatchCommand(const PatchCommandOptions& o) {
     options.normal = !o.noNormal;
     options.fonts = !o.noFonts;
     options.addChar = !o.noAddChar;
-    options.charset = o.charset;
+    const TargetLanguage& language = CodePage::selected();
+    options.charset = o.charset.empty() ? std::to_string(language.charset) : o.charset;
     options.languageDll = o.languageDll.empty()
-                              ? std::string(defaultLanguageDll(project.program.runtime()))
+                              ? std::string(defaultLanguageDll(language, project.program.runtime()))
                               : o.languageDll;
     options.fallback = !o.noFallback;
     options.chineseFaceNames = !o.keepFaceNames;
@@ -128,11 +131,11 @@ void addPatchCommand(CLI::App& app) {
     cmd->add_flag("--no-addchar", o->noAddChar,
                   "Skip the add-character pass (PatchedCopy is a plain copy)");
     cmd->add_option("--charset", o->charset,
-                    "Character set number written into every font (default 134)");
+                    "Character set number written into every font (default: the project "
+                    "language's, 134 for Simplified Chinese)");
     cmd->add_option("--lang-dll", o->languageDll,
-                    "Language DLL name for the program header (at most 13 bytes; default "
-                    "VB5CHS.DLL or VB6CHS.DLL "
-                    "after the program's runtime)");
+                    "Language DLL name for the program header (at most 13 bytes; default: the "
+                    "project language's for the program's runtime, e.g. VB6CHS.DLL)");
     cmd->add_flag("--no-fallback", o->noFallback,
                   "Leave the header's backup language DLL field alone");
     cmd->add_flag("--keep-face-names", o->keepFaceNames,
@@ -146,7 +149,7 @@ void addPatchCommand(CLI::App& app) {
                   "bytes of its shortened rows, the largest spare first; the give-ups are saved "
                   "in the project");
     addScanModeFlags(*cmd, o->deep);
-    addRenewFlag(*cmd, o->renew);
+    addProjectFlags(*cmd, o->renew);
     cmd->callback([o] { runPatchCommand(*o); });
 }
 

@@ -19,7 +19,7 @@ void addScanCommand(CLI::App& app) {
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
     addScanModeFlags(*cmd, opts->deep);
-    addRenewFlag(*cmd, opts->renew);
+    addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
         auto project =
             openAndScan(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});

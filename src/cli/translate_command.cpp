@@ -31,7 +31,7 @@ void addTranslateCommand(CLI::App& app) {
     project->excludes(dict);
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
     addScanModeFlags(*cmd, opts->deep);
-    addRenewFlag(*cmd, opts->renew);
+    addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
         if (!opts->basic && !opts->project && opts->dict.empty()) {
             throw CLI::ValidationError("translate",

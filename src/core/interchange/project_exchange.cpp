@@ -268,6 +268,8 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
                                std::size_t* leftOut) {
     ExchangeDocument doc;
     doc.original = options.original;
+    // Texts go out in the project's language, whose tag the tools file them under.
+    doc.targetLanguage = std::string(CodePage::selected().tag);
     std::size_t left = 0;
     for (const ExchangeRowId& ref : exchangeRowIds(tables)) {
         ExchangeUnit unit;

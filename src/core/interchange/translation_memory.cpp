@@ -37,6 +37,7 @@ void addMemoryUnit(ExchangeDocument& doc, const Row& row, const std::string& id)
 ExchangeDocument memoryOf(const ProjectTables& tables, const ExportOptions& options) {
     ExchangeDocument doc;
     doc.original = options.original;
+    doc.targetLanguage = std::string(CodePage::selected().tag);
     for (const ExchangeRowId& ref : exchangeRowIds(tables)) {
         if (ref.table == ExchangeTable::Ascii) {
             if (options.ascii) addMemoryUnit(doc, tables.ascii.at(ref.index), ref.id);

@@ -1,5 +1,8 @@
 #include "project/project_paths.hpp"
 
+#include "text/code_page.hpp"
+#include "text/target_language.hpp"
+
 #include <string>
 
 namespace varnelle {
@@ -64,7 +67,11 @@ fs::path ProjectPaths::unicodeDictionary() const {
 }
 
 fs::path basicDictionaryPath(const fs::path& programFolder) {
-    return programFolder / "QX_Basic.QXD";
+    // One basic dictionary per target language, in that language's code page; the
+    // Simplified Chinese one keeps its old name.
+    const TargetLanguage& language = CodePage::selected();
+    if (language.id == kDefaultTargetLanguage) return programFolder / "QX_Basic.QXD";
+    return programFolder / ("QX_Basic_" + std::string(language.tag) + ".QXD");
 }
 
 }  // namespace varnelle

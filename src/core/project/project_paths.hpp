@@ -45,7 +45,8 @@ class ProjectPaths {
     std::filesystem::path target_;
 };
 
-// The basic dictionary shared by all projects, beside the program's own executable.
+// The basic dictionary shared by all projects of the selected target language, beside the
+// program's own executable: QX_Basic.QXD for Simplified Chinese, QX_Basic_<tag>.QXD else.
 [[nodiscard]] std::filesystem::path basicDictionaryPath(const std::filesystem::path& programFolder);
 
 }  // namespace varnelle

@@ -265,6 +265,21 @@ Expected<void> SessionStore::save(const SessionState& state) {
     return save(state.target, state.deep, state.tables, state.removed, state.settings);
 }
 
+std::optional<std::string> SessionStore::setting(const std::string& key) const {
+    Statement s(db_->handle, "SELECT value FROM settings WHERE key=?");
+    if (!s.ok()) return std::nullopt;
+    s.bindText(key);
+    if (!s.next()) return std::nullopt;
+    return s.bytes(0);
+}
+
+bool SessionStore::holdsTranslations() const {
+    Statement s(db_->handle,
+                "SELECT 1 FROM ascii WHERE translation != original UNION ALL "
+                "SELECT 1 FROM unicode WHERE translation != original LIMIT 1");
+    return s.ok() && s.next();
+}
+
 Expected<void> SessionStore::copyTo(const fs::path& target) const {
     Statement s(db_->handle, "VACUUM INTO ?");
     if (s.ok() && s.bindText(target.string()).run()) return {};

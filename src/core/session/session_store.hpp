@@ -43,6 +43,10 @@ class SessionStore {
     // Records rows as removed (they leave their table), or brings them back as rows.
     [[nodiscard]] Expected<void> saveRemoved(std::span<const RemovedRow> rows);
     [[nodiscard]] Expected<void> saveSettings(const std::map<std::string, std::string>& settings);
+    // One saved setting without loading the rows; none when it was never saved.
+    [[nodiscard]] std::optional<std::string> setting(const std::string& key) const;
+    // True when a saved row holds a translation (its texts are in the project's code page).
+    [[nodiscard]] bool holdsTranslations() const;
     // Writes a consistent copy of the saved project to `target` (which must not exist).
     [[nodiscard]] Expected<void> copyTo(const std::filesystem::path& target) const;
 

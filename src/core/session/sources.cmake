@@ -1,4 +1,5 @@
 target_sources(varnelle_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/project_language.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_merge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_store.cpp)
