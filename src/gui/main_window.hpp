@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -11,9 +12,11 @@
 #include "windows.hpp"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
 class QFrame;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -32,7 +35,12 @@ class SkinData;
 
 namespace varnelle::gui {
 
+// The client area the controls were laid out for; the window opens at this size.
+inline constexpr QSize kDesignedClientSize{797, 531};
+
+class EntryFilterModel;
 class PopupMenus;
+class TableHistory;
 class Ui;
 class UpDown;
 
@@ -50,6 +58,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] AsciiTableModel& asciiModel() { return *asciiModel_; }
     [[nodiscard]] UnicodeTableModel& unicodeModel() { return *unicodeModel_; }
     [[nodiscard]] FontTableModel& fontModel() { return *fontModel_; }
+    // Every change the user makes to the tables goes through this history (undo, redo).
+    [[nodiscard]] TableHistory& history() { return *history_; }
 
     // The current row of a table: the first row selected in its view.
     [[nodiscard]] std::optional<std::size_t> currentAsciiRow() const;
@@ -105,11 +115,33 @@ class MainWindow : public QMainWindow {
     void lendBytes();
     // Fills the string information page from the current ASCII row.
     void showStringInfo();
+    // Removes the rows selected in the view of the ASCII or the Unicode table, as one step
+    // of the history.
+    void deleteSelectedRows(EditMode table);
+    // The Delete key: asks first how many rows will go.
+    void confirmDeleteSelectedRows(EditMode table);
+    // The untranslated row after table row `row` in the view's order; `fromViewRow` is the
+    // view row `row` had before it was accepted (it may have left the view since).
+    [[nodiscard]] std::optional<std::size_t> nextUntranslatedRow(EditMode mode, std::size_t row,
+                                                                 int fromViewRow) const;
+
+    // Filter bar (main_window_filter.cpp).
+    void showFilterBar();
+    void hideFilterBar();
+    // Shows only the ASCII rows of block (form) `block`, as the balance list asks.
+    void filterToBlock(std::uint32_t block);
+    // Applies the filter bar's criteria to the three views.
+    void applyFilter();
+    // Sizes every column to its widest value (texts capped), cheaply for long tables.
+    void fitColumnsToContents();
     // While a patch run reads the tables, nothing may change them: the editor's accept
     // buttons, the popup commands and the lend button are disabled until unlocked.
     void setEditingLocked(bool locked);
     [[nodiscard]] bool editingLocked() const { return editingLocked_; }
     [[nodiscard]] PopupMenus& popupMenus() { return *popupMenus_; }
+
+  signals:
+    void editingLockChanged(bool locked);
 
   protected:
     bool event(QEvent* e) override;
@@ -126,6 +158,13 @@ class MainWindow : public QMainWindow {
     void buildFolderPage();
     void buildInfoPanel(QWidget* client);
     void buildMenus();
+    void buildFilterBar(QWidget* client);
+    // Places the controls for the client area's size: the tables take the room left.
+    void layoutClient();
+    void connectFilter();
+    void connectKeys();
+    void restoreWindowState();
+    void saveWindowState() const;
     void connectCommands();
     void connectEditing();
     void connectAppearance();
@@ -134,6 +173,10 @@ class MainWindow : public QMainWindow {
     // The link labels of the newcomer guide and of the frame beside the information panel.
     bool linkClicked(QObject* label);
     void setEditMode(EditMode mode);
+    // The entry editor on the current row of the ASCII or Unicode view, moving on to the
+    // next untranslated row while the user accepts with Ctrl+Enter.
+    void editRows(EditMode mode);
+    bool tableKeyPressed(QTableView* view, const QKeyEvent* key);
     // The toolbar commands that depend on the page: the balance list is for ASCII only.
     void setPageCommands(bool balanceList);
     // Shows `folder` in the folder chain and the list; false when it cannot be shown.
@@ -148,12 +191,18 @@ class MainWindow : public QMainWindow {
     AsciiTableModel* asciiModel_;
     UnicodeTableModel* unicodeModel_;
     FontTableModel* fontModel_;
+    EntryFilterModel* asciiFilter_;
+    EntryFilterModel* unicodeFilter_;
+    EntryFilterModel* fontFilter_;
+    TableHistory* history_;
     EditMode editMode_ = EditMode::Ascii;
     bool activatedOnce_ = false;
     PopupMenus* popupMenus_ = nullptr;
     bool editingLocked_ = false;
     varnelle::SkinData* skinData_ = nullptr;
     bool shownOnce_ = false;
+    bool restoredGeometry_ = false;
+    bool restoredColumns_ = false;
 
     // Toolbar.
     QFrame* toolBarFrame_;
@@ -173,6 +222,13 @@ class MainWindow : public QMainWindow {
     QToolButton* replaceButton_;
     QToolButton* folderPageButton_;
     QToolButton* tutorialButton_;
+    QWidget* client_;
+    // Filter bar.
+    QWidget* filterBar_;
+    QLineEdit* filterText_;
+    QComboBox* filterField_;
+    QComboBox* filterStatus_;
+    QCheckBox* unbalancedOnlyBox_;
     // Page area.
     QStackedWidget* pageStack_;
     QWidget* folderPage_;
@@ -208,6 +264,9 @@ class MainWindow : public QMainWindow {
     QAction* openAction_;
     QAction* quitAction_;
     QAction* restoreAction_;
+    QAction* undoAction_;
+    QAction* redoAction_;
+    QAction* findAction_;
     QAction* restoreOriginalAction_;
     QAction* testRunAction_;
     QMenu* skinMenu_;

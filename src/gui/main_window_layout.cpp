@@ -1,10 +1,12 @@
-// The main window's controls, placed at fixed positions in a 797 x 531 client area.
+// The main window's controls, placed at their designed positions in a 797 x 531 client
+// area; a larger window gives the extra room to the tables.
 #include <QAction>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,9 +18,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 
 #include "gui_fonts.hpp"
 #include "icons.hpp"
+#include "entry_filter_model.hpp"
 #include "main_window.hpp"
 #include "up_down.hpp"
 
@@ -69,14 +73,17 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-// A report-style table: whole-row, multi-row selection, no sorting, read-only. Rows
-// all have one height and no per-row layout is kept, so very long tables stay cheap.
+// A report-style table: whole-row, multi-row selection, read-only, sorted by the column
+// whose header was clicked (table order, which is offset order, until then). Rows all have
+// one height and no per-row layout is kept, so very long tables stay cheap.
 QTableView* tableView(QWidget* page, const char* name) {
     auto* v = named(new QTableView(page), name);
     v->setGeometry(7, 6, 689, 409);
     v->setShowGrid(false);
     v->setWordWrap(false);
-    v->setSortingEnabled(false);
+    // No sort indicator until a header is clicked: the rows keep their table order.
+    v->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    v->setSortingEnabled(true);
     v->setSelectionMode(QAbstractItemView::ExtendedSelection);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,7 +93,8 @@ QTableView* tableView(QWidget* page, const char* name) {
     v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     v->verticalHeader()->setDefaultSectionSize(std::max(18, v->fontMetrics().height() + 4));
     QHeaderView* h = v->horizontalHeader();
-    h->setSectionsClickable(false);
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(true);
     h->setSectionsMovable(false);
     h->setHighlightSections(false);
     h->setStretchLastSection(false);
@@ -103,14 +111,35 @@ void MainWindow::buildLayout() {
     setFont(songFontPixels(12));
 
     auto* client = new QWidget(this);
-    client->setFixedSize(797, 531);
+    client_ = client;
+    client->resize(kDesignedClientSize);
     setCentralWidget(client);
 
     buildToolBar(client);
     buildCommandColumn(client);
     buildPages(client);
     buildInfoPanel(client);
+    buildFilterBar(client);
     buildMenus();
+}
+
+void MainWindow::layoutClient() {
+    const int dw = std::max(0, client_->width() - kDesignedClientSize.width());
+    const int dh = std::max(0, client_->height() - kDesignedClientSize.height());
+    toolBarFrame_->setGeometry(0, 0, 797 + dw, 41);
+    toolBar_->setGeometry(2, 2, 793 + dw, 37);
+    const int bar = filterBar_->isVisible() ? filterBar_->sizeHint().height() + 2 : 0;
+    filterBar_->setGeometry(96, 44, 701 + dw, bar);
+    pageStack_->setGeometry(96, 44 + bar, 704 + dw, 429 + dh - bar);
+    const int listWidth = 689 + dw;
+    const int listHeight = 409 + dh - bar;
+    for (QTableView* v : {asciiView_, unicodeView_, fontView_})
+        v->setGeometry(7, 6, listWidth, listHeight);
+    folderChain_->setGeometry(7, 26, 662 + dw, 22);
+    parentFolderIcon_->setGeometry(676 + dw, 29, 16, 16);
+    folderList_->setGeometry(7, 54, listWidth, 361 + dh - bar);
+    infoStack_->setGeometry(97, 464 + dh, 544, 65);
+    linkFrame_->setGeometry(640 + dw, 464 + dh, 145, 54);
 }
 
 void MainWindow::buildToolBar(QWidget* client) {
@@ -190,9 +219,9 @@ void MainWindow::buildPages(QWidget* client) {
     asciiView_ = tableView(asciiPage_, "ListView1");
     unicodeView_ = tableView(unicodePage_, "ListView2");
     fontView_ = tableView(fontPage_, "ListView3");
-    asciiView_->setModel(asciiModel_);
-    unicodeView_->setModel(unicodeModel_);
-    fontView_->setModel(fontModel_);
+    asciiView_->setModel(asciiFilter_);
+    unicodeView_->setModel(unicodeFilter_);
+    fontView_->setModel(fontFilter_);
 
     buildFolderPage();
     pageStack_->setCurrentWidget(asciiPage_);
@@ -268,6 +297,15 @@ void MainWindow::buildMenus() {
         named(file->addAction(icon(IconRole::Open), QStringLiteral("打开汉化工程")), "N3");
     file->addSeparator();
     quitAction_ = named(file->addAction(QStringLiteral("退出程序")), "N5");
+
+    QMenu* edit = bar->addMenu(QStringLiteral("编辑(&E)"));
+    undoAction_ = named(edit->addAction(QStringLiteral("撤销")), "Undo");
+    undoAction_->setShortcut(QKeySequence::Undo);
+    redoAction_ = named(edit->addAction(QStringLiteral("重做")), "Redo");
+    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    edit->addSeparator();
+    findAction_ = named(edit->addAction(QStringLiteral("查找/筛选")), "Find");
+    findAction_->setShortcut(QKeySequence::Find);
 
     QMenu* debug = bar->addMenu(QStringLiteral("调试(&D)"));
     restoreAction_ =
