@@ -49,7 +49,7 @@ bool fileExists(const fs::path& path) {
 
 QString existence(const char* prefix, bool exists) {
     return QString::fromLatin1(prefix) +
-           (exists ? QStringLiteral("True") : QStringLiteral("False"));
+           (exists ? QStringLiteral("存在") : QStringLiteral("不存在"));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ namespace varnelle::gui {
 inline constexpr QSize kDesignedClientSize{797, 531};
 
 class EntryFilterModel;
+class HelpWindow;
 class PopupMenus;
 class TableHistory;
 class Ui;
@@ -86,6 +87,9 @@ class MainWindow : public QMainWindow {
     // Hands a file or an address to the system, like the shell's "open" verb. Tests
     // replace it to see what would be opened.
     std::function<bool(const QString&)> shellOpen;
+    // Starts the patched program for a test run; tests replace it to see what would be
+    // started. Empty: launchTestProgram.
+    std::function<void(const QString&)> runTestProgram;
     // Makes the first activation apply the skin stored in the user's settings, with skins
     // read from the "skin" folder beside the executable.
     void useStoredSkin();
@@ -97,6 +101,9 @@ class MainWindow : public QMainWindow {
     void restoreWorkingCopy();
     void restoreOriginalProgram();
     void restore(bool original);
+    // Starts `path` (under Wine where it is needed) and reports when it cannot start or
+    // Wine ends with an error.
+    void launchTestProgram(const QString& path);
     void showHelp();
     void showAbout();
     // Command column.
@@ -107,6 +114,8 @@ class MainWindow : public QMainWindow {
     void showReplaceOptions();
     void showFolderPage();
     void showTutorial();
+    // The shipped HTML help page `page` in the workbench's own help window.
+    void showHelpPage(const QString& page);
 
     // Editing (main_window_editing.cpp): the string information page, the entry editor
     // and the lending of spare bytes.
@@ -172,6 +181,7 @@ class MainWindow : public QMainWindow {
     void handleActivation();
     // The link labels of the newcomer guide and of the frame beside the information panel.
     bool linkClicked(QObject* label);
+    void openAddress(const QString& address);
     void setEditMode(EditMode mode);
     // The entry editor on the current row of the ASCII or Unicode view, moving on to the
     // next untranslated row while the user accepts with Ctrl+Enter.
@@ -203,6 +213,7 @@ class MainWindow : public QMainWindow {
     bool shownOnce_ = false;
     bool restoredGeometry_ = false;
     bool restoredColumns_ = false;
+    HelpWindow* helpWindow_ = nullptr;
 
     // Toolbar.
     QFrame* toolBarFrame_;

@@ -146,15 +146,15 @@ class PatchRunTest : public QObject {
             b,
             [&] {
                 QCOMPARE(b.dictionary.pages->currentWidget(), b.dictionary.replacePage);
-                QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:False");
-                QCOMPARE(b.dictionary.workingFile->text(), "替换文件:False");
+                QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:不存在");
+                QCOMPARE(b.dictionary.workingFile->text(), "替换文件:不存在");
             },
             false));
         b.open(writeSample(dir));
         QVERIFY(whileReplacePageShown(b, [&] {
             QCOMPARE(b.dictionary.replaceTitle->text(), "替换字串");
-            QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:True");
-            QCOMPARE(b.dictionary.workingFile->text(), "替换文件:True");
+            QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:存在");
+            QCOMPARE(b.dictionary.workingFile->text(), "替换文件:存在");
             for (QCheckBox* c :
                  {b.dictionary.replaceAscii, b.dictionary.replaceUnicode, b.dictionary.normalPass,
                   b.dictionary.addCharPass, b.dictionary.fontPass, b.dictionary.fallback}) {
@@ -333,17 +333,18 @@ class PatchRunTest : public QObject {
         writeSample(dir);
         Bench b;
         QStringList opened;
-        b.w.mainWindow->shellOpen = [&](const QString& file) {
-            opened << file;
-            return true;
-        };
+        b.w.mainWindow->runTestProgram = [&](const QString& file) { opened << file; };
         b.open(f.target);
 
         // Nothing to restore and nothing to start yet.
         b.main.restoreAction->trigger();
         QCOMPARE(b.ui.texts(), QStringList{"找不到要还原的文件!"});
+        b.ui.shown.clear();
         b.main.testRunButton->click();
         QVERIFY(opened.isEmpty());
+        QCOMPARE(b.ui.texts().size(), 1);
+        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("还没有汉化后的程序可以测试")));
+        b.ui.shown.clear();
 
         translateAscii(b, "Cancel", "取消");
         QVERIFY(runPatch(b));
