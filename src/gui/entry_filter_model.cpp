@@ -5,6 +5,7 @@ namespace varnelle::gui {
 EntryFilterModel::EntryFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
     setSortRole(kSortRole);
     setDynamicSortFilter(true);
+    setSortCaseSensitivity(Qt::CaseInsensitive);
 }
 
 void EntryFilterModel::setRowTest(std::function<bool(int)> test) {

@@ -213,6 +213,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     if (e->type() == QEvent::MouseButtonRelease && linkClicked(watched)) return true;
+    if (e->type() == QEvent::KeyPress && watched == filterBar_ &&
+        filterBarKeyPressed(static_cast<QKeyEvent*>(e))) {
+        return true;
+    }
     if (e->type() == QEvent::KeyPress && (watched == asciiView_ || watched == unicodeView_) &&
         tableKeyPressed(static_cast<QTableView*>(watched), static_cast<QKeyEvent*>(e))) {
         return true;

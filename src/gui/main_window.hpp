@@ -187,6 +187,7 @@ class MainWindow : public QMainWindow {
     // next untranslated row while the user accepts with Ctrl+Enter.
     void editRows(EditMode mode);
     bool tableKeyPressed(QTableView* view, const QKeyEvent* key);
+    bool filterBarKeyPressed(const QKeyEvent* key);
     // The toolbar commands that depend on the page: the balance list is for ASCII only.
     void setPageCommands(bool balanceList);
     // Shows `folder` in the folder chain and the list; false when it cannot be shown.

@@ -191,6 +191,14 @@ void MainWindow::buildFilterBar(QWidget* client) {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), filterBar_);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &MainWindow::hideFilterBar);
+    // Esc typed in the bar's boxes reaches the bar when no shortcut took it first.
+    filterBar_->installEventFilter(this);
+}
+
+bool MainWindow::filterBarKeyPressed(const QKeyEvent* key) {
+    if (key->key() != Qt::Key_Escape) return false;
+    hideFilterBar();
+    return true;
 }
 
 void MainWindow::connectFilter() {
