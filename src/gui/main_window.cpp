@@ -204,6 +204,10 @@ void MainWindow::handleActivation() {
 bool MainWindow::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
     if (e->type() == QEvent::WindowActivate) handleActivation();
+    // A skin changes the room the toolbar's captions need.
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
+        QMetaObject::invokeMethod(this, &MainWindow::layoutClient, Qt::QueuedConnection);
+    }
     return handled;
 }
 

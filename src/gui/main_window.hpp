@@ -215,6 +215,8 @@ class MainWindow : public QMainWindow {
     bool restoredGeometry_ = false;
     bool restoredColumns_ = false;
     HelpWindow* helpWindow_ = nullptr;
+    // How much taller than designed the toolbar is under the skin in use.
+    int toolBarGrowth_ = 0;
 
     // Toolbar.
     QFrame* toolBarFrame_;

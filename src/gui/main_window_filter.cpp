@@ -37,7 +37,7 @@ constexpr char kMaximizedKey[] = "MainWindow/Maximized";
 constexpr char kColumnsKey[] = "MainWindow/Columns/%1";
 
 // A text column never starts wider than this; the user may widen it.
-constexpr int kWidestTextColumn = 360;
+constexpr int kWidestTextColumn = 300;
 // Room for the cell's margins and, in the first column, the row image.
 constexpr int kCellPadding = 14;
 constexpr int kImagePadding = 22;

@@ -124,13 +124,32 @@ void MainWindow::buildLayout() {
 }
 
 void MainWindow::layoutClient() {
+    // The toolbar is as tall as its captions need under the skin in use (icon, caption and
+    // the skin's padding); what it takes beyond its designed height moves the rest down.
+    int buttonHeight = 35;
+    for (QToolButton* b : toolBar_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        buttonHeight = std::max(buttonHeight, b->sizeHint().height());
+    for (QToolButton* b : toolBar_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        b->setFixedHeight(buttonHeight);
+    const int barHeight = std::max(37, toolBar_->sizeHint().height());
+    const int down = barHeight - 37;
+    if (down != toolBarGrowth_) {
+        // The window grows (or shrinks back) with the toolbar, so nothing below is cut off.
+        const int delta = down - toolBarGrowth_;
+        toolBarGrowth_ = down;
+        client_->setMinimumSize(kDesignedClientSize + QSize(0, down));
+        setMinimumHeight(minimumHeight() + delta);
+        if (!isMaximized() && !isFullScreen()) resize(width(), height() + delta);
+    }
     const int dw = std::max(0, client_->width() - kDesignedClientSize.width());
-    const int dh = std::max(0, client_->height() - kDesignedClientSize.height());
-    toolBarFrame_->setGeometry(0, 0, 797 + dw, 41);
-    toolBar_->setGeometry(2, 2, 793 + dw, 37);
+    const int dh = std::max(0, client_->height() - kDesignedClientSize.height() - down);
+    toolBarFrame_->setGeometry(0, 0, 797 + dw, 41 + down);
+    toolBar_->setGeometry(2, 2, 793 + dw, barHeight);
+    commandColumn_->move(8, 48 + down);
+    const int top = 44 + down;
     const int bar = filterBar_->isVisible() ? filterBar_->sizeHint().height() + 2 : 0;
-    filterBar_->setGeometry(96, 44, 701 + dw, bar);
-    pageStack_->setGeometry(96, 44 + bar, 704 + dw, 429 + dh - bar);
+    filterBar_->setGeometry(96, top, 701 + dw, bar);
+    pageStack_->setGeometry(96, top + bar, 704 + dw, 429 + dh - bar);
     const int listWidth = 689 + dw;
     const int listHeight = 409 + dh - bar;
     for (QTableView* v : {asciiView_, unicodeView_, fontView_})
@@ -138,8 +157,8 @@ void MainWindow::layoutClient() {
     folderChain_->setGeometry(7, 26, 662 + dw, 22);
     parentFolderIcon_->setGeometry(676 + dw, 29, 16, 16);
     folderList_->setGeometry(7, 54, listWidth, 361 + dh - bar);
-    infoStack_->setGeometry(97, 464 + dh, 544, 65);
-    linkFrame_->setGeometry(640 + dw, 464 + dh, 145, 54);
+    infoStack_->setGeometry(97, 464 + down + dh, 544, 65);
+    linkFrame_->setGeometry(640 + dw, 464 + down + dh, 145, 54);
 }
 
 void MainWindow::buildToolBar(QWidget* client) {
@@ -153,8 +172,9 @@ void MainWindow::buildToolBar(QWidget* client) {
     const QSize size(73, 35);
     openButton_ = toolButton(toolBar_, "ToolButton2", QStringLiteral("打开"), IconRole::Open, size);
     openButton_->setToolTip(QStringLiteral("打开一个工程文件"));
+    // Wide enough for its whole caption.
     balanceButton_ = toolButton(toolBar_, "ToolButton5", QStringLiteral("加字检查..."),
-                                IconRole::LengthFlag, size);
+                                IconRole::LengthFlag, QSize(size.width() + 14, size.height()));
     testRunButton_ =
         toolButton(toolBar_, "ToolButton7", QStringLiteral("测试"), IconRole::TestRun, size);
     restoreButton_ =
