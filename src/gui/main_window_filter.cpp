@@ -124,22 +124,30 @@ std::function<bool(int)> rowTest(const EntryTable<Row>& table,
     };
 }
 
-// Each shown column as wide as its widest value: the values are compared by their length
-// in bytes (cheap on long tables) and only the longest is measured.
+// Each shown column as wide as its widest value. The values are compared by their length
+// in bytes first (cheap on long tables); only the longest few are measured, since a
+// shorter text can still be wider on the screen.
 template <typename Row, typename Column, std::size_t N>
 void fitColumns(QTableView& view, const EntryTable<Row>& table,
                 const std::array<std::string_view, N>& headers) {
+    constexpr std::size_t kMeasured = 64;
     const QFontMetrics metrics = view.fontMetrics();
     const QFontMetrics headerMetrics = view.horizontalHeader()->fontMetrics();
     for (std::size_t c = 0; c < N; ++c) {
         const int column = static_cast<int>(c);
         if (view.isColumnHidden(column)) continue;
-        std::string widest;
+        const auto col = static_cast<Column>(c);
+        std::size_t longest = 0;
+        for (const Row& row : table.rows()) longest = std::max(longest, cellText(row, col).size());
+        int width = 0;
+        std::size_t measured = 0;
         for (const Row& row : table.rows()) {
-            std::string text = cellText(row, static_cast<Column>(c));
-            if (text.size() > widest.size()) widest = std::move(text);
+            const std::string text = cellText(row, col);
+            if (text.size() + 3 < longest) continue;
+            width = std::max(width, metrics.horizontalAdvance(fromCodePage(text)));
+            if (++measured == kMeasured) break;
         }
-        int width = metrics.horizontalAdvance(fromCodePage(widest)) + kCellPadding;
+        width += kCellPadding;
         if (c == 0) width += kImagePadding;
         width = std::min(width, kWidestTextColumn);
         // The header's caption and its sort arrow stay readable.
