@@ -216,7 +216,13 @@ class PatchRunTest : public QObject {
         QCOMPARE(started, 1);
         QVERIFY(!during.open && !during.restore && !during.dictionary && !during.replace &&
                 !during.dig && !during.editing);
-        QCOMPARE(b.ui.texts(), QStringList{"替换完成！"});
+        // The closing message names the files the run wrote, the program to test first.
+        QCOMPARE(b.ui.texts().size(), 1);
+        QCOMPARE(b.ui.texts()[0],
+                 QStringLiteral("替换完成！\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
+                     .arg(QDir::toNativeSeparators(QDir::cleanPath(f.patched)),
+                          QDir::toNativeSeparators(QDir::cleanPath(f.working)),
+                          QDir::toNativeSeparators(QDir::cleanPath(f.backup))));
         QVERIFY(b.w.patchProgress->isHidden());
         QCOMPARE(statusOf(b.w.patchProgress)->text(), "正在进行加字调整...");
 
@@ -242,7 +248,8 @@ class PatchRunTest : public QObject {
         // A second run with the same tables gives the same PatchedCopy.
         b.ui.shown.clear();
         QVERIFY(runPatch(b));
-        QCOMPARE(b.ui.texts(), QStringList{"替换完成！"});
+        QCOMPARE(b.ui.texts().size(), 1);
+        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("替换完成！\n\n汉化后的程序：")));
         QCOMPARE(readAll(f.patched), patched);
     }
 
@@ -307,7 +314,9 @@ class PatchRunTest : public QObject {
         b.open(f.target);
         b.ui.shown.clear();
         QVERIFY(runPatch(b));
-        QCOMPARE(b.ui.texts(), QStringList({"未发现有可以调整的字体标志！", "替换完成！"}));
+        QCOMPARE(b.ui.texts().size(), 2);
+        QCOMPARE(b.ui.texts()[0], "未发现有可以调整的字体标志！");
+        QVERIFY(b.ui.texts()[1].startsWith(QStringLiteral("替换完成！")));
         QVERIFY(QFileInfo::exists(dir.filePath("VB_Project/Lib.ocx_ADD.ocx")));
     }
 
