@@ -147,6 +147,9 @@ class MainWindow : public QMainWindow {
     // buttons, the popup commands and the lend button are disabled until unlocked.
     void setEditingLocked(bool locked);
     [[nodiscard]] bool editingLocked() const { return editingLocked_; }
+    // While a scan appends rows, undo and redo are off: a step that restores a whole table
+    // would drop the rows that arrived after it. The history starts anew when the scan ends.
+    void setScanRunning(bool running);
     [[nodiscard]] PopupMenus& popupMenus() { return *popupMenus_; }
 
   signals:
@@ -210,6 +213,7 @@ class MainWindow : public QMainWindow {
     bool activatedOnce_ = false;
     PopupMenus* popupMenus_ = nullptr;
     bool editingLocked_ = false;
+    bool scanRunning_ = false;
     varnelle::SkinData* skinData_ = nullptr;
     bool shownOnce_ = false;
     bool restoredGeometry_ = false;

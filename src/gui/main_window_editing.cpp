@@ -194,14 +194,15 @@ void MainWindow::connectKeys() {
             });
     QUndoStack& stack = history_->stack();
     connect(undoAction_, &QAction::triggered, this, [this, &stack] {
-        if (!editingLocked_) stack.undo();
+        if (!editingLocked_ && !scanRunning_) stack.undo();
     });
     connect(redoAction_, &QAction::triggered, this, [this, &stack] {
-        if (!editingLocked_) stack.redo();
+        if (!editingLocked_ && !scanRunning_) stack.redo();
     });
     const auto updateActions = [this, &stack] {
-        undoAction_->setEnabled(!editingLocked_ && stack.canUndo());
-        redoAction_->setEnabled(!editingLocked_ && stack.canRedo());
+        const bool free = !editingLocked_ && !scanRunning_;
+        undoAction_->setEnabled(free && stack.canUndo());
+        redoAction_->setEnabled(free && stack.canRedo());
         undoAction_->setText(stack.canUndo()
                                  ? QStringLiteral("撤销：%1").arg(stack.undoText())
                                  : QStringLiteral("撤销"));
@@ -232,6 +233,12 @@ bool MainWindow::tableKeyPressed(QTableView* view, const QKeyEvent* key) {
         return true;
     }
     return false;
+}
+
+void MainWindow::setScanRunning(bool running) {
+    scanRunning_ = running;
+    if (!running) history_->clear();
+    emit editingLockChanged(editingLocked_);
 }
 
 void MainWindow::setEditingLocked(bool locked) {

@@ -42,10 +42,12 @@ Workbench::Workbench(Ui& ui) {
                      &MainWindow::filterToBlock);
     // While a scan fills the tables, no second target can be opened into them.
     QObject::connect(w.scanProgress, &ScanProgressWindow::scanStarted, w.mainWindow, [w] {
+        w.mainWindow->setScanRunning(true);
         w.mainWindow->setOpenEnabled(false);
         w.openDialog->setOpenEnabled(false);
     });
     QObject::connect(w.scanProgress, &ScanProgressWindow::scanFinished, w.mainWindow, [w] {
+        w.mainWindow->setScanRunning(false);
         w.mainWindow->fitColumnsToContents();
         w.mainWindow->applyFilter();
         w.mainWindow->setOpenEnabled(true);
