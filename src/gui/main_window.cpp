@@ -102,6 +102,10 @@ void MainWindow::connectCommands() {
 void MainWindow::clearTables() {
     // The steps of the history belong to the rows that go.
     history_->clear();
+    // A new target's rows arrive in table (offset) order; a sorted view would have to place
+    // every arriving row.
+    for (QTableView* v : {asciiView_, unicodeView_, fontView_})
+        v->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     asciiModel_->clear();
     unicodeModel_->clear();
     fontModel_->clear();

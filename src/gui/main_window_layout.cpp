@@ -322,7 +322,12 @@ void MainWindow::buildMenus() {
     undoAction_ = named(edit->addAction(QStringLiteral("撤销")), "Undo");
     undoAction_->setShortcut(QKeySequence::Undo);
     redoAction_ = named(edit->addAction(QStringLiteral("重做")), "Redo");
-    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    // Ctrl+Y, and the platform's own redo keys; a key listed twice would be ambiguous.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(k)) redoKeys << k;
+    }
+    redoAction_->setShortcuts(redoKeys);
     edit->addSeparator();
     findAction_ = named(edit->addAction(QStringLiteral("查找/筛选")), "Find");
     findAction_->setShortcut(QKeySequence::Find);

@@ -3,10 +3,12 @@
 // shows reach the right table rows.
 #include <QApplication>
 #include <QHeaderView>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <functional>
 
+#include "balance_list_dialog.hpp"
 #include "entry_editor_dialog.hpp"
 #include "gui_test_support.hpp"
 #include "table_history.hpp"
@@ -113,13 +115,16 @@ class HistoryFilterTest : public QObject {
         QVERIFY(scope.ascii && !scope.unicode && !scope.font);
         QCOMPARE(scope.asciiRows, std::vector<std::size_t>{2});
 
-        action(b, "Undo")->trigger();
+        // Ctrl+Z and Ctrl+Y on the main window, as the edit menu's items.
+        b.w.mainWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.w.mainWindow));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(asciiRows(b), scanned);
         QCOMPARE(shown(view, 2, 2), fromCodePage(original));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(changed.last().at(0).value<ChangeScope>().asciiRows,
                  std::vector<std::size_t>{2});
-        action(b, "Redo")->trigger();
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(shown(view, 2, 2), QStringLiteral("译文"));
         QCOMPARE(changed.count(), 3);
         const auto edited = asciiRows(b);
@@ -195,8 +200,12 @@ class HistoryFilterTest : public QObject {
         QCOMPARE(qx.project().tables().ascii.at(0).translation, gbk("第一"));
         QCOMPARE(qx.project().tables().ascii.at(2).translation, "Third");
         QCOMPARE(qx.currentAsciiRow(), std::optional<std::size_t>(2));
-        // The page shows the row the keys moved to.
+        // The page shows the row the keys moved to, by Ctrl+Enter or by the arrow keys.
         QCOMPARE(b.main.originalLength->text(), "5");
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(qx.currentAsciiRow(), std::optional<std::size_t>(3));
+        QCOMPARE(b.main.originalLength->text(), "6");
         // Tab leaves the translation box instead of typing a tab.
         QVERIFY(translationBox(b)->tabChangesFocus());
     }
@@ -274,13 +283,16 @@ class HistoryFilterTest : public QObject {
         QCOMPARE(qx.asciiModel().rowCount(), 7);
     }
 
-    // The balance list's double-click shows only that block's rows.
+    // A double-clicked line of the balance list shows only that block's rows.
     void balanceListLineFiltersTheTable() {
         Bench b;
         MainWindow& qx = *b.w.mainWindow;
         qx.asciiModel().appendRows(
             {asciiRow(100, "Open", 1), asciiRow(200, "Save", 2), asciiRow(300, "Close", 2)});
-        qx.filterToBlock(2);
+        QVERIFY(b.w.balanceList->fill(qx.project().tables().ascii.rows()));
+        auto* list = child<QTreeWidget>(b.w.balanceList, "ListView1");
+        QCOMPARE(list->topLevelItemCount(), 2);
+        emit list->itemDoubleClicked(list->topLevelItem(1), 0);
         QTableView* view = b.main.asciiView;
         QCOMPARE(view->model()->rowCount(), 2);
         QCOMPARE(shown(view, 0, 0), "200");
