@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev qt6-translations-l10n
   xvfb xauth fonts-noto-cjk
   binutils
-  libpugixml-dev libxml2-utils gettext
+  libpugixml-dev libxml2-utils gettext libsqlite3-dev
 )
 if [[ "${VARNELLE_WITH_CLANG:-1}" == 1 ]]; then
   # clang 19: the first Debian 12 clang whose C++23 library support includes std::expected.

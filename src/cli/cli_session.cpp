@@ -215,7 +215,21 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
         CollectingObserver observer(project, showProgress);
         runScan(project.program, observer, nullptr, {.deep = options.deep});
     }
+    auto session =
+        ProjectSession::open(project.paths, project.program.digest(), deep, project.tables);
+    if (!session) return std::unexpected(session.error());
+    if (const std::string summary = session->summary(); !summary.empty())
+        project.messages.push_back(summary);
+    project.session.emplace(std::move(*session));
     return project;
+}
+
+void saveProject(ScannedProject& project) {
+    if (!project.session) return;
+    if (auto saved = project.session->saveAll(project.tables); !saved) {
+        printError(saved.error());
+        throw CLI::RuntimeError(1);
+    }
 }
 
 ProjectTables scanProgram(const Program& program, bool deep) {

@@ -8,6 +8,7 @@
 #include "program/program.hpp"
 #include "project/project_paths.hpp"
 #include "scan/scan_run.hpp"
+#include "session/project_session.hpp"
 #include "tables/entry_table.hpp"
 
 namespace CLI {
@@ -24,6 +25,8 @@ struct ScannedProject {
     ProjectTables tables;
     std::vector<std::string> messages;  // UTF-8, in the order the scans raised them
     bool deep = false;  // the rows come from the deep scan (tables gain its columns)
+    // The saved project, restored onto the tables (none for a scan without a project).
+    std::optional<ProjectSession> session;
 };
 
 struct OpenOptions {
@@ -37,6 +40,10 @@ struct OpenOptions {
 // stderr is a terminal.
 [[nodiscard]] Expected<ScannedProject> openAndScan(const std::filesystem::path& target,
                                                    OpenOptions options = {});
+
+// Saves the tables into the project (a command's changes are kept for the workbench and
+// the next command). Exits 1 with the reason when the project cannot be written.
+void saveProject(ScannedProject& project);
 
 // The three tables of a program read earlier, without opening its project.
 [[nodiscard]] ProjectTables scanProgram(const Program& program, bool deep);

@@ -12,5 +12,6 @@ void addTranslateCommand(CLI::App& app);  // translate_command.cpp
 void addExportCommand(CLI::App& app);     // export_command.cpp
 void addPatchCommand(CLI::App& app);      // patch_command.cpp
 void addRestoreCommand(CLI::App& app);    // restore_command.cpp
+void addCheckCommand(CLI::App& app);      // check_command.cpp
 
 }  // namespace varnelle::cli

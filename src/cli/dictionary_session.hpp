@@ -108,7 +108,10 @@ inline ScannedProject openScanAndTranslate(const std::string& target, const std:
         throw CLI::RuntimeError(1);
     }
     for (const auto& m : project->messages) printError(m);
-    if (source) translateProject(*project, *source);
+    if (source) {
+        translateProject(*project, *source);
+        saveProject(*project);
+    }
     return std::move(*project);
 }
 

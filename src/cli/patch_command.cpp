@@ -7,6 +7,7 @@
 #include "cli_session.hpp"
 #include "commands.hpp"
 #include "dictionary_session.hpp"
+#include "edit/auto_balance.hpp"
 #include "edit/edits_file.hpp"
 #include "patch/patch_run.hpp"
 
@@ -26,6 +27,7 @@ struct PatchCommandOptions {
     bool noFallback = false;
     bool keepFaceNames = false;
     bool noMove = false;
+    bool autoBalance = false;
     bool deep = true;
     bool renew = false;
 };
@@ -57,6 +59,16 @@ void runPatchCommand(const PatchCommandOptions& o) {
         auto applied = applyEditsFile(project.tables, text);
         if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
+        saveProject(project);
+    }
+    if (o.autoBalance) {
+        const auto plan = planAutoBalance(project.tables.ascii.rows());
+        if (const std::string text = plan.text(project.tables.ascii.rows()); !text.empty())
+            std::cout << "自动配平：\n" << text << '\n';
+        if (!plan.empty()) {
+            applyAutoBalance(project.tables.ascii, plan);
+            saveProject(project);
+        }
     }
     PatchOptions options;
     options.ascii = !o.noAscii;
@@ -129,6 +141,10 @@ void addPatchCommand(CLI::App& app) {
     cmd->add_flag(
         "--no-move", o->noMove,
         "Deep-scan forms keep their place: their growth must be balanced within each form");
+    cmd->add_flag("--auto-balance", o->autoBalance,
+                  "Before the run, balance each block (form) whose translations grew by giving up "
+                  "bytes of its shortened rows, the largest spare first; the give-ups are saved "
+                  "in the project");
     addScanModeFlags(*cmd, o->deep);
     addRenewFlag(*cmd, o->renew);
     cmd->callback([o] { runPatchCommand(*o); });

@@ -34,37 +34,13 @@ class DialogPrompts final : public DictionaryPrompts {
         return ui_.ask(parent_, fromUtf8(question), fromUtf8(kQuestionTitle));
     }
     void show(const DictionaryMessage& message) override {
-        // The closing message waits for the counts, known once the command returns.
-        if (message.kind == DictionaryMessage::Kind::TranslationFinished && holdFinished) {
-            finished = fromUtf8(message.text);
-            return;
-        }
         ui_.inform(parent_, fromUtf8(message.text));
     }
-
-    bool holdFinished = false;
-    QString finished;
 
   private:
     Ui& ui_;
     QWidget* parent_;
 };
-
-// The closing message's counts: per table, the dictionary lines applied and the rows they
-// translated.
-QString translationCounts(const TranslationSummary& summary) {
-    QString text;
-    const auto add = [&text](const char* table, const std::optional<PassOutcome>& pass) {
-        if (!pass) return;
-        text += QStringLiteral("\n%1：应用 %2 行字典，译出 %3 条字串")
-                    .arg(QString::fromLatin1(table))
-                    .arg(pass->lines)
-                    .arg(pass->rowsTranslated);
-    };
-    add("ASCII", summary.ascii);
-    add("Unicode", summary.unicode);
-    return text.isEmpty() ? text : QStringLiteral("\n") + text;
-}
 
 bool fileExists(const fs::path& path) {
     std::error_code ec;
@@ -184,7 +160,6 @@ void DictionaryDialog::translateTables() {
         projectDictionaryButton_->isChecked() ? DictionaryChoice::Project : DictionaryChoice::Basic;
     DictionaryScope s = scope();
     DialogPrompts prompts(ui_, this);
-    prompts.holdFinished = true;
     std::optional<Expected<TranslationSummary>> result;
     // One step of the history, even when it stops part way: the lines applied before a stop
     // or a read failure stay applied, and one undo takes them back.
@@ -197,11 +172,6 @@ void DictionaryDialog::translateTables() {
     asciiScopeBox_->setChecked(s.ascii);
     unicodeScopeBox_->setChecked(s.unicode);
     if (result && !*result) ui_.error(this, fromUtf8(result->error().describe()));
-    if (!prompts.finished.isEmpty()) {
-        QString text = prompts.finished;
-        if (result && *result) text += translationCounts(**result);
-        ui_.inform(this, text);
-    }
 }
 
 void DictionaryDialog::exportProjectDictionaries() {

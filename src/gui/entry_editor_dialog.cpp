@@ -1,5 +1,7 @@
 #include "entry_editor_dialog.hpp"
 
+#include "check/text_checks.hpp"
+
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,7 +70,7 @@ EntryEditorDialog::EntryEditorDialog(Ui& ui, QWidget* parent)
     setObjectName(QStringLiteral("TH"));
     setWindowTitle(QStringLiteral("翻译英文字串"));
     setFont(songFontPoints(9));
-    setFixedSize(418, 254);
+    setFixedSize(418, 274);
     buildLayout();
     setButtonPair(EditMode::Ascii);
 }
@@ -89,6 +91,10 @@ void EntryEditorDialog::buildLayout() {
     translationEdit_->setTabChangesFocus(true);
     translationEdit_->installEventFilter(this);
     connect(translationEdit_, &QPlainTextEdit::textChanged, this, &EntryEditorDialog::recount);
+    // What the checks find in the text as it is typed (access keys, placeholders, ...).
+    checkLine_ = new QLabel(this);
+    checkLine_->setObjectName(QStringLiteral("CheckLine"));
+    checkLine_->setGeometry(8, 210, 402, 18);
 
     fillGroup_ = new QGroupBox(QStringLiteral("填充类型"), this);
     fillGroup_->setObjectName(QStringLiteral("GroupBox1"));
@@ -113,7 +119,7 @@ void EntryEditorDialog::buildLayout() {
     auto button = [this](const char* name, const QString& caption, IconRole role, int left) {
         auto* b = new QPushButton(icon(role), caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 220, 75, 25);
+        b->setGeometry(left, 240, 75, 25);
         return b;
     };
     acceptAsciiButton_ = button("BitBtn1", QStringLiteral("确定"), IconRole::Translated, 250);
@@ -171,6 +177,7 @@ int EntryEditorDialog::run(Editing editing, std::size_t row) {
     editing_ = editing;
     row_ = row;
     moveOn_ = false;
+    recount();
     translationEdit_->setFocus();
     const int result = exec();
     editing_ = Editing::None;
@@ -193,6 +200,25 @@ void EntryEditorDialog::recount() {
         pair_ == EditMode::Ascii ? asciiEditLength(gbk) : unicodeEditLength(gbk);
     typedLengthLabel_->setText(QString::number(length));
     showLengthColour(typedLengthLabel_, editLengthColour(length, originalLength_));
+    showChecks(gbk);
+}
+
+void EntryEditorDialog::showChecks(const std::string& gbk) {
+    std::vector<CheckFinding> findings;
+    if (windows_.mainWindow && editing_ == Editing::Ascii &&
+        row_ < windows_.mainWindow->asciiModel().table().count()) {
+        findings = checkTranslation(windows_.mainWindow->asciiModel().table().at(row_), gbk, true);
+    } else if (windows_.mainWindow && editing_ == Editing::Unicode &&
+               row_ < windows_.mainWindow->unicodeModel().table().count()) {
+        findings =
+            checkTranslation(windows_.mainWindow->unicodeModel().table().at(row_), gbk, true);
+    }
+    QStringList texts;
+    for (const auto& f : findings) texts << fromUtf8(f.message);
+    checkLine_->setText(texts.join(QStringLiteral("；")));
+    checkLine_->setToolTip(texts.join(QLatin1Char('\n')));
+    checkLine_->setStyleSheet(hasErrors(findings) ? QStringLiteral("color: #c00000;")
+                                                  : QStringLiteral("color: #9a5b00;"));
 }
 
 std::optional<std::string> EntryEditorDialog::acceptedText() {
@@ -231,6 +257,14 @@ void EntryEditorDialog::acceptUnicode() {
     if (row_ >= model.table().count()) return;
     auto text = acceptedText();
     if (!text) return;
+    // A constant's place in the code cannot grow: a longer text is refused here, where it
+    // can still be shortened, rather than left out of the patched program.
+    for (const auto& f : checkTranslation(model.table().at(row_), *text)) {
+        if (f.kind != CheckFinding::Kind::TooLong) continue;
+        ui_.error(this, fromUtf8(f.message));
+        translationEdit_->setFocus();
+        return;
+    }
     const std::size_t row = row_;
     windows_.mainWindow->history().applyRows(
         QStringLiteral("翻译字串"), {row}, [&](UnicodeTable& t) {

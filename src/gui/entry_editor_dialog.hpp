@@ -60,6 +60,7 @@ class EntryEditorDialog : public QDialog {
 
     // Recounts the typed translation into the length label.
     void recount();
+    void showChecks(const std::string& gbk);
 
     void buildLayout();
     // Shows a row's texts; `originalLength` is the length shown for the original.
@@ -92,6 +93,7 @@ class EntryEditorDialog : public QDialog {
     QLabel* originalLengthLabel_;
     QLabel* typedLengthCaption_;
     QLabel* typedLengthLabel_;
+    QLabel* checkLine_ = nullptr;
     QPushButton* acceptAsciiButton_;
     QPushButton* closeAsciiButton_;
     QPushButton* acceptUnicodeButton_;

@@ -69,6 +69,7 @@ MainWindow::MainWindow(Ui& ui, QWidget* parent)
     connectFilter();
     connectKeys();
     showDeepColumns(false);
+    buildProgressLine();
     // Opens at its designed size; it may be resized and maximised, never made smaller.
     client_->setMinimumSize(kDesignedClientSize);
     resize(sizeHint());
@@ -147,6 +148,7 @@ void MainWindow::applyColumnWidths() {
 void MainWindow::setEditMode(EditMode mode) {
     editMode_ = mode;
     if (windows_.entryEditor) windows_.entryEditor->setButtonPair(mode);
+    updateProgressLine();
 }
 
 void MainWindow::openTarget() {

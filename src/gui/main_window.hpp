@@ -152,6 +152,15 @@ class MainWindow : public QMainWindow {
     void setScanRunning(bool running);
     [[nodiscard]] PopupMenus& popupMenus() { return *popupMenus_; }
 
+    // The saved project (main_window_session.cpp). Opening it puts the saved work onto
+    // the scanned tables; every change is then saved at once.
+    void restoreSession();
+    // Saves the whole state; the rows named (by table) alone when `rows` is given.
+    void saveSession();
+    void saveSessionRows(TableKind table, const std::vector<std::size_t>& rows);
+    // The status bar's line about the current table: counts, percentage, bytes.
+    void updateProgressLine();
+
   signals:
     void editingLockChanged(bool locked);
 
@@ -180,6 +189,7 @@ class MainWindow : public QMainWindow {
     void connectCommands();
     void connectEditing();
     void connectAppearance();
+    void buildProgressLine();
     // The stored skin and the entry editor's mode are set on the first activation only.
     void handleActivation();
     // The link labels of the newcomer guide and of the frame beside the information panel.
@@ -221,6 +231,8 @@ class MainWindow : public QMainWindow {
     HelpWindow* helpWindow_ = nullptr;
     // How much taller than designed the toolbar is under the skin in use.
     int toolBarGrowth_ = 0;
+    QLabel* progressLine_ = nullptr;
+    bool sessionErrorShown_ = false;
 
     // Toolbar.
     QFrame* toolBarFrame_;

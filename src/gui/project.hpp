@@ -7,6 +7,7 @@
 #include "program/program.hpp"
 
 #include "project/project_paths.hpp"
+#include "session/project_session.hpp"
 #include "tables/entry_table.hpp"
 
 namespace varnelle::gui {
@@ -24,6 +25,7 @@ public:
               std::shared_ptr<const Program> program = nullptr) {
         deep_ = deep;
         program_ = std::move(program);
+        session_.reset();
         if (target.empty()) {
             paths_.reset();
         } else {
@@ -34,6 +36,9 @@ public:
     [[nodiscard]] const std::optional<ProjectPaths>& paths() const { return paths_; }
     [[nodiscard]] bool deep() const { return deep_; }
     [[nodiscard]] const std::shared_ptr<const Program>& program() const { return program_; }
+    // The saved project, open once the scan has finished and the saved work is restored;
+    // none before (and for a scan that was stopped, whose tables are incomplete).
+    [[nodiscard]] std::optional<ProjectSession>& session() { return session_; }
     [[nodiscard]] ProjectTables& tables() { return tables_; }
     [[nodiscard]] const ProjectTables& tables() const { return tables_; }
 
@@ -42,6 +47,7 @@ private:
     bool deep_ = false;
     std::shared_ptr<const Program> program_;
     ProjectTables tables_;
+    std::optional<ProjectSession> session_;
 };
 
 }  // namespace varnelle::gui

@@ -141,8 +141,10 @@ void ScanProgressWindow::startScan() {
     connect(t, &QThread::finished, this, [this, t] {
         enqueue([this, t] {
             if (thread_ == t) thread_ = nullptr;
+            const bool complete = !t->stopRequested();
             t->deleteLater();
             emit scanFinished();
+            if (complete) emit scanCompleted();
         });
     });
     thread_ = t;

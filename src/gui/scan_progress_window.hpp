@@ -42,6 +42,9 @@ class ScanProgressWindow : public QDialog {
   signals:
     void scanStarted();
     void scanFinished();
+    // After scanFinished, when the scan ran to its end (not stopped by the user): the
+    // tables hold the whole target and its saved project may be put onto them.
+    void scanCompleted();
 
   protected:
     bool event(QEvent* e) override;

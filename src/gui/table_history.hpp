@@ -12,12 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "session/session_state.hpp"
 #include "table_models.hpp"
 #include "tables/entry_table.hpp"
 
 namespace varnelle::gui {
-
-enum class TableKind : std::uint8_t { Ascii, Unicode, Font };
 
 // What one change (or its undoing or redoing) touched: which tables and, when only rows
 // changed in place, which rows of them. Empty `asciiRows` with `ascii` set means any row of

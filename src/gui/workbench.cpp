@@ -53,6 +53,9 @@ Workbench::Workbench(Ui& ui) {
         w.mainWindow->setOpenEnabled(true);
         w.openDialog->setOpenEnabled(true);
     });
+    // The translator's saved work goes onto the freshly scanned tables.
+    QObject::connect(w.scanProgress, &ScanProgressWindow::scanCompleted, w.mainWindow,
+                     [w] { w.mainWindow->restoreSession(); });
 }
 
 Workbench::~Workbench() {

@@ -188,6 +188,7 @@ TEST(DictionaryCli, OddDictionariesWarnWithFileAndLine) {
     const fs::path bad = dir.path() / "bad.QXD";
     for (const auto& c : cases) {
         writeFile(bad, c.bytes);
+        fs::remove_all(dir.path() / "VB_Project");  // each case starts from a new project
         const CliRun run =
             runCli(dir, "translate " + quoted(target) + " --dict " + quoted(bad) + " --json");
         ASSERT_EQ(run.code, 0) << c.what << "\n" << run.err;

@@ -160,6 +160,34 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
     EXPECT_EQ(test::readFile(working), wc);
 }
 
+// The project remembers the hand edits: a later run without them writes the same program,
+// `check` and `--auto-balance` see them too.
+TEST_F(PatchCli, TheSavedProjectCarriesEditsToTheNextCommands) {
+    test::writeFile(edits, "table\tOffset\tTranslation\n"
+                           "ascii\t" + o(sample.ok) + "\t确定\n"
+                           "ascii\t" + o(sample.cancel) + "\t取消\n"
+                           "unicode\t" + o(sample.hello) + "\t你好，这句问候语比原文长得多了\n");
+    const auto refused = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("块 1：加字 2，减字 0"), std::string::npos) << refused.err;
+
+    const auto checked = test::runCli("check " + quoted(target));
+    EXPECT_EQ(checked.exitCode, 1) << checked.out << checked.err;
+    EXPECT_NE(checked.out.find("Unicode 译文比原文长"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("块 1：加字 2，减字 0（未配平）"), std::string::npos) << checked.out;
+
+    // Auto-balance takes the 2 bytes "Cancel" no longer needs; the edits are not repeated.
+    const auto balanced = test::runCli("patch " + quoted(target) + " --auto-balance");
+    ASSERT_EQ(balanced.exitCode, 0) << balanced.out << balanced.err;
+    EXPECT_NE(balanced.out.find("从 1 行让出 2 字节"), std::string::npos) << balanced.out;
+    const std::string first = test::readFile(patched);
+    EXPECT_NE(first.find(gbk("确定")), std::string::npos);
+
+    const auto again = test::runCli("patch " + quoted(target));
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(test::readFile(patched), first);
+}
+
 TEST_F(PatchCli, RestoreWithoutBackupSaysSo) {
     const auto r = test::runCli("restore " + quoted(target));
     EXPECT_NE(r.exitCode, 0);

@@ -167,7 +167,16 @@ TEST(DictionaryTranslation, ChoosesFilesAndUnchecksScopeForMissingProjectDiction
             else
                 expected.push_back(m);
         }
-        EXPECT_EQ(prompts.texts(), expected) << c.what;
+        // The closing message counts what each table got on its second line.
+        auto texts = prompts.texts();
+        std::string counts;
+        for (auto& t : texts) {
+            if (!t.starts_with(kFinished) || t.find("\r\n") == std::string::npos) continue;
+            counts = t.substr(t.find("\r\n") + 2);
+            t.resize(t.find("\r\n"));
+        }
+        EXPECT_EQ(texts, expected) << c.what;
+        EXPECT_EQ(counts.find("ASCII 表填入 1 行") != std::string::npos, c.asciiTranslated) << c.what;
         EXPECT_EQ(scope.ascii, c.scopeAfter.ascii) << c.what;
         EXPECT_EQ(scope.unicode, c.scopeAfter.unicode) << c.what;
         EXPECT_EQ(tables.ascii.at(0).translation, c.asciiTranslated ? gbk("确定") : "OK") << c.what;

@@ -121,10 +121,8 @@ class DictionaryDialogTest : public QObject {
         QSignalSpy changed(&ascii, &QAbstractItemModel::dataChanged);
 
         QVERIFY(whileDictionaryPageShown(b, [&] { b.dictionary.translate->click(); }));
-        QCOMPARE(b.ui.texts().size(), 1);
-        // The closing message counts what each table took from the dictionary.
-        QCOMPARE(b.ui.texts()[0], QStringLiteral("字典汉化结束!\n\nASCII：应用 3 行字典，译出 2 条字串"
-                                                 "\nUnicode：应用 3 行字典，译出 1 条字串"));
+        QCOMPARE(b.ui.texts(),
+                 QStringList{"字典汉化结束!\r\nASCII 表填入 2 行，Unicode 表填入 1 行"});
         QVERIFY(changed.count() > 0);
         const int ok = rowWithOriginal(ascii, "OK");
         const int cancel = rowWithOriginal(ascii, "Cancel");
@@ -165,8 +163,8 @@ class DictionaryDialogTest : public QObject {
             QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : 存在");
             b.dictionary.translate->click();
         }));
-        QCOMPARE(b.ui.texts().size(), 1);
-        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("字典汉化结束!\n")));
+        QCOMPARE(b.ui.texts(),
+                 QStringList{"字典汉化结束!\r\nASCII 表填入 12 行，Unicode 表填入 3 行"});
         auto& ascii = b.w.mainWindow->asciiModel();
         for (const char* caption : {"&File", "Cancel", "Close"}) {
             const int row = rowWithOriginal(ascii, caption);

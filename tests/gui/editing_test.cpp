@@ -253,6 +253,39 @@ class EditingTest : public QObject {
         QCOMPARE(b.w.mainWindow->asciiModel().table().at(0).fill, FillCode::Space);
     }
 
+    // The checks speak while the text is typed; a Unicode text longer than its place is
+    // refused at accept, the row keeps what it had.
+    void checksShowWhileTypingAndTooLongUnicodeIsRefused() {
+        Bench b;
+        const MainControls& mw = b.main;
+        b.w.mainWindow->asciiModel().appendRows({asciiRow("&File")});
+        b.w.mainWindow->unicodeModel().appendRows({unicodeRow("Hello")});
+        QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
+            auto* line = th.dialog.findChild<QLabel*>(QStringLiteral("CheckLine"));
+            QVERIFY(line);
+            th.translation->setPlainText(QStringLiteral("文件"));
+            QCOMPARE(line->text(), QStringLiteral("访问键 &F 丢失"));
+            th.translation->setPlainText(QStringLiteral("文件(&F)"));
+            QCOMPARE(line->text(), QString());
+            th.translation->setPlainText(QStringLiteral("&File"));
+            QCOMPARE(line->text(), QStringLiteral("译文与原文相同，却标为已翻译"));
+            th.dialog.reject();
+        }));
+        b.w.mainWindow->showUnicodePage();
+        const UnicodeEntry before = b.w.mainWindow->unicodeModel().table().at(0);
+        QVERIFY(inEditor(b, mw.unicodeView, 0, [&](EditorControls& th) {
+            th.translation->setPlainText(QStringLiteral("你好你好你好"));
+            th.acceptUnicode->click();
+            QVERIFY(th.dialog.isVisible());
+            th.dialog.reject();
+        }));
+        QCOMPARE(b.ui.shown.size(), 1u);
+        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
+        QVERIFY2(b.ui.shown[0].text.contains(QStringLiteral("6 个字符，原文只有 5 个")),
+                 qPrintable(b.ui.shown[0].text));
+        QCOMPARE(b.w.mainWindow->unicodeModel().table().at(0), before);
+    }
+
     // An unchanged multi-line text is stored with its own line breaks.
     void lineBreaksSurviveTheMemo() {
         Bench b;

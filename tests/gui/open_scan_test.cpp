@@ -91,11 +91,15 @@ class OpenScanTest : public QObject {
             b.ui.shown.clear();
             b.ui.answers.push_back(renew);
             b.openAgain();
-            QCOMPARE(b.ui.shown.size(), std::size_t{1});
             QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Ask);
             QCOMPARE(readAll(working) == readAll(target), renew);
+            // The first open of the new build carries the saved work over and says so.
+            QCOMPARE(b.ui.shown.size(), std::size_t{renew ? 1u : 2u});
+            if (!renew) QVERIFY(b.ui.shown[1].text.contains(QStringLiteral("沿用")));
         }
-        QCOMPARE(QDir(dir.filePath("VB_Project")).entryList({"Demo.exe.*.old"}).size(), 1);
+        const QDir project(dir.filePath("VB_Project"));
+        QCOMPARE(project.entryList({"Demo.exe.[0-9]*.old"}).size(), 1);
+        QCOMPARE(project.entryList({"Demo.exe.vnproj.*.old"}).size(), 1);
     }
 
     void browseThenCancelLeavesTablesBoundToScannedTarget() {

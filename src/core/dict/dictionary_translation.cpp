@@ -100,9 +100,18 @@ Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables,
         summary.unicode = std::move(*outcome);
         if (summary.unicode->badLine) return summary;
     }
-    prompts.show(DictionaryMessage{DictionaryMessage::Kind::TranslationFinished,
-                                   std::string(kDictionaryTranslationFinished),
-                                   {}});
+    // What the pass filled, per table: the translator sees at once whether the dictionary
+    // fitted the program.
+    std::string finished(kDictionaryTranslationFinished);
+    std::string counts;
+    if (summary.ascii)
+        counts += "ASCII 表填入 " + std::to_string(summary.ascii->rowsTranslated) + " 行";
+    if (summary.unicode) {
+        if (!counts.empty()) counts += "，";
+        counts += "Unicode 表填入 " + std::to_string(summary.unicode->rowsTranslated) + " 行";
+    }
+    if (!counts.empty()) finished += "\r\n" + counts;
+    prompts.show(DictionaryMessage{DictionaryMessage::Kind::TranslationFinished, finished, {}});
     summary.finished = true;
     return summary;
 }

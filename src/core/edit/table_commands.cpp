@@ -17,6 +17,22 @@ void runOnRows(EntryTable<Row>& table, std::span<const std::size_t> rows, Comman
 
 }  // namespace
 
+namespace {
+template <typename Row>
+void setStatusOf(EntryTable<Row>& table, std::span<const std::size_t> rows, RowStatus status) {
+    for (const std::size_t i : rows) {
+        if (i < table.count()) table.at(i).status = status;
+    }
+}
+}  // namespace
+
+void setStatus(AsciiTable& table, std::span<const std::size_t> rows, RowStatus status) {
+    setStatusOf(table, rows, status);
+}
+void setStatus(UnicodeTable& table, std::span<const std::size_t> rows, RowStatus status) {
+    setStatusOf(table, rows, status);
+}
+
 std::size_t deleteRows(AsciiTable& table, std::span<const std::size_t> rows) {
     return table.removeRows(rows);
 }

@@ -52,6 +52,11 @@ void applyCommand(AsciiEntry& row, AsciiCommand command);
 void applyCommand(UnicodeEntry& row, UnicodeCommand command);
 void applyCommand(FontEntry& row, FontCommand command);
 
+// "标记为…": the translator's own judgement of the rows (translated, needs review, do not
+// translate, ...). Texts and flags stay as they are.
+void setStatus(AsciiTable& table, std::span<const std::size_t> rows, RowStatus status);
+void setStatus(UnicodeTable& table, std::span<const std::size_t> rows, RowStatus status);
+
 // "是否修改字型" and "是否修改字号": toggle one row's switch (the current row's, never
 // the whole selection's).
 void toggleChangeStyle(FontEntry& row);

@@ -40,6 +40,14 @@ AsciiEntry asciiRow(const formdata::Form& form, const formdata::FormText& text) 
     row.currentLength = row.originalLength;
     row.form = formLabel(form);
     row.property = text.property;
+    // Captions carry access keys: a menu item's key is unique among its siblings, a
+    // control's or a top-level menu's among the form's controls and menu bar.
+    const auto& record = form.records[text.record];
+    if (text.property == "Caption" && text.record != 0) {
+        row.accessKeyGroup = row.form;
+        if (record.menu && record.depth > 1 && record.parent >= 0)
+            row.accessKeyGroup += "/" + form.records[static_cast<std::size_t>(record.parent)].displayName();
+    }
     return row;
 }
 

@@ -27,6 +27,10 @@ fs::path ProjectPaths::legacyBackupCopy() const {
 fs::path ProjectPaths::workingCopyRecord() const {
     return withSuffix(".origin");
 }
+fs::path ProjectPaths::sessionFile() const {
+    return withSuffix(".vnproj");
+}
+
 fs::path ProjectPaths::lockFile() const {
     return withSuffix(".lock");
 }

@@ -36,6 +36,8 @@ class ProjectPaths {
     [[nodiscard]] std::filesystem::path patchedCopy() const;        // VB_Project/Setup.exe_ADD.exe
     [[nodiscard]] std::filesystem::path asciiDictionary() const;    // VB_Project/Setup.exe_A.QXD
     [[nodiscard]] std::filesystem::path unicodeDictionary() const;  // VB_Project/Setup.exe_D.QXD
+    // The saved project: every row's state and the replace options.
+    [[nodiscard]] std::filesystem::path sessionFile() const;  // VB_Project/Setup.exe.vnproj
 
   private:
     std::filesystem::path inProject(const std::filesystem::path& name) const;

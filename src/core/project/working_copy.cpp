@@ -72,7 +72,7 @@ Expected<void> checkProjectFiles(const ProjectPaths& paths) {
     std::error_code ec;
     for (const fs::path& file :
          {paths.workingCopy(), paths.backupCopy(), paths.patchedCopy(), paths.asciiDictionary(),
-          paths.unicodeDictionary(), paths.workingCopyRecord()}) {
+          paths.unicodeDictionary(), paths.workingCopyRecord(), paths.sessionFile()}) {
         const auto status = fs::status(file, ec);
         if (ec || !fs::exists(status)) continue;
         if (!fs::is_regular_file(status)) {

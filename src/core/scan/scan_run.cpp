@@ -97,7 +97,9 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
         image, controlFor(ScanPhase::Unicode), [&](std::vector<UnicodeEntry>&& rows) {
             for (auto& row : rows) {
                 const auto verdict = classifier.classify(2 * row.offset, row.original);
-                counts.add(verdict.use);
+                // The summary counts what the table shows: a row marked by its shape alone
+                // is counted with the names it was marked as.
+                counts.add(verdict.doNotTranslate ? usage::ConstantUse::Identifier : verdict.use);
                 if (verdict.doNotTranslate) row.status = RowStatus::DoNotTranslate;
                 row.usage = verdict.evidence;
             }

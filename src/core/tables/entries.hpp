@@ -32,6 +32,10 @@ struct AsciiEntry {
     std::string form;
     std::string property;
     std::string note;  // the translator's note (UTF-8)
+    // Deep rows whose text carries an access key ("&File"): the rows among which that key
+    // must stay unique, i.e. the form for its controls and top-level menus, or the form and
+    // parent menu for the items of one menu. Empty where the scan cannot tell.
+    std::string accessKeyGroup;
 
     [[nodiscard]] bool isUntranslated() const { return translation == original; }
     [[nodiscard]] bool fromFormData() const { return !form.empty(); }

@@ -1,0 +1,78 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "check/text_checks.hpp"
+#include "cli_session.hpp"
+#include "commands.hpp"
+#include "edit/balance.hpp"
+#include "edit/progress.hpp"
+#include "text/code_page.hpp"
+
+namespace varnelle::cli {
+
+namespace {
+
+std::string rowPlace(const ProjectTables& t, const CheckFinding& f) {
+    if (f.table == TableKind::Unicode) {
+        const auto& r = t.unicode.at(f.row);
+        return "Unicode " + std::to_string(r.offset);
+    }
+    const auto& r = t.ascii.at(f.row);
+    std::string place = "ASCII " + std::to_string(r.offset);
+    if (r.fromFormData())
+        place += " " + CodePage::toUtf8Lossy(r.form + "." + r.controlName + "." + r.property);
+    else if (!r.controlName.empty())
+        place += " " + CodePage::toUtf8Lossy(r.controlName);
+    return place;
+}
+
+}  // namespace
+
+void addCheckCommand(CLI::App& app) {
+    struct Options {
+        std::string target;
+        bool deep = true;
+        bool renew = false;
+        bool noMove = false;
+    };
+    auto opts = std::make_shared<Options>();
+    auto* cmd = app.add_subcommand(
+        "check",
+        "Check the project's translations (access keys, placeholders, spaces, line breaks, "
+        "Unicode lengths, balance); exit 1 when an error is found");
+    cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
+    cmd->add_flag("--no-move", opts->noMove,
+                  "Deep-scan forms keep their place: their growth must balance within each form");
+    addScanModeFlags(*cmd, opts->deep);
+    addRenewFlag(*cmd, opts->renew);
+    cmd->callback([opts] {
+        auto project =
+            openAndScan(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});
+        if (!project) {
+            printError(project.error());
+            throw CLI::RuntimeError(1);
+        }
+        for (const auto& m : project->messages) std::cerr << m << '\n';
+        const auto findings = checkProject(project->tables);
+        std::size_t errors = 0;
+        for (const auto& f : findings) {
+            const bool error = f.severity == CheckFinding::Severity::Error;
+            errors += error;
+            std::cout << (error ? "错误" : "警告") << "  " << rowPlace(project->tables, f) << "  "
+                      << f.message << '\n';
+        }
+        const auto refused =
+            refusedUnbalancedBlocks(project->tables.ascii.rows(), !opts->noMove);
+        for (const auto& line : refused) {
+            ++errors;
+            std::cout << "错误  " << balanceLineText(line) << "（未配平）\n";
+        }
+        std::cout << "ASCII：" << progressOf(project->tables.ascii.rows()).text(true) << '\n'
+                  << "Unicode：" << progressOf(project->tables.unicode.rows()).text(false) << '\n'
+                  << "检查完毕：" << errors << " 个错误，" << findings.size() + refused.size() - errors
+                  << " 个警告\n";
+        if (errors) throw CLI::RuntimeError(1);
+    });
+}
+
+}  // namespace varnelle::cli

@@ -1,0 +1,1 @@
+target_sources(varnelle_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/text_checks.cpp)

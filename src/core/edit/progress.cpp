@@ -1,0 +1,44 @@
+#include "edit/progress.hpp"
+
+namespace varnelle {
+
+unsigned TableProgress::percentTranslated() const {
+    const std::size_t work = rows - count(RowStatus::DoNotTranslate);
+    if (work == 0) return 100;
+    const std::size_t done = count(RowStatus::Translated) + count(RowStatus::FromDictionary);
+    return static_cast<unsigned>(done * 100 / work);
+}
+
+std::string TableProgress::text(bool withBytes) const {
+    std::string s = "共 " + std::to_string(rows) + " 行：";
+    bool first = true;
+    for (const RowStatus st : kAllRowStatuses) {
+        if (!first) s += "，";
+        first = false;
+        s += std::string(statusName(st)) + " " + std::to_string(count(st));
+    }
+    s += "；完成 " + std::to_string(percentTranslated()) + "%";
+    if (withBytes)
+        s += "；加字 " + std::to_string(grown) + " 字节，减字 " + std::to_string(givenUp) + " 字节";
+    return s;
+}
+
+TableProgress progressOf(std::span<const AsciiEntry> rows) {
+    TableProgress p;
+    p.rows = rows.size();
+    for (const auto& r : rows) {
+        ++p.byStatus[static_cast<std::size_t>(r.status)];
+        p.grown += r.flag.growth();
+        p.givenUp += r.flag.givenUp();
+    }
+    return p;
+}
+
+TableProgress progressOf(std::span<const UnicodeEntry> rows) {
+    TableProgress p;
+    p.rows = rows.size();
+    for (const auto& r : rows) ++p.byStatus[static_cast<std::size_t>(r.status)];
+    return p;
+}
+
+}  // namespace varnelle

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "tables/entries.hpp"
+
+namespace varnelle {
+
+// The state of the work on one table at a glance: rows per status, the share translated
+// (rows marked "do not translate" are not counted as work to do) and, for the ASCII table,
+// the bytes grown and given up.
+struct TableProgress {
+    std::size_t rows = 0;
+    std::array<std::size_t, 5> byStatus{};  // indexed by RowStatus
+    std::uint64_t grown = 0;
+    std::uint64_t givenUp = 0;
+
+    [[nodiscard]] std::size_t count(RowStatus s) const {
+        return byStatus[static_cast<std::size_t>(s)];
+    }
+    // 0..100, rounded down; 100 for a table with nothing to translate.
+    [[nodiscard]] unsigned percentTranslated() const;
+    // "共 120 行：已翻译 30，来自字典 50，待复查 2，未翻译 38，不翻译 0；完成 66%" and, when
+    // `withBytes`, "；加字 12 字节，减字 12 字节" (UTF-8).
+    [[nodiscard]] std::string text(bool withBytes) const;
+};
+
+[[nodiscard]] TableProgress progressOf(std::span<const AsciiEntry> rows);
+[[nodiscard]] TableProgress progressOf(std::span<const UnicodeEntry> rows);
+
+}  // namespace varnelle

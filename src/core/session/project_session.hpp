@@ -1,0 +1,71 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/error.hpp"
+#include "project/project_paths.hpp"
+#include "session/session_merge.hpp"
+#include "session/session_store.hpp"
+
+namespace varnelle {
+
+// The saved project of one target, open beside freshly scanned tables. Opening puts the
+// saved work onto the tables (carrying it over by identity when the target is a new
+// build); every later change is saved through it at once.
+class ProjectSession {
+  public:
+    // Opens (or creates) the target's saved project and restores it onto `tables`, which
+    // hold a fresh scan of the target whose digest is `target`. A new build's carry-over is
+    // saved at once; the session of the earlier build is kept as "<name>.vnproj.<time>.old".
+    [[nodiscard]] static Expected<ProjectSession> open(const ProjectPaths& paths,
+                                                       const FileDigest& target, bool deep,
+                                                       ProjectTables& tables);
+
+    // Set when the saved session came from another build and was carried over.
+    [[nodiscard]] const std::optional<CarryReport>& carried() const { return carried_; }
+    // True when a saved session was found and restored.
+    [[nodiscard]] bool restored() const { return restored_; }
+    // Where the earlier build's session was kept (new builds only).
+    [[nodiscard]] const std::optional<std::filesystem::path>& keptEarlierSession() const {
+        return kept_;
+    }
+    // One line for the user about what opening did (UTF-8); empty for a new project.
+    [[nodiscard]] std::string summary() const;
+
+    [[nodiscard]] const std::vector<RemovedRow>& removed() const { return removed_; }
+    [[nodiscard]] const std::map<std::string, std::string>& settings() const { return settings_; }
+    [[nodiscard]] std::optional<std::string> setting(const std::string& key) const;
+
+    // Saves everything: the tables, the removed rows and the settings.
+    [[nodiscard]] Expected<void> saveAll(const ProjectTables& tables);
+    // Saves rows that changed (cheap for an edit of one row).
+    template <typename Row>
+    [[nodiscard]] Expected<void> saveRows(std::span<const Row> rows) {
+        return store_.saveRows(rows);
+    }
+    // Records rows about to leave their table.
+    [[nodiscard]] Expected<void> markRemoved(std::span<const RemovedRow> rows);
+    // Forgets removed rows that came back (undo of a removal); their rows are saved by the
+    // next saveAll or saveRows.
+    void unmarkRemoved(std::span<const RemovedRow> rows);
+    [[nodiscard]] Expected<void> setSettings(std::map<std::string, std::string> settings);
+
+    [[nodiscard]] const std::filesystem::path& file() const { return store_.file(); }
+
+  private:
+    ProjectSession(SessionStore store, FileDigest target, bool deep)
+        : store_(std::move(store)), target_(target), deep_(deep) {}
+    SessionStore store_;
+    FileDigest target_;
+    bool deep_ = false;
+    bool restored_ = false;
+    std::optional<CarryReport> carried_;
+    std::optional<std::filesystem::path> kept_;
+    std::vector<RemovedRow> removed_;
+    std::map<std::string, std::string> settings_;
+};
+
+}  // namespace varnelle

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+#include "check/text_checks.hpp"
+
+class QLabel;
+class QTreeWidget;
+
+namespace varnelle::gui {
+
+// "检查": every finding of the text checks over the whole project, one line each, errors
+// first in their table order. Double-clicking a line asks for its row to be shown.
+class CheckListDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CheckListDialog(QWidget* parent = nullptr);
+
+    // Runs the checks on the tables and lists what they find; returns the number of errors.
+    std::size_t fill(const ProjectTables& tables);
+
+    [[nodiscard]] QTreeWidget* list() const { return list_; }
+
+  signals:
+    void rowChosen(varnelle::TableKind table, std::size_t row);
+
+  private:
+    QTreeWidget* list_;
+    QLabel* summary_;
+    std::vector<CheckFinding> findings_;
+};
+
+}  // namespace varnelle::gui

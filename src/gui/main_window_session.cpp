@@ -1,0 +1,129 @@
+// The saved project seen from the main window: restoring it after a scan, saving every
+// change at once, and the status bar line that sums up the work.
+
+#include <QLabel>
+#include <QStatusBar>
+
+#include "edit/progress.hpp"
+#include "main_window.hpp"
+#include "qt_text.hpp"
+#include "ui.hpp"
+
+namespace varnelle::gui {
+
+void MainWindow::buildProgressLine() {
+    progressLine_ = new QLabel(this);
+    progressLine_->setObjectName(QStringLiteral("ProgressLine"));
+    progressLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(progressLine_, 1);
+}
+
+void MainWindow::restoreSession() {
+    auto& session = project_.session();
+    session.reset();
+    const auto& paths = project_.paths();
+    const auto& program = project_.program();
+    if (!paths || !program) return;
+    ProjectTables& tables = project_.tables();
+    std::optional<Expected<ProjectSession>> opened;
+    // The saved work changes rows (and removes the ones the translator deleted): one reset
+    // of each view.
+    asciiModel_->resetAround([&](AsciiTable&) {
+        unicodeModel_->resetAround([&](UnicodeTable&) {
+            fontModel_->resetAround([&](FontTable&) {
+                opened.emplace(
+                    ProjectSession::open(*paths, program->digest(), project_.deep(), tables));
+            });
+        });
+    });
+    if (!*opened) {
+        ui_.error(this, fromUtf8(opened->error().describe()) +
+                            QStringLiteral("\n\n这次的修改不会保存。"));
+        updateProgressLine();
+        return;
+    }
+    session.emplace(std::move(**opened));
+    sessionErrorShown_ = false;
+    if (session->carried()) ui_.inform(this, fromUtf8(session->summary()));
+    else if (session->restored())
+        statusBar()->showMessage(fromUtf8(session->summary()), 5000);
+    updateProgressLine();
+}
+
+namespace {
+
+template <typename Row>
+std::vector<Row> rowsAt(const EntryTable<Row>& table, const std::vector<std::size_t>& indexes) {
+    std::vector<Row> rows;
+    rows.reserve(indexes.size());
+    for (std::size_t i : indexes) {
+        if (i < table.count()) rows.push_back(table.at(i));
+    }
+    return rows;
+}
+
+}  // namespace
+
+void MainWindow::saveSession() {
+    updateProgressLine();
+    auto& session = project_.session();
+    if (!session) return;
+    if (auto saved = session->saveAll(project_.tables()); !saved && !sessionErrorShown_) {
+        // Said once per project: a full disk should not bury the translator in boxes.
+        sessionErrorShown_ = true;
+        ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
+    }
+}
+
+void MainWindow::saveSessionRows(TableKind table, const std::vector<std::size_t>& rows) {
+    updateProgressLine();
+    auto& session = project_.session();
+    if (!session) return;
+    const auto& t = project_.tables();
+    Expected<void> saved;
+    switch (table) {
+        case TableKind::Ascii: {
+            const auto r = rowsAt(t.ascii, rows);
+            saved = session->saveRows(std::span<const AsciiEntry>(r));
+            break;
+        }
+        case TableKind::Unicode: {
+            const auto r = rowsAt(t.unicode, rows);
+            saved = session->saveRows(std::span<const UnicodeEntry>(r));
+            break;
+        }
+        case TableKind::Font: {
+            const auto r = rowsAt(t.font, rows);
+            saved = session->saveRows(std::span<const FontEntry>(r));
+            break;
+        }
+    }
+    if (!saved && !sessionErrorShown_) {
+        sessionErrorShown_ = true;
+        ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
+    }
+}
+
+void MainWindow::updateProgressLine() {
+    if (!progressLine_) return;
+    const auto& t = project_.tables();
+    QString text;
+    switch (editMode_) {
+        case EditMode::Ascii:
+            if (!t.ascii.empty())
+                text = QStringLiteral("ASCII ") + fromUtf8(progressOf(t.ascii.rows()).text(true));
+            break;
+        case EditMode::Unicode:
+            if (!t.unicode.empty())
+                text = QStringLiteral("Unicode ") +
+                       fromUtf8(progressOf(t.unicode.rows()).text(false));
+            break;
+    }
+    if (!project_.session() && (!t.ascii.empty() || !t.unicode.empty()))
+        text += QStringLiteral("（未保存）");
+    progressLine_->setText(text);
+}
+
+}  // namespace varnelle::gui
