@@ -68,6 +68,7 @@ MainWindow::MainWindow(Ui& ui, QWidget* parent)
     connectAppearance();
     connectFilter();
     connectKeys();
+    connectSession();
     showDeepColumns(false);
     buildProgressLine();
     // Opens at its designed size; it may be resized and maximised, never made smaller.

@@ -183,6 +183,7 @@ class MainWindow : public QMainWindow {
     // Places the controls for the client area's size: the tables take the room left.
     void layoutClient();
     void connectFilter();
+    void connectSession();
     void connectKeys();
     void restoreWindowState();
     void saveWindowState() const;

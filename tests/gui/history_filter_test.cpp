@@ -170,9 +170,14 @@ class HistoryFilterTest : public QObject {
         QCOMPARE(std::vector<UnicodeEntry>(unicodeAfterUndo.begin(), unicodeAfterUndo.end()),
                  unicodeScanned);
 
-        // Opening a target again starts a new history.
+        // Every step and every undo was saved as it happened: opening the target again
+        // brings back the state after the last undo, with a new history.
         b.openAgain();
         QVERIFY(!action(b, "Undo")->isEnabled());
+        QCOMPARE(asciiRows(b), edited);
+        const auto reopenedUnicode = qx.project().tables().unicode.rows();
+        QCOMPARE(std::vector<UnicodeEntry>(reopenedUnicode.begin(), reopenedUnicode.end()),
+                 unicodeScanned);
     }
 
     // Ctrl+Enter accepts and opens the editor on the next untranslated row below, in the
