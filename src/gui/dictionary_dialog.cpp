@@ -165,8 +165,8 @@ void DictionaryDialog::translateTables() {
     // or a read failure stay applied, and one undo takes them back.
     main->history().applyTables(translateButton_->text(), {.ascii = s.ascii, .unicode = s.unicode},
                                 [&](ProjectTables& tables) {
-                                    result = runDictionaryTranslation(tables, files, choice, s,
-                                                                      prompts);
+                                    result =
+                                        runDictionaryTranslation(tables, files, choice, s, prompts);
                                 });
     // A missing project dictionary unchecks its scope box for good.
     asciiScopeBox_->setChecked(s.ascii);

@@ -1,7 +1,5 @@
 #include "entry_editor_dialog.hpp"
 
-#include "check/text_checks.hpp"
-
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +8,7 @@
 #include <QRadioButton>
 #include <utility>
 
+#include "check/text_checks.hpp"
 #include "edit/entry_editor.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
@@ -244,9 +243,9 @@ void EntryEditorDialog::acceptAscii() {
         return;  // the user shortens the text or closes the dialog
     }
     const std::size_t row = row_;
-    windows_.mainWindow->history().applyRows(
-        QStringLiteral("翻译字串"), {row},
-        [&](AsciiTable& t) { acceptAsciiTranslation(t.at(row), std::move(*text), fillChoice()); });
+    windows_.mainWindow->history().applyRows(QStringLiteral("翻译字串"), {row}, [&](AsciiTable& t) {
+        acceptAsciiTranslation(t.at(row), std::move(*text), fillChoice());
+    });
     windows_.mainWindow->showStringInfo();
     done(moveOn_ ? AcceptedMoveOn : Accepted);
 }

@@ -6,8 +6,8 @@
 #include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QTimer>
+#include <QTranslator>
 
 #include "main_window.hpp"
 #include "qt_ui.hpp"

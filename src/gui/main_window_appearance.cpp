@@ -63,7 +63,8 @@ void MainWindow::showTutorial() {
 // An address the system could not open is shown to the user, and the local help instead.
 void MainWindow::openAddress(const QString& address) {
     if (shellOpen(address)) return;
-    ui_.inform(this, QStringLiteral("无法打开：\n%1\n\n这台电脑上没有能打开它的程序，下面显示本机的使用帮助。")
+    ui_.inform(this, QStringLiteral(
+                         "无法打开：\n%1\n\n这台电脑上没有能打开它的程序，下面显示本机的使用帮助。")
                          .arg(address));
     showHelpPage(helpIndexPath(programFolder()));
 }

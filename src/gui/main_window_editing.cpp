@@ -109,9 +109,8 @@ void MainWindow::lendBytes() {
     if (!current) return;
     const auto amount = static_cast<std::uint32_t>(lendStepper_->position());
     Expected<void> done;
-    history_->applyRows(lendButton_->text(), {*current}, [&](AsciiTable& t) {
-        done = applyBorrowedBytes(t.at(*current), amount);
-    });
+    history_->applyRows(lendButton_->text(), {*current},
+                        [&](AsciiTable& t) { done = applyBorrowedBytes(t.at(*current), amount); });
     // The page may show another row than the one now selected.
     if (!done) ui_.error(this, fromUtf8(done.error().text));
 }
@@ -165,7 +164,8 @@ void MainWindow::deleteSelectedRows(EditMode table) {
     if (table == EditMode::Ascii) {
         const auto rows = selectedRows(*asciiView_);
         if (rows.empty()) return;
-        history_->applyTables(QStringLiteral("删除字串"), {.ascii = true, .rowsAddedOrRemoved = true},
+        history_->applyTables(QStringLiteral("删除字串"),
+                              {.ascii = true, .rowsAddedOrRemoved = true},
                               [&rows](ProjectTables& t) { deleteRows(t.ascii, rows); });
     } else {
         const auto rows = selectedRows(*unicodeView_);
@@ -188,10 +188,9 @@ void MainWindow::confirmDeleteSelectedRows(EditMode table) {
 void MainWindow::connectKeys() {
     for (QTableView* v : {asciiView_, unicodeView_}) v->installEventFilter(this);
     // Moving with the keys shows the row's information as a click does.
-    connect(asciiView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] {
-                if (pageStack_->currentWidget() == asciiPage_) showStringInfo();
-            });
+    connect(asciiView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (pageStack_->currentWidget() == asciiPage_) showStringInfo();
+    });
     QUndoStack& stack = history_->stack();
     connect(undoAction_, &QAction::triggered, this, [this, &stack] {
         if (!editingLocked_ && !scanRunning_) stack.undo();
@@ -203,12 +202,10 @@ void MainWindow::connectKeys() {
         const bool free = !editingLocked_ && !scanRunning_;
         undoAction_->setEnabled(free && stack.canUndo());
         redoAction_->setEnabled(free && stack.canRedo());
-        undoAction_->setText(stack.canUndo()
-                                 ? QStringLiteral("撤销：%1").arg(stack.undoText())
-                                 : QStringLiteral("撤销"));
-        redoAction_->setText(stack.canRedo()
-                                 ? QStringLiteral("重做：%1").arg(stack.redoText())
-                                 : QStringLiteral("重做"));
+        undoAction_->setText(stack.canUndo() ? QStringLiteral("撤销：%1").arg(stack.undoText())
+                                             : QStringLiteral("撤销"));
+        redoAction_->setText(stack.canRedo() ? QStringLiteral("重做：%1").arg(stack.redoText())
+                                             : QStringLiteral("重做"));
     };
     connect(&stack, &QUndoStack::indexChanged, this, updateActions);
     connect(&stack, &QUndoStack::cleanChanged, this, updateActions);

@@ -58,8 +58,8 @@ bool containsText(const std::string& gbk, const QString& needle, const std::stri
         const auto lower = [](char a, char b) {
             return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
         };
-        return std::search(gbk.begin(), gbk.end(), asciiNeedle.begin(), asciiNeedle.end(),
-                           lower) != gbk.end();
+        return std::search(gbk.begin(), gbk.end(), asciiNeedle.begin(), asciiNeedle.end(), lower) !=
+               gbk.end();
     }
     return fromCodePage(gbk).contains(needle, Qt::CaseInsensitive);
 }
@@ -88,12 +88,16 @@ struct Criteria {
         if (text.isEmpty()) return true;
         switch (field) {
             case FilterField::All:
-                return has(r.original) || has(r.translation) || has(r.controlName) ||
-                       has(r.form) || has(r.property);
-            case FilterField::Control: return has(r.controlName);
-            case FilterField::Form: return has(r.form);
-            case FilterField::Property: return has(r.property);
-            case FilterField::Block: return blockIs(r.block);
+                return has(r.original) || has(r.translation) || has(r.controlName) || has(r.form) ||
+                       has(r.property);
+            case FilterField::Control:
+                return has(r.controlName);
+            case FilterField::Form:
+                return has(r.form);
+            case FilterField::Property:
+                return has(r.property);
+            case FilterField::Block:
+                return blockIs(r.block);
         }
         return true;
     }
@@ -107,10 +111,14 @@ struct Criteria {
     [[nodiscard]] bool accepts(const FontEntry& r) const {
         if (text.isEmpty()) return true;
         switch (field) {
-            case FilterField::All: return has(r.form) || has(r.control);
-            case FilterField::Control: return has(r.control);
-            case FilterField::Form: return has(r.form);
-            default: return false;
+            case FilterField::All:
+                return has(r.form) || has(r.control);
+            case FilterField::Control:
+                return has(r.control);
+            case FilterField::Form:
+                return has(r.form);
+            default:
+                return false;
         }
     }
 };

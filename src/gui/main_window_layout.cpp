@@ -20,9 +20,9 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "entry_filter_model.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
-#include "entry_filter_model.hpp"
 #include "main_window.hpp"
 #include "up_down.hpp"
 
@@ -127,9 +127,11 @@ void MainWindow::layoutClient() {
     // The toolbar is as tall as its captions need under the skin in use (icon, caption and
     // the skin's padding); what it takes beyond its designed height moves the rest down.
     int buttonHeight = 35;
-    for (QToolButton* b : toolBar_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QToolButton* b :
+         toolBar_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
         buttonHeight = std::max(buttonHeight, b->sizeHint().height());
-    for (QToolButton* b : toolBar_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QToolButton* b :
+         toolBar_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
         b->setFixedHeight(buttonHeight);
     const int barHeight = std::max(37, toolBar_->sizeHint().height());
     const int down = barHeight - 37;

@@ -69,11 +69,14 @@ void MainWindow::launchTestProgram(const QString& path) {
     process->setArguments({path});
     process->setWorkingDirectory(QFileInfo(path).absolutePath());
     process->setStandardOutputFile(QProcess::nullDevice());
-    connect(process, &QProcess::errorOccurred, this, [this, process, shown](QProcess::ProcessError e) {
-        if (e != QProcess::FailedToStart) return;
-        ui_.error(this, QStringLiteral("无法启动测试程序：\n%1\n\n%2").arg(shown, process->errorString()));
-        process->deleteLater();
-    });
+    connect(
+        process, &QProcess::errorOccurred, this, [this, process, shown](QProcess::ProcessError e) {
+            if (e != QProcess::FailedToStart) return;
+            ui_.error(
+                this,
+                QStringLiteral("无法启动测试程序：\n%1\n\n%2").arg(shown, process->errorString()));
+            process->deleteLater();
+        });
     connect(process, &QProcess::finished, this,
             [this, process, shown](int exitCode, QProcess::ExitStatus status) {
                 process->deleteLater();
@@ -82,9 +85,10 @@ void MainWindow::launchTestProgram(const QString& path) {
                 QStringList lines = QString::fromLocal8Bit(process->readAllStandardError())
                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
                 if (lines.size() > 8) lines = lines.mid(lines.size() - 8);
-                const QString reason = status == QProcess::CrashExit
-                                           ? QStringLiteral("Wine 异常终止。")
-                                           : QStringLiteral("Wine 以错误码 %1 结束。").arg(exitCode);
+                const QString reason =
+                    status == QProcess::CrashExit
+                        ? QStringLiteral("Wine 异常终止。")
+                        : QStringLiteral("Wine 以错误码 %1 结束。").arg(exitCode);
                 ui_.error(this, QStringLiteral("测试程序没有正常运行：\n%1\n\n%2\n%3")
                                     .arg(shown, reason, lines.join(QLatin1Char('\n'))));
             });

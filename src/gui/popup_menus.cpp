@@ -64,23 +64,22 @@ void PopupMenus::buildAsciiMenu() {
     m->addSeparator();
     QAction* clearFlag = item(m, "N14", QStringLiteral("去除加减字标志"), IconRole::LengthFlag);
 
-    connect(remove, &QAction::triggered, this, [this] { window_.deleteSelectedRows(EditMode::Ascii); });
+    connect(remove, &QAction::triggered, this,
+            [this] { window_.deleteSelectedRows(EditMode::Ascii); });
     connect(revert, &QAction::triggered, this, [this, revert] {
         if (window_.editingLocked()) return;
         const auto rows = selectedRows(asciiView_);
-        window_.history().applyRows(revert->text(), rows,
-                                    [&rows](AsciiTable& t) {
-                                        runCommand(t, rows, AsciiCommand::RevertTranslation);
-                                    });
+        window_.history().applyRows(revert->text(), rows, [&rows](AsciiTable& t) {
+            runCommand(t, rows, AsciiCommand::RevertTranslation);
+        });
         window_.showStringInfo();  // shows the restored lengths
     });
     connect(clearFlag, &QAction::triggered, this, [this, clearFlag] {
         if (window_.editingLocked()) return;
         const auto rows = selectedRows(asciiView_);
-        window_.history().applyRows(clearFlag->text(), rows,
-                                    [&rows](AsciiTable& t) {
-                                        runCommand(t, rows, AsciiCommand::ClearFlag);
-                                    });
+        window_.history().applyRows(clearFlag->text(), rows, [&rows](AsciiTable& t) {
+            runCommand(t, rows, AsciiCommand::ClearFlag);
+        });
     });
 }
 
@@ -106,10 +105,9 @@ void PopupMenus::buildUnicodeMenu() {
         connect(action, &QAction::triggered, this, [this, action, command] {
             if (window_.editingLocked()) return;
             const auto rows = selectedRows(unicodeView_);
-            window_.history().applyRows(action->text(), rows,
-                                        [&rows, command](UnicodeTable& t) {
-                                            runCommand(t, rows, command);
-                                        });
+            window_.history().applyRows(action->text(), rows, [&rows, command](UnicodeTable& t) {
+                runCommand(t, rows, command);
+            });
         });
     }
 }
@@ -150,10 +148,9 @@ void PopupMenus::buildFontMenu() {
         connect(action, &QAction::triggered, this, [this, action, command] {
             if (window_.editingLocked()) return;
             const auto rows = selectedRows(fontView_);
-            window_.history().applyRows(action->text(), rows,
-                                        [&rows, command](FontTable& t) {
-                                            runCommand(t, rows, command);
-                                        });
+            window_.history().applyRows(action->text(), rows, [&rows, command](FontTable& t) {
+                runCommand(t, rows, command);
+            });
         });
     }
     // The two switches act on the current row only.

@@ -152,9 +152,15 @@ TableHistory::Snapshot TableHistory::takeRows(TableKind kind,
                                               const std::vector<std::size_t>& rows) const {
     Snapshot s;
     switch (kind) {
-        case TableKind::Ascii: s.ascii = rowsOf(tables_.ascii, rows); break;
-        case TableKind::Unicode: s.unicode = rowsOf(tables_.unicode, rows); break;
-        case TableKind::Font: s.font = rowsOf(tables_.font, rows); break;
+        case TableKind::Ascii:
+            s.ascii = rowsOf(tables_.ascii, rows);
+            break;
+        case TableKind::Unicode:
+            s.unicode = rowsOf(tables_.unicode, rows);
+            break;
+        case TableKind::Font:
+            s.font = rowsOf(tables_.font, rows);
+            break;
     }
     return s;
 }

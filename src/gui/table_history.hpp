@@ -112,9 +112,9 @@ class TableHistory : public QObject {
 struct TableHistory::Snapshot {
     template <typename Row>
     struct Part {
-        bool whole = false;                 // the whole table, else the rows below
+        bool whole = false;                // the whole table, else the rows below
         std::vector<std::size_t> indexes;  // sorted, unique
-        std::vector<Row> rows;              // the rows at `indexes`, or every row
+        std::vector<Row> rows;             // the rows at `indexes`, or every row
     };
     std::optional<Part<AsciiEntry>> ascii;
     std::optional<Part<UnicodeEntry>> unicode;

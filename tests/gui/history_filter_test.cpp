@@ -3,9 +3,9 @@
 // shows reach the right table rows.
 #include <QApplication>
 #include <QHeaderView>
-#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 #include "balance_list_dialog.hpp"
@@ -122,8 +122,7 @@ class HistoryFilterTest : public QObject {
         QCOMPARE(asciiRows(b), scanned);
         QCOMPARE(shown(view, 2, 2), fromCodePage(original));
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(changed.last().at(0).value<ChangeScope>().asciiRows,
-                 std::vector<std::size_t>{2});
+        QCOMPARE(changed.last().at(0).value<ChangeScope>().asciiRows, std::vector<std::size_t>{2});
         QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(shown(view, 2, 2), QStringLiteral("译文"));
         QCOMPARE(changed.count(), 3);
@@ -188,8 +187,8 @@ class HistoryFilterTest : public QObject {
         AsciiEntry done = asciiRow(20, "Done", 1);
         done.translation = "OK";
         done.status = RowStatus::Translated;
-        qx.asciiModel().appendRows({asciiRow(10, "First", 1), done, asciiRow(30, "Third", 1),
-                                    asciiRow(40, "Fourth", 1)});
+        qx.asciiModel().appendRows(
+            {asciiRow(10, "First", 1), done, asciiRow(30, "Third", 1), asciiRow(40, "Fourth", 1)});
         QTableView* view = b.main.asciiView;
         view->selectRow(0);
         QStringList originals;
