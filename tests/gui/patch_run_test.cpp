@@ -380,6 +380,42 @@ class PatchRunTest : public QObject {
         original->trigger();
         QCOMPARE(readAll(f.working), readAll(f.target));
     }
+
+    // A test run that cannot start, or whose Wine ends with an error, says why.
+    void testRunThatFailsSaysWhy() {
+        QTemporaryDir dir;
+        const ProjectFiles f(dir);
+        writeSample(dir);
+        Bench b;
+        b.open(f.target);
+        translateAscii(b, "Cancel", "取消");
+        QVERIFY(runPatch(b));
+        const QByteArray path = qgetenv("PATH");
+
+        QTemporaryDir noWine;
+        qputenv("PATH", noWine.path().toLocal8Bit());
+        b.ui.shown.clear();
+        b.main.testRunButton->click();
+        QCOMPARE(b.ui.shown.size(), std::size_t{1});
+        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
+        QVERIFY(b.ui.shown[0].text.contains(QStringLiteral("找不到 wine")));
+
+        QTemporaryDir failingWine;
+        QFile wine(failingWine.filePath("wine"));
+        QVERIFY(wine.open(QIODevice::WriteOnly));
+        wine.write("#!/bin/sh\necho \"err:module:import_dll Library MSVBVM60.DLL not found\" >&2\nexit 3\n");
+        wine.close();
+        wine.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", failingWine.path().toLocal8Bit());
+        b.ui.shown.clear();
+        b.main.testRunButton->click();
+        qputenv("PATH", path);
+        QTRY_COMPARE_WITH_TIMEOUT(b.ui.shown.size(), std::size_t{1}, 10000);
+        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
+        QVERIFY2(b.ui.shown[0].text.contains(QStringLiteral("错误码 3")) &&
+                     b.ui.shown[0].text.contains(QStringLiteral("MSVBVM60.DLL not found")),
+                 qPrintable(b.ui.shown[0].text));
+    }
 };
 
 QTEST_MAIN(PatchRunTest)
