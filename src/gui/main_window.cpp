@@ -71,10 +71,10 @@ MainWindow::MainWindow(Ui& ui, QWidget* parent)
     connectSession();
     showDeepColumns(false);
     buildProgressLine();
-    // Opens at its designed size; it may be resized and maximised, never made smaller.
+    // Opens at its designed size; it may be resized and maximised, never made smaller (the
+    // client area's minimum is the window's).
     client_->setMinimumSize(kDesignedClientSize);
     resize(sizeHint());
-    setMinimumSize(size());
     restoreWindowState();
 }
 

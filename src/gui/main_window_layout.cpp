@@ -136,12 +136,10 @@ void MainWindow::layoutClient() {
     const int barHeight = std::max(37, toolBar_->sizeHint().height());
     const int down = barHeight - 37;
     if (down != toolBarGrowth_) {
-        // The window grows (or shrinks back) with the toolbar, so nothing below is cut off.
-        const int delta = down - toolBarGrowth_;
+        // The window's layout makes the window at least this large, so nothing below the
+        // toolbar is cut off; a window already larger keeps its size.
         toolBarGrowth_ = down;
         client_->setMinimumSize(kDesignedClientSize + QSize(0, down));
-        setMinimumHeight(minimumHeight() + delta);
-        if (!isMaximized() && !isFullScreen()) resize(width(), height() + delta);
     }
     const int dw = std::max(0, client_->width() - kDesignedClientSize.width());
     const int dh = std::max(0, client_->height() - kDesignedClientSize.height() - down);

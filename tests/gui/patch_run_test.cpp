@@ -403,7 +403,9 @@ class PatchRunTest : public QObject {
         QTemporaryDir failingWine;
         QFile wine(failingWine.filePath("wine"));
         QVERIFY(wine.open(QIODevice::WriteOnly));
-        wine.write("#!/bin/sh\necho \"err:module:import_dll Library MSVBVM60.DLL not found\" >&2\nexit 3\n");
+        wine.write(
+            "#!/bin/sh\necho \"err:module:import_dll Library MSVBVM60.DLL not found\" >&2\nexit "
+            "3\n");
         wine.close();
         wine.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", failingWine.path().toLocal8Bit());
