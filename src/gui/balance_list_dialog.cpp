@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "edit/balance.hpp"
 #include "gui_fonts.hpp"
@@ -17,23 +19,38 @@ BalanceListDialog::BalanceListDialog(QWidget* parent)
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("加字检查"));
     setFont(songFontPoints(9));
-    setFixedSize(177, 149);
+    // Opens at its designed size and may be made larger; the list takes the room.
+    setMinimumSize(177, 149);
+    resize(177, 149);
+    setSizeGripEnabled(true);
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("ListView1"));
-    list_->setGeometry(0, 0, 177, 121);
     list_->setRootIsDecorated(false);
     list_->setHeaderLabels(
         {QStringLiteral("模块"), QStringLiteral("加字"), QStringLiteral("减字")});
     list_->header()->setSectionsClickable(false);
+    list_->header()->setStretchLastSection(false);
     list_->setColumnWidth(0, 40);
     list_->setColumnWidth(1, 55);
     list_->setColumnWidth(2, 55);
+    list_->setToolTip(QStringLiteral("双击一行，主窗口的列表就只显示该块（窗体）的字串"));
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (!item) return;
+        emit blockChosen(item->data(0, Qt::UserRole).toUInt());
+        accept();
+    });
 
     closeButton_ = new QPushButton(QStringLiteral("关闭"), this);
     closeButton_->setObjectName(QStringLiteral("Button2"));
-    closeButton_->setGeometry(51, 124, 75, 23);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 2);
+    layout->setSpacing(3);
+    layout->addWidget(list_, 1);
+    layout->addWidget(closeButton_, 0, Qt::AlignHCenter);
+    closeButton_->setFixedSize(75, 23);
 }
 
 bool BalanceListDialog::fill(std::span<const AsciiEntry> rows, bool formsMayMove) {
@@ -47,7 +64,14 @@ bool BalanceListDialog::fill(std::span<const AsciiEntry> rows, bool formsMayMove
         auto* item = new QTreeWidgetItem(
             list_, {block, QString::number(line.growth), QString::number(line.giveUp)});
         item->setIcon(0, balanceImage(line.balanced() || moves));
+        item->setData(0, Qt::UserRole, static_cast<uint>(line.block));
+        item->setToolTip(0, block);
     }
+    // The block column as wide as its longest form name, and the dialog wide enough for it.
+    list_->resizeColumnToContents(0);
+    const int wanted = list_->columnWidth(0) + list_->columnWidth(1) + list_->columnWidth(2) +
+                       list_->frameWidth() * 2 + 4;
+    if (wanted > width()) resize(std::min(wanted, 640), height());
     return !lines.empty();
 }
 

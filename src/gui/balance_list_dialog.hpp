@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <span>
 
 #include "tables/entries.hpp"
@@ -19,6 +20,10 @@ class BalanceListDialog : public QDialog {
     // Rebuilds the list from the ASCII rows: one line per run of rows of one block.
     // False when the table is empty (then there is nothing to show).
     bool fill(std::span<const AsciiEntry> rows, bool formsMayMove = false);
+
+  signals:
+    // A line was double-clicked: the main table should show that block's (form's) rows.
+    void blockChosen(std::uint32_t block);
 
   private:
     QTreeWidget* list_;

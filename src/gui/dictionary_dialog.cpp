@@ -17,6 +17,7 @@
 #include "main_window.hpp"
 #include "project/project_paths.hpp"
 #include "qt_text.hpp"
+#include "table_history.hpp"
 #include "ui.hpp"
 
 namespace varnelle::gui {
@@ -48,7 +49,7 @@ bool fileExists(const fs::path& path) {
 
 QString existence(const char* prefix, bool exists) {
     return QString::fromLatin1(prefix) +
-           (exists ? QStringLiteral("True") : QStringLiteral("False"));
+           (exists ? QStringLiteral("存在") : QStringLiteral("不存在"));
 }
 
 }  // namespace
@@ -159,14 +160,18 @@ void DictionaryDialog::translateTables() {
         projectDictionaryButton_->isChecked() ? DictionaryChoice::Project : DictionaryChoice::Basic;
     DictionaryScope s = scope();
     DialogPrompts prompts(ui_, this);
-    const auto result =
-        runDictionaryTranslation(main->project().tables(), files, choice, s, prompts);
+    std::optional<Expected<TranslationSummary>> result;
+    // One step of the history, even when it stops part way: the lines applied before a stop
+    // or a read failure stay applied, and one undo takes them back.
+    main->history().applyTables(translateButton_->text(), {.ascii = s.ascii, .unicode = s.unicode},
+                                [&](ProjectTables& tables) {
+                                    result =
+                                        runDictionaryTranslation(tables, files, choice, s, prompts);
+                                });
     // A missing project dictionary unchecks its scope box for good.
     asciiScopeBox_->setChecked(s.ascii);
     unicodeScopeBox_->setChecked(s.unicode);
-    // Lines applied before a stop or a read failure stay applied: show them either way.
-    refreshTables();
-    if (!result) ui_.error(this, fromUtf8(result.error().describe()));
+    if (result && !*result) ui_.error(this, fromUtf8(result->error().describe()));
 }
 
 void DictionaryDialog::exportProjectDictionaries() {
@@ -183,12 +188,6 @@ void DictionaryDialog::exportProjectDictionaries() {
     const auto result = varnelle::exportProjectDictionaries(main->project().tables(), *paths, s,
                                                   exportUntranslatedBox_->isChecked(), prompts);
     if (!result) ui_.error(this, fromUtf8(result.error().describe()));
-}
-
-void DictionaryDialog::refreshTables() {
-    MainWindow* main = windows_.mainWindow;
-    main->asciiModel().allRowsChanged();
-    main->unicodeModel().allRowsChanged();
 }
 
 }  // namespace varnelle::gui

@@ -63,8 +63,6 @@ class DictionaryDialog : public QDialog {
     void fillDictionaryLabels();
     void fillReplaceLabels();
     [[nodiscard]] DictionaryScope scope() const;
-    // Tells the main window's views that the translated tables changed.
-    void refreshTables();
 
     Ui& ui_;
     Windows windows_;

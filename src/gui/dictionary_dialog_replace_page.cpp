@@ -22,7 +22,7 @@ namespace {
 QString existence(const QString& prefix, const fs::path& path) {
     std::error_code ec;
     const bool there = !path.empty() && fs::exists(path, ec);
-    return prefix + (there ? QStringLiteral("True") : QStringLiteral("False"));
+    return prefix + (there ? QStringLiteral("存在") : QStringLiteral("不存在"));
 }
 
 QComboBox* editableCombo(QWidget* parent, const char* name, QRect geometry) {

@@ -1,20 +1,21 @@
 #include "entry_editor_dialog.hpp"
 
-#include "check/text_checks.hpp"
-
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <utility>
 
+#include "check/text_checks.hpp"
 #include "edit/entry_editor.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
 #include "length_colour.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
+#include "table_history.hpp"
 #include "ui.hpp"
 
 namespace varnelle::gui {
@@ -85,6 +86,9 @@ void EntryEditorDialog::buildLayout() {
     translationEdit_->setObjectName(QStringLiteral("Memo2"));
     translationEdit_->setGeometry(8, 70, 402, 64);
     translationEdit_->setAttribute(Qt::WA_InputMethodEnabled, true);
+    // Tab goes on to the next control; a translation never holds a tab typed by mistake.
+    translationEdit_->setTabChangesFocus(true);
+    translationEdit_->installEventFilter(this);
     connect(translationEdit_, &QPlainTextEdit::textChanged, this, &EntryEditorDialog::recount);
     // What the checks find in the text as it is typed (access keys, placeholders, ...).
     checkLine_ = new QLabel(this);
@@ -171,6 +175,7 @@ void EntryEditorDialog::load(const std::string& original, const std::string& tra
 int EntryEditorDialog::run(Editing editing, std::size_t row) {
     editing_ = editing;
     row_ = row;
+    moveOn_ = false;
     recount();
     translationEdit_->setFocus();
     const int result = exec();
@@ -232,15 +237,17 @@ void EntryEditorDialog::acceptAscii() {
     if (row_ >= model.table().count()) return;
     auto text = acceptedText();
     if (!text) return;
-    AsciiEntry& row = model.table().at(row_);
-    if (checkAsciiTranslation(row, *text).needsConfirmation &&
+    if (checkAsciiTranslation(model.table().at(row_), *text).needsConfirmation &&
         !ui_.ask(this, fromUtf8(kGrowQuestion), fromUtf8(kGrowQuestionTitle))) {
+        moveOn_ = false;
         return;  // the user shortens the text or closes the dialog
     }
-    acceptAsciiTranslation(row, std::move(*text), fillChoice());
-    model.rowsChanged(static_cast<int>(row_), static_cast<int>(row_));
+    const std::size_t row = row_;
+    windows_.mainWindow->history().applyRows(QStringLiteral("翻译字串"), {row}, [&](AsciiTable& t) {
+        acceptAsciiTranslation(t.at(row), std::move(*text), fillChoice());
+    });
     windows_.mainWindow->showStringInfo();
-    accept();
+    done(moveOn_ ? AcceptedMoveOn : Accepted);
 }
 
 void EntryEditorDialog::acceptUnicode() {
@@ -257,9 +264,32 @@ void EntryEditorDialog::acceptUnicode() {
         translationEdit_->setFocus();
         return;
     }
-    acceptUnicodeTranslation(model.table().at(row_), std::move(*text), fillChoice());
-    model.rowsChanged(static_cast<int>(row_), static_cast<int>(row_));
-    accept();
+    const std::size_t row = row_;
+    windows_.mainWindow->history().applyRows(
+        QStringLiteral("翻译字串"), {row}, [&](UnicodeTable& t) {
+            acceptUnicodeTranslation(t.at(row), std::move(*text), fillChoice());
+        });
+    done(moveOn_ ? AcceptedMoveOn : Accepted);
+}
+
+void EntryEditorDialog::acceptAndMoveOn() {
+    moveOn_ = true;
+    if (editing_ == Editing::Ascii) acceptAscii();
+    if (editing_ == Editing::Unicode) acceptUnicode();
+    // Refused (a text the code page cannot hold, a growth not confirmed): stay here.
+    moveOn_ = false;
+}
+
+bool EntryEditorDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == translationEdit_ && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            acceptAndMoveOn();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 }  // namespace varnelle::gui

@@ -33,7 +33,12 @@ class EntryEditorDialog : public QDialog {
     void setButtonPair(EditMode mode);
     [[nodiscard]] EditMode buttonPair() const { return pair_; }
 
-    // Opens the dialog modally for row `row` of the ASCII or the Unicode table.
+    // The result of a showing accepted with Ctrl+Enter: the user wants the next
+    // untranslated row.
+    static constexpr int AcceptedMoveOn = 2;
+
+    // Opens the dialog modally for row `row` of the ASCII or the Unicode table. Returns
+    // Accepted, AcceptedMoveOn or Rejected.
     int editAscii(std::size_t row);
     int editUnicode(std::size_t row);
 
@@ -44,6 +49,11 @@ class EntryEditorDialog : public QDialog {
     // in the row being edited and close the dialog.
     void acceptAscii();
     void acceptUnicode();
+    // Ctrl+Enter: accepts like the visible accept button, and asks for the next row.
+    void acceptAndMoveOn();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     enum class Editing { None, Ascii, Unicode };
@@ -70,6 +80,7 @@ class EntryEditorDialog : public QDialog {
     std::uint32_t originalLength_ = 0;
     QString lineBreak_ = QStringLiteral("\r\n");
     bool acceptEnabled_ = true;
+    bool moveOn_ = false;
 
     Ui& ui_;
     Windows windows_;

@@ -2,9 +2,11 @@
 
 #include <QAbstractTableModel>
 #include <array>
+#include <charconv>
 #include <string_view>
 #include <vector>
 
+#include "entry_filter_model.hpp"
 #include "icons.hpp"
 #include "qt_text.hpp"
 #include "tables/cells.hpp"
@@ -39,6 +41,17 @@ class EntryTableModel : public QAbstractTableModel {
         const Row& row = table_.at(static_cast<std::size_t>(index.row()));
         if (role == Qt::DisplayRole) {
             const std::string text = cellText(row, static_cast<Column>(index.column()));
+            return fromCodePage(text);
+        }
+        if (role == kSortRole) {
+            const auto column = static_cast<Column>(index.column());
+            const std::string text = cellText(row, column);
+            if (isNumberColumn(column)) {
+                qulonglong value = 0;
+                const auto [end, ec] =
+                    std::from_chars(text.data(), text.data() + text.size(), value);
+                if (ec == std::errc() && end == text.data() + text.size()) return value;
+            }
             return fromCodePage(text);
         }
         if (role == Qt::DecorationRole && index.column() == 0) return rowImage(row);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -17,17 +18,19 @@
 #include "balance_list_dialog.hpp"
 #include "dictionary_dialog.hpp"
 #include "entry_editor_dialog.hpp"
+#include "entry_filter_model.hpp"
 #include "open_target_dialog.hpp"
 #include "patch_progress_window.hpp"
 #include "scan_progress_window.hpp"
+#include "table_history.hpp"
 #include "view_selection.hpp"
 
 namespace varnelle::gui {
 
 namespace {
 
-// Share of the list width, in percent, of each column; the shares add up to more
-// than 100, so the last columns reach beyond the visible width.
+// Share of the list width, in percent, of each column before any row is shown; the shares
+// add up to more than 100, so the last columns reach beyond the visible width.
 // The last two ASCII and font columns (form, property or control) are shown only for
 // tables filled by the deep scan.
 constexpr std::array kAsciiPercent = {10, 25, 25, 10, 6, 8, 8, 6, 10, 12, 12};
@@ -52,14 +55,27 @@ MainWindow::MainWindow(Ui& ui, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    asciiFilter_ = new EntryFilterModel(this);
+    unicodeFilter_ = new EntryFilterModel(this);
+    fontFilter_ = new EntryFilterModel(this);
+    asciiFilter_->setSourceModel(asciiModel_);
+    unicodeFilter_->setSourceModel(unicodeModel_);
+    fontFilter_->setSourceModel(fontModel_);
+    history_ = new TableHistory(project_.tables(), *asciiModel_, *unicodeModel_, *fontModel_, this);
     buildLayout();
     connectCommands();
     connectEditing();
     connectAppearance();
+    connectFilter();
+    connectKeys();
+    connectSession();
     showDeepColumns(false);
     buildProgressLine();
-    // Fixed border: the window keeps its designed size.
-    setFixedSize(sizeHint());
+    // Opens at its designed size; it may be resized and maximised, never made smaller (the
+    // client area's minimum is the window's).
+    client_->setMinimumSize(kDesignedClientSize);
+    resize(sizeHint());
+    restoreWindowState();
 }
 
 void MainWindow::connectCommands() {
@@ -86,6 +102,12 @@ void MainWindow::connectCommands() {
 }
 
 void MainWindow::clearTables() {
+    // The steps of the history belong to the rows that go.
+    history_->clear();
+    // A new target's rows arrive in table (offset) order; a sorted view would have to place
+    // every arriving row.
+    for (QTableView* v : {asciiView_, unicodeView_, fontView_})
+        v->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     asciiModel_->clear();
     unicodeModel_->clear();
     fontModel_->clear();
@@ -189,6 +211,10 @@ void MainWindow::handleActivation() {
 bool MainWindow::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
     if (e->type() == QEvent::WindowActivate) handleActivation();
+    // A skin changes the room the toolbar's captions need.
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
+        QMetaObject::invokeMethod(this, &MainWindow::layoutClient, Qt::QueuedConnection);
+    }
     return handled;
 }
 
@@ -198,21 +224,33 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     if (e->type() == QEvent::MouseButtonRelease && linkClicked(watched)) return true;
+    if (e->type() == QEvent::KeyPress && watched == filterBar_ &&
+        filterBarKeyPressed(static_cast<QKeyEvent*>(e))) {
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && (watched == asciiView_ || watched == unicodeView_) &&
+        tableKeyPressed(static_cast<QTableView*>(watched), static_cast<QKeyEvent*>(e))) {
+        return true;
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
     if (!shownOnce_) {
         shownOnce_ = true;
-        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        applyColumnWidths();
+        if (!restoredGeometry_) {
+            if (const QScreen* s = screen())
+                move(s->availableGeometry().center() - rect().center());
+        }
+        layoutClient();
+        if (!restoredColumns_) applyColumnWidths();
     }
     QMainWindow::showEvent(e);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    applyColumnWidths();
+    layoutClient();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -221,6 +259,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
                        static_cast<QWidget*>(windows_.patchProgress)}) {
         if (w) w->hide();
     }
+    saveWindowState();
     QMainWindow::closeEvent(e);
 }
 

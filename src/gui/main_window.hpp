@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -11,9 +12,11 @@
 #include "windows.hpp"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
 class QFrame;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -32,7 +35,13 @@ class SkinData;
 
 namespace varnelle::gui {
 
+// The client area the controls were laid out for; the window opens at this size.
+inline constexpr QSize kDesignedClientSize{797, 531};
+
+class EntryFilterModel;
+class HelpWindow;
 class PopupMenus;
+class TableHistory;
 class Ui;
 class UpDown;
 
@@ -50,6 +59,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] AsciiTableModel& asciiModel() { return *asciiModel_; }
     [[nodiscard]] UnicodeTableModel& unicodeModel() { return *unicodeModel_; }
     [[nodiscard]] FontTableModel& fontModel() { return *fontModel_; }
+    // Every change the user makes to the tables goes through this history (undo, redo).
+    [[nodiscard]] TableHistory& history() { return *history_; }
 
     // The current row of a table: the first row selected in its view.
     [[nodiscard]] std::optional<std::size_t> currentAsciiRow() const;
@@ -76,6 +87,9 @@ class MainWindow : public QMainWindow {
     // Hands a file or an address to the system, like the shell's "open" verb. Tests
     // replace it to see what would be opened.
     std::function<bool(const QString&)> shellOpen;
+    // Starts the patched program for a test run; tests replace it to see what would be
+    // started. Empty: launchTestProgram.
+    std::function<void(const QString&)> runTestProgram;
     // Makes the first activation apply the skin stored in the user's settings, with skins
     // read from the "skin" folder beside the executable.
     void useStoredSkin();
@@ -87,6 +101,9 @@ class MainWindow : public QMainWindow {
     void restoreWorkingCopy();
     void restoreOriginalProgram();
     void restore(bool original);
+    // Starts `path` (under Wine where it is needed) and reports when it cannot start or
+    // Wine ends with an error.
+    void launchTestProgram(const QString& path);
     void showHelp();
     void showAbout();
     // Translators' files (main_window_exchange.cpp): the tables out as XLIFF, PO or TMX, and
@@ -101,6 +118,8 @@ class MainWindow : public QMainWindow {
     void showReplaceOptions();
     void showFolderPage();
     void showTutorial();
+    // The shipped HTML help page `page` in the workbench's own help window.
+    void showHelpPage(const QString& page);
 
     // Editing (main_window_editing.cpp): the string information page, the entry editor
     // and the lending of spare bytes.
@@ -109,10 +128,32 @@ class MainWindow : public QMainWindow {
     void lendBytes();
     // Fills the string information page from the current ASCII row.
     void showStringInfo();
+    // Removes the rows selected in the view of the ASCII or the Unicode table, as one step
+    // of the history.
+    void deleteSelectedRows(EditMode table);
+    // The Delete key: asks first how many rows will go.
+    void confirmDeleteSelectedRows(EditMode table);
+    // The untranslated row after table row `row` in the view's order; `fromViewRow` is the
+    // view row `row` had before it was accepted (it may have left the view since).
+    [[nodiscard]] std::optional<std::size_t> nextUntranslatedRow(EditMode mode, std::size_t row,
+                                                                 int fromViewRow) const;
+
+    // Filter bar (main_window_filter.cpp).
+    void showFilterBar();
+    void hideFilterBar();
+    // Shows only the ASCII rows of block (form) `block`, as the balance list asks.
+    void filterToBlock(std::uint32_t block);
+    // Applies the filter bar's criteria to the three views.
+    void applyFilter();
+    // Sizes every column to its widest value (texts capped), cheaply for long tables.
+    void fitColumnsToContents();
     // While a patch run reads the tables, nothing may change them: the editor's accept
     // buttons, the popup commands and the lend button are disabled until unlocked.
     void setEditingLocked(bool locked);
     [[nodiscard]] bool editingLocked() const { return editingLocked_; }
+    // While a scan appends rows, undo and redo are off: a step that restores a whole table
+    // would drop the rows that arrived after it. The history starts anew when the scan ends.
+    void setScanRunning(bool running);
     [[nodiscard]] PopupMenus& popupMenus() { return *popupMenus_; }
 
     // The saved project (main_window_session.cpp). Opening it puts the saved work onto
@@ -123,6 +164,9 @@ class MainWindow : public QMainWindow {
     void saveSessionRows(TableKind table, const std::vector<std::size_t>& rows);
     // The status bar's line about the current table: counts, percentage, bytes.
     void updateProgressLine();
+
+  signals:
+    void editingLockChanged(bool locked);
 
   protected:
     bool event(QEvent* e) override;
@@ -140,6 +184,14 @@ class MainWindow : public QMainWindow {
     void buildInfoPanel(QWidget* client);
     void buildMenus();
     void addExchangeActions(QMenu* file);
+    void buildFilterBar(QWidget* client);
+    // Places the controls for the client area's size: the tables take the room left.
+    void layoutClient();
+    void connectFilter();
+    void connectSession();
+    void connectKeys();
+    void restoreWindowState();
+    void saveWindowState() const;
     void connectCommands();
     void connectEditing();
     void connectAppearance();
@@ -148,7 +200,13 @@ class MainWindow : public QMainWindow {
     void handleActivation();
     // The link labels of the newcomer guide and of the frame beside the information panel.
     bool linkClicked(QObject* label);
+    void openAddress(const QString& address);
     void setEditMode(EditMode mode);
+    // The entry editor on the current row of the ASCII or Unicode view, moving on to the
+    // next untranslated row while the user accepts with Ctrl+Enter.
+    void editRows(EditMode mode);
+    bool tableKeyPressed(QTableView* view, const QKeyEvent* key);
+    bool filterBarKeyPressed(const QKeyEvent* key);
     // The toolbar commands that depend on the page: the balance list is for ASCII only.
     void setPageCommands(bool balanceList);
     // Shows `folder` in the folder chain and the list; false when it cannot be shown.
@@ -163,12 +221,22 @@ class MainWindow : public QMainWindow {
     AsciiTableModel* asciiModel_;
     UnicodeTableModel* unicodeModel_;
     FontTableModel* fontModel_;
+    EntryFilterModel* asciiFilter_;
+    EntryFilterModel* unicodeFilter_;
+    EntryFilterModel* fontFilter_;
+    TableHistory* history_;
     EditMode editMode_ = EditMode::Ascii;
     bool activatedOnce_ = false;
     PopupMenus* popupMenus_ = nullptr;
     bool editingLocked_ = false;
+    bool scanRunning_ = false;
     varnelle::SkinData* skinData_ = nullptr;
     bool shownOnce_ = false;
+    bool restoredGeometry_ = false;
+    bool restoredColumns_ = false;
+    HelpWindow* helpWindow_ = nullptr;
+    // How much taller than designed the toolbar is under the skin in use.
+    int toolBarGrowth_ = 0;
     QLabel* progressLine_ = nullptr;
     bool sessionErrorShown_ = false;
 
@@ -190,6 +258,13 @@ class MainWindow : public QMainWindow {
     QToolButton* replaceButton_;
     QToolButton* folderPageButton_;
     QToolButton* tutorialButton_;
+    QWidget* client_;
+    // Filter bar.
+    QWidget* filterBar_;
+    QLineEdit* filterText_;
+    QComboBox* filterField_;
+    QComboBox* filterStatus_;
+    QCheckBox* unbalancedOnlyBox_;
     // Page area.
     QStackedWidget* pageStack_;
     QWidget* folderPage_;
@@ -225,6 +300,9 @@ class MainWindow : public QMainWindow {
     QAction* openAction_;
     QAction* quitAction_;
     QAction* restoreAction_;
+    QAction* undoAction_;
+    QAction* redoAction_;
+    QAction* findAction_;
     QAction* restoreOriginalAction_;
     QAction* testRunAction_;
     QMenu* skinMenu_;

@@ -1,6 +1,8 @@
 // The main window's appearance commands: skins, help, the tutorial and the web links.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 
@@ -10,6 +12,7 @@
 #include "appearance/skin_data.hpp"
 #include "appearance/skin_menu.hpp"
 #include "appearance/skin_startup.hpp"
+#include "help_window.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
 #include "ui.hpp"
@@ -43,25 +46,47 @@ void MainWindow::useStoredSkin() {
     applyStoredSkin = [startup] { startup->activate(); };
 }
 
-// Help.chm where a viewer for it is registered, else the HTML pages.
+// Help.chm where a viewer for it is registered, else the HTML pages; the pages in the
+// workbench's own window where the system cannot show them.
 void MainWindow::showHelp() {
-    shellOpen(helpTarget(programFolder()));
+    if (!shellOpen(helpTarget(programFolder()))) showHelpPage(helpIndexPath(programFolder()));
 }
 
 // The tutorial is a page of the local help.
 void MainWindow::showTutorial() {
-    shellOpen(tutorialTarget(programFolder()));
+    const QString target = tutorialTarget(programFolder());
+    if (shellOpen(target)) return;
+    showHelpPage(target.endsWith(QStringLiteral(".html")) ? target
+                                                          : helpIndexPath(programFolder()));
+}
+
+// An address the system could not open is shown to the user, and the local help instead.
+void MainWindow::openAddress(const QString& address) {
+    if (shellOpen(address)) return;
+    ui_.inform(this, QStringLiteral(
+                         "无法打开：\n%1\n\n这台电脑上没有能打开它的程序，下面显示本机的使用帮助。")
+                         .arg(address));
+    showHelpPage(helpIndexPath(programFolder()));
+}
+
+void MainWindow::showHelpPage(const QString& page) {
+    if (!QFileInfo::exists(page)) {
+        ui_.error(this, QStringLiteral("找不到帮助文件：\n%1").arg(QDir::toNativeSeparators(page)));
+        return;
+    }
+    if (!helpWindow_) helpWindow_ = new HelpWindow(this);
+    helpWindow_->showPage(page);
 }
 
 bool MainWindow::linkClicked(QObject* label) {
     if (label == tutorialLink_) {
         showHelp();
     } else if (label == homePageLink_) {
-        shellOpen(fromUtf8(kHomePageUrl));
+        openAddress(fromUtf8(kHomePageUrl));
     } else if (label == feedbackLink_) {
-        shellOpen(fromUtf8(kFeedbackMailUrl));
+        openAddress(fromUtf8(kFeedbackMailUrl));
     } else if (label == communityLink_) {
-        shellOpen(fromUtf8(kCommunityUrl));
+        openAddress(fromUtf8(kCommunityUrl));
     } else {
         return false;
     }

@@ -1,22 +1,28 @@
 // The main window's editing commands: the string information page with its
 // lending control, opening the entry editor, the popup menus of the tables, and
 // the lock that keeps the tables unchanged while a patch run reads them.
+#include <QAction>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QUndoStack>
 #include <functional>
 
+#include "edit/table_commands.hpp"
 #include "entry_editor_dialog.hpp"
 #include "length_colour.hpp"
 #include "main_window.hpp"
 #include "popup_menus.hpp"
 #include "qt_text.hpp"
+#include "table_history.hpp"
 #include "ui.hpp"
 #include "up_down.hpp"
+#include "view_selection.hpp"
 
 namespace varnelle::gui {
 
@@ -101,25 +107,135 @@ void MainWindow::lendBytes() {
     if (editingLocked_) return;
     const auto current = currentAsciiRow();
     if (!current) return;
-    if (auto done = applyBorrowedBytes(asciiModel_->table().at(*current),
-                                       static_cast<std::uint32_t>(lendStepper_->position()));
-        !done) {
-        // The page may show another row than the one now selected.
-        ui_.error(this, fromUtf8(done.error().text));
-        return;
-    }
-    const int row = static_cast<int>(*current);
-    asciiModel_->rowsChanged(row, row);
+    const auto amount = static_cast<std::uint32_t>(lendStepper_->position());
+    Expected<void> done;
+    history_->applyRows(lendButton_->text(), {*current},
+                        [&](AsciiTable& t) { done = applyBorrowedBytes(t.at(*current), amount); });
+    // The page may show another row than the one now selected.
+    if (!done) ui_.error(this, fromUtf8(done.error().text));
 }
 
 void MainWindow::editAsciiRow() {
-    const auto current = currentAsciiRow();
-    if (current && windows_.entryEditor) windows_.entryEditor->editAscii(*current);
+    editRows(EditMode::Ascii);
 }
 
 void MainWindow::editUnicodeRow() {
-    const auto current = currentUnicodeRow();
-    if (current && windows_.entryEditor) windows_.entryEditor->editUnicode(*current);
+    editRows(EditMode::Unicode);
+}
+
+// Opens the editor on the current row; after an accept with Ctrl+Enter, on the next
+// untranslated row below it in the view, until there is none or the user stops.
+void MainWindow::editRows(EditMode mode) {
+    QTableView* view = mode == EditMode::Ascii ? asciiView_ : unicodeView_;
+    auto current = currentRow(*view);
+    while (current && windows_.entryEditor) {
+        const int viewRow = viewRowOf(*view, *current).value_or(0);
+        const int result = mode == EditMode::Ascii ? windows_.entryEditor->editAscii(*current)
+                                                   : windows_.entryEditor->editUnicode(*current);
+        if (result != EntryEditorDialog::AcceptedMoveOn) return;
+        current = nextUntranslatedRow(mode, *current, viewRow);
+        if (!current) return;
+        selectTableRow(*view, *current);
+        if (mode == EditMode::Ascii) showStringInfo();
+    }
+}
+
+std::optional<std::size_t> MainWindow::nextUntranslatedRow(EditMode mode, std::size_t row,
+                                                           int fromViewRow) const {
+    const QTableView* view = mode == EditMode::Ascii ? asciiView_ : unicodeView_;
+    // The accepted row may have left the view (a status filter): the rows below moved up.
+    const auto now = viewRowOf(*view, row);
+    const int start = now ? *now + 1 : fromViewRow;
+    const int count = view->model()->rowCount();
+    for (int r = std::max(start, 0); r < count; ++r) {
+        const auto candidate = tableRowAt(*view, r);
+        if (!candidate) continue;
+        const RowStatus status = mode == EditMode::Ascii
+                                     ? project_.tables().ascii.at(*candidate).status
+                                     : project_.tables().unicode.at(*candidate).status;
+        if (status == RowStatus::Untranslated) return candidate;
+    }
+    return std::nullopt;
+}
+
+void MainWindow::deleteSelectedRows(EditMode table) {
+    if (editingLocked_) return;
+    // The information page keeps the numbers of the row last shown.
+    if (table == EditMode::Ascii) {
+        const auto rows = selectedRows(*asciiView_);
+        if (rows.empty()) return;
+        history_->applyTables(QStringLiteral("删除字串"),
+                              {.ascii = true, .rowsAddedOrRemoved = true},
+                              [&rows](ProjectTables& t) { deleteRows(t.ascii, rows); });
+    } else {
+        const auto rows = selectedRows(*unicodeView_);
+        if (rows.empty()) return;
+        history_->applyTables(QStringLiteral("删除字串"),
+                              {.unicode = true, .rowsAddedOrRemoved = true},
+                              [&rows](ProjectTables& t) { deleteRows(t.unicode, rows); });
+    }
+}
+
+void MainWindow::confirmDeleteSelectedRows(EditMode table) {
+    if (editingLocked_) return;
+    const auto rows = selectedRows(table == EditMode::Ascii ? *asciiView_ : *unicodeView_);
+    if (rows.empty()) return;
+    const QString question = QStringLiteral("确定删除选中的 %1 行吗？").arg(rows.size());
+    if (!ui_.ask(this, question, QStringLiteral("删除字串"))) return;
+    deleteSelectedRows(table);
+}
+
+void MainWindow::connectKeys() {
+    for (QTableView* v : {asciiView_, unicodeView_}) v->installEventFilter(this);
+    // Moving with the keys shows the row's information as a click does.
+    connect(asciiView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (pageStack_->currentWidget() == asciiPage_) showStringInfo();
+    });
+    QUndoStack& stack = history_->stack();
+    connect(undoAction_, &QAction::triggered, this, [this, &stack] {
+        if (!editingLocked_ && !scanRunning_) stack.undo();
+    });
+    connect(redoAction_, &QAction::triggered, this, [this, &stack] {
+        if (!editingLocked_ && !scanRunning_) stack.redo();
+    });
+    const auto updateActions = [this, &stack] {
+        const bool free = !editingLocked_ && !scanRunning_;
+        undoAction_->setEnabled(free && stack.canUndo());
+        redoAction_->setEnabled(free && stack.canRedo());
+        undoAction_->setText(stack.canUndo() ? QStringLiteral("撤销：%1").arg(stack.undoText())
+                                             : QStringLiteral("撤销"));
+        redoAction_->setText(stack.canRedo() ? QStringLiteral("重做：%1").arg(stack.redoText())
+                                             : QStringLiteral("重做"));
+    };
+    connect(&stack, &QUndoStack::indexChanged, this, updateActions);
+    connect(&stack, &QUndoStack::cleanChanged, this, updateActions);
+    connect(this, &MainWindow::editingLockChanged, this, updateActions);
+    updateActions();
+    // The page shows the lengths of the row after an undo or a redo too.
+    connect(history_, &TableHistory::tablesChanged, this, [this](const ChangeScope& scope) {
+        if (scope.ascii && infoStack_->currentWidget() == stringInfoPage_) showStringInfo();
+    });
+}
+
+// Enter opens the editor on the current row; Delete removes the selected rows after asking.
+bool MainWindow::tableKeyPressed(QTableView* view, const QKeyEvent* key) {
+    const EditMode table = view == asciiView_ ? EditMode::Ascii : EditMode::Unicode;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        editRows(table);
+        return true;
+    }
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+        confirmDeleteSelectedRows(table);
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::setScanRunning(bool running) {
+    scanRunning_ = running;
+    if (!running) history_->clear();
+    emit editingLockChanged(editingLocked_);
 }
 
 void MainWindow::setEditingLocked(bool locked) {
@@ -127,6 +243,7 @@ void MainWindow::setEditingLocked(bool locked) {
     popupMenus_->setCommandsEnabled(!locked);
     lendButton_->setEnabled(!locked && lendStepper_->isEnabled());
     if (windows_.entryEditor) windows_.entryEditor->setAcceptEnabled(!locked);
+    emit editingLockChanged(locked);
 }
 
 }  // namespace varnelle::gui

@@ -1,10 +1,12 @@
-// The main window's controls, placed at fixed positions in a 797 x 531 client area.
+// The main window's controls, placed at their designed positions in a 797 x 531 client
+// area; a larger window gives the extra room to the tables.
 #include <QAction>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,7 +18,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 
+#include "entry_filter_model.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
 #include "main_window.hpp"
@@ -69,14 +73,17 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-// A report-style table: whole-row, multi-row selection, no sorting, read-only. Rows
-// all have one height and no per-row layout is kept, so very long tables stay cheap.
+// A report-style table: whole-row, multi-row selection, read-only, sorted by the column
+// whose header was clicked (table order, which is offset order, until then). Rows all have
+// one height and no per-row layout is kept, so very long tables stay cheap.
 QTableView* tableView(QWidget* page, const char* name) {
     auto* v = named(new QTableView(page), name);
     v->setGeometry(7, 6, 689, 409);
     v->setShowGrid(false);
     v->setWordWrap(false);
-    v->setSortingEnabled(false);
+    // No sort indicator until a header is clicked: the rows keep their table order.
+    v->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    v->setSortingEnabled(true);
     v->setSelectionMode(QAbstractItemView::ExtendedSelection);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,7 +93,8 @@ QTableView* tableView(QWidget* page, const char* name) {
     v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     v->verticalHeader()->setDefaultSectionSize(std::max(18, v->fontMetrics().height() + 4));
     QHeaderView* h = v->horizontalHeader();
-    h->setSectionsClickable(false);
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(true);
     h->setSectionsMovable(false);
     h->setHighlightSections(false);
     h->setStretchLastSection(false);
@@ -103,14 +111,54 @@ void MainWindow::buildLayout() {
     setFont(songFontPixels(12));
 
     auto* client = new QWidget(this);
-    client->setFixedSize(797, 531);
+    client_ = client;
+    client->resize(kDesignedClientSize);
     setCentralWidget(client);
 
     buildToolBar(client);
     buildCommandColumn(client);
     buildPages(client);
     buildInfoPanel(client);
+    buildFilterBar(client);
     buildMenus();
+}
+
+void MainWindow::layoutClient() {
+    // The toolbar is as tall as its captions need under the skin in use (icon, caption and
+    // the skin's padding); what it takes beyond its designed height moves the rest down.
+    int buttonHeight = 35;
+    for (QToolButton* b :
+         toolBar_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        buttonHeight = std::max(buttonHeight, b->sizeHint().height());
+    for (QToolButton* b :
+         toolBar_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        b->setFixedHeight(buttonHeight);
+    const int barHeight = std::max(37, toolBar_->sizeHint().height());
+    const int down = barHeight - 37;
+    if (down != toolBarGrowth_) {
+        // The window's layout makes the window at least this large, so nothing below the
+        // toolbar is cut off; a window already larger keeps its size.
+        toolBarGrowth_ = down;
+        client_->setMinimumSize(kDesignedClientSize + QSize(0, down));
+    }
+    const int dw = std::max(0, client_->width() - kDesignedClientSize.width());
+    const int dh = std::max(0, client_->height() - kDesignedClientSize.height() - down);
+    toolBarFrame_->setGeometry(0, 0, 797 + dw, 41 + down);
+    toolBar_->setGeometry(2, 2, 793 + dw, barHeight);
+    commandColumn_->move(8, 48 + down);
+    const int top = 44 + down;
+    const int bar = filterBar_->isVisible() ? filterBar_->sizeHint().height() + 2 : 0;
+    filterBar_->setGeometry(96, top, 701 + dw, bar);
+    pageStack_->setGeometry(96, top + bar, 704 + dw, 429 + dh - bar);
+    const int listWidth = 689 + dw;
+    const int listHeight = 409 + dh - bar;
+    for (QTableView* v : {asciiView_, unicodeView_, fontView_})
+        v->setGeometry(7, 6, listWidth, listHeight);
+    folderChain_->setGeometry(7, 26, 662 + dw, 22);
+    parentFolderIcon_->setGeometry(676 + dw, 29, 16, 16);
+    folderList_->setGeometry(7, 54, listWidth, 361 + dh - bar);
+    infoStack_->setGeometry(97, 464 + down + dh, 544, 65);
+    linkFrame_->setGeometry(640 + dw, 464 + down + dh, 145, 54);
 }
 
 void MainWindow::buildToolBar(QWidget* client) {
@@ -124,8 +172,9 @@ void MainWindow::buildToolBar(QWidget* client) {
     const QSize size(73, 35);
     openButton_ = toolButton(toolBar_, "ToolButton2", QStringLiteral("打开"), IconRole::Open, size);
     openButton_->setToolTip(QStringLiteral("打开一个工程文件"));
+    // Wide enough for its whole caption.
     balanceButton_ = toolButton(toolBar_, "ToolButton5", QStringLiteral("加字检查..."),
-                                IconRole::LengthFlag, size);
+                                IconRole::LengthFlag, QSize(size.width() + 14, size.height()));
     testRunButton_ =
         toolButton(toolBar_, "ToolButton7", QStringLiteral("测试"), IconRole::TestRun, size);
     restoreButton_ =
@@ -190,9 +239,9 @@ void MainWindow::buildPages(QWidget* client) {
     asciiView_ = tableView(asciiPage_, "ListView1");
     unicodeView_ = tableView(unicodePage_, "ListView2");
     fontView_ = tableView(fontPage_, "ListView3");
-    asciiView_->setModel(asciiModel_);
-    unicodeView_->setModel(unicodeModel_);
-    fontView_->setModel(fontModel_);
+    asciiView_->setModel(asciiFilter_);
+    unicodeView_->setModel(unicodeFilter_);
+    fontView_->setModel(fontFilter_);
 
     buildFolderPage();
     pageStack_->setCurrentWidget(asciiPage_);
@@ -269,6 +318,20 @@ void MainWindow::buildMenus() {
     addExchangeActions(file);
     file->addSeparator();
     quitAction_ = named(file->addAction(QStringLiteral("退出程序")), "N5");
+
+    QMenu* edit = bar->addMenu(QStringLiteral("编辑(&E)"));
+    undoAction_ = named(edit->addAction(QStringLiteral("撤销")), "Undo");
+    undoAction_->setShortcut(QKeySequence::Undo);
+    redoAction_ = named(edit->addAction(QStringLiteral("重做")), "Redo");
+    // Ctrl+Y, and the platform's own redo keys; a key listed twice would be ambiguous.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(k)) redoKeys << k;
+    }
+    redoAction_->setShortcuts(redoKeys);
+    edit->addSeparator();
+    findAction_ = named(edit->addAction(QStringLiteral("查找/筛选")), "Find");
+    findAction_->setShortcut(QKeySequence::Find);
 
     QMenu* debug = bar->addMenu(QStringLiteral("调试(&D)"));
     restoreAction_ =

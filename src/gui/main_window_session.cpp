@@ -7,6 +7,7 @@
 #include "edit/progress.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
+#include "table_history.hpp"
 #include "ui.hpp"
 
 namespace varnelle::gui {
@@ -18,6 +19,23 @@ void MainWindow::buildProgressLine() {
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(progressLine_, 1);
+}
+
+// Every change the history announces (a change, its undoing, its redoing) is saved at once:
+// the rows named when one table changed in place, else the whole state.
+void MainWindow::connectSession() {
+    connect(history_, &TableHistory::tablesChanged, this, [this](const ChangeScope& scope) {
+        const int tables = int(scope.ascii) + int(scope.unicode) + int(scope.font);
+        if (tables == 1 && scope.ascii && !scope.asciiRows.empty()) {
+            saveSessionRows(TableKind::Ascii, scope.asciiRows);
+        } else if (tables == 1 && scope.unicode && !scope.unicodeRows.empty()) {
+            saveSessionRows(TableKind::Unicode, scope.unicodeRows);
+        } else if (tables == 1 && scope.font && !scope.fontRows.empty()) {
+            saveSessionRows(TableKind::Font, scope.fontRows);
+        } else {
+            saveSession();
+        }
+    });
 }
 
 void MainWindow::restoreSession() {

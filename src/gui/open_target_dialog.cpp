@@ -168,26 +168,31 @@ void OpenTargetDialog::openChosenTarget() {
     // A scan still filling the tables would mix its rows with the new target's.
     if (!openButton_->isEnabled() || (scanProgress && scanProgress->scanRunning())) return;
     accept();
+    // A target that is missing or cannot be read opens nothing: the tables, the project and
+    // the commands stay as they were.
+    std::error_code ec;
+    if (targetPath_.empty() || !std::filesystem::exists(targetPath_, ec)) {
+        ui_.inform(main, fromUtf8(ScanText::kTargetMissingAtStart));
+        return;
+    }
+    // Read once, here: the scans, the checks and later patch runs all use this image.
+    auto read = readProgram(targetPath_);
+    if (!read) {
+        ui_.error(main, fromUtf8(ScanText::kTargetBusy) + QStringLiteral("\n\n") +
+                            fromUtf8(read.error().describe()));
+        return;
+    }
+    auto program = std::make_shared<const Program>(std::move(*read));
     main->clearTables();
     main->setCommandColumnEnabled(true);
     const bool deepAsked = deepScanBox_->isChecked();
     openProductSettings()->setValue(kDeepScanKey, deepAsked);
-    std::shared_ptr<const Program> program;
-    if (!targetPath_.empty()) {
-        // Read once, here: the scans, the checks and later patch runs all use this image.
-        // A file that cannot be read is reported by the scan, as before.
-        if (auto read = readProgram(targetPath_))
-            program = std::make_shared<const Program>(std::move(*read));
-    }
-    const bool deep = deepAsked && program && deepScanApplies(*program);
+    const bool deep = deepAsked && deepScanApplies(*program);
     main->project().bind(targetPath_, deep, program);
     main->showDeepColumns(deep);
-    if (program) {
-        openProjectFiles(*program);
-        if (windows_.dictionary)
-            windows_.dictionary->setLanguageDllChoice(
-                fromUtf8(defaultLanguageDll(program->runtime())));
-    }
+    openProjectFiles(*program);
+    if (windows_.dictionary)
+        windows_.dictionary->setLanguageDllChoice(fromUtf8(defaultLanguageDll(program->runtime())));
     scanProgress->showForScan(targetPath_, deepAsked, program);
 }
 

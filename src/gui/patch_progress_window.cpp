@@ -1,5 +1,6 @@
 #include "patch_progress_window.hpp"
 
+#include <QDir>
 #include <QLabel>
 #include <filesystem>
 
@@ -74,7 +75,13 @@ void PatchProgressWindow::startRun() {
             });
     connect(t, &PatchThread::runDone, this, [this, main](const QString& text) {
         close();
-        ui_.inform(main, text);
+        // Which files the run wrote, the program to test first.
+        const auto file = [](const std::filesystem::path& p) {
+            return QDir::toNativeSeparators(fromPath(p));
+        };
+        ui_.inform(main, text + QStringLiteral("\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
+                                    .arg(file(paths_->patchedCopy()), file(paths_->workingCopy()),
+                                         file(paths_->backupCopy())));
     });
     // A run that stops says why and closes its window; it never ends silently.
     connect(t, &PatchThread::runFailed, this, [this, main](const QString& text) {

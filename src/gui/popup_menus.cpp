@@ -9,6 +9,7 @@
 #include "edit/table_commands.hpp"
 #include "icons.hpp"
 #include "main_window.hpp"
+#include "table_history.hpp"
 #include "view_selection.hpp"
 
 namespace varnelle::gui {
@@ -63,23 +64,22 @@ void PopupMenus::buildAsciiMenu() {
     m->addSeparator();
     QAction* clearFlag = item(m, "N14", QStringLiteral("去除加减字标志"), IconRole::LengthFlag);
 
-    AsciiTableModel& model = window_.asciiModel();
-    connect(remove, &QAction::triggered, this, [this, &model] {
+    connect(remove, &QAction::triggered, this,
+            [this] { window_.deleteSelectedRows(EditMode::Ascii); });
+    connect(revert, &QAction::triggered, this, [this, revert] {
         if (window_.editingLocked()) return;
-        // The information page keeps the numbers of the row last shown.
         const auto rows = selectedRows(asciiView_);
-        model.resetAround([&rows](AsciiTable& t) { deleteRows(t, rows); });
-    });
-    connect(revert, &QAction::triggered, this, [this, &model] {
-        if (window_.editingLocked()) return;
-        runCommand(model.table(), selectedRows(asciiView_), AsciiCommand::RevertTranslation);
-        model.allRowsChanged();
+        window_.history().applyRows(revert->text(), rows, [&rows](AsciiTable& t) {
+            runCommand(t, rows, AsciiCommand::RevertTranslation);
+        });
         window_.showStringInfo();  // shows the restored lengths
     });
-    connect(clearFlag, &QAction::triggered, this, [this, &model] {
+    connect(clearFlag, &QAction::triggered, this, [this, clearFlag] {
         if (window_.editingLocked()) return;
-        runCommand(model.table(), selectedRows(asciiView_), AsciiCommand::ClearFlag);
-        model.allRowsChanged();
+        const auto rows = selectedRows(asciiView_);
+        window_.history().applyRows(clearFlag->text(), rows, [&rows](AsciiTable& t) {
+            runCommand(t, rows, AsciiCommand::ClearFlag);
+        });
     });
 }
 
@@ -94,22 +94,20 @@ void PopupMenus::buildUnicodeMenu() {
     QAction* inUnits =
         item(m, "N35", QStringLiteral("修改长度标识（双字节计数）"), IconRole::LengthFlag);
 
-    UnicodeTableModel& model = window_.unicodeModel();
-    connect(deleteUnicodeRows_, &QAction::triggered, this, [this, &model] {
-        if (window_.editingLocked()) return;
-        const auto rows = selectedRows(unicodeView_);
-        model.resetAround([&rows](UnicodeTable& t) { deleteRows(t, rows); });
-    });
+    connect(deleteUnicodeRows_, &QAction::triggered, this,
+            [this] { window_.deleteSelectedRows(EditMode::Unicode); });
     const std::array<std::pair<QAction*, UnicodeCommand>, 4> commands = {
         {{revertUnicodeRows_, UnicodeCommand::RevertTranslation},
          {keepPrefix, UnicodeCommand::KeepLengthPrefix},
          {inBytes, UnicodeCommand::SetLengthInBytes},
          {inUnits, UnicodeCommand::SetLengthInUnits}}};
     for (const auto& [action, command] : commands) {
-        connect(action, &QAction::triggered, this, [this, &model, command] {
+        connect(action, &QAction::triggered, this, [this, action, command] {
             if (window_.editingLocked()) return;
-            runCommand(model.table(), selectedRows(unicodeView_), command);
-            model.allRowsChanged();
+            const auto rows = selectedRows(unicodeView_);
+            window_.history().applyRows(action->text(), rows, [&rows, command](UnicodeTable& t) {
+                runCommand(t, rows, command);
+            });
         });
     }
 }
@@ -146,24 +144,27 @@ void PopupMenus::buildFontMenu() {
     QAction* toggleStyle = item(m, "N21", QStringLiteral("是否修改字型"));
     QAction* toggleSize = item(m, "N22", QStringLiteral("是否修改字号"));
 
-    FontTableModel& model = window_.fontModel();
     for (const auto& [action, command] : commands) {
-        connect(action, &QAction::triggered, this, [this, &model, command] {
+        connect(action, &QAction::triggered, this, [this, action, command] {
             if (window_.editingLocked()) return;
-            runCommand(model.table(), selectedRows(fontView_), command);
-            model.allRowsChanged();
+            const auto rows = selectedRows(fontView_);
+            window_.history().applyRows(action->text(), rows, [&rows, command](FontTable& t) {
+                runCommand(t, rows, command);
+            });
         });
     }
     // The two switches act on the current row only.
-    const auto toggle = [this, &model](void (*rule)(FontEntry&)) {
+    const auto toggle = [this](QAction* action, void (*rule)(FontEntry&)) {
         if (window_.editingLocked()) return;
         const auto current = currentRow(fontView_);
         if (!current) return;
-        rule(model.table().at(*current));
-        model.rowsChanged(static_cast<int>(*current), static_cast<int>(*current));
+        window_.history().applyRows(action->text(), {*current},
+                                    [&current, rule](FontTable& t) { rule(t.at(*current)); });
     };
-    connect(toggleStyle, &QAction::triggered, this, [toggle] { toggle(&toggleChangeStyle); });
-    connect(toggleSize, &QAction::triggered, this, [toggle] { toggle(&toggleChangeSize); });
+    connect(toggleStyle, &QAction::triggered, this,
+            [toggle, toggleStyle] { toggle(toggleStyle, &toggleChangeStyle); });
+    connect(toggleSize, &QAction::triggered, this,
+            [toggle, toggleSize] { toggle(toggleSize, &toggleChangeSize); });
 }
 
 void PopupMenus::connectContextMenu(QTableView& view, QMenu* menu, bool (PopupMenus::*prepare)()) {

@@ -97,9 +97,14 @@ void ScanProgressWindow::startOnActivation() {
     armed_ = false;
     std::error_code ec;
     if (target_.empty() || !std::filesystem::exists(target_, ec)) {
-        // Shown after the activation has been handled, so the box does not run inside it.
+        // Shown after the activation has been handled, so the box does not run inside it;
+        // the window goes, as nothing will be searched.
         QMetaObject::invokeMethod(
-            this, [this] { ui_.inform(this, fromUtf8(ScanText::kTargetMissingAtStart)); },
+            this,
+            [this] {
+                ui_.inform(this, fromUtf8(ScanText::kTargetMissingAtStart));
+                close();
+            },
             Qt::QueuedConnection);
         return;
     }

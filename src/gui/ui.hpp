@@ -13,7 +13,7 @@ class Ui {
 public:
     virtual ~Ui() = default;
 
-    // A question with OK and Cancel; true for OK.
+    // A question answered with 是 or 否; true for 是.
     virtual bool ask(QWidget* parent, const QString& text, const QString& title) = 0;
     // A message with an OK button; the title defaults to the application's name.
     virtual void inform(QWidget* parent, const QString& text, const QString& title = {}) = 0;

@@ -37,12 +37,19 @@ Workbench::Workbench(Ui& ui) {
     w.dictionary->setWindows(w);
     w.patchProgress->setWindows(w);
 
+    // A double-clicked line of the balance list shows that block's rows in the main table.
+    QObject::connect(w.balanceList, &BalanceListDialog::blockChosen, w.mainWindow,
+                     &MainWindow::filterToBlock);
     // While a scan fills the tables, no second target can be opened into them.
     QObject::connect(w.scanProgress, &ScanProgressWindow::scanStarted, w.mainWindow, [w] {
+        w.mainWindow->setScanRunning(true);
         w.mainWindow->setOpenEnabled(false);
         w.openDialog->setOpenEnabled(false);
     });
     QObject::connect(w.scanProgress, &ScanProgressWindow::scanFinished, w.mainWindow, [w] {
+        w.mainWindow->setScanRunning(false);
+        w.mainWindow->fitColumnsToContents();
+        w.mainWindow->applyFilter();
         w.mainWindow->setOpenEnabled(true);
         w.openDialog->setOpenEnabled(true);
     });

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "appearance/about_box.hpp"
@@ -79,6 +80,27 @@ class AppearanceWiringTest : public QObject {
         QVERIFY(opened[3].startsWith(QStringLiteral("https://")));
         QVERIFY(opened[4].startsWith(QStringLiteral("mailto:")));
         QVERIFY(opened[5].startsWith(QStringLiteral("https://")));
+    }
+
+    // Where the system cannot open the help or an address, the shipped pages show in the
+    // workbench's own viewer, and an address that could not be opened is named.
+    void helpShowsInTheWorkbenchWhenTheSystemCannot() {
+        Bench b;
+        b.w.mainWindow->shellOpen = [](const QString&) { return false; };
+        b.w.mainWindow->findChild<QAction*>(QStringLiteral("N11"))->trigger();
+        auto* viewer = b.w.mainWindow->findChild<QTextBrowser*>(QStringLiteral("HelpViewer"));
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QVERIFY2(viewer->source().toLocalFile().endsWith(QStringLiteral("help/index.html")),
+                 qPrintable(viewer->source().toString()));
+        QVERIFY(!viewer->toPlainText().isEmpty());
+        QVERIFY(b.ui.shown.empty());
+
+        QTest::mouseClick(b.w.mainWindow->findChild<QLabel*>(QStringLiteral("Label16")),
+                          Qt::LeftButton);
+        QCOMPARE(b.ui.shown.size(), std::size_t{1});
+        QVERIFY(b.ui.shown[0].text.contains(QStringLiteral("https://")));
+        QVERIFY(viewer->isVisible());
     }
 
     void aboutCommandShowsTheAboutBox() {

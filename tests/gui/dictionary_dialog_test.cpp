@@ -80,9 +80,9 @@ class DictionaryDialogTest : public QObject {
         QVERIFY(whileDictionaryPageShown(b, [&] {
             QCOMPARE(b.w.dictionary->windowTitle(), "字典汉化");
             QCOMPARE(b.dictionary.pages->currentWidget(), b.dictionary.dictionaryPage);
-            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : True");
-            QCOMPARE(b.dictionary.asciiFile->text(), "ASCII  : False");
-            QCOMPARE(b.dictionary.unicodeFile->text(), "UNICODE: False");
+            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : 存在");
+            QCOMPARE(b.dictionary.asciiFile->text(), "ASCII  : 不存在");
+            QCOMPARE(b.dictionary.unicodeFile->text(), "UNICODE: 不存在");
             QVERIFY(b.dictionary.asciiScope->isChecked() && b.dictionary.unicodeScope->isChecked());
             QVERIFY(b.dictionary.basicDictionary->isChecked() &&
                     !b.dictionary.projectDictionary->isChecked());
@@ -101,7 +101,7 @@ class DictionaryDialogTest : public QObject {
         // The dialog lives on: its choices, the unchecking included, are there next time.
         b.w.dictionary->setProgramFolder(toPath(dir.filePath("nowhere")));
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : False");
+            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : 不存在");
             QVERIFY(!b.dictionary.asciiScope->isChecked() &&
                     !b.dictionary.unicodeScope->isChecked());
             QVERIFY(b.dictionary.projectDictionary->isChecked());
@@ -160,7 +160,7 @@ class DictionaryDialogTest : public QObject {
         Bench b;
         b.open(target);
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : True");
+            QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : 存在");
             b.dictionary.translate->click();
         }));
         QCOMPARE(b.ui.texts(),
@@ -204,8 +204,8 @@ class DictionaryDialogTest : public QObject {
         b.ui.shown.clear();
         b.ui.answers = {false, true};
         QVERIFY(whileDictionaryPageShown(b, [&] {
-            QCOMPARE(b.dictionary.asciiFile->text(), "ASCII  : True");
-            QCOMPARE(b.dictionary.unicodeFile->text(), "UNICODE: True");
+            QCOMPARE(b.dictionary.asciiFile->text(), "ASCII  : 存在");
+            QCOMPARE(b.dictionary.unicodeFile->text(), "UNICODE: 存在");
             b.dictionary.exportUntranslated->setChecked(true);
             b.dictionary.exportButton->click();
             b.dictionary.exportUntranslated->setChecked(false);

@@ -325,7 +325,7 @@ class EditingTest : public QObject {
         QCOMPARE(mw.infoStack->currentWidget(), mw.stringInfoPage);
         QCOMPARE(mw.originalLength->text(), "0");
 
-        const QRect cell = mw.asciiView->visualRect(qx.asciiModel().index(1, 1));
+        const QRect cell = mw.asciiView->visualRect(mw.asciiView->model()->index(1, 1));
         QTest::mouseClick(mw.asciiView->viewport(), Qt::LeftButton, {}, cell.center());
         QTRY_COMPARE(mw.originalLength->text(), "6");
         QCOMPARE(mw.currentLength->text(), QString::number(translation.size()));
@@ -463,7 +463,7 @@ class EditingTest : public QObject {
         qx.fontModel().appendRows({FontEntry{}, FontEntry{}, FontEntry{}, FontEntry{}});
         QItemSelection rows;
         for (int r = 0; r < 3; ++r)
-            rows.select(qx.fontModel().index(r, 0), qx.fontModel().index(r, 6));
+            rows.select(mw.fontView->model()->index(r, 0), mw.fontView->model()->index(r, 6));
         mw.fontView->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
         mw.item("N23")->trigger();
         mw.item("N29")->trigger();

@@ -174,6 +174,30 @@ class MainWindowTest : public QObject {
         b.main.balanceButton->click();
         QCOMPARE(lines, QStringList({"1,2,0", "2,0,2"}));
     }
+
+    // The window opens at its designed size, can be made larger, and the next start comes
+    // back with the size and the column widths the user left.
+    void sizeAndColumnWidthsAreKept() {
+        QSize designed;
+        {
+            Bench b;
+            designed = b.w.mainWindow->size();
+            QCOMPARE(b.w.mainWindow->minimumSizeHint(), designed);
+            b.w.mainWindow->resize(designed + QSize(300, 200));
+            QTRY_COMPARE(b.w.mainWindow->size(), designed + QSize(300, 200));
+            // The tables take the room.
+            QTRY_VERIFY(b.main.asciiView->width() >= 689 + 300);
+            b.main.asciiView->setColumnWidth(1, 123);
+            b.w.mainWindow->close();
+        }
+        ScriptedUi ui;
+        Workbench again(ui);
+        MainWindow* main = again.windows().mainWindow;
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCOMPARE(main->size(), designed + QSize(300, 200));
+        QCOMPARE(child<QTableView>(main, "ListView1")->columnWidth(1), 123);
+    }
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -130,6 +130,8 @@ class OpenScanTest : public QObject {
         QTest::newRow("nothing chosen yet") << false;
     }
 
+    // An open that fails leaves everything as it was: no progress window, the commands
+    // still locked before the first target, the tables of an earlier target kept.
     void missingTarget() {
         QFETCH(bool, chooseFile);
         QTemporaryDir dir;
@@ -143,17 +145,30 @@ class OpenScanTest : public QObject {
         }
         b.openAgain(false);
         QTRY_COMPARE(b.ui.texts(), QStringList{"找不到要提取的文件"});
-        QVERIFY(b.main.commandColumn->isEnabled());
-        QVERIFY(b.w.scanProgress->isVisible());
-
-        // Coming back to the window neither repeats the message nor starts a scan.
-        b.w.mainWindow->activateWindow();
-        QTest::qWait(50);
-        b.w.scanProgress->activateWindow();
+        QVERIFY(!b.main.commandColumn->isEnabled());
+        QVERIFY(b.w.scanProgress->isHidden());
         QTest::qWait(50);
         QCOMPARE(b.ui.texts().size(), 1);
         QCOMPARE(started.count(), 0);
         QCOMPARE(b.asciiRows() + b.unicodeRows() + b.fontRows(), 0);
+    }
+
+    void failedOpenKeepsTheOpenTarget() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        Bench b;
+        b.open(target);
+        QVERIFY(b.main.commandColumn->isEnabled());
+        const auto bound = b.w.mainWindow->project().paths()->targetPath();
+        QVERIFY(QDir(dir.path()).mkdir("Folder.exe"));
+        b.open(dir.filePath("Folder.exe"), false);
+        QCOMPARE(b.ui.texts().size(), 1);
+        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("您要提取的文件可能正在使用,请检查！")));
+        QVERIFY(b.w.scanProgress->isHidden());
+        QVERIFY(b.main.commandColumn->isEnabled());
+        QVERIFY(b.main.openButton->isEnabled());
+        QCOMPARE(b.asciiRows(), kSampleAscii);
+        QCOMPARE(b.w.mainWindow->project().paths()->targetPath(), bound);
     }
 
     void closingSearchWindowEarlyDoesNotStopScan() {
@@ -171,15 +186,19 @@ class OpenScanTest : public QObject {
         QVERIFY(b.w.scanProgress->isHidden());
     }
 
-    void unreadableTargetReportsAndScanEnds() {
-        // A folder exists but cannot be read as a file: the scan reports it and ends.
+    void unreadableTargetIsReportedAndOpensNothing() {
+        // A folder exists but cannot be read as a file: the open says so and opens nothing.
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("Folder.exe"));
         Bench b;
-        b.open(dir.filePath("Folder.exe"));
-        QCOMPARE(b.ui.texts(), QStringList{"您要提取的文件可能正在使用,请检查！"});
+        QSignalSpy started(b.w.scanProgress, &ScanProgressWindow::scanStarted);
+        b.open(dir.filePath("Folder.exe"), false);
+        QCOMPARE(b.ui.texts().size(), 1);
+        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("您要提取的文件可能正在使用,请检查！")));
         QCOMPARE(b.asciiRows() + b.unicodeRows() + b.fontRows(), 0);
         QVERIFY(b.w.scanProgress->isHidden());
+        QVERIFY(!b.main.commandColumn->isEnabled());
+        QCOMPARE(started.count(), 0);
     }
 
     void editingModeSurvivesScan() {

@@ -146,15 +146,15 @@ class PatchRunTest : public QObject {
             b,
             [&] {
                 QCOMPARE(b.dictionary.pages->currentWidget(), b.dictionary.replacePage);
-                QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:False");
-                QCOMPARE(b.dictionary.workingFile->text(), "替换文件:False");
+                QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:不存在");
+                QCOMPARE(b.dictionary.workingFile->text(), "替换文件:不存在");
             },
             false));
         b.open(writeSample(dir));
         QVERIFY(whileReplacePageShown(b, [&] {
             QCOMPARE(b.dictionary.replaceTitle->text(), "替换字串");
-            QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:True");
-            QCOMPARE(b.dictionary.workingFile->text(), "替换文件:True");
+            QCOMPARE(b.dictionary.sourceFile->text(), "来源文件:存在");
+            QCOMPARE(b.dictionary.workingFile->text(), "替换文件:存在");
             for (QCheckBox* c :
                  {b.dictionary.replaceAscii, b.dictionary.replaceUnicode, b.dictionary.normalPass,
                   b.dictionary.addCharPass, b.dictionary.fontPass, b.dictionary.fallback}) {
@@ -216,7 +216,13 @@ class PatchRunTest : public QObject {
         QCOMPARE(started, 1);
         QVERIFY(!during.open && !during.restore && !during.dictionary && !during.replace &&
                 !during.dig && !during.editing);
-        QCOMPARE(b.ui.texts(), QStringList{"替换完成！"});
+        // The closing message names the files the run wrote, the program to test first.
+        QCOMPARE(b.ui.texts().size(), 1);
+        QCOMPARE(b.ui.texts()[0],
+                 QStringLiteral("替换完成！\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
+                     .arg(QDir::toNativeSeparators(QDir::cleanPath(f.patched)),
+                          QDir::toNativeSeparators(QDir::cleanPath(f.working)),
+                          QDir::toNativeSeparators(QDir::cleanPath(f.backup))));
         QVERIFY(b.w.patchProgress->isHidden());
         QCOMPARE(statusOf(b.w.patchProgress)->text(), "正在进行加字调整...");
 
@@ -242,7 +248,8 @@ class PatchRunTest : public QObject {
         // A second run with the same tables gives the same PatchedCopy.
         b.ui.shown.clear();
         QVERIFY(runPatch(b));
-        QCOMPARE(b.ui.texts(), QStringList{"替换完成！"});
+        QCOMPARE(b.ui.texts().size(), 1);
+        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("替换完成！\n\n汉化后的程序：")));
         QCOMPARE(readAll(f.patched), patched);
     }
 
@@ -307,7 +314,9 @@ class PatchRunTest : public QObject {
         b.open(f.target);
         b.ui.shown.clear();
         QVERIFY(runPatch(b));
-        QCOMPARE(b.ui.texts(), QStringList({"未发现有可以调整的字体标志！", "替换完成！"}));
+        QCOMPARE(b.ui.texts().size(), 2);
+        QCOMPARE(b.ui.texts()[0], "未发现有可以调整的字体标志！");
+        QVERIFY(b.ui.texts()[1].startsWith(QStringLiteral("替换完成！")));
         QVERIFY(QFileInfo::exists(dir.filePath("VB_Project/Lib.ocx_ADD.ocx")));
     }
 
@@ -333,17 +342,18 @@ class PatchRunTest : public QObject {
         writeSample(dir);
         Bench b;
         QStringList opened;
-        b.w.mainWindow->shellOpen = [&](const QString& file) {
-            opened << file;
-            return true;
-        };
+        b.w.mainWindow->runTestProgram = [&](const QString& file) { opened << file; };
         b.open(f.target);
 
         // Nothing to restore and nothing to start yet.
         b.main.restoreAction->trigger();
         QCOMPARE(b.ui.texts(), QStringList{"找不到要还原的文件!"});
+        b.ui.shown.clear();
         b.main.testRunButton->click();
         QVERIFY(opened.isEmpty());
+        QCOMPARE(b.ui.texts().size(), 1);
+        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("还没有汉化后的程序可以测试")));
+        b.ui.shown.clear();
 
         translateAscii(b, "Cancel", "取消");
         QVERIFY(runPatch(b));
@@ -369,6 +379,44 @@ class PatchRunTest : public QObject {
         QVERIFY(original);
         original->trigger();
         QCOMPARE(readAll(f.working), readAll(f.target));
+    }
+
+    // A test run that cannot start, or whose Wine ends with an error, says why.
+    void testRunThatFailsSaysWhy() {
+        QTemporaryDir dir;
+        const ProjectFiles f(dir);
+        writeSample(dir);
+        Bench b;
+        b.open(f.target);
+        translateAscii(b, "Cancel", "取消");
+        QVERIFY(runPatch(b));
+        const QByteArray path = qgetenv("PATH");
+
+        QTemporaryDir noWine;
+        qputenv("PATH", noWine.path().toLocal8Bit());
+        b.ui.shown.clear();
+        b.main.testRunButton->click();
+        QCOMPARE(b.ui.shown.size(), std::size_t{1});
+        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
+        QVERIFY(b.ui.shown[0].text.contains(QStringLiteral("找不到 wine")));
+
+        QTemporaryDir failingWine;
+        QFile wine(failingWine.filePath("wine"));
+        QVERIFY(wine.open(QIODevice::WriteOnly));
+        wine.write(
+            "#!/bin/sh\necho \"err:module:import_dll Library MSVBVM60.DLL not found\" >&2\nexit "
+            "3\n");
+        wine.close();
+        wine.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", failingWine.path().toLocal8Bit());
+        b.ui.shown.clear();
+        b.main.testRunButton->click();
+        qputenv("PATH", path);
+        QTRY_COMPARE_WITH_TIMEOUT(b.ui.shown.size(), std::size_t{1}, 10000);
+        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
+        QVERIFY2(b.ui.shown[0].text.contains(QStringLiteral("错误码 3")) &&
+                     b.ui.shown[0].text.contains(QStringLiteral("MSVBVM60.DLL not found")),
+                 qPrintable(b.ui.shown[0].text));
     }
 };
 

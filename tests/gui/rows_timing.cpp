@@ -80,6 +80,27 @@ int main(int argc, char** argv) {
                         static_cast<long long>(maxStall));
             std::printf("20 scroll steps across the ASCII table, each repainted: %lld ms\n",
                         static_cast<long long>(scrollMs));
+            QElapsedTimer step;
+            step.start();
+            w.mainWindow->fitColumnsToContents();
+            std::printf("columns fitted to their widest values: %lld ms\n",
+                        static_cast<long long>(step.elapsed()));
+            w.mainWindow->showFilterBar();
+            auto* text = test::child<QLineEdit>(w.mainWindow, "FilterText");
+            for (const char* needle : {"t", "text 12", "no such text", "确定", ""}) {
+                step.restart();
+                text->setText(QString::fromUtf8(needle));
+                view->viewport()->repaint();
+                std::printf("filter \"%s\": %d rows shown in %lld ms\n", needle,
+                            view->model()->rowCount(), static_cast<long long>(step.elapsed()));
+            }
+            for (const int column : {0, 1}) {
+                step.restart();
+                view->sortByColumn(column, Qt::DescendingOrder);
+                view->viewport()->repaint();
+                std::printf("sort by column %d: %lld ms\n", column,
+                            static_cast<long long>(step.elapsed()));
+            }
             QApplication::quit();
         });
     });
