@@ -7,6 +7,7 @@
 #include "dictionary_dialog.hpp"
 #include "interchange/project_exchange.hpp"
 #include "main_window.hpp"
+#include "table_history.hpp"
 #include "qt_text.hpp"
 #include "scan_progress_window.hpp"
 #include "ui.hpp"
@@ -99,15 +100,17 @@ void MainWindow::importTranslationFile() {
         return;
     }
 
-    // No undo history in the workbench yet: the import changes the tables directly, like a
-    // dictionary translation, the views show the new cells and the project is saved.
+    // One undoable step; the history refreshes the views and the project is saved.
     QString text;
-    if (format == interchange::ExchangeFormat::Tmx) {
-        text = fromUtf8(interchange::fillFromMemory(project_.tables(), *doc).summaryText());
-    } else {
+    history_->applyTables(QStringLiteral("导入翻译文件"), TableSet{true, true, false, false},
+                          [&](ProjectTables& tables) {
+        if (format == interchange::ExchangeFormat::Tmx) {
+            text = fromUtf8(interchange::fillFromMemory(tables, *doc).summaryText());
+            return;
+        }
         const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
         const auto report =
-            interchange::importExchange(project_.tables(), *doc, {.allowGrowth = formsMayMove});
+            interchange::importExchange(tables, *doc, {.allowGrowth = formsMayMove});
         text = fromUtf8(report.summaryText());
         // The reasons of the first refusals; the rest are counted in the summary.
         constexpr std::size_t kShown = 10;
@@ -116,11 +119,8 @@ void MainWindow::importTranslationFile() {
                     fromUtf8(report.refused[i].reason);
         }
         if (report.refused.size() > kShown) text += QStringLiteral("\n……");
-    }
-    asciiModel_->allRowsChanged();
-    unicodeModel_->allRowsChanged();
+    });
     showStringInfo();
-    saveSession();
     ui_.inform(this, text);
 }
 

@@ -177,6 +177,27 @@ class HistoryFilterTest : public QObject {
         const auto reopenedUnicode = qx.project().tables().unicode.rows();
         QCOMPARE(std::vector<UnicodeEntry>(reopenedUnicode.begin(), reopenedUnicode.end()),
                  unicodeScanned);
+
+        // Deleted rows stay deleted in the saved project; an undone deletion brings its rows
+        // back there too.
+        const auto deleteRows45 = [&] {
+            view->clearSelection();
+            view->selectionModel()->select(
+                QItemSelection(view->model()->index(4, 0), view->model()->index(5, 0)),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            b.ui.answers = {true};
+            QTest::keyClick(view, Qt::Key_Delete);
+        };
+        deleteRows45();
+        b.openAgain();
+        QCOMPARE(b.asciiRows(), kSampleAscii - 2);
+        QCOMPARE(qx.project().tables().ascii.at(4), edited[6]);
+        deleteRows45();
+        QCOMPARE(b.asciiRows(), kSampleAscii - 4);
+        action(b, "Undo")->trigger();
+        b.openAgain();
+        QCOMPARE(b.asciiRows(), kSampleAscii - 2);
+        QCOMPARE(qx.project().tables().ascii.at(4), edited[6]);
     }
 
     // Ctrl+Enter accepts and opens the editor on the next untranslated row below, in the

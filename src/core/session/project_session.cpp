@@ -1,6 +1,7 @@
 #include "session/project_session.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "project/working_copy.hpp"
 
@@ -37,6 +38,7 @@ Expected<ProjectSession> ProjectSession::open(const ProjectPaths& paths, const F
 
     ProjectSession session(std::move(*store), target, deep);
     if (!*saved) {
+        session.learn(tables);
         // A new project: its first state is the fresh scan.
         if (auto s = session.saveAll(tables); !s) return std::unexpected(s.error());
         return session;
@@ -47,6 +49,7 @@ Expected<ProjectSession> ProjectSession::open(const ProjectPaths& paths, const F
     const bool sameBuild = state.target == target;
     const CarryReport report = carryOver(tables, state);
     session.removed_ = std::move(state.removed);
+    session.learn(tables);
     if (!sameBuild) {
         session.carried_ = report;
         const fs::path kept = earlierSessionName(paths.sessionFile());
@@ -74,13 +77,30 @@ std::optional<std::string> ProjectSession::setting(const std::string& key) const
     return it->second;
 }
 
+void ProjectSession::learn(const ProjectTables& tables) {
+    for (const auto& r : tables.ascii.rows()) known_[{TableKind::Ascii, r.offset}] = removedRowOf(r);
+    for (const auto& r : tables.unicode.rows())
+        known_[{TableKind::Unicode, r.offset}] = removedRowOf(r);
+    for (const auto& r : removed_) known_[{r.table, r.offset}] = r;
+}
+
 Expected<void> ProjectSession::saveAll(const ProjectTables& tables) {
-    return store_.save(target_, deep_, tables, removed_, settings_);
+    std::set<std::pair<TableKind, std::uint64_t>> listed;
+    for (const auto& r : tables.ascii.rows()) listed.insert({TableKind::Ascii, r.offset});
+    for (const auto& r : tables.unicode.rows()) listed.insert({TableKind::Unicode, r.offset});
+    std::vector<RemovedRow> removed;
+    for (const auto& [key, row] : known_) {
+        if (!listed.contains(key)) removed.push_back(row);
+    }
+    if (auto s = store_.save(target_, deep_, tables, removed, settings_); !s) return s;
+    removed_ = std::move(removed);
+    return {};
 }
 
 Expected<void> ProjectSession::markRemoved(std::span<const RemovedRow> rows) {
     if (auto s = store_.saveRemoved(rows); !s) return s;
     removed_.insert(removed_.end(), rows.begin(), rows.end());
+    for (const auto& r : rows) known_[{r.table, r.offset}] = r;
     return {};
 }
 

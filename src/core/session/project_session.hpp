@@ -39,7 +39,9 @@ class ProjectSession {
     [[nodiscard]] const std::map<std::string, std::string>& settings() const { return settings_; }
     [[nodiscard]] std::optional<std::string> setting(const std::string& key) const;
 
-    // Saves everything: the tables, the removed rows and the settings.
+    // Saves everything: the tables, the removed rows and the settings. A row the project
+    // knew (from the scan, or removed earlier) that is missing from `tables` is recorded as
+    // removed; a removed row that is back (an undone deletion) is a row again.
     [[nodiscard]] Expected<void> saveAll(const ProjectTables& tables);
     // Saves rows that changed (cheap for an edit of one row).
     template <typename Row>
@@ -66,6 +68,9 @@ class ProjectSession {
     std::optional<std::filesystem::path> kept_;
     std::vector<RemovedRow> removed_;
     std::map<std::string, std::string> settings_;
+    // Every ASCII and Unicode row the project knows, listed or removed, by table and offset.
+    std::map<std::pair<TableKind, std::uint64_t>, RemovedRow> known_;
+    void learn(const ProjectTables& tables);
 };
 
 }  // namespace varnelle
