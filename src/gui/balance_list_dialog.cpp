@@ -45,12 +45,24 @@ BalanceListDialog::BalanceListDialog(QWidget* parent)
     closeButton_->setObjectName(QStringLiteral("Button2"));
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 
+    autoBalanceButton_ = new QPushButton(QStringLiteral("自动配平"), this);
+    autoBalanceButton_->setObjectName(QStringLiteral("AutoBalance"));
+    autoBalanceButton_->setToolTip(
+        QStringLiteral("从同一块（窗体）中译文比原文短的字串让出字节，给加长的字串"));
+    connect(autoBalanceButton_, &QPushButton::clicked, this, &BalanceListDialog::autoBalanceRequested);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 2);
     layout->setSpacing(3);
     layout->addWidget(list_, 1);
-    layout->addWidget(closeButton_, 0, Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(autoBalanceButton_);
+    buttons->addWidget(closeButton_);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     closeButton_->setFixedSize(75, 23);
+    autoBalanceButton_->setFixedSize(75, 23);
 }
 
 bool BalanceListDialog::fill(std::span<const AsciiEntry> rows, bool formsMayMove) {

@@ -24,10 +24,13 @@ class BalanceListDialog : public QDialog {
   signals:
     // A line was double-clicked: the main table should show that block's (form's) rows.
     void blockChosen(std::uint32_t block);
+    // "自动配平": the main window proposes give-ups for the unbalanced blocks.
+    void autoBalanceRequested();
 
   private:
     QTreeWidget* list_;
     QPushButton* closeButton_;
+    QPushButton* autoBalanceButton_;
 };
 
 }  // namespace varnelle::gui

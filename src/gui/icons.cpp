@@ -92,12 +92,18 @@ QIcon rowImage(const UnicodeEntry& row) {
 QIcon rowImage(const FontEntry&) {
     return icon(IconRole::Font);
 }
-QString rowToolTip(const AsciiEntry&) { return {}; }
+QString rowToolTip(const AsciiEntry& row) {
+    QString tip = fromUtf8(statusName(row.status));
+    if (!row.note.empty()) tip += QStringLiteral("\n备注：") + fromUtf8(row.note);
+    return tip;
+}
 QString rowToolTip(const FontEntry&) { return {}; }
 QString rowToolTip(const UnicodeEntry& row) {
-    if (row.usage.empty()) return {};
-    QString tip = QStringLiteral("用途：") + fromUtf8(row.usage);
-    if (row.status == RowStatus::DoNotTranslate) tip += QStringLiteral("\n程序使用的名称：字典汉化不会修改它");
+    QString tip = fromUtf8(statusName(row.status));
+    if (!row.usage.empty()) tip += QStringLiteral("\n用途：") + fromUtf8(row.usage);
+    if (row.status == RowStatus::DoNotTranslate && !row.usage.empty())
+        tip += QStringLiteral("\n程序使用的名称：字典汉化不会修改它");
+    if (!row.note.empty()) tip += QStringLiteral("\n备注：") + fromUtf8(row.note);
     return tip;
 }
 

@@ -56,6 +56,7 @@ class MainWindow : public QMainWindow {
     void setWindows(const Windows& windows) { windows_ = windows; }
 
     [[nodiscard]] Project& project() { return project_; }
+    [[nodiscard]] Ui& ui() { return ui_; }
     [[nodiscard]] AsciiTableModel& asciiModel() { return *asciiModel_; }
     [[nodiscard]] UnicodeTableModel& unicodeModel() { return *unicodeModel_; }
     [[nodiscard]] FontTableModel& fontModel() { return *fontModel_; }
@@ -164,6 +165,10 @@ class MainWindow : public QMainWindow {
     void saveSessionRows(TableKind table, const std::vector<std::size_t>& rows);
     // The status bar's line about the current table: counts, percentage, bytes.
     void updateProgressLine();
+    // "检查…": the checks' findings over the whole project; a chosen line shows its row.
+    void showCheckList();
+    // "自动配平" of the balance list: proposes give-ups, applies them as one undoable step.
+    void autoBalance();
 
   signals:
     void editingLockChanged(bool locked);
@@ -184,6 +189,8 @@ class MainWindow : public QMainWindow {
     void buildInfoPanel(QWidget* client);
     void buildMenus();
     void addExchangeActions(QMenu* file);
+    // "检查…" in the edit menu (main_window_checks.cpp).
+    void addCheckActions(QMenu* edit);
     void buildFilterBar(QWidget* client);
     // Places the controls for the client area's size: the tables take the room left.
     void layoutClient();

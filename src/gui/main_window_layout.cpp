@@ -332,6 +332,7 @@ void MainWindow::buildMenus() {
     edit->addSeparator();
     findAction_ = named(edit->addAction(QStringLiteral("查找/筛选")), "Find");
     findAction_->setShortcut(QKeySequence::Find);
+    addCheckActions(edit);
 
     QMenu* debug = bar->addMenu(QStringLiteral("调试(&D)"));
     restoreAction_ =

@@ -5,10 +5,14 @@
 #include <QTableView>
 #include <array>
 #include <optional>
+#include <string>
+#include <type_traits>
 
 #include "edit/table_commands.hpp"
 #include "icons.hpp"
 #include "main_window.hpp"
+#include "qt_text.hpp"
+#include "ui.hpp"
 #include "table_history.hpp"
 #include "view_selection.hpp"
 
@@ -57,6 +61,44 @@ PopupMenus::PopupMenus(MainWindow& window, QTableView& asciiView, QTableView& un
     connectContextMenu(fontView_, fontMenu_, &PopupMenus::prepareFontMenu);
 }
 
+template <typename Table>
+void PopupMenus::addStatusItems(QMenu* m, QTableView& view, const char* prefix) {
+    m->addSeparator();
+    QMenu* mark = m->addMenu(icon(IconRole::NeedsReview), QStringLiteral("标记为"));
+    mark->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("MarkMenu"));
+    mark->menuAction()->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("Mark"));
+    for (const RowStatus status :
+         {RowStatus::Translated, RowStatus::NeedsReview, RowStatus::DoNotTranslate}) {
+        QAction* a = mark->addAction(fromUtf8(statusName(status)));
+        a->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("Mark") +
+                         QString::number(static_cast<int>(status)));
+        connect(a, &QAction::triggered, this, [this, &view, status, a] {
+            if (window_.editingLocked()) return;
+            const auto rows = selectedRows(view);
+            window_.history().applyRows(QStringLiteral("标记为") + a->text(), rows,
+                                        [&rows, status](Table& t) { setStatus(t, rows, status); });
+        });
+    }
+    QAction* note = item(m, (std::string(prefix) + "Note").c_str(), QStringLiteral("备注…"),
+                         IconRole::Untranslated);
+    connect(note, &QAction::triggered, this, [this, &view] {
+        if (window_.editingLocked()) return;
+        const auto current = currentRow(view);
+        auto& table = [&]() -> Table& {
+            if constexpr (std::is_same_v<Table, AsciiTable>) return window_.project().tables().ascii;
+            else return window_.project().tables().unicode;
+        }();
+        if (!current || *current >= table.count()) return;
+        const auto typed = window_.ui().askText(&window_, QStringLiteral("备注"),
+                                                QStringLiteral("这一行的备注："),
+                                                fromUtf8(table.at(*current).note));
+        if (!typed) return;
+        const std::string text = typed->toStdString();
+        window_.history().applyRows(QStringLiteral("备注"), {*current},
+                                    [&](Table& t) { t.at(*current).note = text; });
+    });
+}
+
 void PopupMenus::buildAsciiMenu() {
     QMenu* m = asciiMenu_;
     QAction* remove = item(m, "N13", QStringLiteral("从列表删除该字串"), IconRole::Delete);
@@ -81,6 +123,7 @@ void PopupMenus::buildAsciiMenu() {
             runCommand(t, rows, AsciiCommand::ClearFlag);
         });
     });
+    addStatusItems<AsciiTable>(m, asciiView_, "Ascii");
 }
 
 void PopupMenus::buildUnicodeMenu() {
@@ -110,6 +153,7 @@ void PopupMenus::buildUnicodeMenu() {
             });
         });
     }
+    addStatusItems<UnicodeTable>(m, unicodeView_, "Unicode");
 }
 
 void PopupMenus::buildFontMenu() {

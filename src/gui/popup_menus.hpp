@@ -32,6 +32,9 @@ class PopupMenus : public QObject {
     void buildAsciiMenu();
     void buildUnicodeMenu();
     void buildFontMenu();
+    // "标记为" (translated, needs review, do not translate) and "备注…" for a text table.
+    template <typename Table>
+    void addStatusItems(QMenu* menu, QTableView& view, const char* prefix);
     // Opens `menu` at `pos` of the table's viewport when `prepare` leaves an item to show.
     void connectContextMenu(QTableView& view, QMenu* menu, bool (PopupMenus::*prepare)());
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -38,6 +40,15 @@ std::optional<QString> QtUi::chooseFile(QWidget* parent, const QString& title, c
     const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+std::optional<QString> QtUi::askText(QWidget* parent, const QString& title,
+                                     const QString& label, const QString& text) {
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    if (!ok) return std::nullopt;
+    return typed;
 }
 
 std::optional<QString> QtUi::chooseSaveFile(QWidget* parent, const QString& title,

@@ -12,6 +12,8 @@ public:
     void error(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseFile(QWidget* parent, const QString& title,
                                       const QString& filter) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& text) override;
     std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
                                           const QString& filter,
                                           QString* selectedFilter = nullptr) override;

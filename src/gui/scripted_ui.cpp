@@ -29,6 +29,14 @@ std::optional<QString> ScriptedUi::chooseFile(QWidget*, const QString& title, co
     return file;
 }
 
+std::optional<QString> ScriptedUi::askText(QWidget*, const QString&, const QString&,
+                                           const QString&) {
+    if (typedTexts.empty()) return std::nullopt;
+    QString text = typedTexts.front();
+    typedTexts.pop_front();
+    return text;
+}
+
 std::optional<QString> ScriptedUi::chooseSaveFile(QWidget* parent, const QString& title,
                                                   const QString& filter, QString* selectedFilter) {
     auto file = chooseFile(parent, title, filter);

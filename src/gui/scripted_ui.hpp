@@ -27,12 +27,15 @@ public:
     std::vector<FileDialog> fileDialogs;
     std::deque<bool> answers;                 // for ask(); none left means Cancel
     std::deque<QString> files;  // for chooseFile(); an empty entry or none left means cancel
+    std::deque<QString> typedTexts;  // for askText(); none left means cancel
 
     bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void inform(QWidget* parent, const QString& text, const QString& title = {}) override;
     void error(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseFile(QWidget* parent, const QString& title,
                                       const QString& filter) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& text) override;
     // Answers from `files` too; the filter chosen is the first whose patterns match the
     // file's name.
     std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,

@@ -23,6 +23,9 @@ public:
     // None when the user cancels.
     virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title,
                                               const QString& filter) = 0;
+    // One line of text (a translator's note); none when the user cancels.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title,
+                                           const QString& label, const QString& text) = 0;
     // The save-file dialog; `selectedFilter`, when given, receives the filter chosen.
     virtual std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
                                                   const QString& filter,

@@ -40,6 +40,8 @@ Workbench::Workbench(Ui& ui) {
     // A double-clicked line of the balance list shows that block's rows in the main table.
     QObject::connect(w.balanceList, &BalanceListDialog::blockChosen, w.mainWindow,
                      &MainWindow::filterToBlock);
+    QObject::connect(w.balanceList, &BalanceListDialog::autoBalanceRequested, w.mainWindow,
+                     &MainWindow::autoBalance);
     // While a scan fills the tables, no second target can be opened into them.
     QObject::connect(w.scanProgress, &ScanProgressWindow::scanStarted, w.mainWindow, [w] {
         w.mainWindow->setScanRunning(true);

@@ -349,9 +349,10 @@ class EditingTest : public QObject {
     void menusListTheirItemsInOrder() {
         Bench b;
         const MainControls& mw = b.main;
-        QCOMPARE(itemNames(mw.asciiMenu), QStringList({"N13", "N16", "-", "N14"}));
-        QCOMPARE(itemNames(mw.unicodeMenu),
-                 QStringList({"MenuItem1", "MenuItem2", "-", "N34", "N33", "N35"}));
+        QCOMPARE(itemNames(mw.asciiMenu),
+                 QStringList({"N13", "N16", "-", "N14", "-", "AsciiMark", "AsciiNote"}));
+        QCOMPARE(itemNames(mw.unicodeMenu), QStringList({"MenuItem1", "MenuItem2", "-", "N34", "N33",
+                                                         "N35", "-", "UnicodeMark", "UnicodeNote"}));
         QCOMPARE(itemNames(mw.fontMenu),
                  QStringList({"N17", "N18", "N26", "N27", "N28", "N29", "N30", "N31", "-", "N23",
                               "N24", "N25", "-", "N21", "N22"}));

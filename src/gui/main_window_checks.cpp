@@ -1,0 +1,75 @@
+// The checks and the balancing help of the main window: the check list over the whole
+// project and the balance list's "自动配平".
+
+#include <QAction>
+#include <QMenu>
+#include <QTableView>
+
+#include "balance_list_dialog.hpp"
+#include "check_list_dialog.hpp"
+#include "dictionary_dialog.hpp"
+#include "edit/auto_balance.hpp"
+#include "main_window.hpp"
+#include "qt_text.hpp"
+#include "table_history.hpp"
+#include "ui.hpp"
+#include "view_selection.hpp"
+
+namespace varnelle::gui {
+
+void MainWindow::addCheckActions(QMenu* edit) {
+    edit->addSeparator();
+    QAction* check = edit->addAction(QStringLiteral("检查…"));
+    check->setObjectName(QStringLiteral("CheckProject"));
+    check->setShortcut(QKeySequence(Qt::Key_F7));
+    connect(check, &QAction::triggered, this, &MainWindow::showCheckList);
+}
+
+void MainWindow::showCheckList() {
+    auto* dialog = findChild<CheckListDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!dialog) {
+        dialog = new CheckListDialog(this);
+        connect(dialog, &CheckListDialog::rowChosen, this, [this](TableKind table, std::size_t row) {
+            QTableView* view = table == TableKind::Unicode ? unicodeView_ : asciiView_;
+            if (table == TableKind::Unicode) showUnicodePage();
+            else showAsciiPage();
+            if (!selectTableRow(*view, row)) {
+                ui_.inform(this, QStringLiteral("这一行被筛选隐藏了：清除筛选后再试。"));
+                return;
+            }
+            showStringInfo();
+            view->setFocus();
+        });
+    }
+    dialog->fill(project_.tables());
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MainWindow::autoBalance() {
+    QWidget* parent = windows_.balanceList && windows_.balanceList->isVisible()
+                          ? static_cast<QWidget*>(windows_.balanceList)
+                          : this;
+    if (editingLocked()) return;
+    const auto rows = project_.tables().ascii.rows();
+    const AutoBalancePlan plan = planAutoBalance(rows);
+    const QString text = fromUtf8(plan.text(rows));
+    if (plan.empty()) {
+        ui_.inform(parent, text.isEmpty() ? QStringLiteral("每个块（窗体）都已配平。") : text,
+                   QStringLiteral("自动配平"));
+        return;
+    }
+    if (!ui_.ask(parent, text + QStringLiteral("\n\n按此配平吗？（可以撤销）"),
+                 QStringLiteral("自动配平")))
+        return;
+    std::vector<std::size_t> changed;
+    for (const auto& c : plan.changes) changed.push_back(c.row);
+    history_->applyRows(QStringLiteral("自动配平"), changed,
+                        [&plan](AsciiTable& t) { applyAutoBalance(t, plan); });
+    showStringInfo();
+    const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
+    if (windows_.balanceList) windows_.balanceList->fill(project_.tables().ascii.rows(), formsMayMove);
+}
+
+}  // namespace varnelle::gui

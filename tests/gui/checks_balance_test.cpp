@@ -1,0 +1,100 @@
+// The translator's judgement and the help with checks and balance: row statuses and notes
+// from the popup menu, the balance list's "自动配平" as one undoable step, and the check list
+// leading to its row. All of it is in the saved project when the program is opened again.
+
+#include <QAction>
+#include <QTreeWidget>
+
+#include "check_list_dialog.hpp"
+#include "edit/balance.hpp"
+#include "edit/entry_editor.hpp"
+#include "gui_test_support.hpp"
+#include "table_history.hpp"
+#include "view_selection.hpp"
+
+using namespace varnelle;
+using namespace varnelle::gui;
+using namespace varnelle::gui::test;
+
+namespace {
+
+std::size_t rowOf(MainWindow& w, const char* original) {
+    const auto rows = w.project().tables().ascii.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].original == original) return i;
+    return rows.size();
+}
+
+void translate(MainWindow& w, std::size_t row, const char* utf8) {
+    w.history().applyRows(QStringLiteral("edit"), {row}, [&](AsciiTable& t) {
+        acceptAsciiTranslation(t.at(row), gbk(utf8), FillCode::Zero);
+    });
+}
+
+}  // namespace
+
+class ChecksBalanceTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void statusNoteAutoBalanceAndChecksAreSavedAndUndoable() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        Bench b;
+        b.open(target);
+        MainWindow& qx = *b.w.mainWindow;
+        const std::size_t ok = rowOf(qx, "OK"), cancel = rowOf(qx, "Cancel"),
+                          file = rowOf(qx, "&File");
+        auto& ascii = qx.project().tables().ascii;
+        QCOMPARE(ascii.at(ok).block, ascii.at(cancel).block);
+
+        // OK grows by 2, Cancel leaves 2 spare: auto-balance proposes Cancel -2.
+        translate(qx, ok, "确定");
+        translate(qx, cancel, "取消");
+        QVERIFY(!checkBalance(ascii.rows()));
+        b.ui.answers = {true};
+        qx.autoBalance();
+        QVERIFY2(b.ui.shown.back().text.contains(QStringLiteral("从 1 行让出 2 字节")),
+                 qPrintable(b.ui.shown.back().text));
+        QCOMPARE(ascii.at(cancel).flag.text(), "-2");
+        QVERIFY(checkBalance(ascii.rows()));
+        qx.history().stack().undo();
+        QCOMPARE(ascii.at(cancel).flag.text(), "*");
+        qx.history().stack().redo();
+        QCOMPARE(ascii.at(cancel).flag.text(), "-2");
+
+        // Status and note from the popup menu, on the selected row.
+        QVERIFY(selectTableRow(*b.main.asciiView, ok));
+        child<QAction>(&qx, "AsciiMark4")->trigger();  // needs review
+        QCOMPARE(ascii.at(ok).status, RowStatus::NeedsReview);
+        b.ui.typedTexts = {QStringLiteral("按钮太窄，检查一下")};
+        child<QAction>(&qx, "AsciiNote")->trigger();
+        QCOMPARE(ascii.at(ok).note, std::string("按钮太窄，检查一下"));
+
+        // The check list finds the lost access key and leads to its row.
+        translate(qx, file, "文件");
+        qx.showCheckList();
+        auto* dialog = qx.findChild<CheckListDialog*>();
+        QVERIFY(dialog);
+        QTreeWidgetItem* lost = nullptr;
+        for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i) {
+            if (dialog->list()->topLevelItem(i)->text(4) == QStringLiteral("访问键 &F 丢失"))
+                lost = dialog->list()->topLevelItem(i);
+        }
+        QVERIFY(lost);
+        b.main.asciiView->clearSelection();
+        emit dialog->list()->itemActivated(lost, 0);
+        QCOMPARE(currentRow(*b.main.asciiView), std::optional<std::size_t>(file));
+        dialog->close();
+
+        // Everything was saved as it happened.
+        const std::vector<AsciiEntry> before(ascii.rows().begin(), ascii.rows().end());
+        b.openAgain();
+        const auto after = qx.project().tables().ascii.rows();
+        QCOMPARE(std::vector<AsciiEntry>(after.begin(), after.end()), before);
+        QCOMPARE(after[ok].note, std::string("按钮太窄，检查一下"));
+    }
+};
+
+QTEST_MAIN(ChecksBalanceTest)
+#include "checks_balance_test.moc"
