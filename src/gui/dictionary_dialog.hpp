@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QDialog>
+
+#include "program/program.hpp"
+#include "text/target_language.hpp"
+#include <map>
+#include <string>
 #include <filesystem>
 
 #include "dict/dictionary_options.hpp"
@@ -47,6 +52,18 @@ class DictionaryDialog : public QDialog {
     [[nodiscard]] bool formsMayMove() const;
     // The language DLL offered for the program just opened (after its runtime).
     void setLanguageDllChoice(const QString& name);
+    // The project's language: the language DLLs offered, the default DLL for the program's
+    // runtime, the font character set and the face the fonts may get.
+    void setTargetLanguage(const TargetLanguage& language, VbRuntime runtime);
+    // The replace options as the saved project keeps them (control name → value), and back.
+    [[nodiscard]] std::map<std::string, std::string> replaceSettings() const;
+    void applyReplaceSettings(const std::map<std::string, std::string>& settings);
+
+  signals:
+    // The user changed a replace option: the project keeps it.
+    void replaceOptionsChanged();
+
+  public:
 
     // "汉化": translates the tables from the chosen dictionary.
     void translateTables();

@@ -5,6 +5,10 @@
 #include <filesystem>
 
 #include "dictionary_dialog.hpp"
+
+#include <QSignalBlocker>
+
+#include <QCheckBox>
 #include "dictionary_dialog_widgets.hpp"
 #include "edit/balance.hpp"
 #include "main_window.hpp"
@@ -87,6 +91,10 @@ void DictionaryDialog::buildReplacePage() {
         button(page, "BitBtn4", QStringLiteral("退出"), IconRole::Cancel, {22, 278, 80, 25});
 
     connect(replaceButton_, &QPushButton::clicked, this, &DictionaryDialog::startPatch);
+    for (QCheckBox* box : page->findChildren<QCheckBox*>())
+        connect(box, &QCheckBox::toggled, this, &DictionaryDialog::replaceOptionsChanged);
+    for (QComboBox* box : page->findChildren<QComboBox*>())
+        connect(box, &QComboBox::currentTextChanged, this, &DictionaryDialog::replaceOptionsChanged);
     connect(replaceCloseButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -121,6 +129,54 @@ bool DictionaryDialog::formsMayMove() const {
 }
 
 void DictionaryDialog::setLanguageDllChoice(const QString& name) { languageDllBox_->setCurrentText(name); }
+
+void DictionaryDialog::setTargetLanguage(const TargetLanguage& language, VbRuntime runtime) {
+    const QSignalBlocker a(languageDllBox_), b(charsetBox_), c(chineseFacesBox_);
+    languageDllBox_->clear();
+    for (const auto name : languageDllChoices(language)) languageDllBox_->addItem(fromUtf8(name));
+    languageDllBox_->setCurrentText(fromUtf8(defaultLanguageDll(language, runtime)));
+    charsetBox_->setCurrentText(QString::number(language.charset));
+    // The face the fonts of Western dialog faces may get; a Western target keeps its faces.
+    if (const auto face = language.suggestedFaceUtf8; !face.empty()) {
+        chineseFacesBox_->setEnabled(true);
+        chineseFacesBox_->setText(language.id == kDefaultTargetLanguage
+                                      ? QStringLiteral("换用中文字体名（宋体）")
+                                      : QStringLiteral("换用%1字体名（%2）")
+                                            .arg(fromUtf8(languageDisplayName(language)),
+                                                 fromUtf8(face)));
+    } else {
+        chineseFacesBox_->setEnabled(false);
+        chineseFacesBox_->setText(QStringLiteral("保留原字体名（西文目标语言）"));
+    }
+}
+
+std::map<std::string, std::string> DictionaryDialog::replaceSettings() const {
+    std::map<std::string, std::string> settings;
+    for (const QCheckBox* box : replacePage_->findChildren<QCheckBox*>()) {
+        if (!box->objectName().isEmpty())
+            settings["replace." + box->objectName().toStdString()] = box->isChecked() ? "1" : "0";
+    }
+    for (const QComboBox* box : replacePage_->findChildren<QComboBox*>()) {
+        if (!box->objectName().isEmpty())
+            settings["replace." + box->objectName().toStdString()] = toUtf8(box->currentText());
+    }
+    return settings;
+}
+
+void DictionaryDialog::applyReplaceSettings(const std::map<std::string, std::string>& settings) {
+    const auto value = [&](const QObject* o) -> const std::string* {
+        const auto it = settings.find("replace." + o->objectName().toStdString());
+        return it == settings.end() ? nullptr : &it->second;
+    };
+    for (QCheckBox* box : replacePage_->findChildren<QCheckBox*>()) {
+        const QSignalBlocker block(box);
+        if (const auto* v = value(box)) box->setChecked(*v == "1");
+    }
+    for (QComboBox* box : replacePage_->findChildren<QComboBox*>()) {
+        const QSignalBlocker block(box);
+        if (const auto* v = value(box)) box->setCurrentText(fromUtf8(*v));
+    }
+}
 
 void DictionaryDialog::setRunLocked(bool locked) {
     for (QPushButton* b : {translateButton_, exportButton_, replaceButton_}) b->setEnabled(!locked);

@@ -1,5 +1,7 @@
 #include "open_target_dialog.hpp"
 
+#include <QComboBox>
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -17,6 +19,9 @@
 #include "main_window.hpp"
 #include "patch/patch_options.hpp"
 #include "project/project_paths.hpp"
+#include "text/target_language.hpp"
+#include "text/code_page.hpp"
+#include "session/project_language.hpp"
 #include "project/working_copy.hpp"
 #include "qt_text.hpp"
 #include "scan/scan_run.hpp"
@@ -91,7 +96,15 @@ OpenTargetDialog::OpenTargetDialog(Ui& ui, QWidget* parent)
     deepScanBox_->setToolTip(QStringLiteral(
         "读取窗体自身的结构：找到每个窗体的标题、控件数组、提示文字、列表项等全部字串，"
         "加字与减字须在同一窗体内配平"));
-    deepScanBox_->setGeometry(14, 70, 260, 18);
+    deepScanBox_->setGeometry(14, 70, 128, 18);
+    languageBox_ = new QComboBox(page_);
+    languageBox_->setObjectName(QStringLiteral("LanguageBox"));
+    languageBox_->setToolTip(QStringLiteral(
+        "译成哪种语言：决定字串按哪个代码页计算字节、字体的字符集和程序头的语言 DLL。"
+        "每个项目一种语言，记在项目里"));
+    for (const auto& l : targetLanguages())
+        languageBox_->addItem(fromUtf8(languageDisplayName(l)), QString::fromLatin1(l.tag.data(), static_cast<int>(l.tag.size())));
+    languageBox_->setGeometry(146, 68, 137, 21);
     // Checked unless the user chose otherwise last time.
     deepScanBox_->setChecked(openProductSettings()->value(kDeepScanKey, true).toBool());
 
@@ -123,6 +136,14 @@ void OpenTargetDialog::choose(const QString& fullPath) {
     pathEdit_->setText(fullPath);
     fileNameLabel_->setText(QFileInfo(fullPath).fileName());
     targetPath_ = toPath(fullPath);
+    // The language the program's project was saved with (Simplified Chinese for a new one).
+    if (!targetPath_.empty()) {
+        if (auto saved = projectLanguage(ProjectPaths(targetPath_), std::nullopt)) {
+            const int i = languageBox_->findData(
+                QString::fromLatin1(saved->tag.data(), static_cast<int>(saved->tag.size())));
+            if (i >= 0) languageBox_->setCurrentIndex(i);
+        }
+    }
 }
 
 void OpenTargetDialog::showOnFirstPage() {
@@ -182,6 +203,15 @@ void OpenTargetDialog::openChosenTarget() {
                             fromUtf8(read.error().describe()));
         return;
     }
+    // The language next: a project whose translations are held in another code page keeps
+    // its language, and nothing changes when the choice is refused.
+    const std::string tag = toUtf8(languageBox_->currentData().toString());
+    auto language = projectLanguage(ProjectPaths(targetPath_), tag);
+    if (!language) {
+        ui_.error(main, fromUtf8(language.error().text));
+        return;
+    }
+    CodePage::select(*language);
     auto program = std::make_shared<const Program>(std::move(*read));
     main->clearTables();
     main->setCommandColumnEnabled(true);
@@ -192,7 +222,7 @@ void OpenTargetDialog::openChosenTarget() {
     main->showDeepColumns(deep);
     openProjectFiles(*program);
     if (windows_.dictionary)
-        windows_.dictionary->setLanguageDllChoice(fromUtf8(defaultLanguageDll(program->runtime())));
+        windows_.dictionary->setTargetLanguage(CodePage::selected(), program->runtime());
     scanProgress->showForScan(targetPath_, deepAsked, program);
 }
 

@@ -8,6 +8,7 @@
 #include "windows.hpp"
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -60,6 +61,7 @@ class OpenTargetDialog : public QDialog {
     // "深度扫描（推荐）": fill the ASCII and font tables from the forms' own structure.
     // Unchecked at start; keeps its state while the program runs.
     QCheckBox* deepScanBox_;
+    QComboBox* languageBox_ = nullptr;
     QFrame* noteFrame_;
     QLabel* noteLabel_;
     QPushButton* openButton_;
