@@ -225,3 +225,56 @@ TEST(DictionaryCli, ShippedBasicDictionaryIsWellFormed) {
         EXPECT_TRUE(keys.insert(key).second) << "duplicate source " << e.source;
     }
 }
+
+// The project's language decides the basic dictionary, the byte lengths, the exchange
+// files' tag and the bytes a run writes; a project with translations keeps its language.
+TEST(LanguageCli, TraditionalChineseProjectFromOpenToPatch) {
+    TempDir dir;
+    const auto target = makeSample(dir);
+    ASSERT_TRUE(fs::exists(fs::path(VARNELLE_BIN_DIR) / "QX_Basic_zh-TW.QXD"));
+    const CliRun translated =
+        runCli(dir, "translate " + quoted(target) + " --lang zh-TW --basic --json");
+    ASSERT_EQ(translated.code, 0) << translated.err;
+    const auto tables = nlohmann::json::parse(translated.out);
+    const auto* file = findRow(tables["ascii"], "&File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ((*file)["Translation"], "檔案(&F)");
+    EXPECT_EQ((*file)["CurrentLength"], 8);  // 檔案 is 4 bytes in Big5
+
+    // The next command needs no --lang: the project remembers it.
+    const fs::path po = dir.path() / "demo.po";
+    const CliRun exported =
+        runCli(dir, "export " + quoted(target) + " --format po -o " + quoted(po));
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    EXPECT_NE(readFile(po).find("Language: zh_TW"), std::string::npos) << readFile(po);
+
+    const CliRun refused = runCli(dir, "scan " + quoted(target) + " --lang ja");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("不能改为日语"), std::string::npos) << refused.err;
+
+    // A run writes Big5 text, the Traditional Chinese language DLL and font character set.
+    const auto* cancel = findRow(tables["ascii"], "Cancel");
+    ASSERT_NE(cancel, nullptr);
+    TempDir fresh;  // a project of its own: the dictionary's growth is not balanced here
+    const auto second = makeSample(fresh);
+    const fs::path edits = fresh.path() / "edits.tsv";
+    writeFile(edits, "table\tOffset\tTranslation\nascii\t" +
+                         std::to_string((*cancel)["Offset"].get<int>()) + "\t取消\n");
+    const CliRun patched =
+        runCli(fresh, "patch " + quoted(second) + " --lang zh-TW --edits " + quoted(edits));
+    ASSERT_EQ(patched.code, 0) << patched.out << patched.err;
+    const std::string bytes = readFile(fresh.path() / "VB_Project" / "Demo.exe_ADD.exe");
+    EXPECT_NE(bytes.find("VB6CHT.DLL"), std::string::npos);
+    EXPECT_NE(bytes.find("\xA8\xFA\xAE\xF8"), std::string::npos);  // 取消 in Big5
+    EXPECT_EQ(bytes.find("\xC8\xA1\xCF\xFB"), std::string::npos);  // not in GBK
+    EXPECT_NE(bytes.find(std::string("\x01\x88", 2)), std::string::npos);  // charset 136
+}
+
+TEST(LanguageCli, UnknownLanguagesAreNamedWithTheChoices) {
+    TempDir dir;
+    const auto target = makeSample(dir);
+    const CliRun run = runCli(dir, "scan " + quoted(target) + " --lang xx");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("zh-CN、zh-TW、ja、ko、de、fr、it、es"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "VB_Project"));
+}
