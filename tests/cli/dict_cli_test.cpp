@@ -247,6 +247,7 @@ TEST(LanguageCli, TraditionalChineseProjectFromOpenToPatch) {
         runCli(dir, "export " + quoted(target) + " --format po -o " + quoted(po));
     ASSERT_EQ(exported.code, 0) << exported.err;
     EXPECT_NE(readFile(po).find("Language: zh_TW"), std::string::npos) << readFile(po);
+    EXPECT_NE(readFile(po).find("bytes (CP950)"), std::string::npos) << readFile(po);
 
     const CliRun refused = runCli(dir, "scan " + quoted(target) + " --lang ja");
     EXPECT_EQ(refused.code, 1);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "interchange/exchange_document.hpp"
+#include "text/code_page.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle::interchange {
 
@@ -16,7 +18,14 @@ constexpr std::string_view kFuzzyFlag = "fuzzy";
 constexpr std::string_view kFinalFlag = "varnelle-final";
 constexpr std::string_view kNoTranslateFlag = "varnelle-no-translate";
 constexpr std::string_view kLimitPrefix = "max ";
-constexpr std::string_view kLimitSuffix = " bytes (GBK)";
+// "max 12 bytes (GBK)": the unit's room in bytes of the project's code page ("CP950", ...).
+constexpr std::string_view kLimitSuffix = " bytes (";
+
+std::string limitCodePage() {
+    const TargetLanguage& language = CodePage::selected();
+    if (language.id == TargetLanguageId::SimplifiedChinese) return "GBK";
+    return "CP" + std::to_string(language.codePage);
+}
 
 void appendQuoted(std::string& out, std::string_view text) {
     static constexpr char kOctal[] = "01234567";
@@ -339,9 +348,11 @@ class PoParser {
         }
         for (const std::string& comment : entry.extracted) {
             const std::string_view text = comment;
-            if (text.starts_with(kLimitPrefix) && text.ends_with(kLimitSuffix)) {
-                const std::string_view count = text.substr(
-                    kLimitPrefix.size(), text.size() - kLimitPrefix.size() - kLimitSuffix.size());
+            const auto suffix = text.find(kLimitSuffix);
+            if (text.starts_with(kLimitPrefix) && suffix != std::string_view::npos &&
+                text.ends_with(")")) {
+                const std::string_view count =
+                    text.substr(kLimitPrefix.size(), suffix - kLimitPrefix.size());
                 std::uint32_t value = 0;
                 const auto [end, ec] =
                     std::from_chars(count.data(), count.data() + count.size(), value);
@@ -421,7 +432,7 @@ std::string writePo(const ExchangeDocument& doc) {
         }
         if (unit.maxBytes) {
             out += "#. " + std::string(kLimitPrefix) + std::to_string(*unit.maxBytes) +
-                   std::string(kLimitSuffix) + "\n";
+                   std::string(kLimitSuffix) + limitCodePage() + ")\n";
         }
         std::vector<std::string_view> flags;
         if (unit.state == ExchangeUnit::State::NeedsReview) flags.push_back(kFuzzyFlag);

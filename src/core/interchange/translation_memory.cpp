@@ -4,6 +4,7 @@
 #include "interchange/project_exchange.hpp"
 #include "interchange/xml_support.hpp"
 #include "text/code_page.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle::interchange {
 
@@ -93,7 +94,7 @@ std::string MemoryFillReport::summaryText() const {
     std::string text = "记忆库翻译完成：ASCII 字串 " + std::to_string(asciiFilled) +
                        " 条，Unicode 字串 " + std::to_string(unicodeFilled) + " 条。";
     if (unusable) {
-        text += "记忆库中 " + std::to_string(unusable) + " 条译文含有 GBK 无法表示的字符，未采用。";
+        text += "记忆库中 " + std::to_string(unusable) + " 条译文含有 " + codePageLabel(CodePage::selected()) + " 无法表示的字符，未采用。";
     }
     if (tooLong) {
         text += std::to_string(tooLong) + " 条 Unicode 字串的译文比原文长，未采用。";

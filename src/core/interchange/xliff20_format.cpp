@@ -1,6 +1,8 @@
 #include <string>
 
 #include "interchange/exchange_document.hpp"
+#include "text/code_page.hpp"
+#include "text/target_language.hpp"
 #include "interchange/xml_support.hpp"
 
 namespace varnelle::interchange {
@@ -9,8 +11,14 @@ namespace {
 
 constexpr const char* kNamespace = "urn:oasis:names:tc:xliff:document:2.0";
 constexpr const char* kSizeNamespace = "urn:oasis:names:tc:xliff:sizerestriction:2.0";
-// Sizes count the bytes of the text in the GBK code page, the room the program has.
-constexpr const char* kGbkProfile = "varnelle:gbk-bytes";
+// Sizes count the bytes of the text in the project's code page, the room the program has.
+// The profile names the code page the byte counts are in: "varnelle:gbk-bytes" for
+// Simplified Chinese, "varnelle:cp950-bytes" and so on for the other languages.
+std::string byteProfile() {
+    const TargetLanguage& language = CodePage::selected();
+    if (language.id == TargetLanguageId::SimplifiedChinese) return "varnelle:gbk-bytes";
+    return "varnelle:cp" + std::to_string(language.codePage) + "-bytes";
+}
 // The format has no "needs review" state: such a unit is translated with this sub-state.
 constexpr std::string_view kNeedsReviewSubState = "varnelle:needs-review";
 
@@ -28,8 +36,9 @@ std::string writeXliff20(const ExchangeDocument& doc) {
     file.append_attribute("id") = "f1";
     file.append_attribute("original") = doc.original.c_str();
     pugi::xml_node profiles = file.append_child("slr:profiles");
-    profiles.append_attribute("generalProfile") = kGbkProfile;
-    profiles.append_attribute("storageProfile") = kGbkProfile;
+    const std::string profile = byteProfile();
+    profiles.append_attribute("generalProfile") = profile.c_str();
+    profiles.append_attribute("storageProfile") = profile.c_str();
 
     for (const ExchangeUnit& unit : doc.units) {
         pugi::xml_node u = file.append_child("unit");
