@@ -163,6 +163,8 @@ class MainWindow : public QMainWindow {
     // Saves the whole state; the rows named (by table) alone when `rows` is given.
     void saveSession();
     void saveSessionRows(TableKind table, const std::vector<std::size_t>& rows);
+    // Keeps the replace options and the language in the saved project.
+    void saveReplaceSettings();
     // The status bar's line about the current table: counts, percentage, bytes.
     void updateProgressLine();
     // "检查…": the checks' findings over the whole project; a chosen line shows its row.

@@ -6,6 +6,9 @@
 
 #include "edit/progress.hpp"
 #include "main_window.hpp"
+#include "dictionary_dialog.hpp"
+#include "text/code_page.hpp"
+#include "session/project_language.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
 #include "ui.hpp"
@@ -64,6 +67,12 @@ void MainWindow::restoreSession() {
     }
     session.emplace(std::move(**opened));
     sessionErrorShown_ = false;
+    // The replace options as the project keeps them (those of another language's project
+    // would name the wrong DLL and character set), and the project's language.
+    const std::string tag(CodePage::selected().tag);
+    if (windows_.dictionary && session->setting(std::string(kLanguageSetting)) == tag)
+        windows_.dictionary->applyReplaceSettings(session->settings());
+    saveReplaceSettings();
     if (session->carried()) ui_.inform(this, fromUtf8(session->summary()));
     else if (session->restored())
         statusBar()->showMessage(fromUtf8(session->summary()), 5000);
@@ -83,6 +92,18 @@ std::vector<Row> rowsAt(const EntryTable<Row>& table, const std::vector<std::siz
 }
 
 }  // namespace
+
+void MainWindow::saveReplaceSettings() {
+    auto& session = project_.session();
+    if (!session) return;
+    auto settings = windows_.dictionary ? windows_.dictionary->replaceSettings()
+                                        : std::map<std::string, std::string>{};
+    settings[std::string(kLanguageSetting)] = std::string(CodePage::selected().tag);
+    if (auto saved = session->setSettings(std::move(settings)); !saved && !sessionErrorShown_) {
+        sessionErrorShown_ = true;
+        ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
+    }
+}
 
 void MainWindow::saveSession() {
     updateProgressLine();

@@ -42,6 +42,8 @@ Workbench::Workbench(Ui& ui) {
                      &MainWindow::filterToBlock);
     QObject::connect(w.balanceList, &BalanceListDialog::autoBalanceRequested, w.mainWindow,
                      &MainWindow::autoBalance);
+    QObject::connect(w.dictionary, &DictionaryDialog::replaceOptionsChanged, w.mainWindow,
+                     &MainWindow::saveReplaceSettings);
     // While a scan fills the tables, no second target can be opened into them.
     QObject::connect(w.scanProgress, &ScanProgressWindow::scanStarted, w.mainWindow, [w] {
         w.mainWindow->setScanRunning(true);

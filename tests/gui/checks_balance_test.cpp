@@ -3,6 +3,8 @@
 // leading to its row. All of it is in the saved project when the program is opened again.
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTreeWidget>
 
 #include "check_list_dialog.hpp"
@@ -10,6 +12,7 @@
 #include "edit/entry_editor.hpp"
 #include "gui_test_support.hpp"
 #include "table_history.hpp"
+#include "text/code_page.hpp"
 #include "view_selection.hpp"
 
 using namespace varnelle;
@@ -93,6 +96,51 @@ class ChecksBalanceTest : public QObject {
         const auto after = qx.project().tables().ascii.rows();
         QCOMPARE(std::vector<AsciiEntry>(after.begin(), after.end()), before);
         QCOMPARE(after[ok].note, std::string("按钮太窄，检查一下"));
+    }
+
+    // The language chosen at open decides the replace page's DLL and character set, and the
+    // project remembers it: choosing the program again shows its language.
+    void theTargetLanguageIsChosenAtOpenAndKept() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        Bench b;
+        auto* language = child<QComboBox>(b.w.openDialog, "LanguageBox");
+        b.ui.files.push_back(target);
+        b.w.openDialog->show();
+        b.openDialog.browse->click();
+        QCOMPARE(language->currentText(), QStringLiteral("简体中文"));
+        language->setCurrentIndex(language->findText(QStringLiteral("繁体中文")));
+        b.openAgain();
+        QCOMPARE(CodePage::selected().tag, std::string_view("zh-TW"));
+        QCOMPARE(child<QComboBox>(b.w.dictionary, "ComboBox1")->currentText(),
+                 QStringLiteral("VB6CHT.DLL"));
+        QCOMPARE(child<QComboBox>(b.w.dictionary, "ComboBox2")->currentText(), QStringLiteral("136"));
+
+        // A replace option is kept in the project: a later open brings it back.
+        auto* move = child<QCheckBox>(b.w.dictionary, "CheckBox10");
+        move->setChecked(false);
+        {
+            const QSignalBlocker quiet(move);
+            move->setChecked(true);  // as a fresh workbench would show it
+        }
+        b.openAgain();
+        QVERIFY(!move->isChecked());
+
+        // A translation in Big5, then another language is refused for this project.
+        translate(*b.w.mainWindow, rowOf(*b.w.mainWindow, "Cancel"), "取消");
+        language->setCurrentIndex(0);
+        b.ui.files.push_back(target);
+        b.w.openDialog->show();
+        b.openDialog.browse->click();
+        QCOMPARE(language->currentText(), QStringLiteral("繁体中文"));
+        language->setCurrentIndex(language->findText(QStringLiteral("日语")));
+        b.openAgain(false);  // refused: no scan
+        QCOMPARE(b.ui.shown.back().kind, ScriptedUi::Kind::Error);
+        QVERIFY2(b.ui.shown.back().text.contains(QStringLiteral("不能改为日语")),
+                 qPrintable(b.ui.shown.back().text));
+        QCOMPARE(CodePage::selected().tag, std::string_view("zh-TW"));
+        QCOMPARE(b.w.mainWindow->project().tables().ascii.at(rowOf(*b.w.mainWindow, "Cancel")).translation,
+                 std::string("\xA8\xFA\xAE\xF8"));
     }
 };
 
