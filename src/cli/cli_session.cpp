@@ -182,6 +182,11 @@ nlohmann::json jsonRows(const EntryTable<Row>& table, std::size_t columns) {
             }
             object[key] = utf8(text);
         }
+        // The translator's judgement and note travel with text rows.
+        if constexpr (!std::is_same_v<Row, FontEntry>) {
+            object["Status"] = std::string(statusName(row.status));
+            if (!row.note.empty()) object["Note"] = row.note;
+        }
         rows.push_back(std::move(object));
     }
     return rows;

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "edit/balance.hpp"
 #include "qt_text.hpp"
 
 namespace varnelle::gui {
@@ -50,7 +51,7 @@ CheckListDialog::CheckListDialog(QWidget* parent)
     });
 }
 
-std::size_t CheckListDialog::fill(const ProjectTables& tables) {
+std::size_t CheckListDialog::fill(const ProjectTables& tables, bool formsMayMove) {
     findings_ = checkProject(tables);
     // Errors first, each kind in table order.
     std::stable_sort(findings_.begin(), findings_.end(),
@@ -86,12 +87,25 @@ std::size_t CheckListDialog::fill(const ProjectTables& tables) {
         item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(i));
         items << item;
     }
+    // Unbalanced blocks have no row of their own: a line each, errors a run would refuse.
+    const auto unbalanced = refusedUnbalancedBlocks(tables.ascii.rows(), formsMayMove);
+    for (const BalanceLine& line : unbalanced) {
+        auto* item = new QTreeWidgetItem({QStringLiteral("错误"), QStringLiteral("ASCII"), QString(),
+                                          QString(),
+                                          fromUtf8(balanceLineText(line)) +
+                                              QStringLiteral("（未配平：可用“自动配平”）")});
+        item->setIcon(0, errorIcon);
+        item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(findings_.size()));
+        items.insert(static_cast<qsizetype>(errors), item);
+        ++errors;
+    }
     list_->addTopLevelItems(items);
-    summary_->setText(findings_.empty()
+    const std::size_t warnings = findings_.size() + unbalanced.size() - errors;
+    summary_->setText(findings_.empty() && unbalanced.empty()
                           ? QStringLiteral("没有发现问题")
                           : QStringLiteral("%1 个错误，%2 个警告（双击一行转到该字串）")
                                 .arg(errors)
-                                .arg(findings_.size() - errors));
+                                .arg(warnings));
     return errors;
 }
 

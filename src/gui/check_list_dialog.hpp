@@ -17,8 +17,9 @@ class CheckListDialog : public QDialog {
   public:
     explicit CheckListDialog(QWidget* parent = nullptr);
 
-    // Runs the checks on the tables and lists what they find; returns the number of errors.
-    std::size_t fill(const ProjectTables& tables);
+    // Runs the checks on the tables and lists what they find, then the blocks (forms) a run
+    // would refuse as unbalanced; returns the number of errors.
+    std::size_t fill(const ProjectTables& tables, bool formsMayMove = true);
 
     [[nodiscard]] QTreeWidget* list() const { return list_; }
 

@@ -41,7 +41,8 @@ void MainWindow::showCheckList() {
             view->setFocus();
         });
     }
-    dialog->fill(project_.tables());
+    dialog->fill(project_.tables(),
+                 windows_.dictionary && windows_.dictionary->formsMayMove());
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
