@@ -136,6 +136,11 @@ void DictionaryDialog::setTargetLanguage(const TargetLanguage& language, VbRunti
     for (const auto name : languageDllChoices(language)) languageDllBox_->addItem(fromUtf8(name));
     languageDllBox_->setCurrentText(fromUtf8(defaultLanguageDll(language, runtime)));
     charsetBox_->setCurrentText(QString::number(language.charset));
+    // The group names the project's language when it is not the default one.
+    languageGroup_->setTitle(language.id == kDefaultTargetLanguage
+                                 ? QStringLiteral("字库文件")
+                                 : QStringLiteral("字库文件（%1）")
+                                       .arg(fromUtf8(languageDisplayName(language))));
     // The face the fonts of Western dialog faces may get; a Western target keeps its faces.
     if (const auto face = language.suggestedFaceUtf8; !face.empty()) {
         chineseFacesBox_->setEnabled(true);
