@@ -292,7 +292,7 @@ Expected<void> SessionStore::save(const FileDigest& target, bool deep, const Pro
                                   std::span<const RemovedRow> removed,
                                   const std::map<std::string, std::string>& settings) {
     sqlite3* db = db_->handle;
-    const bool ok = inTransaction(db, [&] {
+    return saveInTransaction([&] {
         return db_->exec("DELETE FROM ascii; DELETE FROM unicode; DELETE FROM font; DELETE FROM "
                          "removed;") &&
                putMeta(db, "target", target.text()) && putMeta(db, "deep", deep ? "1" : "0") &&
@@ -301,59 +301,53 @@ Expected<void> SessionStore::save(const FileDigest& target, bool deep, const Pro
                insertRows(db, kFontInsert, tables.font.rows()) &&
                insertRows(db, kRemovedInsert, removed) && putSettings(db, settings);
     });
-    if (!ok) {
-        Error e = db_->error("无法保存项目");
-        e.where = file_.string();
-        return std::unexpected(std::move(e));
+}
+
+namespace {
+
+// Rows written again are rows again: they leave the removed list of their table.
+template <typename Row>
+bool forgetRemoved(sqlite3* db, TableKind kind, std::span<const Row> rows) {
+    Statement s(db, "DELETE FROM removed WHERE kind=? AND offset=?");
+    if (!s.ok()) return false;
+    for (const Row& r : rows) {
+        if (!s.bind(static_cast<std::int64_t>(kind)).bind(static_cast<std::int64_t>(r.offset)).run())
+            return false;
     }
-    return {};
+    return true;
+}
+
+}  // namespace
+
+template <typename Body>
+Expected<void> SessionStore::saveInTransaction(Body&& body) {
+    if (inTransaction(db_->handle, std::forward<Body>(body))) return {};
+    Error e = db_->error("无法保存项目");
+    e.where = file_.string();
+    return std::unexpected(std::move(e));
 }
 
 Expected<void> SessionStore::saveRows(std::span<const AsciiEntry> rows) {
-    sqlite3* db = db_->handle;
-    if (inTransaction(db, [&] {
-            return insertRows(db, kAsciiInsert, rows) &&
-                   [&] {
-                       Statement s(db, "DELETE FROM removed WHERE kind=0 AND offset=?");
-                       for (const auto& r : rows)
-                           if (!s.bind(static_cast<std::int64_t>(r.offset)).run()) return false;
-                       return true;
-                   }();
-        }))
-        return {};
-    Error e = db_->error("无法保存项目");
-    e.where = file_.string();
-    return std::unexpected(std::move(e));
+    return saveInTransaction([&] {
+        return insertRows(db_->handle, kAsciiInsert, rows) &&
+               forgetRemoved(db_->handle, TableKind::Ascii, rows);
+    });
 }
 
 Expected<void> SessionStore::saveRows(std::span<const UnicodeEntry> rows) {
-    sqlite3* db = db_->handle;
-    if (inTransaction(db, [&] {
-            return insertRows(db, kUnicodeInsert, rows) &&
-                   [&] {
-                       Statement s(db, "DELETE FROM removed WHERE kind=1 AND offset=?");
-                       for (const auto& r : rows)
-                           if (!s.bind(static_cast<std::int64_t>(r.offset)).run()) return false;
-                       return true;
-                   }();
-        }))
-        return {};
-    Error e = db_->error("无法保存项目");
-    e.where = file_.string();
-    return std::unexpected(std::move(e));
+    return saveInTransaction([&] {
+        return insertRows(db_->handle, kUnicodeInsert, rows) &&
+               forgetRemoved(db_->handle, TableKind::Unicode, rows);
+    });
 }
 
 Expected<void> SessionStore::saveRows(std::span<const FontEntry> rows) {
-    if (inTransaction(db_->handle, [&] { return insertRows(db_->handle, kFontInsert, rows); }))
-        return {};
-    Error e = db_->error("无法保存项目");
-    e.where = file_.string();
-    return std::unexpected(std::move(e));
+    return saveInTransaction([&] { return insertRows(db_->handle, kFontInsert, rows); });
 }
 
 Expected<void> SessionStore::saveRemoved(std::span<const RemovedRow> rows) {
     sqlite3* db = db_->handle;
-    const bool ok = inTransaction(db, [&] {
+    return saveInTransaction([&] {
         Statement ascii(db, "DELETE FROM ascii WHERE offset=?");
         Statement unicode(db, "DELETE FROM unicode WHERE offset=?");
         for (const RemovedRow& r : rows) {
@@ -363,17 +357,10 @@ Expected<void> SessionStore::saveRemoved(std::span<const RemovedRow> rows) {
         }
         return insertRows(db, kRemovedInsert, rows);
     });
-    if (ok) return {};
-    Error e = db_->error("无法保存项目");
-    e.where = file_.string();
-    return std::unexpected(std::move(e));
 }
 
 Expected<void> SessionStore::saveSettings(const std::map<std::string, std::string>& settings) {
-    if (inTransaction(db_->handle, [&] { return putSettings(db_->handle, settings); })) return {};
-    Error e = db_->error("无法保存项目");
-    e.where = file_.string();
-    return std::unexpected(std::move(e));
+    return saveInTransaction([&] { return putSettings(db_->handle, settings); });
 }
 
 Expected<std::optional<SessionState>> SessionStore::load() const {

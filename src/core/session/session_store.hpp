@@ -53,6 +53,9 @@ class SessionStore {
     struct Db;
 
   private:
+    // Runs `body` (true on success) in one transaction; the error names the project file.
+    template <typename Body>
+    Expected<void> saveInTransaction(Body&& body);
     SessionStore(std::filesystem::path file, std::unique_ptr<Db> db);
     std::filesystem::path file_;
     std::unique_ptr<Db> db_;
