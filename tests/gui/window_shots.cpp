@@ -1,0 +1,114 @@
+// varnelle-gui-window-shots OUT_FOLDER [SKIN]: opens the sample in the workbench (offscreen or
+// on a display), with SKIN (e.g. skin5.skn) or the standard look, and writes a picture of each
+// window at its opening size and, where it can be resized, larger: the main window, the open
+// dialog, the entry editor, the dictionary and replace pages, the balance list and the check
+// list. A developer's tool for looking at the windows, not a test.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "appearance/skin_settings.hpp"
+#include "balance_list_dialog.hpp"
+#include "check_list_dialog.hpp"
+#include "dictionary_dialog.hpp"
+#include "entry_editor_dialog.hpp"
+#include "gui_test_support.hpp"
+#include "open_target_dialog.hpp"
+#include "edit/entry_editor.hpp"
+#include "table_history.hpp"
+
+using namespace varnelle;
+using namespace varnelle::gui;
+
+namespace {
+
+QString out;
+
+void save(QWidget* w, const QString& name) {
+    const QString file = out + "/" + name + ".png";
+    w->grab().save(file);
+    std::printf("%s (%dx%d)\n", qPrintable(file), w->width(), w->height());
+}
+
+// Both sizes of a window: as it opens and, when it may grow, half as large again.
+void shoot(QWidget* w, const QString& name) {
+    QApplication::processEvents();
+    save(w, name);
+    if (w->minimumSize() == w->maximumSize()) return;
+    const QSize opening = w->size();
+    w->resize(opening.width() * 3 / 2, opening.height() * 3 / 2);
+    QApplication::processEvents();
+    save(w, name + "-resized");
+    w->resize(opening);
+}
+
+// Shoots a modal window once its exec() runs, then closes it.
+void whileModal(QDialog* d, const QString& name, const std::function<void()>& open) {
+    QTimer::singleShot(300, d, [d, name] {
+        shoot(d, name);
+        d->reject();
+    });
+    open();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: varnelle-gui-window-shots OUT_FOLDER [SKIN]\n");
+        return 2;
+    }
+    out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    {
+        auto settings = openProductSettings();
+        settings->clear();
+        if (argc > 2) settings->setValue(kSkinValueName, QString::fromLocal8Bit(argv[2]));
+    }
+    QTemporaryDir dir;
+    const QString target = test::writeSample(dir);
+    ScriptedUi ui;
+    Workbench workbench(ui);
+    const Windows& w = workbench.windows();
+    w.mainWindow->useStoredSkin();
+    w.mainWindow->show();
+    w.mainWindow->activateWindow();
+    QApplication::processEvents();
+
+    ui.files.push_back(target);
+    w.openDialog->show();
+    test::child<QToolButton>(w.openDialog, "BitBtn3")->click();
+    shoot(w.openDialog, "open-dialog");
+    bool scanned = false;
+    QObject::connect(w.scanProgress, &ScanProgressWindow::scanFinished, [&] { scanned = true; });
+    test::child<QPushButton>(w.openDialog, "BitBtn1")->click();
+    while (!scanned) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QApplication::processEvents();
+
+    // Some work to show: a growing translation, a lost access key.
+    auto& ascii = w.mainWindow->project().tables().ascii;
+    for (std::size_t i = 0; i < ascii.count(); ++i) {
+        if (ascii.at(i).original == "OK" || ascii.at(i).original == "&File") {
+            const char* text = ascii.at(i).original == "OK" ? "确定" : "文件";
+            w.mainWindow->history().applyRows(QStringLiteral("edit"), {i}, [&](AsciiTable& t) {
+                acceptAsciiTranslation(t.at(i), test::gbk(text), FillCode::Zero);
+            });
+        }
+    }
+    shoot(w.mainWindow, "main-window");
+
+    whileModal(w.entryEditor, "entry-editor", [&] { w.entryEditor->editAscii(1); });
+    whileModal(w.dictionary, "dictionary-page",
+               [&] { w.dictionary->showOnPage(DictionaryDialog::Page::Dictionary); });
+    whileModal(w.dictionary, "replace-page",
+               [&] { w.dictionary->showOnPage(DictionaryDialog::Page::ReplaceOptions); });
+    w.balanceList->fill(ascii.rows(), false);
+    whileModal(w.balanceList, "balance-list", [&] { w.balanceList->exec(); });
+    w.mainWindow->showCheckList();
+    auto* checks = w.mainWindow->findChild<CheckListDialog*>();
+    if (checks) shoot(checks, "check-list");
+    return 0;
+}
