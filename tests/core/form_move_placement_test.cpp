@@ -154,7 +154,7 @@ TEST(FormMove, GrownFormsGoWhereThereIsRoomAndReadBack) {
         ASSERT_TRUE(report) << report.error().describe();
         const auto after = readAll(m.patched);
         EXPECT_EQ(after.size() > m.before.size(), c.fileGrows);
-        EXPECT_EQ(after.size(), m.before.size() + report->growth);
+        EXPECT_EQ(after.size(), report->size);
         ASSERT_TRUE(formdata::checkPeLayout(after))
             << formdata::checkPeLayout(after).error().describe();
 
@@ -217,6 +217,86 @@ TEST(FormMove, GrownFormsGoWhereThereIsRoomAndReadBack) {
         }
         EXPECT_EQ(textsOf(after), want);
     }
+}
+
+// Data after the sections stays last, a signature that cannot match any more goes (and the
+// run says so), and a low-alignment program keeps file offsets equal to addresses.
+TEST(FormMove, ANewSectionKeepsTheOverlayLastDropsTheSignatureAndKeepsLowAlignment) {
+    struct Case {
+        const char* what;
+        fixture::PeLayout layout;
+        bool unsigned_;     // the summary says the signature went
+        bool overlayMoved;  // the summary names the moved overlay
+    };
+    const std::vector<Case> cases = {
+        {"a signed program",
+         {.fullSections = true, .checksum = true, .certificate = 0x40},
+         true,
+         false},
+        {"an overlay", {.fullSections = true, .overlay = 0x123}, false, true},
+        {"a signed program with an overlay",
+         {.fullSections = true, .checksum = true, .overlay = 0x100, .certificate = 0x48},
+         true,
+         true},
+        {"low alignment", {.fullSections = true, .lowAlignment = true}, false, false},
+        {"low alignment, .data longer in memory than in the file, an overlay",
+         {.fullSections = true, .overlay = 0x80, .lowAlignment = true, .dataBss = 0x300},
+         false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Moved m(paddedProgram(c.layout));
+        grow(rowOf(m.rows, "mnuWin", "Caption"), "&Window and twenty more");
+        auto report = m.run();
+        ASSERT_TRUE(report) << report.error().describe();
+        const auto after = readAll(m.patched);
+        ASSERT_TRUE(formdata::checkPeLayout(after))
+            << formdata::checkPeLayout(after).error().describe();
+        EXPECT_TRUE(formdata::readFormData(after).value().problems.empty());
+        EXPECT_EQ(placementOf(*report, "MDIForm1").kind, PlacementKind::NewSection);
+        const auto pe = formdata::readPeImage(after).value();
+        ASSERT_EQ(pe.sections.size(), 3u);
+        const auto& added = pe.sections[2];
+
+        // The new section follows .data's file data; the overlay, unchanged, ends the file.
+        const auto& data = pe.sections[1];
+        EXPECT_GE(added.rawOffset, data.rawOffset + data.rawSize);
+        const std::size_t overlayAt = added.rawOffset + added.rawSize;
+        ASSERT_EQ(after.size(), overlayAt + c.layout.overlay);
+        for (std::size_t i = 0; i < c.layout.overlay; ++i)
+            ASSERT_EQ(after[overlayAt + i], fixture::overlayByte(i)) << i;
+        EXPECT_EQ(report->summary.find("附加数据（" + std::to_string(c.layout.overlay) +
+                                       " 字节）") != std::string::npos,
+                  c.overlayMoved)
+            << report->summary;
+
+        // No certificate directory, no certificate bytes.
+        const auto& certificate = pe.directories.at(formdata::kCertificateDirectory);
+        EXPECT_EQ(certificate.rva, 0u);
+        EXPECT_EQ(certificate.size, 0u);
+        EXPECT_EQ(report->summary.find("不再带有签名") != std::string::npos, c.unsigned_)
+            << report->summary;
+
+        if (c.layout.lowAlignment) {
+            for (const auto& s : pe.sections) EXPECT_EQ(s.rawOffset, s.virtualAddress) << s.name;
+        }
+        if (c.layout.checksum) {
+            EXPECT_EQ(pe.checkSum, fixture::peFileChecksum(after, pe.optionalHeaderOffset));
+        }
+    }
+}
+
+TEST(FormMove, RefusesANewSectionWhoseFileOffsetCannotEqualItsAddress) {
+    // Low alignment, .data's file data reaching past its addresses, no usable slack (the
+    // resources lie in .data).
+    Moved m(paddedProgram({.dataSlack = 0x400, .resourcesInData = true, .lowAlignment = true}));
+    grow(rowOf(m.rows, "mnuWin", "Caption"), "&Window and twenty more");
+    const auto report = m.run();
+    ASSERT_FALSE(report);
+    EXPECT_NE(report.error().text.find("新节的文件位置必须等于它的地址"), std::string::npos)
+        << report.error().text;
+    EXPECT_FALSE(fs::exists(m.patched));
 }
 
 TEST(FormMove, TheSectionSlackGrowsTheSectionsVirtualSize) {

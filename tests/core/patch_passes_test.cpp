@@ -9,6 +9,7 @@
 #include "patch/patch_options.hpp"
 #include "patch/write_ascii_pass.hpp"
 #include "patch/write_unicode_pass.hpp"
+#include "target_builder.hpp"
 #include "temp_dir.hpp"
 #include "text/code_page.hpp"
 
@@ -98,7 +99,7 @@ TEST(writeUnicodePass, WritesUtf16FillAndTheLengthWord) {
          .prefixLength = 10},  // too long
     };
     const Bytes before = image;
-    const auto skipped = writeUnicodePass(image, rows);
+    const auto skipped = writeUnicodePass(image, rows, before);
     ASSERT_TRUE(skipped);
     EXPECT_EQ(*skipped, (SkippedEntries{{SkippedEntry::Table::Unicode, 26}}));
     EXPECT_EQ((Bytes(image.begin() + 4, image.begin() + 16)),
@@ -107,6 +108,63 @@ TEST(writeUnicodePass, WritesUtf16FillAndTheLengthWord) {
               (Bytes{0x53, 0x62, 0x00, 0x5F, 0x20, 0, 0x20, 0}));
     EXPECT_EQ(image[20], before[20]);  // no length word for the Open row
     EXPECT_TRUE(std::equal(image.begin() + 36, image.end(), before.begin() + 36));
+}
+
+// The runtime takes a constant at its prefix's word and appends to it ("Title" & " TID: 0x1F"):
+// a shorter translation must carry its own length, or the padding hides what follows.
+TEST(writeUnicodePass, AShorterTranslationOfAPrefixedStringCarriesItsOwnLength) {
+    struct Case {
+        const char* what;
+        std::u16string constant;  // the program's string
+        std::string original;     // the row (a part of the constant, from its first unit)
+        std::string translation;  // UTF-8
+        std::optional<std::uint32_t> prefixLength;
+        std::optional<std::uint32_t> prefixAfter;  // none: the program's prefix stays
+        std::u16string shown;                      // what a window shows of constant & tail
+    };
+    const std::u16string tail = u" TID: 0x1F";
+    const std::vector<Case> cases = {
+        {"a shorter translation", u"Main Window", "Main Window", "主窗口", std::nullopt, 6,
+         u"主窗口" + tail},
+        {"as long as the original", u"Open", "Open", "Ouvr", std::nullopt, 8, u"Ouvr" + tail},
+        {"a length the translator chose", u"Main Window", "Main Window", "主窗口", 22, 22,
+         u"主窗口"},
+        {"a row that is only the start of its string", u"Name:\tvalue", "Name:", "名称",
+         std::nullopt, std::nullopt, u"名称"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::TargetBuilder b;
+        b.quiet(16);
+        const std::size_t offset = b.unicodeConstant(c.constant);
+        b.quiet(16);
+        const Bytes program = b.take();
+        Bytes image = program;
+        const std::vector<UnicodeEntry> rows = {{.offset = offset,
+                                                 .original = c.original,
+                                                 .translation = gbk(c.translation),
+                                                 .prefixLength = c.prefixLength}};
+        ASSERT_TRUE(writeUnicodePass(image, rows, program));
+        const std::size_t text = 2 * offset;
+        const std::uint32_t prefix = static_cast<std::uint32_t>(image[text - 4]) |
+                                     (static_cast<std::uint32_t>(image[text - 3]) << 8) |
+                                     (static_cast<std::uint32_t>(image[text - 2]) << 16) |
+                                     (static_cast<std::uint32_t>(image[text - 1]) << 24);
+        EXPECT_EQ(prefix,
+                  c.prefixAfter.value_or(2 * static_cast<std::uint32_t>(c.constant.size())));
+        const auto translated = CodePage::toUtf16(gbk(c.translation)).value();
+        EXPECT_EQ(fixture::shownText(fixture::runtimeString(image, text) + tail), c.shown);
+        if (c.prefixAfter && !c.prefixLength) {
+            // The string ends right after the translation.
+            EXPECT_EQ(fixture::runtimeString(image, text), translated);
+            EXPECT_EQ(image[text + 2 * translated.size()], 0);
+            EXPECT_EQ(image[text + 2 * translated.size() + 1], 0);
+        }
+        // A second run over the patched bytes writes the same.
+        Bytes again = image;
+        ASSERT_TRUE(writeUnicodePass(again, rows, program));
+        EXPECT_EQ(again, image);
+    }
 }
 
 Bytes headerImage(std::string_view name) {

@@ -4,12 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "patch/add_char_pass.hpp"
+#include "patch/patch_messages.hpp"
 #include "patch/patch_run.hpp"
 #include "patch/restore.hpp"
 #include "patch/working_copy_check.hpp"
@@ -69,10 +76,14 @@ struct Opened {
             return {};
         }
     };
-    Outcome patch(PatchOptions options = {}) {
+    // `during` sees every event as the run emits it.
+    Outcome patch(PatchOptions options = {},
+                  const std::function<void(const PatchEvent&)>& during = {}) {
         Outcome out;
-        out.done = runPatch(program, paths, rows, options,
-                            [&](const PatchEvent& e) { out.events.push_back(e); });
+        out.done = runPatch(program, paths, rows, options, [&](const PatchEvent& e) {
+            out.events.push_back(e);
+            if (during) during(e);
+        });
         return out;
     }
     [[nodiscard]] std::vector<ByteRange> writable() const {
@@ -307,6 +318,83 @@ TEST(ProjectTrust, AFailedRunLeavesTheProjectAsItWas) {
         EXPECT_EQ(test::readFile(a.paths.workingCopy()), working);
         EXPECT_EQ(test::readFile(a.paths.patchedCopy()), patched);
     }
+}
+
+// The run's files replace their predecessors at its very end; when one of them cannot (here
+// a folder is put in its way while the run works), none does.
+TEST(ProjectTrust, AFileThatCannotBeReplacedAtTheEndLeavesEveryProjectFileAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<fs::path(const ProjectPaths&)> blocked;
+    };
+    const std::vector<Case> cases = {
+        {"the backup", [](const ProjectPaths& p) { return p.backupCopy(); }},
+        {"the working copy", [](const ProjectPaths& p) { return p.workingCopy(); }},
+        {"the patched program", [](const ProjectPaths& p) { return p.patchedCopy(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
+        Opened a(dir.path() / "A.exe");
+        growAndGiveUp(a);
+        ASSERT_TRUE(a.patch().done);
+        const std::vector<fs::path> files = {a.paths.backupCopy(), a.paths.workingCopy(),
+                                             a.paths.patchedCopy()};
+        std::vector<std::string> before;
+        for (const auto& f : files) before.push_back(test::readFile(f));
+
+        Opened again(dir.path() / "A.exe");
+        growAndGiveUp(again);
+        translate(again.ascii("Close"), "Shut!");
+        const fs::path blocked = c.blocked(again.paths);
+        const auto run = again.patch({}, [&](const PatchEvent& e) {
+            if (e.kind != PatchEvent::Kind::Status || e.text != PatchMessages::kStatusAscii) return;
+            fs::remove(blocked);
+            fs::create_directories(blocked / "in the way");
+        });
+        EXPECT_FALSE(run.done);
+        EXPECT_NE(run.failure().find(blocked.filename().string()), std::string::npos)
+            << run.failure();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (files[i] == blocked) continue;
+            EXPECT_EQ(test::readFile(files[i]), before[i]) << files[i];
+        }
+        for (const auto& entry : fs::directory_iterator(again.paths.projectFolder()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+                << entry.path();
+    }
+}
+
+// A patched copy that cannot be made says why, and asks about the disk only when it is full.
+TEST(ProjectTrust, AFailureToMakeThePatchedCopyNamesItsCause) {
+    const Error tooLong{Error::Code::Io, std::generic_category().message(ENAMETOOLONG), "x"};
+    const Error full{Error::Code::Io, std::generic_category().message(ENOSPC), "x"};
+    EXPECT_NE(cannotCreatePatched(tooLong).text.find(tooLong.text), std::string::npos);
+    EXPECT_EQ(cannotCreatePatched(tooLong).text.find(PatchMessages::kCheckDiskSpace),
+              std::string::npos);
+    EXPECT_NE(cannotCreatePatched(full).text.find(PatchMessages::kCheckDiskSpace),
+              std::string::npos);
+
+    // The longest program name whose project can still be made: the patched copy's name is
+    // the longest of the project's, and its temporary file's name no longer fits.
+    test::TempDir dir;
+    std::optional<Opened> a;
+    for (std::size_t length = 251; !a && length > 200; --length) {
+        const fs::path target = dir.path() / (std::string(length - 4, 'a') + ".exe");
+        writeTarget(target, fixture::buildSampleProgram());
+        try {
+            a.emplace(target);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    ASSERT_TRUE(a);
+    growAndGiveUp(*a);
+    const auto run = a->patch();
+    EXPECT_FALSE(run.done);
+    EXPECT_NE(run.failure().find(tooLong.text), std::string::npos) << run.failure();
+    EXPECT_EQ(run.failure().find(PatchMessages::kCheckDiskSpace), std::string::npos)
+        << run.failure();
 }
 
 TEST(ProjectTrust, ARunWaitsForAnotherHolderOfTheProjectAndThenRefuses) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "formdata/form_builder.hpp"
 #include "patch/patch_messages.hpp"
@@ -18,11 +20,20 @@ std::string rowName(const AsciiEntry& row) {
 }
 
 Error cannotCreate(const Error& e) {
-    return Error{Error::Code::Io, std::string(PatchMessages::kCannotCreatePatched) + "\n" + e.text,
-                 e.where};
+    return cannotCreatePatched(e);
 }
 
 }  // namespace
+
+Error cannotCreatePatched(const Error& cause) {
+    std::string text = std::string(PatchMessages::kCannotCreatePatched) + "：" + cause.text;
+    // Only a full disk (or quota) is worth the hint; any other cause speaks for itself.
+    for (const int full : {ENOSPC, EDQUOT}) {
+        if (cause.text == std::generic_category().message(full))
+            text += "。" + std::string(PatchMessages::kCheckDiskSpace);
+    }
+    return Error{Error::Code::Io, std::move(text), cause.where};
+}
 
 Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
                                   std::span<const std::uint8_t> working,
@@ -115,6 +126,7 @@ Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out, std::span<const st
 
     const auto where = out.destination().string();
     PatchedCopyReport report;
+    report.size = working.size();
     std::optional<FormDataPlan> current;
     std::optional<PlacementPlan> placement;
     if (!plan.forms.empty()) {
@@ -156,20 +168,24 @@ Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out, std::span<const st
             if (auto r = out.writeAt(w.offset, w.bytes); !r)
                 return std::unexpected(cannotCreate(r.error()));
         }
+        if (placement->cutAt != working.size()) {
+            if (auto t = out.truncate(placement->cutAt); !t)
+                return std::unexpected(cannotCreate(t.error()));
+        }
         if (auto w = out.append(placement->tail); !w)
             return std::unexpected(cannotCreate(w.error()));
         report.placements = placement->forms;
-        report.growth = placement->tail.size();
+        report.size = placement->newSize();
         report.summary = placementSummary(*placement);
     }
 
     // Read the new file back before anything replaces the earlier one.
     auto builtSize = out.size();
     if (!builtSize) return std::unexpected(cannotCreate(builtSize.error()));
-    if (*builtSize != working.size() + report.growth) {
+    if (*builtSize != report.size) {
         return fail(Error::Code::Format,
                     "加字调整后的文件大小 " + std::to_string(*builtSize) + " 与预期的 " +
-                        std::to_string(working.size() + report.growth) + " 不同，未替换目标文件",
+                        std::to_string(report.size) + " 不同，未替换目标文件",
                     where);
     }
     std::vector<std::uint8_t> back;

@@ -41,7 +41,7 @@ struct AddCharPlan {
 // What writing the patched copy did besides rewriting texts.
 struct PatchedCopyReport {
     std::vector<FormPlacement> placements;  // one per changed form
-    std::uint64_t growth = 0;               // bytes added at the end of the file
+    std::uint64_t size = 0;                 // the patched copy's size
     std::string summary;                    // placementSummary; empty when no form moved
 };
 
@@ -56,6 +56,10 @@ struct PatchedCopyReport {
 [[nodiscard]] Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out,
                                                            std::span<const std::uint8_t> working,
                                                            const AddCharPlan& plan);
+
+// The failure to create or write the patched copy, naming its real cause (the system's
+// text); the hint to check the disk space only when the disk is full.
+[[nodiscard]] Error cannotCreatePatched(const Error& cause);
 
 // planAddChar and writePatchedCopy into `patchedCopy`, committed when both succeed.
 [[nodiscard]] Expected<std::size_t> addCharPass(std::span<const AsciiEntry> rows,

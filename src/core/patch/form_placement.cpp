@@ -12,6 +12,9 @@ constexpr std::size_t kGuiBlobSize = 0x40;
 constexpr std::size_t kGuiBlobVa = 0x48;
 constexpr std::size_t kDirectoriesField = 96;
 constexpr std::size_t kResourceDirectory = 2;
+// Below the page size, equal file and section alignments make the loader map the file as
+// it lies: every section's file offset is its address.
+constexpr std::uint32_t kPageSize = 0x1000;
 constexpr std::uint32_t kMemRead = 0x40000000;
 constexpr std::uint32_t kMemDiscardable = 0x02000000;
 // Initialized data, readable.
@@ -81,6 +84,16 @@ bool slackUsable(const PeImage& pe, const formdata::PeSection& s) {
     return true;
 }
 
+std::string hex(std::uint64_t v) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[v & 0xF]);
+        v >>= 4;
+    } while (v != 0);
+    return text;
+}
+
 std::string formLabel(const formdata::Form& f) {
     return "窗体 " + f.name + "（块 " + std::to_string(f.number) + "）";
 }
@@ -97,6 +110,8 @@ std::string sectionHolding(const PeImage& pe, std::size_t offset) {
 Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const PeImage& pe,
                                    std::span<const RebuiltForm> forms) {
     PlacementPlan plan;
+    plan.fileSize = image.size();
+    plan.cutAt = image.size();
     if (pe.checkSum != 0) plan.checksumOffset = pe.optionalHeaderOffset + formdata::kCheckSumField;
     const auto reserved = directoryRanges(pe);
     std::vector<std::uint32_t> virtualSize;
@@ -239,7 +254,41 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
                                                   pe.sectionAlignment));
     }
     const std::uint64_t newRva = alignUp(imageEnd, pe.sectionAlignment);
-    const std::uint64_t rawStart = alignUp(image.size(), pe.fileAlignment);
+
+    // What follows the sections' file data: an overlay, and normally last the certificate
+    // table. The new section goes right after the sections; the signature could not match
+    // the changed file any more and goes, the rest of the overlay moves behind the section.
+    std::uint64_t dataEnd = pe.sizeOfHeaders;
+    for (const auto& s : pe.sections) {
+        if (s.rawSize != 0) dataEnd = std::max(dataEnd, std::uint64_t{s.rawOffset} + s.rawSize);
+    }
+    dataEnd = std::min<std::uint64_t>(dataEnd, image.size());
+    Range certificate{dataEnd, dataEnd};
+    if (pe.directories.size() > formdata::kCertificateDirectory &&
+        pe.directories[formdata::kCertificateDirectory].size != 0) {
+        const auto& d = pe.directories[formdata::kCertificateDirectory];
+        put(pe.optionalHeaderOffset + kDirectoriesField + 8 * formdata::kCertificateDirectory,
+            std::vector<std::uint8_t>(8, 0));
+        const std::uint64_t end =
+            std::min<std::uint64_t>(std::uint64_t{d.rva} + d.size, image.size());
+        if (d.rva >= dataEnd && d.rva < end) certificate = {d.rva, end};
+        plan.signatureRemoved = true;
+    }
+    std::vector<std::uint8_t> overlay(
+        image.begin() + static_cast<std::ptrdiff_t>(dataEnd),
+        image.begin() + static_cast<std::ptrdiff_t>(certificate.begin));
+    overlay.insert(overlay.end(), image.begin() + static_cast<std::ptrdiff_t>(certificate.end),
+                   image.end());
+
+    std::uint64_t rawStart = alignUp(dataEnd, pe.fileAlignment);
+    if (pe.fileAlignment == pe.sectionAlignment && pe.sectionAlignment < kPageSize) {
+        if (rawStart > newRva) {
+            return refuse(
+                "程序的文件对齐与节对齐相同（小于 4 KB），新节的文件位置必须等于它的地址 0x" +
+                hex(newRva) + "，而节的文件数据已到 0x" + hex(rawStart));
+        }
+        rawStart = newRva;
+    }
     std::vector<std::uint8_t> data;
     for (const auto n : pending) {
         data.resize(static_cast<std::size_t>(alignUp(data.size(), 4)), 0);
@@ -257,9 +306,13 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
     const std::uint64_t sizeOfImage = alignUp(newRva + data.size(), pe.sectionAlignment);
     if (rawStart + rawSize > 0xFFFFFFFFu || std::uint64_t{pe.imageBase} + sizeOfImage > 0xFFFFFFFFu)
         return refuse("文件或地址空间超出 4 GB");
-    plan.tail.assign(static_cast<std::size_t>(rawStart - image.size()), 0);
+    if (rawStart + rawSize + overlay.size() > 0xFFFFFFFFu) return refuse("文件超出 4 GB");
+    plan.cutAt = static_cast<std::size_t>(dataEnd);
+    plan.tail.assign(static_cast<std::size_t>(rawStart - dataEnd), 0);
     plan.tail.insert(plan.tail.end(), data.begin(), data.end());
-    plan.tail.resize(static_cast<std::size_t>(rawStart + rawSize - image.size()), 0);
+    plan.tail.resize(static_cast<std::size_t>(rawStart + rawSize - dataEnd), 0);
+    plan.tail.insert(plan.tail.end(), overlay.begin(), overlay.end());
+    plan.overlayMoved = overlay.size();
 
     std::vector<std::uint8_t> header(formdata::kSectionHeaderSize, 0);
     std::copy(kMovedFormsSection.begin(), kMovedFormsSection.end(), header.begin());
@@ -314,8 +367,17 @@ std::string placementSummary(const PlacementPlan& plan) {
     }
     if (lines.empty()) return {};
     std::string text = "变长的窗体数据换了位置：" + lines;
-    text += "\n文件增大 " + std::to_string(plan.tail.size()) + " 字节";
+    const bool grows = plan.newSize() >= plan.fileSize;
+    text +=
+        (grows ? "\n文件增大 " : "\n文件减小 ") +
+        std::to_string(grows ? plan.newSize() - plan.fileSize : plan.fileSize - plan.newSize()) +
+        " 字节";
     if (plan.boundImportCleared) text += "（为放下新节头清除了绑定导入表）";
+    if (plan.overlayMoved != 0) {
+        text += "\n原来位于各节之后的附加数据（" + std::to_string(plan.overlayMoved) +
+                " 字节）移到了新节之后，仍在文件末尾";
+    }
+    if (plan.signatureRemoved) text += "\n程序原有的数字签名已移除：修补后的程序不再带有签名";
     return text;
 }
 

@@ -46,16 +46,24 @@ struct ByteWrite {
 };
 
 // The file edits that put the rebuilt blobs in place: writes into the existing bytes (blobs,
-// GUI entries, section headers, optional header fields), then `tail` appended to the file
-// (the new section's data with the alignment padding before it). The checksum is not among
-// the writes: it can only be computed over the finished file (`checksumOffset`).
+// GUI entries, section headers, optional header fields), then the file cut at `cutAt` and
+// `tail` appended (the new section's data with the alignment padding before it, then the
+// overlay that was after the sections). The checksum is not among the writes: it can only be
+// computed over the finished file (`checksumOffset`).
 struct PlacementPlan {
     std::vector<FormPlacement> forms;
     std::vector<ByteWrite> writes;
+    std::size_t fileSize = 0;  // the file's size before the plan
+    std::size_t cutAt = 0;     // the file's size when nothing is cut
     std::vector<std::uint8_t> tail;
     bool boundImportCleared = false;
+    bool signatureRemoved = false;  // the certificate table and its directory entry went
+    std::size_t overlayMoved = 0;   // bytes of data after the sections moved behind the new one
     std::string newSection;                     // its name; empty when none was added
     std::optional<std::size_t> checksumOffset;  // set when the image carries a checksum
+
+    // The finished file's size.
+    [[nodiscard]] std::size_t newSize() const { return cutAt + tail.size(); }
 };
 
 // The new section's name.
@@ -68,9 +76,16 @@ inline constexpr std::string_view kMovedFormsSection = ".vfrm";
 // at); else into one new section at the end of the file
 // that holds every blob that did not fit elsewhere. A new section header needs 40 free bytes
 // after the section table inside the headers; when the bound-import table lies there, its
-// directory entry and bytes are cleared to make room. Fails, naming the forms, when no place
-// is found. Each moved form's GUI entry gets its new address (+0x48) and size (+0x40); the
-// old bytes of a moved blob stay where they were.
+// directory entry and bytes are cleared to make room. The new section follows the last
+// section's file data: a signature (the certificate table, whose directory entry holds a file
+// offset) could no longer match the file and is removed with its entry, and any other data
+// after the sections (an overlay: installer payloads, appended resources) is moved behind the
+// new section unchanged, so that it stays at the end of the file where its readers look. With
+// the file alignment equal to a section alignment below 4 KiB the loader maps the file as it
+// lies, so the new section's file offset must equal its address: the file is padded up to it,
+// and the move is refused when the sections' file data already reaches past it. Fails, naming
+// the forms, when no place is found. Each moved form's GUI entry gets its new address (+0x48) and
+// size (+0x40); the old bytes of a moved blob stay where they were.
 [[nodiscard]] Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image,
                                                  const formdata::PeImage& pe,
                                                  std::span<const RebuiltForm> forms);

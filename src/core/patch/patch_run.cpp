@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "patch/add_char_pass.hpp"
 #include "patch/adjust_font_pass.hpp"
@@ -159,28 +160,22 @@ class Run {
 
         if (plan) emit(Kind::Status, PatchMessages::kStatusAddChar);
         auto patched = StagedFile::create(paths_.patchedCopy());
-        if (!patched)
-            return failed(Error{Error::Code::Io, std::string(PatchMessages::kCannotCreatePatched),
-                                patched.error().where});
+        if (!patched) return failed(cannotCreatePatched(patched.error()));
         std::string placement;
         if (plan) {
             auto w = writePatchedCopy(*patched, working->bytes(), *plan);
             if (!w) return failed(w.error());
             placement = std::move(w->summary);
         } else if (auto w = patched->append(working->bytes()); !w) {
-            return failed(w.error());
+            return failed(cannotCreatePatched(w.error()));
         }
-        if (auto s = patched->sync(); !s) return failed(s.error());
+        if (auto s = patched->sync(); !s) return failed(cannotCreatePatched(s.error()));
 
-        // Every file is complete on the disk; now they replace the old ones.
-        if (auto c = backup->commit(); !c) return failed(c.error());
-        if (newWorking) {
-            if (auto c = newWorking->commit(); !c) return failed(c.error());
-        }
-        if (auto c = patched->commit(); !c) {
-            if (newWorking) rollBackWorkingCopy();
-            return failed(c.error());
-        }
+        // Every file is complete on the disk; now they replace the old ones, all or none.
+        std::vector<StagedFile*> files{&*backup};
+        if (newWorking) files.push_back(&*newWorking);
+        files.push_back(&*patched);
+        if (auto c = commitAll(files); !c) return failed(c.error());
         if (!placement.empty()) emit(Kind::Message, placement);
         if (!skipped_.empty()) emit(Kind::Message, skippedMessage(skipped_));
         emit(Kind::Done, PatchMessages::kDone);
@@ -203,7 +198,7 @@ class Run {
         }
         if (o.unicodePass) {
             emit(Kind::Status, PatchMessages::kStatusUnicode);
-            auto r = writeUnicodePass(image, snap_.unicode);
+            auto r = writeUnicodePass(image, snap_.unicode, target_.bytes());
             if (!r) return failed(r.error());
             keepSkipped(*r);
             changed = true;
@@ -221,13 +216,6 @@ class Run {
             changed = changed || *r != FontPassOutcome::NoFonts;
         }
         return changed;
-    }
-
-    // The working copy was replaced but the run could not finish: back to the state the
-    // backup just saved.
-    void rollBackWorkingCopy() {
-        auto saved = readBackup(paths_.backupCopy());
-        if (saved) (void)writeFileAtomic(paths_.workingCopy(), saved->content);
     }
 
     void emit(Kind kind, std::string_view text) {

@@ -6,7 +6,30 @@
 
 namespace varnelle {
 
-Expected<SkippedEntries> writeUnicodePass(std::span<std::uint8_t> image, std::span<const UnicodeEntry> rows) {
+namespace {
+
+std::uint32_t u32At(std::span<const std::uint8_t> b, std::uint64_t at) {
+    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
+           (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// Whether the `units` code units at byte `text` are a whole length-prefixed string of the
+// program: the 4 bytes before them hold their length in bytes and a zero unit ends them.
+// Rows inside a longer string, or in data that only looks like text, are none.
+bool isWholePrefixedString(std::span<const std::uint8_t> program, std::uint64_t text,
+                           std::size_t units) {
+    const std::uint64_t end = text + 2 * std::uint64_t{units};
+    if (text < 4 || end + 2 > program.size()) return false;
+    return u32At(program, text - 4) == 2 * std::uint64_t{units} && program[end] == 0 &&
+           program[end + 1] == 0;
+}
+
+}  // namespace
+
+Expected<SkippedEntries> writeUnicodePass(std::span<std::uint8_t> image,
+                                          std::span<const UnicodeEntry> rows,
+                                          std::span<const std::uint8_t> program) {
     SkippedEntries skipped;
     for (const auto& row : rows) {
         if (row.isUntranslated()) continue;
@@ -25,13 +48,26 @@ Expected<SkippedEntries> writeUnicodePass(std::span<std::uint8_t> image, std::sp
             (row.prefixLength && text < 4)) {
             return fail(Error::Code::Format, "Unicode 字串超出工作副本的范围", where);
         }
+        // A string the runtime takes at its prefix's word: by default the prefix becomes the
+        // translation's own length and a zero unit ends it, so that what the program appends
+        // to it follows the translation instead of the padding.
+        const bool ownLength =
+            !row.prefixLength && isWholePrefixedString(program, text, original->size());
         if (row.prefixLength) {
             image[text - 4] = static_cast<std::uint8_t>(*row.prefixLength & 0xFF);
             image[text - 3] = static_cast<std::uint8_t>((*row.prefixLength >> 8) & 0xFF);
+        } else if (ownLength) {
+            const auto bytes = static_cast<std::uint32_t>(2 * translation->size());
+            for (int i = 0; i < 4; ++i)
+                image[text - 4 + i] = static_cast<std::uint8_t>((bytes >> (8 * i)) & 0xFF);
         }
         const char16_t fill = row.fill == FillCode::Zero ? u'\0' : u' ';
         for (std::size_t i = 0; i < original->size(); ++i) {
-            const char16_t unit = i < translation->size() ? (*translation)[i] : fill;
+            char16_t unit = fill;
+            if (i < translation->size())
+                unit = (*translation)[i];
+            else if (ownLength && i == translation->size())
+                unit = u'\0';
             image[text + 2 * i] = static_cast<std::uint8_t>(unit & 0xFF);
             image[text + 2 * i + 1] = static_cast<std::uint8_t>(unit >> 8);
         }

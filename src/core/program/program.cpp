@@ -44,15 +44,18 @@ void Program::analyse() {
     auto pe = formdata::readPeImage(image_.bytes());
     if (!pe) {
         notVbReason_ = "不是 Windows 程序文件（" + pe.error().text + "）";
+        forms_ = fail(Error::Code::Format, notVbReason_);
         return;
     }
     pe_ = std::move(*pe);
     auto header = formdata::readVbHeader(image_.bytes(), *pe_);
     if (!header) {
         notVbReason_ = "没有 VB5/6 程序头（" + header.error().text + "）";
+        forms_ = fail(Error::Code::Format, notVbReason_);
         return;
     }
     header_ = std::move(*header);
+    forms_ = formdata::readFormData(image_.bytes(), *pe_, *header_);
     // The runtime DLL the program imports names its VB version. A file whose import
     // directory cannot be read is searched for the DLL's name instead.
     if (auto layout = usage::readPeLayout(image_.bytes(), *pe_)) {
@@ -72,15 +75,8 @@ void Program::analyse() {
 }
 
 Expected<const formdata::FormData*> Program::forms() const {
-    if (!forms_) {
-        if (!pe_ || !header_) {
-            forms_.emplace(fail(Error::Code::Format, notVbReason_));
-        } else {
-            forms_.emplace(formdata::readFormData(image_.bytes(), *pe_, *header_));
-        }
-    }
-    if (!*forms_) return std::unexpected(forms_->error());
-    return &**forms_;
+    if (!forms_) return std::unexpected(forms_.error());
+    return &*forms_;
 }
 
 Expected<void> Program::checkUnchanged() const {

@@ -32,7 +32,8 @@ class Program {
     [[nodiscard]] const std::string& notVbReason() const { return notVbReason_; }
     [[nodiscard]] VbRuntime runtime() const { return runtime_; }
 
-    // The forms, read on first use (the deep scan); an error when the form data cannot be read.
+    // The forms (for the deep scan), read with the program so that the threads sharing one
+    // program only ever read them; an error when the form data cannot be read.
     [[nodiscard]] Expected<const formdata::FormData*> forms() const;
 
     // Whether the file on the disk is still the one that was read (size and modification
@@ -55,7 +56,7 @@ class Program {
     std::optional<formdata::VbHeader> header_;
     std::string notVbReason_;
     VbRuntime runtime_ = VbRuntime::Unknown;
-    mutable std::optional<Expected<formdata::FormData>> forms_;
+    Expected<formdata::FormData> forms_ = formdata::FormData{};
 };
 
 // Reads the whole target (refusing anything that is not a regular file or is over the size

@@ -9,9 +9,11 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace varnelle {
 
@@ -47,15 +49,20 @@ bool processRuns(pid_t pid) {
 
 }  // namespace
 
-Expected<StagedFile> StagedFile::create(const fs::path& destination) {
+fs::path StagedFile::temporaryPath(const fs::path& destination) {
     static std::atomic<unsigned> counter{0};
+    fs::path tmp = destination;
+    tmp +=
+        std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return tmp;
+}
+
+Expected<StagedFile> StagedFile::create(const fs::path& destination) {
     // A name already taken (a file some other run of this process id left behind) is
     // skipped, never a reason to fail.
     constexpr int kAttempts = 1000;
     for (int attempt = 0;; ++attempt) {
-        fs::path tmp = destination;
-        tmp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++);
+        fs::path tmp = temporaryPath(destination);
         FileDescriptor fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (fd.valid()) return StagedFile(destination, std::move(tmp), std::move(fd));
         if (errno != EEXIST || attempt + 1 == kAttempts)
@@ -93,6 +100,14 @@ Expected<void> StagedFile::writeAt(std::uint64_t at, std::span<const std::uint8_
         at += static_cast<std::uint64_t>(w);
     }
     end_ = std::max(end_, at);
+    return {};
+}
+
+Expected<void> StagedFile::truncate(std::uint64_t size) {
+    synced_ = false;
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0)
+        return std::unexpected(ioError(errno));
+    end_ = size;
     return {};
 }
 
@@ -139,6 +154,59 @@ Expected<void> StagedFile::commit() {
         ::open(destination_.parent_path().empty() ? "." : destination_.parent_path().c_str(),
                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid()) ::fsync(folder.get());
+    return {};
+}
+
+Expected<void> commitAll(std::span<StagedFile* const> files) {
+    struct Replaced {
+        fs::path destination;
+        std::optional<fs::path> kept;  // the earlier file under a temporary name
+    };
+    std::vector<Replaced> replaced;
+    const auto dropKept = [&] {
+        for (const auto& r : replaced) {
+            if (r.kept) ::unlink(r.kept->c_str());
+        }
+    };
+    for (StagedFile* file : files) {
+        Replaced r{file->destination(), std::nullopt};
+        struct stat st {};
+        if (::lstat(r.destination.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            // A second name for the same file costs nothing; a file system without hard
+            // links gets a copy.
+            fs::path kept = StagedFile::temporaryPath(r.destination);
+            if (::link(r.destination.c_str(), kept.c_str()) != 0) {
+                const int err = errno;
+                std::error_code ec;
+                if (!fs::copy_file(r.destination, kept, ec)) {
+                    dropKept();
+                    return fail(
+                        Error::Code::Io,
+                        "无法保留原文件以便出错时恢复：" + systemText(ec ? ec.value() : err),
+                        r.destination.string());
+                }
+            }
+            r.kept = std::move(kept);
+        }
+        replaced.push_back(std::move(r));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (auto c = files[i]->commit(); !c) {
+            // Back to the files as they were, the last replaced first.
+            for (std::size_t j = i; j-- > 0;) {
+                const auto& r = replaced[j];
+                if (r.kept)
+                    ::rename(r.kept->c_str(), r.destination.c_str());
+                else
+                    ::unlink(r.destination.c_str());
+            }
+            for (std::size_t j = i; j < replaced.size(); ++j) {
+                if (replaced[j].kept) ::unlink(replaced[j].kept->c_str());
+            }
+            return c;
+        }
+    }
+    dropKept();
     return {};
 }
 

@@ -25,6 +25,8 @@ class StagedFile {
 
     [[nodiscard]] const std::filesystem::path& destination() const { return destination_; }
     [[nodiscard]] Expected<void> writeAt(std::uint64_t at, std::span<const std::uint8_t> bytes);
+    // Cuts the file at `size` bytes; later appends go there.
+    [[nodiscard]] Expected<void> truncate(std::uint64_t size);
     // Appends after everything written so far.
     [[nodiscard]] Expected<void> append(std::span<const std::uint8_t> bytes);
     [[nodiscard]] Expected<void> readAt(std::uint64_t at, std::span<std::uint8_t> out) const;
@@ -32,6 +34,11 @@ class StagedFile {
     // Flushes the data to the disk; commit() does it too.
     [[nodiscard]] Expected<void> sync();
     [[nodiscard]] Expected<void> commit();
+
+    // "<destination>.tmp-<pid>-<n>": a name no other file of this process has used, which
+    // removeStaleTemporaries recognises once this process no longer runs.
+    [[nodiscard]] static std::filesystem::path temporaryPath(
+        const std::filesystem::path& destination);
 
   private:
     StagedFile(std::filesystem::path destination, std::filesystem::path temporary,
@@ -46,6 +53,11 @@ class StagedFile {
     std::uint64_t end_ = 0;
     bool synced_ = false;
 };
+
+// Commits `files` in their order so that either every one replaces its destination or none
+// does: the file each destination held is kept under a temporary name beside it until every
+// commit has succeeded, and put back when one fails. Returns the first failure.
+[[nodiscard]] Expected<void> commitAll(std::span<StagedFile* const> files);
 
 // Reads exactly `out.size()` bytes at `at` from an open file.
 [[nodiscard]] Expected<void> readExactly(int fd, std::uint64_t at, std::span<std::uint8_t> out,

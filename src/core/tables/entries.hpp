@@ -48,7 +48,9 @@ struct UnicodeEntry {
     std::string original;      // one byte per code unit
     std::string translation;
     FillCode fill = FillCode::Zero;
-    std::optional<std::uint32_t> prefixLength;  // none = "*": leave the length prefix alone
+    // none = "*": the translation's own length in bytes where the row is a whole
+    // length-prefixed string, else the prefix is left alone (see writeUnicodePass)
+    std::optional<std::uint32_t> prefixLength;
     RowStatus status = RowStatus::Untranslated;
     // What the program does with the constant, as far as the scan could tell (UTF-8), e.g.
     // "compared in code (__vbaStrCmp)"; empty when the row was not classified.
