@@ -232,7 +232,8 @@ std::optional<std::string> EntryEditorDialog::acceptedText(const Row& row) {
     };
     if (!text) return refuse(text.error().text);
     // The Unicode length is refused with both counts by acceptUnicode.
-    if (auto breach = translationLimitBreach(row, *text); breach && breach->kind != LimitBreach::Kind::TooManyUnits)
+    if (auto breach = translationLimitBreach(row, *text);
+        breach && breach->kind != LimitBreach::Kind::TooManyUnits)
         return refuse(breach->reason);
     return std::move(*text);
 }

@@ -176,9 +176,13 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
 // The project remembers the hand edits: a later run without them writes the same program,
 // `check` and `--auto-balance` see them too.
 TEST_F(PatchCli, TheSavedProjectCarriesEditsToTheNextCommands) {
-    test::writeFile(edits, "table\tOffset\tTranslation\n"
-                           "ascii\t" + o(sample.ok) + "\t确定\n"
-                           "ascii\t" + o(sample.cancel) + "\t取消\n");
+    test::writeFile(edits,
+                    "table\tOffset\tTranslation\n"
+                    "ascii\t" +
+                        o(sample.ok) +
+                        "\t确定\n"
+                        "ascii\t" +
+                        o(sample.cancel) + "\t取消\n");
     const auto refused = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.err.find("块 1：加字 2，减字 0"), std::string::npos) << refused.err;
@@ -276,7 +280,8 @@ TEST_F(PatchCli, TranslationsBeyondALimitAreRefusedAndCheckedWhenSaved) {
         {"C\x01ncel", "U+0001"},
     };
     for (const auto& c : cases) {
-        test::writeFile(edits, "table\tOffset\tTranslation\nascii\t" + o(sample.cancel) + "\t" + c.translation + "\n");
+        test::writeFile(edits, "table\tOffset\tTranslation\nascii\t" + o(sample.cancel) + "\t" +
+                                   c.translation + "\n");
         const auto r = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
         EXPECT_EQ(r.exitCode, 1) << c.says;
         EXPECT_NE(r.err.find("第 2 行"), std::string::npos) << r.err;
@@ -288,7 +293,8 @@ TEST_F(PatchCli, TranslationsBeyondALimitAreRefusedAndCheckedWhenSaved) {
 
     changeSavedProject([&](SessionState& s) {
         for (std::size_t i = 0; i < s.tables.ascii.count(); ++i) {
-            if (s.tables.ascii.at(i).offset == sample.cancel) s.tables.ascii.at(i).translation = std::string(70000, 'x');
+            if (s.tables.ascii.at(i).offset == sample.cancel)
+                s.tables.ascii.at(i).translation = std::string(70000, 'x');
         }
         for (std::size_t i = 0; i < s.tables.unicode.count(); ++i) {
             if (s.tables.unicode.at(i).offset == sample.hello)

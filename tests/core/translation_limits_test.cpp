@@ -33,8 +33,8 @@ AsciiEntry controlCaption(std::string original) {
 struct LimitCase {
     const char* name;
     std::variant<AsciiEntry, UnicodeEntry> row;
-    std::string translation;        // bytes of the code page
-    std::optional<Kind> breach;     // none: the row takes it
+    std::string translation;     // bytes of the code page
+    std::optional<Kind> breach;  // none: the row takes it
     const char* reasonPart = "";
 };
 
@@ -42,33 +42,41 @@ TEST(TranslationLimits, EachRowTakesWhatItsPlaceCanHold) {
     const std::string ok = gbk("确定");
     const LimitCase cases[] = {
         {"plain text", controlCaption("OK"), ok, std::nullopt},
-        {"NUL", controlCaption("Cancel"), std::string("C\0ncel", 6), Kind::ControlCharacter, "U+0000"},
+        {"NUL", controlCaption("Cancel"), std::string("C\0ncel", 6), Kind::ControlCharacter,
+         "U+0000"},
         {"bell", controlCaption("OK"), "OK\x07", Kind::ControlCharacter, "U+0007"},
-        {"U+0001 in a Unicode text", test::unicodeRow(5, "Hello"), "He\x01lo", Kind::ControlCharacter, "U+0001"},
-        {"a control character the original holds", test::patternRow(5, "A\x01" "B", 1), "C\x01" "D", std::nullopt},
+        {"U+0001 in a Unicode text", test::unicodeRow(5, "Hello"), "He\x01lo",
+         Kind::ControlCharacter, "U+0001"},
+        {"a control character the original holds", test::patternRow(5, "A\1B", 1), "C\1D",
+         std::nullopt},
         {"line break in a label", controlCaption("Two lines"), "a\r\nb", std::nullopt},
-        {"tab in a text box", test::deepRow(10, "frmMain", "Text1", "Text", "x", 1), "a\tb", std::nullopt},
+        {"tab in a text box", test::deepRow(10, "frmMain", "Text1", "Text", "x", 1), "a\tb",
+         std::nullopt},
         {"line break in a menu item", menuItem("&Open"), "a\nb", Kind::ControlCharacter, "U+000A"},
         {"line break in the form's title",
-         test::deepRow(10, "frmMain", "frmMain", "Caption", "Main", 1), "a\r\nb", Kind::ControlCharacter, "U+000D"},
-        {"tab in a tooltip", test::deepRow(10, "frmMain", "Command1", "ToolTipText", "Tip", 1), "a\tb",
-         Kind::ControlCharacter, "U+0009"},
-        {"line break in a pattern row without one", test::patternRow(5, "OK", 1), "a\nb", Kind::ControlCharacter,
-         "U+000A"},
-        {"line break in a pattern row with one", test::patternRow(5, "a\r\nb", 1), "c\nd", std::nullopt},
+         test::deepRow(10, "frmMain", "frmMain", "Caption", "Main", 1), "a\r\nb",
+         Kind::ControlCharacter, "U+000D"},
+        {"tab in a tooltip", test::deepRow(10, "frmMain", "Command1", "ToolTipText", "Tip", 1),
+         "a\tb", Kind::ControlCharacter, "U+0009"},
+        {"line break in a pattern row without one", test::patternRow(5, "OK", 1), "a\nb",
+         Kind::ControlCharacter, "U+000A"},
+        {"line break in a pattern row with one", test::patternRow(5, "a\r\nb", 1), "c\nd",
+         std::nullopt},
         {"line break in a Unicode text", test::unicodeRow(5, "Hello"), "a\r\nb", std::nullopt},
         {"511 bytes", controlCaption("OK"), std::string(511, 'x'), std::nullopt},
         {"512 bytes", controlCaption("OK"), std::string(512, 'x'), Kind::TooManyBytes, "511"},
-        {"70000 bytes in a pattern row", test::patternRow(5, "OK", 1), std::string(70000, 'x'), Kind::TooManyBytes,
-         "70000"},
+        {"70000 bytes in a pattern row", test::patternRow(5, "OK", 1), std::string(70000, 'x'),
+         Kind::TooManyBytes, "70000"},
         {"not GBK", controlCaption("OK"), "\x81", Kind::NotCodePageText, "GBK"},
-        {"Unicode text as long as its place", test::unicodeRow(5, "Hello"), gbk("你好世界！"), std::nullopt},
-        {"Unicode text longer than its place", test::unicodeRow(5, "Name"), gbk("名称名称名"), Kind::TooManyUnits,
-         "最多 4 个字符"},
+        {"Unicode text as long as its place", test::unicodeRow(5, "Hello"), gbk("你好世界！"),
+         std::nullopt},
+        {"Unicode text longer than its place", test::unicodeRow(5, "Name"), gbk("名称名称名"),
+         Kind::TooManyUnits, "最多 4 个字符"},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto breach = std::visit([&](const auto& row) { return translationLimitBreach(row, c.translation); }, c.row);
+        const auto breach = std::visit(
+            [&](const auto& row) { return translationLimitBreach(row, c.translation); }, c.row);
         ASSERT_EQ(breach.has_value(), c.breach.has_value()) << (breach ? breach->reason : "");
         if (!breach) continue;
         EXPECT_EQ(breach->kind, *c.breach);
@@ -168,7 +176,8 @@ TEST(TranslationLimits, ImportedUnitsWithControlCharactersAreRefusedNotCut) {
         const interchange::ImportReport report = interchange::importExchange(t, *read);
         EXPECT_EQ(report.applied, 0u);
         ASSERT_EQ(report.refused.size(), 1u);
-        EXPECT_NE(report.refused[0].reason.find(c.reason), std::string::npos) << report.refused[0].reason;
+        EXPECT_NE(report.refused[0].reason.find(c.reason), std::string::npos)
+            << report.refused[0].reason;
         EXPECT_EQ(t.ascii.at(0), before.ascii.at(0));
 
         // The same file as a memory fills nothing with it either.
@@ -212,8 +221,8 @@ TEST(TranslationLimits, DictionaryLeavesRowsItsTranslationDoesNotFit) {
     ascii.append(test::patternRow(20, "Big", 1));
     ascii.append(controlCaption("Fine"));
     // A line the row cannot take leaves no trace on it; a later line that fits still applies.
-    const std::string lines = "Bell=B\x07" "ell\r\nBig=" + std::string(600, 'x') + "\r\nFine=" +
-                              gbk("好") + "\r\nBig=" + gbk("大") + "\r\n";
+    const std::string lines = "Bell=B\7ell\r\nBig=" + std::string(600, 'x') +
+                              "\r\nFine=" + gbk("好") + "\r\nBig=" + gbk("大") + "\r\n";
     const auto outcome = translateAsciiTable(ascii, lines);
     EXPECT_EQ(outcome.rowsTranslated, 2u);
     EXPECT_EQ(outcome.rowsRefused, 1u);

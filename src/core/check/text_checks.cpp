@@ -1,7 +1,7 @@
 #include "check/text_checks.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "edit/translation_limits.hpp"
@@ -141,23 +141,28 @@ void commonChecks(std::string_view original, std::string_view translation,
 
 CheckFinding::Kind findingKind(LimitBreach::Kind kind) {
     switch (kind) {
-        case LimitBreach::Kind::NotCodePageText: return CheckFinding::Kind::NotCodePageText;
+        case LimitBreach::Kind::NotCodePageText:
+            return CheckFinding::Kind::NotCodePageText;
         case LimitBreach::Kind::TooManyBytes:
-        case LimitBreach::Kind::TooManyUnits: return CheckFinding::Kind::TooLong;
-        case LimitBreach::Kind::ControlCharacter: return CheckFinding::Kind::ControlCharacter;
+        case LimitBreach::Kind::TooManyUnits:
+            return CheckFinding::Kind::TooLong;
+        case LimitBreach::Kind::ControlCharacter:
+            return CheckFinding::Kind::ControlCharacter;
     }
     return CheckFinding::Kind::TooLong;
 }
 
 // A translation the row's place cannot take; an unchanged original is the program's own.
 template <typename Row>
-void limitCheck(const Row& row, std::string_view translation, TableKind table, std::vector<CheckFinding>& out) {
+void limitCheck(const Row& row, std::string_view translation, TableKind table,
+                std::vector<CheckFinding>& out) {
     if (translation == row.original) return;
     auto breach = translationLimitBreach(row, translation);
     if (!breach) return;
     // The Unicode length has its own wording, with both counts.
     if (breach->kind == LimitBreach::Kind::TooManyUnits) return;
-    out.push_back({Severity::Error, findingKind(breach->kind), table, 0, std::move(breach->reason)});
+    out.push_back(
+        {Severity::Error, findingKind(breach->kind), table, 0, std::move(breach->reason)});
 }
 
 std::string keyText(char key) {

@@ -231,7 +231,8 @@ class Pass {
             const std::string_view text =
                 std::string_view(translations_)
                     .substr(variant.translationAt, variant.translationSize);
-            if (variant.refused && !variant.translated) refused += variant.rowsEnd - variant.rowsBegin;
+            if (variant.refused && !variant.translated)
+                refused += variant.rowsEnd - variant.rowsBegin;
             for (std::uint32_t r = variant.rowsBegin; r < variant.rowsEnd; ++r) {
                 Row& row = table_.at(variantRows_[r]);
                 if constexpr (kAscii) {

@@ -91,7 +91,8 @@ Expected<void> applyTextCells(Row& row, const Cells& cells, Accept accept) {
         if (!text) return std::unexpected(text.error());
         auto gbk = editorTextFromUtf8(*text);
         if (!gbk) return std::unexpected(gbk.error());
-        if (auto breach = translationLimitBreach(row, *gbk)) return fail(Error::Code::InvalidValue, breach->reason);
+        if (auto breach = translationLimitBreach(row, *gbk))
+            return fail(Error::Code::InvalidValue, breach->reason);
         accept(row, std::move(*gbk), fill->value_or(row.fill));
     } else if (*fill) {
         row.fill = **fill;

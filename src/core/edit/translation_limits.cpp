@@ -28,9 +28,10 @@ std::optional<LimitBreach> controlCharacterBreach(std::string_view original, std
         if (byte >= 0x20 || original.find(c) != std::string_view::npos) continue;
         const bool lineBreak = c == '\r' || c == '\n' || c == '\t';
         if (lineBreak && lineBreaksAllowed) continue;
-        return LimitBreach{LimitBreach::Kind::ControlCharacter,
-                           lineBreak ? "译文含有换行或制表符 " + codePointName(byte) + "，这一字串只能是一行"
-                                     : "译文含有控制字符 " + codePointName(byte) + "，不能写入程序"};
+        return LimitBreach{
+            LimitBreach::Kind::ControlCharacter,
+            lineBreak ? "译文含有换行或制表符 " + codePointName(byte) + "，这一字串只能是一行"
+                      : "译文含有控制字符 " + codePointName(byte) + "，不能写入程序"};
     }
     return std::nullopt;
 }
@@ -68,8 +69,9 @@ std::optional<LimitBreach> translationLimitBreach(const UnicodeEntry& row, std::
     const std::size_t room = CodePage::utf16Units(row.original);
     const std::size_t length = CodePage::utf16Units(text);
     if (length > room) {
-        return LimitBreach{LimitBreach::Kind::TooManyUnits, "Unicode 译文比原文长：最多 " + std::to_string(room) +
-                                                                " 个字符，译文有 " + std::to_string(length) + " 个"};
+        return LimitBreach{LimitBreach::Kind::TooManyUnits,
+                           "Unicode 译文比原文长：最多 " + std::to_string(room) +
+                               " 个字符，译文有 " + std::to_string(length) + " 个"};
     }
     return controlCharacterBreach(row.original, text, true);
 }

@@ -22,7 +22,12 @@ namespace varnelle {
 //  - No control character below U+0020, except CR, LF and TAB where the place shows text over
 //    several lines (see allowsLineBreaks), and any the original itself holds.
 struct LimitBreach {
-    enum class Kind : std::uint8_t { NotCodePageText, TooManyBytes, TooManyUnits, ControlCharacter };
+    enum class Kind : std::uint8_t {
+        NotCodePageText,
+        TooManyBytes,
+        TooManyUnits,
+        ControlCharacter
+    };
     Kind kind = Kind::ControlCharacter;
     std::string reason;  // UTF-8, names the limit or the character ("U+0000")
 };
@@ -30,8 +35,10 @@ struct LimitBreach {
 // The most bytes the two length bytes of a form string can say.
 inline constexpr std::uint32_t kMaxFormStringBytes = 511;
 
-[[nodiscard]] std::optional<LimitBreach> translationLimitBreach(const AsciiEntry& row, std::string_view text);
-[[nodiscard]] std::optional<LimitBreach> translationLimitBreach(const UnicodeEntry& row, std::string_view text);
+[[nodiscard]] std::optional<LimitBreach> translationLimitBreach(const AsciiEntry& row,
+                                                                std::string_view text);
+[[nodiscard]] std::optional<LimitBreach> translationLimitBreach(const UnicodeEntry& row,
+                                                                std::string_view text);
 
 // Whether CR, LF and TAB may stand in the row's text. Unicode constants: yes (the code builds
 // messages with them). Deep rows: a control's Caption (labels, buttons, frames, check boxes)

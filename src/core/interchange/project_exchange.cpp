@@ -297,8 +297,9 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
             }
             unit.notes.emplace_back("offset", std::to_string(row.offset));
             // A form that may move still holds each text behind two length bytes.
-            unit.maxBytes = !row.fromFormData() || !options.allowGrowth ? asciiEditLength(row.original)
-                                                                        : kMaxFormStringBytes;
+            unit.maxBytes = !row.fromFormData() || !options.allowGrowth
+                                ? asciiEditLength(row.original)
+                                : kMaxFormStringBytes;
             if (!row.note.empty()) unit.notes.emplace_back("note", row.note);
         } else {
             if (!options.unicode) continue;

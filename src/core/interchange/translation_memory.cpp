@@ -85,7 +85,8 @@ MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& d
         const auto found = memory.find(row.original);
         if (found == memory.end()) continue;
         if (const auto breach = translationLimitBreach(row, found->second)) {
-            ++(breach->kind == LimitBreach::Kind::TooManyUnits ? report.tooLong : report.breaksLimits);
+            ++(breach->kind == LimitBreach::Kind::TooManyUnits ? report.tooLong
+                                                               : report.breaksLimits);
             continue;
         }
         acceptUnicodeTranslation(row, found->second, row.fill);

@@ -41,7 +41,8 @@ namespace {
 // Whether the escaped text holds a reference to character 0 ("&#0;", "&#x00;"): the parser
 // turns it into a NUL that ends the node's value there.
 bool refersToNul(std::string_view raw) {
-    for (std::size_t at = raw.find("&#"); at != std::string_view::npos; at = raw.find("&#", at + 2)) {
+    for (std::size_t at = raw.find("&#"); at != std::string_view::npos;
+         at = raw.find("&#", at + 2)) {
         std::size_t i = at + 2;
         if (i < raw.size() && (raw[i] == 'x' || raw[i] == 'X')) ++i;
         const std::size_t digits = i;
@@ -62,7 +63,8 @@ Expected<std::string> plainText(const pugi::xml_node& node, std::string_view con
             // The text after such a NUL is lost to the parser; the NUL is kept so that the
             // text is refused for it rather than taken cut short.
             if (const std::ptrdiff_t at = child.offset_debug();
-                child.type() == pugi::node_pcdata && at >= 0 && static_cast<std::size_t>(at) < content.size()) {
+                child.type() == pugi::node_pcdata && at >= 0 &&
+                static_cast<std::size_t>(at) < content.size()) {
                 const std::string_view raw = content.substr(static_cast<std::size_t>(at));
                 if (refersToNul(raw.substr(0, raw.find('<')))) text += '\0';
             }
