@@ -36,10 +36,10 @@ void addCheckCommand(CLI::App& app) {
         bool noMove = false;
     };
     auto opts = std::make_shared<Options>();
-    auto* cmd = app.add_subcommand(
-        "check",
-        "Check the project's translations (access keys, placeholders, spaces, line breaks, "
-        "Unicode lengths, balance); exit 1 when an error is found");
+    auto* cmd = app.add_subcommand("check",
+                                   "Check the project's translations (limits of each row, access "
+                                   "keys, placeholders, spaces, line breaks, Unicode lengths, "
+                                   "balance); exit 1 when an error is found");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
     cmd->add_flag("--no-move", opts->noMove,
                   "Deep-scan forms keep their place: their growth must balance within each form");

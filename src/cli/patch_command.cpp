@@ -100,6 +100,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
                                            std::cout << e.text << '\n';
                                            break;
                                        case PatchEvent::Kind::Failed:
+                                       case PatchEvent::Kind::Incomplete:
                                            printError(e.text);
                                            break;
                                    }

@@ -10,6 +10,7 @@
 
 #include "check/text_checks.hpp"
 #include "edit/entry_editor.hpp"
+#include "edit/translation_limits.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
 #include "length_colour.hpp"
@@ -220,14 +221,20 @@ void EntryEditorDialog::showChecks(const std::string& gbk) {
                                                   : QStringLiteral("color: #9a5b00;"));
 }
 
-std::optional<std::string> EntryEditorDialog::acceptedText() {
+template <typename Row>
+std::optional<std::string> EntryEditorDialog::acceptedText(const Row& row) {
     auto text = editorText(typed());
-    if (!text) {
-        // Nothing is stored and the dialog stays open, so the user can change the text.
-        ui_.error(this, fromUtf8(text.error().text));
+    // Nothing is stored and the dialog stays open, so the user can change the text.
+    const auto refuse = [&](const std::string& why) {
+        ui_.error(this, fromUtf8(why));
         translationEdit_->setFocus();
         return std::nullopt;
-    }
+    };
+    if (!text) return refuse(text.error().text);
+    // The Unicode length is refused with both counts by acceptUnicode.
+    if (auto breach = translationLimitBreach(row, *text);
+        breach && breach->kind != LimitBreach::Kind::TooManyUnits)
+        return refuse(breach->reason);
     return std::move(*text);
 }
 
@@ -235,7 +242,7 @@ void EntryEditorDialog::acceptAscii() {
     if (editing_ != Editing::Ascii || !acceptEnabled_ || !windows_.mainWindow) return;
     AsciiTableModel& model = windows_.mainWindow->asciiModel();
     if (row_ >= model.table().count()) return;
-    auto text = acceptedText();
+    auto text = acceptedText(model.table().at(row_));
     if (!text) return;
     if (checkAsciiTranslation(model.table().at(row_), *text).needsConfirmation &&
         !ui_.ask(this, fromUtf8(kGrowQuestion), fromUtf8(kGrowQuestionTitle))) {
@@ -254,7 +261,7 @@ void EntryEditorDialog::acceptUnicode() {
     if (editing_ != Editing::Unicode || !acceptEnabled_ || !windows_.mainWindow) return;
     UnicodeTableModel& model = windows_.mainWindow->unicodeModel();
     if (row_ >= model.table().count()) return;
-    auto text = acceptedText();
+    auto text = acceptedText(model.table().at(row_));
     if (!text) return;
     // A constant's place in the code cannot grow: a longer text is refused here, where it
     // can still be shortened, rather than left out of the patched program.

@@ -70,9 +70,10 @@ class EntryEditorDialog : public QDialog {
     // The typed translation as UTF-16, with the row's own line breaks.
     [[nodiscard]] std::u16string typed() const;
     [[nodiscard]] FillCode fillChoice() const;
-    // The typed translation in the code page, or none after telling the user which
-    // character it cannot hold.
-    [[nodiscard]] std::optional<std::string> acceptedText();
+    // The typed text as the row will hold it; none (the user was told why) when the code page
+    // cannot hold it or the row's place cannot take it.
+    template <typename Row>
+    [[nodiscard]] std::optional<std::string> acceptedText(const Row& row);
 
     EditMode pair_ = EditMode::Ascii;
     Editing editing_ = Editing::None;

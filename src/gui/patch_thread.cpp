@@ -27,6 +27,7 @@ void PatchThread::run() {
                 emit runDone(fromUtf8(e.text));
                 break;
             case PatchEvent::Kind::Failed:
+            case PatchEvent::Kind::Incomplete:
                 emit runFailed(fromUtf8(e.text));
                 break;
             case PatchEvent::Kind::Message: {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "../../tools/fixture/target_builder.hpp"
 #include "cli/cli_support.hpp"
 #include "core/temp_dir.hpp"
 #include "project/backup_file.hpp"
+#include "project/project_paths.hpp"
+#include "session/session_store.hpp"
 #include "text/code_page.hpp"
 
 namespace varnelle {
@@ -91,6 +94,16 @@ class PatchCli : public ::testing::Test {
         if (!b) return "unreadable backup: " + b.error().describe();
         return {b->content.begin(), b->content.end()};
     }
+    // Changes the saved project behind the commands' back, as an earlier version or another
+    // tool may have left it.
+    void changeSavedProject(const std::function<void(SessionState&)>& change) const {
+        auto store = SessionStore::open(ProjectPaths(target).sessionFile());
+        ASSERT_TRUE(store) << store.error().describe();
+        auto state = store->load();
+        ASSERT_TRUE(state && *state);
+        change(**state);
+        ASSERT_TRUE(store->save(**state));
+    }
 };
 
 TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
@@ -163,17 +176,19 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
 // The project remembers the hand edits: a later run without them writes the same program,
 // `check` and `--auto-balance` see them too.
 TEST_F(PatchCli, TheSavedProjectCarriesEditsToTheNextCommands) {
-    test::writeFile(edits, "table\tOffset\tTranslation\n"
-                           "ascii\t" + o(sample.ok) + "\t确定\n"
-                           "ascii\t" + o(sample.cancel) + "\t取消\n"
-                           "unicode\t" + o(sample.hello) + "\t你好，这句问候语比原文长得多了\n");
+    test::writeFile(edits,
+                    "table\tOffset\tTranslation\n"
+                    "ascii\t" +
+                        o(sample.ok) +
+                        "\t确定\n"
+                        "ascii\t" +
+                        o(sample.cancel) + "\t取消\n");
     const auto refused = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.err.find("块 1：加字 2，减字 0"), std::string::npos) << refused.err;
 
     const auto checked = test::runCli("check " + quoted(target));
     EXPECT_EQ(checked.exitCode, 1) << checked.out << checked.err;
-    EXPECT_NE(checked.out.find("Unicode 译文比原文长"), std::string::npos) << checked.out;
     EXPECT_NE(checked.out.find("块 1：加字 2，减字 0（未配平）"), std::string::npos) << checked.out;
 
     // Auto-balance takes the 2 bytes "Cancel" no longer needs; the edits are not repeated.
@@ -227,25 +242,69 @@ TEST_F(PatchCli, RefusedInputWritesNothing) {
     EXPECT_FALSE(fs::exists(backup));
 }
 
-TEST_F(PatchCli, OverLongPlainEntryIsSkippedAndListed) {
-    // "去除加减字标志" over a grown translation leaves a plain entry that does not fit.
+TEST_F(PatchCli, OverLongPlainEntryIsSkippedListedAndTheRunFails) {
+    // "去除加减字标志" over a grown translation leaves a plain entry that does not fit; a
+    // project saved before the limits were enforced may hold a Unicode text too long.
     test::writeFile(edits,
                     "table\tOffset\tTranslation\tFlag\n"
                     "ascii\t" +
-                        o(sample.ok) +
-                        "\t确定\t*\n"
-                        "unicode\t" +
-                        o(sample.save) + "\t一二三四五六七八九十\n");
+                        o(sample.ok) + "\t确定\t*\n");
+    ASSERT_EQ(test::runCli("check " + quoted(target)).exitCode, 0);
+    changeSavedProject([&](SessionState& s) {
+        for (std::size_t i = 0; i < s.tables.unicode.count(); ++i) {
+            UnicodeEntry& row = s.tables.unicode.at(i);
+            if (row.offset == sample.save) row.translation = gbk("一二三四五六七八九十");
+        }
+    });
     const auto r =
         test::runCli("patch " + quoted(target) + " --edits " + quoted(edits) + " --no-fallback");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("ASCII 偏移量 " + o(sample.ok)), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Unicode 偏移量 " + o(sample.save)), std::string::npos) << r.out;
-    EXPECT_LT(r.out.find("偏移量"), r.out.find("替换完成！"));
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("替换未完成"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ASCII 偏移量 " + o(sample.ok)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Unicode 偏移量 " + o(sample.save)), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("替换完成！"), std::string::npos) << r.out;
     const std::string wc = test::readFile(working);
     EXPECT_EQ(wc.substr(sample.ok, 4), sample.bytes.substr(sample.ok, 4));
     EXPECT_EQ(wc.substr(2 * sample.save - 4, 22), sample.bytes.substr(2 * sample.save - 4, 22));
     EXPECT_EQ(wc.substr(sample.sig + 0x14, 2), std::string("~\0", 2));  // --no-fallback
+}
+
+// A translation beyond a limit of its row never enters the project through the edits
+// file; one saved before is an error of `check`.
+TEST_F(PatchCli, TranslationsBeyondALimitAreRefusedAndCheckedWhenSaved) {
+    const struct {
+        std::string translation;
+        std::string says;
+    } cases[] = {
+        {std::string(70000, 'x'), "70000"},
+        {"C\x01ncel", "U+0001"},
+    };
+    for (const auto& c : cases) {
+        test::writeFile(edits, "table\tOffset\tTranslation\nascii\t" + o(sample.cancel) + "\t" +
+                                   c.translation + "\n");
+        const auto r = test::runCli("patch " + quoted(target) + " --edits " + quoted(edits));
+        EXPECT_EQ(r.exitCode, 1) << c.says;
+        EXPECT_NE(r.err.find("第 2 行"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(patched));
+    }
+    const auto clean = test::runCli("check " + quoted(target));
+    EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+
+    changeSavedProject([&](SessionState& s) {
+        for (std::size_t i = 0; i < s.tables.ascii.count(); ++i) {
+            if (s.tables.ascii.at(i).offset == sample.cancel)
+                s.tables.ascii.at(i).translation = std::string(70000, 'x');
+        }
+        for (std::size_t i = 0; i < s.tables.unicode.count(); ++i) {
+            if (s.tables.unicode.at(i).offset == sample.hello)
+                s.tables.unicode.at(i).translation = std::string("C\0ncel", 6);
+        }
+    });
+    const auto checked = test::runCli("check " + quoted(target));
+    EXPECT_EQ(checked.exitCode, 1) << checked.out << checked.err;
+    EXPECT_NE(checked.out.find("70000"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("U+0000"), std::string::npos) << checked.out;
 }
 
 TEST_F(PatchCli, DictionaryTranslationFeedsThePatchRun) {

@@ -7,6 +7,7 @@
 #include "dict/dictionary_format.hpp"
 #include "dict/dictionary_match.hpp"
 #include "dict/dictionary_pass.hpp"
+#include "edit/translation_limits.hpp"
 #include "text/code_page.hpp"
 
 using namespace varnelle;
@@ -37,6 +38,7 @@ PassOutcome naiveTranslate(EntryTable<Row>& table, std::string_view bytes) {
             Row& row = table.at(i);
             if (!sameDictionaryText(row.original, source) || row.translation != row.original)
                 continue;
+            if (translation != row.original && translationLimitBreach(row, translation)) continue;
             row.translation = translation;
             if (translation != row.original) row.status = RowStatus::FromDictionary;
             if constexpr (std::is_same_v<Row, AsciiEntry>) {

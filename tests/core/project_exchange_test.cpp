@@ -76,9 +76,9 @@ TEST(ProjectExport, StatusesIdsNotesAndLimits) {
         {"unicode:50", "Name", "", ExchangeUnit::State::New, true, std::nullopt},
         {"unicode:60", "HKCU", "", ExchangeUnit::State::New, false, std::nullopt},
         {"unicode:70", "Hello", "你好", ExchangeUnit::State::NeedsReview, true, std::nullopt},
-        // Deep rows of forms that may grow carry no byte limit.
-        {"frmMain/Command1/Caption", "OK", "", ExchangeUnit::State::New, true, std::nullopt},
-        {"frmMain/List1/List(2)", "Two", "", ExchangeUnit::State::New, true, std::nullopt},
+        // Deep rows of forms that may grow carry their length field's limit.
+        {"frmMain/Command1/Caption", "OK", "", ExchangeUnit::State::New, true, 511},
+        {"frmMain/List1/List(2)", "Two", "", ExchangeUnit::State::New, true, 511},
     };
     for (const Expect& e : expects) {
         const ExchangeUnit* unit = unitWithId(doc, e.id);

@@ -286,6 +286,35 @@ class EditingTest : public QObject {
         QCOMPARE(b.w.mainWindow->unicodeModel().table().at(0), before);
     }
 
+    // A text its place cannot take is refused at accept with the reason, the row keeps what
+    // it had: a control character, a line break where only one line shows, more than the
+    // length field can say.
+    void textsBeyondALimitAreRefused() {
+        const struct {
+            QString typed;
+            QString says;
+        } cases[] = {
+            {QStringLiteral("O") + QChar(1) + QStringLiteral("K"), QStringLiteral("U+0001")},
+            {QStringLiteral("O\nK"), QStringLiteral("只能是一行")},
+            {QString(512, QLatin1Char('x')), QStringLiteral("511")},
+        };
+        for (const auto& c : cases) {
+            Bench b;
+            b.w.mainWindow->asciiModel().appendRows({asciiRow("OK")});
+            const AsciiEntry before = b.w.mainWindow->asciiModel().table().at(0);
+            QVERIFY(inEditor(b, b.main.asciiView, 0, [&](EditorControls& th) {
+                th.translation->setPlainText(c.typed);
+                th.acceptAscii->click();
+                QVERIFY(th.dialog.isVisible());
+                th.dialog.reject();
+            }));
+            QCOMPARE(b.ui.shown.size(), 1u);
+            QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
+            QVERIFY2(b.ui.shown[0].text.contains(c.says), qPrintable(b.ui.shown[0].text));
+            QCOMPARE(b.w.mainWindow->asciiModel().table().at(0), before);
+        }
+    }
+
     // An unchanged multi-line text is stored with its own line breaks.
     void lineBreaksSurviveTheMemo() {
         Bench b;

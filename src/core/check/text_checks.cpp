@@ -1,9 +1,10 @@
 #include "check/text_checks.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <map>
 
+#include "edit/translation_limits.hpp"
 #include "text/code_page.hpp"
 
 namespace varnelle {
@@ -138,6 +139,32 @@ void commonChecks(std::string_view original, std::string_view translation,
         add(Severity::Warning, Kind::Ellipsis, "原文以“...”结尾，译文没有");
 }
 
+CheckFinding::Kind findingKind(LimitBreach::Kind kind) {
+    switch (kind) {
+        case LimitBreach::Kind::NotCodePageText:
+            return CheckFinding::Kind::NotCodePageText;
+        case LimitBreach::Kind::TooManyBytes:
+        case LimitBreach::Kind::TooManyUnits:
+            return CheckFinding::Kind::TooLong;
+        case LimitBreach::Kind::ControlCharacter:
+            return CheckFinding::Kind::ControlCharacter;
+    }
+    return CheckFinding::Kind::TooLong;
+}
+
+// A translation the row's place cannot take; an unchanged original is the program's own.
+template <typename Row>
+void limitCheck(const Row& row, std::string_view translation, TableKind table,
+                std::vector<CheckFinding>& out) {
+    if (translation == row.original) return;
+    auto breach = translationLimitBreach(row, translation);
+    if (!breach) return;
+    // The Unicode length has its own wording, with both counts.
+    if (breach->kind == LimitBreach::Kind::TooManyUnits) return;
+    out.push_back(
+        {Severity::Error, findingKind(breach->kind), table, 0, std::move(breach->reason)});
+}
+
 std::string keyText(char key) {
     return std::string("&") + key;
 }
@@ -168,6 +195,7 @@ char accessKeyOf(std::string_view gbk) {
 std::vector<CheckFinding> checkTranslation(const AsciiEntry& row, std::string_view translation,
                                            bool markedTranslated) {
     std::vector<CheckFinding> out;
+    limitCheck(row, translation, TableKind::Ascii, out);
     commonChecks(row.original, translation, markedTranslated, TableKind::Ascii, out);
     if (translation != row.original) {
         const char before = accessKeyOf(row.original);
@@ -195,6 +223,7 @@ std::vector<CheckFinding> checkTranslation(const UnicodeEntry& row, std::string_
                        "Unicode 译文比原文长：" + std::to_string(need) + " 个字符，原文只有 " +
                            std::to_string(room) + " 个字符的位置"});
     }
+    limitCheck(row, translation, TableKind::Unicode, out);
     commonChecks(row.original, translation, markedTranslated, TableKind::Unicode, out);
     return out;
 }

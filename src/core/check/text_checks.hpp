@@ -11,13 +11,16 @@
 namespace varnelle {
 
 // What the checks find in a translation. Errors stop a translation from working as the
-// original did (a Unicode text that cannot fit, a lost placeholder); warnings point at
+// original did (a text beyond a limit of its place, see translationLimitBreach, a lost
+// placeholder); warnings point at
 // what a reviewer usually wants kept (access keys, spaces, line breaks, a trailing "...").
 struct CheckFinding {
     enum class Severity : std::uint8_t { Error, Warning };
     enum class Kind : std::uint8_t {
         AccessKey,
-        TooLong,  // a Unicode translation longer than its place
+        TooLong,  // longer than its place: a Unicode text, or an ASCII text beyond its length field
+        ControlCharacter,  // a control character the place cannot show
+        NotCodePageText,   // bytes that are not text of the project's code page
         Placeholders,
         Spaces,
         LineBreaks,

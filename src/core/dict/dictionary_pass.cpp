@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dict/dictionary_match.hpp"
+#include "edit/translation_limits.hpp"
 
 namespace varnelle {
 
@@ -66,12 +67,15 @@ class TextIndex {
     std::size_t mask_ = 0;
 };
 
-// Untranslated rows with the same `Original`, byte for byte. They react to every line in
+// Untranslated rows with the same `Original`, byte for byte, whose places take the same
+// texts (ASCII rows: whether line breaks may stand in them). They react to every line in
 // the same way, so a line's effect is recorded once for the variant and written to its
 // rows when the pass ends.
 struct Variant {
     std::string_view original;  // the rows' Original; the table is not changed during the pass
     std::uint32_t group = 0;
+    std::uint32_t firstRow = 0;   // one of its rows, in the table
+    bool refused = false;         // a line's translation broke a limit of its rows
     std::uint32_t rowsBegin = 0;  // range in Pass::variantRows_
     std::uint32_t rowsEnd = 0;
     std::uint32_t translationAt = 0;  // range in Pass::translations_, when translated
@@ -112,7 +116,7 @@ class Pass {
             ++outcome.lines;
             if (!groups_.empty()) apply(parts->source, parts->translation);
         }
-        outcome.rowsTranslated = store();
+        outcome.rowsTranslated = store(outcome.rowsRefused);
         outcome.findings = reader.findings();
         return outcome;
     }
@@ -124,7 +128,8 @@ class Pass {
 
     void index() {
         const auto rows = table_.rows();
-        TextIndex variantIndex(rows.size());
+        // Rows whose places differ in what they take are different variants.
+        TextIndex variantIndex[2] = {TextIndex(rows.size()), TextIndex(rows.size())};
         std::vector<std::pair<std::uint32_t, std::uint32_t>> members;  // (row, variant)
         members.reserve(rows.size());
         const auto originalOf = [this](std::uint32_t v) { return variants_[v].original; };
@@ -139,8 +144,10 @@ class Pass {
                 row.status == RowStatus::Translated)
                 continue;
             const auto fresh = static_cast<std::uint32_t>(variants_.size());
-            const auto [v, added] =
-                variantIndex.findOrAdd(row.original, hashText(row.original), fresh, originalOf);
+            bool lineBreaks = true;
+            if constexpr (kAscii) lineBreaks = allowsLineBreaks(row);
+            const auto [v, added] = variantIndex[lineBreaks].findOrAdd(
+                row.original, hashText(row.original), fresh, originalOf);
             if (added) {
                 foldDictionaryKey(row.original, key);
                 const auto newGroup = static_cast<std::uint32_t>(groups_.size());
@@ -150,7 +157,7 @@ class Pass {
                                             static_cast<std::uint32_t>(key.size()), 0, 0});
                     keys_ += key;
                 }
-                variants_.push_back(Variant{row.original, g});
+                variants_.push_back(Variant{row.original, g, static_cast<std::uint32_t>(i)});
             }
             members.emplace_back(static_cast<std::uint32_t>(i), v);
         }
@@ -189,6 +196,13 @@ class Pass {
         std::uint32_t kept = group.begin;
         for (std::uint32_t i = group.begin; i < group.end; ++i) {
             Variant& variant = variants_[groupVariants_[i]];
+            // A line its rows cannot take is skipped for them: a later line may still fit.
+            if (translation != variant.original &&
+                translationLimitBreach(table_.at(variant.firstRow), translation)) {
+                variant.refused = true;
+                groupVariants_[kept++] = groupVariants_[i];
+                continue;
+            }
             if constexpr (kAscii) {
                 variant.hasLength = true;
                 variant.currentLength = static_cast<std::uint32_t>(translation.size());
@@ -211,12 +225,14 @@ class Pass {
     }
 
     // Writes the recorded effects into the rows; returns how many rows were translated.
-    std::size_t store() {
+    std::size_t store(std::size_t& refused) {
         std::size_t translated = 0;
         for (const Variant& variant : variants_) {
             const std::string_view text =
                 std::string_view(translations_)
                     .substr(variant.translationAt, variant.translationSize);
+            if (variant.refused && !variant.translated)
+                refused += variant.rowsEnd - variant.rowsBegin;
             for (std::uint32_t r = variant.rowsBegin; r < variant.rowsEnd; ++r) {
                 Row& row = table_.at(variantRows_[r]);
                 if constexpr (kAscii) {

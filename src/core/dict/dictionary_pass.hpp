@@ -13,6 +13,7 @@ namespace varnelle {
 struct PassOutcome {
     std::size_t lines = 0;           // lines applied (the bad line not counted)
     std::size_t rowsTranslated = 0;  // untranslated rows that now hold a translation
+    std::size_t rowsRefused = 0;     // rows left untranslated after a line broke a limit of theirs
     std::optional<BadLine> badLine;  // the line without "=" that stopped the pass
     DictionaryFindings findings;     // what the file's user should fix (lines up to the stop)
 };
@@ -26,6 +27,9 @@ struct PassOutcome {
 // the translation is longer than the line's source text, `Flag` to +difference; the
 // flag is never reset. In the Unicode table only `Translation` changes.
 //
+// A line whose translation a row's place cannot take (translationLimitBreach) does not
+// touch that row, so a later line may still translate it; rows that stay untranslated so
+// are counted in rowsRefused.
 // Lines that are not GBK are skipped and noted (see DictionaryLineReader).
 // The pass stops at the first line without "=" and reports it; the lines before it keep
 // their effect. The result is the same as applying each line to the whole table in turn,

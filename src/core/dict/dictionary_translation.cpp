@@ -110,6 +110,12 @@ Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables,
         if (!counts.empty()) counts += "，";
         counts += "Unicode 表填入 " + std::to_string(summary.unicode->rowsTranslated) + " 行";
     }
+    const std::size_t refused = (summary.ascii ? summary.ascii->rowsRefused : 0) +
+                                (summary.unicode ? summary.unicode->rowsRefused : 0);
+    if (refused) {
+        if (!counts.empty()) counts += "，";
+        counts += std::to_string(refused) + " 行的译文超出字串的限制（长度或控制字符），未填入";
+    }
     if (!counts.empty()) finished += "\r\n" + counts;
     prompts.show(DictionaryMessage{DictionaryMessage::Kind::TranslationFinished, finished, {}});
     summary.finished = true;

@@ -9,6 +9,7 @@
 #include "edit/entry_editor.hpp"
 #include "edit/string_info.hpp"
 #include "edit/table_commands.hpp"
+#include "edit/translation_limits.hpp"
 #include "tables/cells.hpp"
 
 namespace varnelle {
@@ -90,6 +91,8 @@ Expected<void> applyTextCells(Row& row, const Cells& cells, Accept accept) {
         if (!text) return std::unexpected(text.error());
         auto gbk = editorTextFromUtf8(*text);
         if (!gbk) return std::unexpected(gbk.error());
+        if (auto breach = translationLimitBreach(row, *gbk))
+            return fail(Error::Code::InvalidValue, breach->reason);
         accept(row, std::move(*gbk), fill->value_or(row.fill));
     } else if (*fill) {
         row.fill = **fill;

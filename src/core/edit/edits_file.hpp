@@ -18,7 +18,8 @@ namespace varnelle {
 // translation becomes "+N", a Flag "-N" lends bytes as the borrowed-bytes control does
 // (refused beyond the spare bytes), "*" clears the flag, a style or a size sets its switch.
 // The edits apply all or nothing: the first bad line (a row that does not exist, a value
-// out of range, text the code page cannot hold) is an error naming its line number and
+// out of range, text the code page cannot hold, a translation beyond a limit of its row as
+// translationLimitBreach states) is an error naming its line number and
 // the tables stay as they were. Returns the number of edits applied.
 [[nodiscard]] Expected<std::size_t> applyEditsFile(ProjectTables& tables, std::string_view utf8Text);
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "edit/entry_editor.hpp"
+#include "edit/translation_limits.hpp"
 #include "interchange/xml_support.hpp"
 #include "text/code_page.hpp"
 
@@ -152,6 +153,10 @@ class Importer {
             refuse(unit, gbk.error().text);
             return;
         }
+        if (auto breach = translationLimitBreach(row, *gbk)) {
+            refuse(unit, std::move(breach->reason));
+            return;
+        }
         if (row.status == RowStatus::DoNotTranslate) {
             // A name the program depends on changes only by hand, in the workbench.
             if (*gbk == row.translation) {
@@ -291,8 +296,10 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
                 unit.notes.emplace_back("block", std::to_string(row.block));
             }
             unit.notes.emplace_back("offset", std::to_string(row.offset));
-            if (!row.fromFormData() || !options.allowGrowth)
-                unit.maxBytes = asciiEditLength(row.original);
+            // A form that may move still holds each text behind two length bytes.
+            unit.maxBytes = !row.fromFormData() || !options.allowGrowth
+                                ? asciiEditLength(row.original)
+                                : kMaxFormStringBytes;
             if (!row.note.empty()) unit.notes.emplace_back("note", row.note);
         } else {
             if (!options.unicode) continue;

@@ -45,8 +45,9 @@ struct ExportOptions {
     bool ascii = true;
     bool unicode = true;
     // Deep-scan forms may be rebuilt and moved when their texts grow (the patch run's
-    // "move forms" option): their rows then carry no byte limit. Other ASCII rows carry their
-    // original's length in GBK bytes: the room they have without bytes given up by others.
+    // "move forms" option): their rows then carry the length field's limit, 511 bytes. Other
+    // ASCII rows carry their original's length in GBK bytes: the room they have without bytes
+    // given up by others.
     bool allowGrowth = true;
     std::string original;  // the program's file name
 };
@@ -93,7 +94,8 @@ struct ImportReport {
 
 // Applies the file's translations by id. Every unit is judged on its own: what is valid is
 // applied, the rest is reported. A unit is refused when its text is one GBK cannot hold (it
-// never becomes "?"), when it is a Unicode text with more UTF-16 units than its original, when
+// never becomes "?"), when it breaks a limit of its row (translationLimitBreach: more than
+// 511 bytes, a control character, a Unicode text with more UTF-16 units than its original), when
 // its row is a name the program depends on (do not translate), when its id occurs twice, or
 // when an ASCII text grows in a block whose other rows cannot give up enough bytes (pattern
 // scan rows always; deep rows unless forms may grow). A longer ASCII text gets its "+N" flag
@@ -111,6 +113,7 @@ struct MemoryFillReport {
     std::size_t unicodeFilled = 0;
     std::size_t unusable = 0;  // units whose target GBK cannot hold
     std::size_t tooLong = 0;   // Unicode rows left alone: the translation has more units
+    std::size_t breaksLimits = 0;  // rows left alone for another limit (translationLimitBreach)
     [[nodiscard]] std::string summaryText() const;
 };
 

@@ -1,6 +1,7 @@
 #include <unordered_map>
 
 #include "edit/entry_editor.hpp"
+#include "edit/translation_limits.hpp"
 #include "interchange/project_exchange.hpp"
 #include "interchange/xml_support.hpp"
 #include "text/code_page.hpp"
@@ -70,6 +71,10 @@ MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& d
         if (!fillable(row)) continue;
         const auto found = memory.find(row.original);
         if (found == memory.end()) continue;
+        if (translationLimitBreach(row, found->second)) {
+            ++report.breaksLimits;
+            continue;
+        }
         acceptAsciiTranslation(row, found->second, row.fill);
         row.status = RowStatus::FromDictionary;
         ++report.asciiFilled;
@@ -79,8 +84,9 @@ MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& d
         if (!fillable(row)) continue;
         const auto found = memory.find(row.original);
         if (found == memory.end()) continue;
-        if (unicodeEditLength(found->second) > unicodeEditLength(row.original)) {
-            ++report.tooLong;
+        if (const auto breach = translationLimitBreach(row, found->second)) {
+            ++(breach->kind == LimitBreach::Kind::TooManyUnits ? report.tooLong
+                                                               : report.breaksLimits);
             continue;
         }
         acceptUnicodeTranslation(row, found->second, row.fill);
@@ -95,6 +101,9 @@ std::string MemoryFillReport::summaryText() const {
                        " 条，Unicode 字串 " + std::to_string(unicodeFilled) + " 条。";
     if (unusable) {
         text += "记忆库中 " + std::to_string(unusable) + " 条译文含有 " + codePageLabel(CodePage::selected()) + " 无法表示的字符，未采用。";
+    }
+    if (breaksLimits) {
+        text += std::to_string(breaksLimits) + " 条译文超出字串的限制（长度或控制字符），未采用。";
     }
     if (tooLong) {
         text += std::to_string(tooLong) + " 条 Unicode 字串的译文比原文长，未采用。";

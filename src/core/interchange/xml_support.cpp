@@ -36,12 +36,38 @@ std::string serialise(const pugi::xml_document& xml) {
     return out.str();
 }
 
+namespace {
+
+// Whether the escaped text holds a reference to character 0 ("&#0;", "&#x00;"): the parser
+// turns it into a NUL that ends the node's value there.
+bool refersToNul(std::string_view raw) {
+    for (std::size_t at = raw.find("&#"); at != std::string_view::npos;
+         at = raw.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        if (i < raw.size() && (raw[i] == 'x' || raw[i] == 'X')) ++i;
+        const std::size_t digits = i;
+        while (i < raw.size() && raw[i] == '0') ++i;
+        if (i > digits && i < raw.size() && raw[i] == ';') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Expected<std::string> plainText(const pugi::xml_node& node, std::string_view content,
                                 std::string_view what) {
     std::string text;
     for (const pugi::xml_node child : node.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             text += child.value();
+            // The text after such a NUL is lost to the parser; the NUL is kept so that the
+            // text is refused for it rather than taken cut short.
+            if (const std::ptrdiff_t at = child.offset_debug();
+                child.type() == pugi::node_pcdata && at >= 0 &&
+                static_cast<std::size_t>(at) < content.size()) {
+                const std::string_view raw = content.substr(static_cast<std::size_t>(at));
+                if (refersToNul(raw.substr(0, raw.find('<')))) text += '\0';
+            }
         } else if (child.type() == pugi::node_element) {
             return failAt(
                 child, content,

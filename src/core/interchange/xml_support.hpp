@@ -20,7 +20,9 @@ namespace varnelle::interchange::detail {
 // The document as UTF-8 text with an XML declaration, indented.
 [[nodiscard]] std::string serialise(const pugi::xml_document& xml);
 
-// The text of an element whose content is plain text; an error for markup inside.
+// The text of an element whose content is plain text; an error for markup inside. A
+// reference to character 0 comes back as a NUL (the text after it is not kept), never as
+// a text silently cut short.
 [[nodiscard]] Expected<std::string> plainText(const pugi::xml_node& node, std::string_view content,
                                               std::string_view what);
 

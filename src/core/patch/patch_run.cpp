@@ -33,7 +33,9 @@ PatchSnapshot snapshotOf(const ProjectTables& t) {
 namespace {
 
 std::string skippedMessage(const SkippedEntries& skipped) {
-    std::string text = "以下字串的译文超过原有长度，没有写入（需要加字的字串请用加字标志）：";
+    std::string text =
+        "替换未完成：以下字串的译文超过原有长度，没有写入（需要加字的字串请用加字标志），"
+        "其余译文已写入：";
     for (const auto& s : skipped) {
         text += s.table == SkippedEntry::Table::Ascii ? "\nASCII 偏移量 " : "\nUnicode 偏移量 ";
         text += std::to_string(s.offset);
@@ -177,7 +179,10 @@ class Run {
         files.push_back(&*patched);
         if (auto c = commitAll(files); !c) return failed(c.error());
         if (!placement.empty()) emit(Kind::Message, placement);
-        if (!skipped_.empty()) emit(Kind::Message, skippedMessage(skipped_));
+        if (!skipped_.empty()) {
+            emit(Kind::Incomplete, skippedMessage(skipped_));
+            return false;
+        }
         emit(Kind::Done, PatchMessages::kDone);
         return true;
     }

@@ -26,9 +26,11 @@ struct PatchSnapshot {
 // run stopped before it replaced any file (refused options, unbalanced pattern blocks or,
 // without moving, forms, texts that cannot be written, a working copy that is not the
 // target's, a form with no room to grow into, an I/O failure with the system's text);
-// nothing after it follows.
+// nothing after it follows. Incomplete: the run replaced the files but left out translations
+// it could not write (a plain text longer than its place), listed in the text; the front ends
+// report it as a failure, the run ends there.
 struct PatchEvent {
-    enum class Kind { Status, Message, Done, Failed };
+    enum class Kind { Status, Message, Done, Failed, Incomplete };
     Kind kind;
     std::string text;                     // UTF-8
     std::vector<BalanceLine> unbalanced;  // Failed: the blocks and forms that do not balance
@@ -44,7 +46,8 @@ using PatchEventSink = std::function<void(const PatchEvent&)>;
 // it back; the backup (the working copy as it was), the new working copy and the patched copy
 // are each written once to a temporary file and flushed, and only then renamed into place.
 // A failure after the backup was renamed puts the working copy back from it, so a failed run
-// leaves the project as it was. Returns true when the run reached Done.
+// leaves the project as it was. Returns true when the run reached Done (false also after
+// Incomplete).
 bool runPatch(const Program& target, const ProjectPaths& paths, const PatchSnapshot& snapshot,
               const PatchOptions& options, const PatchEventSink& events);
 
