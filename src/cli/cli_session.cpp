@@ -203,14 +203,28 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
     if (::access(target.c_str(), R_OK) != 0)
         return fail(Error::Code::Io, "无法读取该文件", target.string());
 
-    const fs::path absolute = fs::absolute(target, ec);
-    auto language = projectLanguage(ProjectPaths(absolute), requestedLanguage);
-    if (!language) return std::unexpected(language.error());
-    CodePage::select(*language);
+    const fs::path absolute = resolvedTargetPath(target);
+    const ProjectPaths paths(absolute);
     auto program = readProgram(absolute);
     if (!program) return std::unexpected(program.error());
+    // A language that cannot be chosen is refused before anything is written.
+    if (auto language = projectLanguage(paths, requestedLanguage); !language)
+        return std::unexpected(language.error());
+    // The lock before the saved project is read for this command's work: another command
+    // saving between this command's reading and its saving would lose its work or this one's.
+    if (!fs::is_directory(paths.projectFolder(), ec)) {
+        fs::create_directories(paths.projectFolder(), ec);
+        if (ec) return fail(Error::Code::Io, ec.message(), paths.projectFolder().string());
+    }
+    auto lock = ProjectLock::acquire(paths);
+    if (!lock) return std::unexpected(lock.error());
+    if (auto files = checkProjectFiles(paths); !files) return std::unexpected(files.error());
+    auto language = projectLanguage(paths, requestedLanguage);
+    if (!language) return std::unexpected(language.error());
+    CodePage::select(*language);
     const bool deep = options.deep && deepScanApplies(*program);
-    ScannedProject project{ProjectPaths(absolute), std::move(*program), {}, {}, deep};
+    ScannedProject project{paths, std::move(*program), {}, {}, deep};
+    project.lock.emplace(std::move(*lock));
     auto opened = openProject(project.paths, project.program, {.renewStale = options.renew});
     if (!opened) return std::unexpected(opened.error());
     if (opened->staleWorkingCopy) {
@@ -249,6 +263,11 @@ void saveProject(ScannedProject& project) {
         printError(saved.error());
         throw CLI::RuntimeError(1);
     }
+    if (project.session->hasExternalChanges()) {
+        const std::size_t taken = project.session->takeExternalChanges(project.tables);
+        std::cout << "另一个程序在此期间保存了这个项目的 " << taken
+                  << " 行，已一并保留（两边都改的行以本次为准）\n";
+    }
 }
 
 ProjectTables scanProgram(const Program& program, bool deep) {
@@ -274,8 +293,7 @@ void addScanModeFlags(CLI::App& command, bool& deep) {
 }
 
 const TargetLanguage& selectProjectLanguage(const fs::path& target) {
-    std::error_code ec;
-    auto language = projectLanguage(ProjectPaths(fs::absolute(target, ec)), requestedLanguage);
+    auto language = projectLanguage(ProjectPaths(resolvedTargetPath(target)), requestedLanguage);
     if (!language) {
         printError(language.error());
         throw CLI::RuntimeError(1);

@@ -6,6 +6,7 @@
 
 #include "common/error.hpp"
 #include "program/program.hpp"
+#include "project/project_lock.hpp"
 #include "project/project_paths.hpp"
 #include "scan/scan_run.hpp"
 #include "session/project_session.hpp"
@@ -26,6 +27,9 @@ struct ScannedProject {
     ProjectTables tables;
     std::vector<std::string> messages;  // UTF-8, in the order the scans raised them
     bool deep = false;  // the rows come from the deep scan (tables gain its columns)
+    // The project lock, held from before the saved project is read until the command ends,
+    // so that no other command reads or writes the project in between.
+    std::optional<ProjectLock> lock;
     // The saved project, restored onto the tables (none for a scan without a project).
     std::optional<ProjectSession> session;
 };
@@ -43,7 +47,9 @@ struct OpenOptions {
                                                    OpenOptions options = {});
 
 // Saves the tables into the project (a command's changes are kept for the workbench and
-// the next command). Exits 1 with the reason when the project cannot be written.
+// the next command): only what the command changed is written, and rows the workbench saved
+// meanwhile are kept and taken onto the tables. Exits 1 with the reason when the project
+// cannot be written.
 void saveProject(ScannedProject& project);
 
 // The three tables of a program read earlier, without opening its project.

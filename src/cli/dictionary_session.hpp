@@ -103,10 +103,7 @@ inline ScannedProject openScanAndTranslate(const std::string& target, const std:
     std::optional<DictionarySource> chosen = source;
     if (chosen && chosen->choice == DictionaryChoice::Basic && !chosen->named)
         chosen->file = basicDictionaryPath(programFolder());
-    if (chosen) {
-        std::error_code ec;
-        requireDictionaries(*chosen, ProjectPaths(std::filesystem::absolute(target, ec)));
-    }
+    if (chosen) requireDictionaries(*chosen, ProjectPaths(resolvedTargetPath(target)));
     auto project = openAndScan(target, options);
     if (!project) {
         printError(project.error());

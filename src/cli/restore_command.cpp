@@ -23,8 +23,7 @@ void addRestoreCommand(CLI::App& app) {
                   "goes into the backup)");
     addScanModeFlags(*cmd, o->deep);
     cmd->callback([o] {
-        std::error_code ec;
-        const std::filesystem::path target = std::filesystem::absolute(o->target, ec);
+        const std::filesystem::path target = resolvedTargetPath(o->target);
         auto program = readProgram(target);
         if (!program) {
             printError(program.error());

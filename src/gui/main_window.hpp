@@ -165,6 +165,9 @@ class MainWindow : public QMainWindow {
     void saveSessionRows(TableKind table, const std::vector<std::size_t>& rows);
     // Keeps the replace options and the language in the saved project.
     void saveReplaceSettings();
+    // Puts onto the tables the rows another program (a command line run) saved into the
+    // project meanwhile, as the last save found them, and says how many in the status bar.
+    void takeExternalChanges();
     // The status bar's line about the current table: counts, percentage, bytes.
     void updateProgressLine();
     // "检查…": the checks' findings over the whole project; a chosen line shows its row.

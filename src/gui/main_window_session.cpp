@@ -103,6 +103,22 @@ void MainWindow::saveReplaceSettings() {
         sessionErrorShown_ = true;
         ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
     }
+    takeExternalChanges();
+}
+
+void MainWindow::takeExternalChanges() {
+    auto& session = project_.session();
+    if (!session || !session->hasExternalChanges()) return;
+    std::size_t taken = 0;
+    asciiModel_->resetAround([&](AsciiTable&) {
+        unicodeModel_->resetAround([&](UnicodeTable&) {
+            fontModel_->resetAround(
+                [&](FontTable&) { taken = session->takeExternalChanges(project_.tables()); });
+        });
+    });
+    updateProgressLine();
+    statusBar()->showMessage(
+        QStringLiteral("另一个程序同时保存了这个项目：已载入它改动的 %1 行").arg(taken), 15000);
 }
 
 void MainWindow::saveSession() {
@@ -114,6 +130,7 @@ void MainWindow::saveSession() {
         sessionErrorShown_ = true;
         ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
     }
+    takeExternalChanges();
 }
 
 void MainWindow::saveSessionRows(TableKind table, const std::vector<std::size_t>& rows) {
@@ -143,6 +160,7 @@ void MainWindow::saveSessionRows(TableKind table, const std::vector<std::size_t>
         sessionErrorShown_ = true;
         ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
     }
+    takeExternalChanges();
 }
 
 void MainWindow::updateProgressLine() {

@@ -166,7 +166,7 @@ void OpenTargetDialog::browse() {
 // target is renewed only when the user agrees (the old one is kept, dated); otherwise every
 // patch run refuses until it is.
 void OpenTargetDialog::openProjectFiles(const Program& program) {
-    const ProjectPaths paths(targetPath_);
+    const ProjectPaths paths(resolvedTargetPath(targetPath_));
     auto opened = openProject(paths, program);
     if (!opened) {
         ui_.error(windows_.mainWindow, fromUtf8(opened.error().describe()));
@@ -196,8 +196,10 @@ void OpenTargetDialog::openChosenTarget() {
         ui_.inform(main, fromUtf8(ScanText::kTargetMissingAtStart));
         return;
     }
+    // Project files are named from the folder the target really lies in.
+    const std::filesystem::path target = resolvedTargetPath(targetPath_);
     // Read once, here: the scans, the checks and later patch runs all use this image.
-    auto read = readProgram(targetPath_);
+    auto read = readProgram(target);
     if (!read) {
         ui_.error(main, fromUtf8(ScanText::kTargetBusy) + QStringLiteral("\n\n") +
                             fromUtf8(read.error().describe()));
@@ -206,7 +208,7 @@ void OpenTargetDialog::openChosenTarget() {
     // The language next: a project whose translations are held in another code page keeps
     // its language, and nothing changes when the choice is refused.
     const std::string tag = toUtf8(languageBox_->currentData().toString());
-    auto language = projectLanguage(ProjectPaths(targetPath_), tag);
+    auto language = projectLanguage(ProjectPaths(target), tag);
     if (!language) {
         ui_.error(main, fromUtf8(language.error().text));
         return;
@@ -218,12 +220,12 @@ void OpenTargetDialog::openChosenTarget() {
     const bool deepAsked = deepScanBox_->isChecked();
     openProductSettings()->setValue(kDeepScanKey, deepAsked);
     const bool deep = deepAsked && deepScanApplies(*program);
-    main->project().bind(targetPath_, deep, program);
+    main->project().bind(target, deep, program);
     main->showDeepColumns(deep);
     openProjectFiles(*program);
     if (windows_.dictionary)
         windows_.dictionary->setTargetLanguage(CodePage::selected(), program->runtime());
-    scanProgress->showForScan(targetPath_, deepAsked, program);
+    scanProgress->showForScan(target, deepAsked, program);
 }
 
 }  // namespace varnelle::gui

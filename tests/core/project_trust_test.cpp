@@ -1,6 +1,8 @@
 // A run must never make the target, a good backup or a good patched program worse than it
 // was, and must never report success for damage. Each case here once went wrong.
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -401,22 +403,49 @@ TEST(ProjectTrust, ARunWaitsForAnotherHolderOfTheProjectAndThenRefuses) {
     test::TempDir dir;
     writeTarget(dir.path() / "A.exe", fixture::buildSampleProgram());
     Opened a(dir.path() / "A.exe");
+    // Another holder: a thread of its own, as a second command would be a process of its own.
+    const auto holdFor = [&](std::chrono::milliseconds time, std::atomic<bool>& taken) {
+        return std::thread([&a, time, &taken] {
+            auto held = ProjectLock::acquire(a.paths);
+            EXPECT_TRUE(held);
+            taken = true;
+            std::this_thread::sleep_for(time);
+        });
+    };
     {
-        auto held = ProjectLock::acquire(a.paths);
-        ASSERT_TRUE(held);
+        std::atomic<bool> taken = false;
+        std::thread holder = holdFor(std::chrono::seconds(4), taken);
+        while (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const auto run = a.patch();
         EXPECT_FALSE(run.done);
         EXPECT_NE(run.failure().find(kProjectBusy), std::string::npos) << run.failure();
         EXPECT_FALSE(fs::exists(a.paths.patchedCopy()));
+        holder.join();
     }
     // A holder that finishes soon is waited for.
-    std::optional<Expected<ProjectLock>> held(ProjectLock::acquire(a.paths));
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        held.reset();
-    });
+    std::atomic<bool> taken = false;
+    std::thread holder = holdFor(std::chrono::milliseconds(300), taken);
+    while (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(a.patch().done);
-    release.join();
+    holder.join();
+    // The holder of the lock may take it again (a command's steps take it while the command
+    // holds it); it is free for others once the last of them goes.
+    {
+        auto outer = ProjectLock::acquire(a.paths);
+        ASSERT_TRUE(outer);
+        std::optional<Expected<ProjectLock>> inner(ProjectLock::acquire(a.paths));
+        ASSERT_TRUE(*inner);
+        EXPECT_TRUE(a.patch().done);
+        inner.reset();
+        bool othersWait = false;
+        std::thread([&] {
+            othersWait = !ProjectLock::acquire(a.paths, std::chrono::milliseconds(100));
+        }).join();
+        EXPECT_TRUE(othersWait);
+    }
+    bool freeAgain = false;
+    std::thread([&] { freeAgain = ProjectLock::acquire(a.paths).has_value(); }).join();
+    EXPECT_TRUE(freeAgain);
 }
 
 TEST(ProjectTrust, RestoreNamesTheRunItUndoesAndTheOriginalIsAlwaysReachable) {

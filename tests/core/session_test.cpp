@@ -2,11 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <string>
 
+#include "project/project_lock.hpp"
+#include "project/working_copy.hpp"
 #include "session/project_session.hpp"
 #include "session/session_merge.hpp"
 #include "session/session_store.hpp"
+#include "target_builder.hpp"
 #include "temp_dir.hpp"
 
 namespace varnelle {
@@ -257,6 +264,241 @@ TEST(Session, FilesItCannotReadAreRefusedWithAReason) {
 
     fs::create_directory(dir.path() / "dir.vnproj");
     EXPECT_FALSE(SessionStore::open(dir.path() / "dir.vnproj"));
+}
+
+// Runs SQL on a project file the way another program (or a damaged disk) would.
+void runSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// A saved project of the worked tables, closed again.
+void saveWorked(const ProjectPaths& paths) {
+    fs::create_directories(paths.projectFolder());
+    ProjectTables worked = workedTables();
+    ProjectTables fresh = freshOf(worked);
+    auto session = ProjectSession::open(paths, kBuild1, true, fresh);
+    ASSERT_TRUE(session) << session.error().describe();
+    ASSERT_TRUE(session->saveAll(worked));
+}
+
+TEST(Session, ADamagedOrForeignFileIsRefusedNamingTheFaultAndLeftAsItIs) {
+    struct Case {
+        const char* what;
+        std::string sql;  // run on a saved project, or on a new file when `foreign`
+        bool foreign;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"a flag that cannot be read", "UPDATE ascii SET flag='+x' WHERE offset=100", false,
+         "ASCII 表偏移 100 的行长度标志“+x”"},
+        {"an ASCII status out of range", "UPDATE ascii SET status=9 WHERE offset=120", false,
+         "ASCII 表偏移 120 的行状态 9"},
+        {"a Unicode status out of range", "UPDATE unicode SET status=-1 WHERE offset=400", false,
+         "Unicode 表偏移 400 的行状态 -1"},
+        {"a fill code out of range", "UPDATE ascii SET fill=7 WHERE offset=100", false,
+         "填充码 7"},
+        {"the target record missing", "DELETE FROM meta WHERE key='target'", false,
+         "缺少程序记录"},
+        {"a target record that cannot be read", "UPDATE meta SET value='junk' WHERE key='target'",
+         false, "程序记录“junk”"},
+        {"another program's database", "CREATE TABLE contacts(name TEXT); INSERT INTO contacts "
+         "VALUES('Li')", true, "另一个程序的数据库"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const ProjectPaths paths(dir.path() / "Demo.exe");
+        if (c.foreign) {
+            fs::create_directories(paths.projectFolder());
+        } else {
+            saveWorked(paths);
+        }
+        runSql(paths.sessionFile(), c.sql);
+        const std::string before = test::readFile(paths.sessionFile());
+
+        ProjectTables fresh = freshOf(workedTables());
+        auto session = ProjectSession::open(paths, kBuild1, true, fresh);
+        ASSERT_FALSE(session);
+        EXPECT_NE(session.error().text.find(c.says), std::string::npos) << session.error().text;
+        EXPECT_NE(session.error().text.find("文件保持原样"), std::string::npos);
+        EXPECT_EQ(test::readFile(paths.sessionFile()), before);
+        EXPECT_EQ(fresh.ascii.at(0).translation, "&Open");  // nothing was put onto the tables
+    }
+}
+
+TEST(Session, AnEmptyFileOrAProjectNeverSavedStartsANewProject) {
+    for (const bool madeButNotSaved : {false, true}) {
+        SCOPED_TRACE(madeButNotSaved);
+        test::TempDir dir;
+        const ProjectPaths paths(dir.path() / "Demo.exe");
+        fs::create_directories(paths.projectFolder());
+        if (madeButNotSaved) {
+            ASSERT_TRUE(SessionStore::open(paths.sessionFile()));  // killed before the first save
+        } else {
+            test::writeFile(paths.sessionFile(), "");
+        }
+        ProjectTables fresh = freshOf(workedTables());
+        auto session = ProjectSession::open(paths, kBuild1, true, fresh);
+        ASSERT_TRUE(session) << session.error().describe();
+        EXPECT_FALSE(session->restored());
+    }
+}
+
+TEST(Session, FailuresNameTheirRealCause) {
+    test::TempDir dir;
+    test::writeFile(dir.path() / "plain", "a file where a folder should be");
+    struct Case {
+        fs::path file;
+        std::string says;
+    };
+    for (const Case& c : {Case{dir.path() / "missing" / "Demo.exe.vnproj", "No such file"},
+                          Case{dir.path() / "plain" / "Demo.exe.vnproj", "Not a directory"}}) {
+        auto store = SessionStore::open(c.file);
+        ASSERT_FALSE(store);
+        EXPECT_NE(store.error().text.find(c.says), std::string::npos) << store.error().text;
+        EXPECT_EQ(store.error().text.find("已损坏"), std::string::npos) << store.error().text;
+    }
+
+    // A save refused inside its transaction says why, not what the rollback said.
+    const ProjectPaths paths(dir.path() / "Demo.exe");
+    saveWorked(paths);
+    runSql(paths.sessionFile(),
+           "CREATE TRIGGER refuse BEFORE INSERT ON ascii BEGIN SELECT RAISE(ABORT, 'refused by "
+           "the disk'); END");
+    ProjectTables tables = freshOf(workedTables());
+    auto session = ProjectSession::open(paths, kBuild1, true, tables);
+    ASSERT_TRUE(session) << session.error().describe();
+    tables.ascii.at(1).note = "changed";
+    const auto saved = session->saveAll(tables);
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().text.find("refused by the disk"), std::string::npos)
+        << saved.error().text;
+}
+
+TEST(Session, ASavedProjectThatIsASymbolicLinkIsRefusedAndALinkedFolderIsFollowed) {
+    test::TempDir dir;
+    const fs::path real = dir.path() / "real";
+    const ProjectPaths realPaths(real / "Demo.exe");
+    saveWorked(realPaths);
+    fs::create_directory_symlink(real, dir.path() / "link");
+
+    // The folder reached through a link: the same project.
+    const ProjectPaths linked(resolvedTargetPath(dir.path() / "link" / "Demo.exe"));
+    EXPECT_EQ(linked.sessionFile(), realPaths.sessionFile());
+    ProjectTables fresh = freshOf(workedTables());
+    auto session = ProjectSession::open(linked, kBuild1, true, fresh);
+    ASSERT_TRUE(session) << session.error().describe();
+    EXPECT_TRUE(session->restored());
+
+    // The saved project itself a link: refused, before anything is written.
+    const ProjectPaths other(dir.path() / "other" / "Demo.exe");
+    fs::create_directories(other.projectFolder());
+    fs::create_symlink(realPaths.sessionFile(), other.sessionFile());
+    const std::string before = test::readFile(realPaths.sessionFile());
+    auto refused = SessionStore::open(other.sessionFile());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, kSessionFileIsLink);
+    const auto files = checkProjectFiles(other);
+    ASSERT_FALSE(files);
+    EXPECT_EQ(files.error().text, kSessionFileIsLink);
+    EXPECT_EQ(test::readFile(realPaths.sessionFile()), before);
+}
+
+// Two sessions on one file stand for two processes: the workbench and a command, or two
+// workbenches. Each saves what it changed; neither loses what the other saved.
+TEST(Session, TwoWritersOfOneProjectKeepEachOthersChanges) {
+    enum class How { All, Rows };
+    for (const How how : {How::All, How::Rows}) {
+        SCOPED_TRACE(how == How::All ? "whole state" : "rows");
+        test::TempDir dir;
+        const ProjectPaths paths(dir.path() / "Demo.exe");
+        saveWorked(paths);
+        const ProjectTables worked = workedTables();
+        ProjectTables a = freshOf(worked);
+        ProjectTables b = freshOf(worked);
+        auto first = ProjectSession::open(paths, kBuild1, true, a);
+        auto second = ProjectSession::open(paths, kBuild1, true, b);
+        ASSERT_TRUE(first && second);
+
+        // The first writer translates one row, changes one both touch, removes a row and
+        // sets an option.
+        a.ascii.at(2).translation = "A";
+        a.ascii.at(1).note = "first";
+        a.unicode.at(1).note = "kept by the first";
+        const RemovedRow help = removedRowOf(a.ascii.at(3));
+        a.ascii.removeRows(std::vector<std::size_t>{3});
+        ASSERT_TRUE(first->saveAll(a));
+        ASSERT_TRUE(first->setSettings({{"charset", "136"}}));
+        ASSERT_FALSE(first->hasExternalChanges());
+
+        // The second, which read the project before, saves its own rows afterwards.
+        b.ascii.at(1).note = "second";
+        b.font.at(0).newSize = 8;
+        if (how == How::All) {
+            ASSERT_TRUE(second->saveAll(b));
+        } else {
+            ASSERT_TRUE(second->saveRows(std::span<const AsciiEntry>(&b.ascii.at(1), 1)));
+            ASSERT_TRUE(second->saveRows(std::span<const FontEntry>(&b.font.at(0), 1)));
+        }
+        // It takes over what the first saved: the translation, the note, the removal.
+        ASSERT_TRUE(second->hasExternalChanges());
+        EXPECT_EQ(second->takeExternalChanges(b), 3u);
+        EXPECT_EQ(b.ascii.count(), 3u);
+        EXPECT_EQ(b.ascii.at(2).translation, "A");
+        EXPECT_EQ(b.ascii.at(1).note, "second");  // the later writer's
+        EXPECT_EQ(b.unicode.at(1).note, "kept by the first");
+        EXPECT_EQ(second->setting("charset"), "136");
+        // Saving again writes nothing of the first's back over it.
+        ASSERT_TRUE(second->saveAll(b));
+
+        ProjectTables reopened = freshOf(worked);
+        auto third = ProjectSession::open(paths, kBuild1, true, reopened);
+        ASSERT_TRUE(third);
+        ASSERT_EQ(reopened.ascii.count(), 3u);
+        EXPECT_EQ(reopened.ascii.at(2).translation, "A");
+        EXPECT_EQ(reopened.ascii.at(1).note, "second");
+        EXPECT_EQ(reopened.unicode.at(1).note, "kept by the first");
+        EXPECT_EQ(reopened.font.at(0).newSize, 8);
+        EXPECT_EQ(third->removed(), std::vector<RemovedRow>{help});
+        EXPECT_EQ(third->setting("charset"), "136");
+
+        // And the first, saving once more, takes over the second's rows in turn.
+        a.unicode.at(0).note = "later";
+        ASSERT_TRUE(first->saveAll(a));
+        EXPECT_EQ(first->takeExternalChanges(a), 2u);
+        EXPECT_EQ(a.ascii.at(1).note, "second");
+        EXPECT_EQ(a.font.at(0).newSize, 8);
+    }
+}
+
+TEST(Session, RenewingTheWorkingCopyWaitsForTheProjectLock) {
+    test::TempDir dir;
+    const fs::path target = dir.path() / "Demo.exe";
+    test::writeBytes(target, fixture::buildSampleProgram());
+    const ProjectPaths paths(target);
+    fs::create_directories(paths.projectFolder());
+    test::writeFile(paths.workingCopy(), "earlier build");
+    auto program = readProgram(target);
+    ASSERT_TRUE(program) << program.error().describe();
+    std::atomic<bool> taken = false;
+    std::thread holder([&] {
+        auto lock = ProjectLock::acquire(paths);
+        EXPECT_TRUE(lock);
+        taken = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    });
+    while (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto renewed = renewWorkingCopy(paths, *program);
+    holder.join();
+    ASSERT_FALSE(renewed);
+    EXPECT_EQ(renewed.error().text, kProjectBusy);
+    EXPECT_EQ(test::readFile(paths.workingCopy()), "earlier build");
 }
 
 }  // namespace

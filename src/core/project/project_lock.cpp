@@ -4,14 +4,28 @@
 #include <sys/file.h>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace varnelle {
 
-Expected<ProjectLock> ProjectLock::acquire(const ProjectPaths& paths,
-                                           std::chrono::milliseconds patience) {
+namespace {
+
+// The lock files held in this process, by thread and file, with how many ProjectLocks of
+// that thread hold each. A ProjectLock may go in another thread than the one it was taken in.
+struct Held {
+    FileDescriptor fd;
+    int holders = 0;
+};
+using HeldKey = std::pair<std::thread::id, std::string>;
+std::mutex heldMutex;
+std::map<HeldKey, Held> held;
+
+Expected<FileDescriptor> lockFile(const ProjectPaths& paths, std::chrono::milliseconds patience) {
     const auto file = paths.lockFile();
     FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (!fd.valid())
@@ -26,7 +40,50 @@ Expected<ProjectLock> ProjectLock::acquire(const ProjectPaths& paths,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return ProjectLock(std::move(fd));
+    return fd;
+}
+
+}  // namespace
+
+Expected<ProjectLock> ProjectLock::acquire(const ProjectPaths& paths,
+                                           std::chrono::milliseconds patience) {
+    HeldKey key{std::this_thread::get_id(), paths.lockFile().lexically_normal().string()};
+    {
+        const std::scoped_lock guard(heldMutex);
+        if (auto it = held.find(key); it != held.end()) {
+            ++it->second.holders;
+            return ProjectLock(key.first, std::move(key.second));
+        }
+    }
+    auto fd = lockFile(paths, patience);
+    if (!fd) return std::unexpected(fd.error());
+    const std::scoped_lock guard(heldMutex);
+    held.emplace(key, Held{std::move(*fd), 1});
+    return ProjectLock(key.first, std::move(key.second));
+}
+
+ProjectLock::ProjectLock(ProjectLock&& other) noexcept
+    : thread_(other.thread_), key_(std::exchange(other.key_, {})) {}
+
+ProjectLock& ProjectLock::operator=(ProjectLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        thread_ = other.thread_;
+        key_ = std::exchange(other.key_, {});
+    }
+    return *this;
+}
+
+ProjectLock::~ProjectLock() {
+    release();
+}
+
+void ProjectLock::release() {
+    if (key_.empty()) return;
+    const std::scoped_lock guard(heldMutex);
+    if (auto it = held.find({thread_, key_}); it != held.end() && --it->second.holders == 0)
+        held.erase(it);
+    key_.clear();
 }
 
 }  // namespace varnelle

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <string>
+#include <thread>
 
 #include "common/error.hpp"
 #include "project/file_descriptor.hpp"
@@ -12,6 +14,10 @@ namespace varnelle {
 // so that two processes (two command lines, or a command line and the workbench) never
 // interleave their writes. The lock lives on a small lock file in the project folder and
 // goes when the holder ends, however it ends.
+//
+// A thread that holds the lock may acquire it again (a command holds it from opening the
+// project to its last save, and the steps it runs take it themselves); the lock goes when
+// the last of its holders from that thread goes. Other threads and processes wait.
 class ProjectLock {
   public:
     // Waits up to `patience` for another holder to finish, then refuses with a message
@@ -19,9 +25,17 @@ class ProjectLock {
     [[nodiscard]] static Expected<ProjectLock> acquire(
         const ProjectPaths& paths, std::chrono::milliseconds patience = std::chrono::seconds(3));
 
+    ProjectLock(ProjectLock&& other) noexcept;
+    ProjectLock& operator=(ProjectLock&& other) noexcept;
+    ProjectLock(const ProjectLock&) = delete;
+    ProjectLock& operator=(const ProjectLock&) = delete;
+    ~ProjectLock();
+
   private:
-    explicit ProjectLock(FileDescriptor fd) : fd_(std::move(fd)) {}
-    FileDescriptor fd_;
+    ProjectLock(std::thread::id thread, std::string key) : thread_(thread), key_(std::move(key)) {}
+    void release();
+    std::thread::id thread_;  // the thread that took the lock
+    std::string key_;         // the lock file; empty once moved from
 };
 
 inline constexpr std::string_view kProjectBusy =

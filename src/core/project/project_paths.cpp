@@ -66,6 +66,15 @@ fs::path ProjectPaths::unicodeDictionary() const {
     return inProject(name);
 }
 
+fs::path resolvedTargetPath(const fs::path& target) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(target, ec);
+    if (ec) return target;
+    const fs::path folder = fs::weakly_canonical(absolute.parent_path(), ec);
+    if (ec) return absolute.lexically_normal();
+    return folder / absolute.filename();
+}
+
 fs::path basicDictionaryPath(const fs::path& programFolder) {
     // One basic dictionary per target language, in that language's code page; the
     // Simplified Chinese one keeps its old name.

@@ -45,6 +45,15 @@ class ProjectPaths {
     std::filesystem::path target_;
 };
 
+// The target's path as project files are named from it: absolute, with the folders it lies
+// in resolved (a folder reached through a symbolic link is named by where it really is),
+// and its own file name kept as given.
+[[nodiscard]] std::filesystem::path resolvedTargetPath(const std::filesystem::path& target);
+
+// Said when a project's saved file is a symbolic link: it is never opened through one.
+inline constexpr std::string_view kSessionFileIsLink =
+    "项目文件是一个符号链接，拒绝打开：请用它指向的文件替换这个链接";
+
 // The basic dictionary shared by all projects of the selected target language, beside the
 // program's own executable: QX_Basic.QXD for Simplified Chinese, QX_Basic_<tag>.QXD else.
 [[nodiscard]] std::filesystem::path basicDictionaryPath(const std::filesystem::path& programFolder);

@@ -73,6 +73,9 @@ Expected<void> checkProjectFiles(const ProjectPaths& paths) {
     for (const fs::path& file :
          {paths.workingCopy(), paths.backupCopy(), paths.patchedCopy(), paths.asciiDictionary(),
           paths.unicodeDictionary(), paths.workingCopyRecord(), paths.sessionFile()}) {
+        if (fs::is_symlink(fs::symlink_status(file, ec)) && file == paths.sessionFile()) {
+            return fail(Error::Code::Io, std::string(kSessionFileIsLink), file.string());
+        }
         const auto status = fs::status(file, ec);
         if (ec || !fs::exists(status)) continue;
         if (!fs::is_regular_file(status)) {
@@ -89,6 +92,10 @@ Expected<void> checkProjectFiles(const ProjectPaths& paths) {
 }
 
 Expected<fs::path> renewWorkingCopy(const ProjectPaths& paths, const Program& target) {
+    // Taken again when the caller holds it already (the open step).
+    auto lock = ProjectLock::acquire(paths);
+    if (!lock) return std::unexpected(lock.error());
+    if (auto files = checkProjectFiles(paths); !files) return std::unexpected(files.error());
     std::string stamp = localTimeText();
     for (char& c : stamp) {
         if (c == ' ') c = '_';

@@ -41,12 +41,13 @@ struct OpenProjectOptions {
 // leftovers of killed runs, and make the working copy from the target unless one made from
 // this very target exists, so that earlier patches survive re-opening. A working copy made
 // from another build is reported (or renewed when asked); files in the project that are
-// not regular files, or that are the target itself (a symlinked project folder), are refused.
+// not regular files, or that are the target itself (a symlinked project folder), and a saved
+// project that is a symbolic link, are refused before anything is written.
 [[nodiscard]] Expected<ProjectOpening> openProject(const ProjectPaths& paths, const Program& target,
                                                    OpenProjectOptions options = {});
 
-// Keeps the current working copy as "<name>.<time>.old" and makes a new one from the target.
-// Returns where the old one went. The caller holds the project lock.
+// Keeps the current working copy as "<name>.<time>.old" and makes a new one from the target,
+// under the project lock. Returns where the old one went.
 [[nodiscard]] Expected<std::filesystem::path> renewWorkingCopy(const ProjectPaths& paths,
                                                                const Program& target);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +14,28 @@
 
 namespace varnelle {
 
+// Rows another process (a command line run beside the workbench, or the workbench beside
+// a command) saved into the project since this session last read or wrote it.
+struct ExternalChanges {
+    std::vector<AsciiEntry> ascii;  // rows written (or brought back) by the other process
+    std::vector<UnicodeEntry> unicode;
+    std::vector<FontEntry> font;
+    std::vector<RemovedRow> removed;  // rows the other process removed
+
+    [[nodiscard]] std::size_t count() const {
+        return ascii.size() + unicode.size() + font.size() + removed.size();
+    }
+};
+
 // The saved project of one target, open beside freshly scanned tables. Opening puts the
 // saved work onto the tables (carrying it over by identity when the target is a new
 // build); every later change is saved through it at once.
+//
+// Several processes may save one project: a save writes only what changed since this
+// session last read or wrote the file (rows, removals, settings), never whole tables, so
+// rows another process saved meanwhile stay. When the file was saved by someone else
+// since, the rows that process changed are taken over (a row this session is saving
+// keeps this session's version) and wait in takeExternalChanges for the caller's tables.
 class ProjectSession {
   public:
     // Opens (or creates) the target's saved project and restores it onto `tables`, which
@@ -44,10 +65,9 @@ class ProjectSession {
     // removed; a removed row that is back (an undone deletion) is a row again.
     [[nodiscard]] Expected<void> saveAll(const ProjectTables& tables);
     // Saves rows that changed (cheap for an edit of one row).
-    template <typename Row>
-    [[nodiscard]] Expected<void> saveRows(std::span<const Row> rows) {
-        return store_.saveRows(rows);
-    }
+    [[nodiscard]] Expected<void> saveRows(std::span<const AsciiEntry> rows);
+    [[nodiscard]] Expected<void> saveRows(std::span<const UnicodeEntry> rows);
+    [[nodiscard]] Expected<void> saveRows(std::span<const FontEntry> rows);
     // Records rows about to leave their table.
     [[nodiscard]] Expected<void> markRemoved(std::span<const RemovedRow> rows);
     // Forgets removed rows that came back (undo of a removal); their rows are saved by the
@@ -57,9 +77,32 @@ class ProjectSession {
 
     [[nodiscard]] const std::filesystem::path& file() const { return store_.file(); }
 
+    // True when a save found rows another process saved, not yet put onto the tables.
+    [[nodiscard]] bool hasExternalChanges() const { return pending_.count() != 0; }
+    // Puts the rows another process saved onto `tables` (the tables the saves were made
+    // from) and returns how many rows changed. Call it after a save that found some: until
+    // then the next save would write this session's older version of those rows again.
+    std::size_t takeExternalChanges(ProjectTables& tables);
+
   private:
     ProjectSession(SessionStore store, FileDigest target, bool deep)
         : store_(std::move(store)), target_(target), deep_(deep) {}
+    using RowKey = std::pair<TableKind, std::uint64_t>;
+    // What the file held, as far as this session knows, when it last read or wrote it.
+    struct Base {
+        std::map<std::uint64_t, AsciiEntry> ascii;
+        std::map<std::uint64_t, UnicodeEntry> unicode;
+        std::map<std::uint64_t, FontEntry> font;
+        std::map<RowKey, RemovedRow> removed;
+        std::map<std::string, std::string> settings;
+    };
+    void setBase(const ProjectTables& tables, std::span<const RemovedRow> removed,
+                 const std::map<std::string, std::string>& settings);
+    [[nodiscard]] Expected<void> commit(const SessionChanges& changes);
+    void takeOver(const SessionState& other, const SessionChanges& ours);
+    Base base_;
+    std::uint64_t seen_ = 0;  // the file's save count when this session last read or wrote it
+    ExternalChanges pending_;
     SessionStore store_;
     FileDigest target_;
     bool deep_ = false;

@@ -35,6 +35,8 @@ struct SessionState {
     ProjectTables tables;
     std::vector<RemovedRow> removed;
     std::map<std::string, std::string> settings;
+    // How many saves the project file had seen when this state was read.
+    std::uint64_t changes = 0;
 };
 
 [[nodiscard]] RemovedRow removedRowOf(const AsciiEntry& row);

@@ -1,8 +1,12 @@
 #include "session/session_store.hpp"
 
+#include "project/project_paths.hpp"
+
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace varnelle {
@@ -40,7 +44,8 @@ constexpr const char* kUnicodeInsert = "INSERT OR REPLACE INTO unicode VALUES(?,
 constexpr const char* kFontInsert = "INSERT OR REPLACE INTO font VALUES(?,?,?,?,?,?,?,?,?,?,?)";
 constexpr const char* kRemovedInsert = "INSERT OR REPLACE INTO removed VALUES(?,?,?,?,?,?)";
 
-// A prepared statement, finalized when it goes.
+// A prepared statement, finalized when it goes. Texts and bytes are copied when bound: a
+// row's field may be a temporary (a flag's text) that is gone by the time the statement runs.
 class Statement {
   public:
     Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
@@ -59,11 +64,11 @@ class Statement {
         return *this;
     }
     Statement& bind(std::string_view v) {
-        sqlite3_bind_blob(s_, ++column_, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(s_, ++column_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
     Statement& bindText(std::string_view v) {
-        sqlite3_bind_text(s_, ++column_, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s_, ++column_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
     template <typename T>
@@ -78,7 +83,12 @@ class Statement {
         reset();
         return rc == SQLITE_DONE;
     }
-    [[nodiscard]] bool next() { return sqlite3_step(s_) == SQLITE_ROW; }
+    [[nodiscard]] bool next() {
+        step_ = sqlite3_step(s_);
+        return step_ == SQLITE_ROW;
+    }
+    // True when reading rows stopped on an error rather than at the end.
+    [[nodiscard]] bool failed() const { return step_ != SQLITE_ROW && step_ != SQLITE_DONE; }
     [[nodiscard]] std::int64_t integer(int c) const { return sqlite3_column_int64(s_, c); }
     [[nodiscard]] bool isNull(int c) const { return sqlite3_column_type(s_, c) == SQLITE_NULL; }
     [[nodiscard]] std::string bytes(int c) const {
@@ -96,6 +106,7 @@ class Statement {
   private:
     sqlite3_stmt* s_ = nullptr;
     int rc_ = SQLITE_ERROR;
+    int step_ = SQLITE_DONE;
     int column_ = 0;
 };
 
@@ -149,12 +160,15 @@ void bindRow(Statement& s, const RemovedRow& r) {
         .bind(r.property);
 }
 
-FillCode fillOf(std::int64_t v) {
-    return v == static_cast<std::int64_t>(FillCode::Space) ? FillCode::Space : FillCode::Zero;
+std::optional<FillCode> fillOf(std::int64_t v) {
+    if (v == static_cast<std::int64_t>(FillCode::Space)) return FillCode::Space;
+    if (v == static_cast<std::int64_t>(FillCode::Zero)) return FillCode::Zero;
+    return std::nullopt;
 }
 
-RowStatus statusOf(std::int64_t v) {
-    return rowStatusFromNumber(static_cast<unsigned>(v)).value_or(RowStatus::Untranslated);
+std::optional<RowStatus> statusOf(std::int64_t v) {
+    if (v < 0 || v > 255) return std::nullopt;
+    return rowStatusFromNumber(static_cast<unsigned>(v));
 }
 
 }  // namespace
@@ -163,9 +177,16 @@ struct SessionStore::Db {
     sqlite3* handle = nullptr;
     ~Db() { sqlite3_close(handle); }
 
+    // SQLite's reason, with the system's where the file system refused.
+    [[nodiscard]] std::string reason() const {
+        if (!handle) return "SQLite";
+        std::string text = sqlite3_errmsg(handle);
+        if (const int e = sqlite3_system_errno(handle); e != 0)
+            text += "（" + std::generic_category().message(e) + "）";
+        return text;
+    }
     [[nodiscard]] Error error(std::string_view what) const {
-        return Error{Error::Code::Io,
-                     std::string(what) + "：" + (handle ? sqlite3_errmsg(handle) : "SQLite"), {}};
+        return Error{Error::Code::Io, std::string(what) + "：" + reason(), {}};
     }
     [[nodiscard]] bool exec(const char* sql) const {
         return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -178,6 +199,19 @@ SessionStore::SessionStore(SessionStore&&) noexcept = default;
 SessionStore& SessionStore::operator=(SessionStore&&) noexcept = default;
 SessionStore::~SessionStore() = default;
 
+namespace {
+
+constexpr std::string_view kNotAProject = "项目文件已损坏或不是 Varnelle 项目";
+constexpr std::string_view kLeftAlone =
+    "。文件保持原样，没有打开：请把它移走（或换回一份好的）后再打开程序";
+
+bool damagedFile(int rc) {
+    rc &= 0xFF;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
 Expected<SessionStore> SessionStore::open(const fs::path& file) {
     auto db = std::make_unique<Db>();
     const auto failed = [&](std::string_view what) -> Expected<SessionStore> {
@@ -186,6 +220,10 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
         return std::unexpected(std::move(e));
     };
     std::error_code ec;
+    const auto link = fs::symlink_status(file, ec);
+    if (!ec && fs::is_symlink(link)) {
+        return fail(Error::Code::Io, std::string(kSessionFileIsLink), file.string());
+    }
     const auto status = fs::status(file, ec);
     if (!ec && fs::exists(status) && !fs::is_regular_file(status))
         return fail(Error::Code::Io, "项目文件不是普通文件", file.string());
@@ -198,7 +236,11 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
     int version = 0;
     {
         Statement s(db->handle, "PRAGMA user_version");
-        if (!s.ok() || !s.next()) return failed("项目文件已损坏或不是 Varnelle 项目");
+        if (!s.ok() || !s.next()) {
+            if (damagedFile(sqlite3_errcode(db->handle)))
+                return fail(Error::Code::Format, std::string(kNotAProject), file.string());
+            return failed("无法读取项目文件");
+        }
         version = static_cast<int>(s.integer(0));
     }
     if (version > kFormatVersion) {
@@ -208,29 +250,43 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
                         "。请用新版本打开，或把项目文件移走后重新开始",
                     file.string());
     }
+    if (version == 0) {
+        // No format number: an empty file becomes a new project, a database that already
+        // holds something is another program's and is not taken over.
+        Statement s(db->handle, "SELECT count(*) FROM sqlite_master");
+        if (!s.ok() || !s.next()) {
+            if (damagedFile(sqlite3_errcode(db->handle)))
+                return fail(Error::Code::Format, std::string(kNotAProject), file.string());
+            return failed("无法读取项目文件");
+        }
+        if (s.integer(0) != 0) {
+            return fail(Error::Code::Format,
+                        "这个文件是另一个程序的数据库，不是 Varnelle 项目" + std::string(kLeftAlone),
+                        file.string());
+        }
+    }
+    if (sqlite3_db_readonly(db->handle, "main") == 1) {
+        return fail(Error::Code::Io,
+                    "项目文件只能读不能写（文件只读，或它所在的文件系统只读），译文无法保存",
+                    file.string());
+    }
     // WAL keeps a save of one row cheap; each transaction stays atomic.
     if (!db->exec("PRAGMA journal_mode=WAL") || !db->exec("PRAGMA synchronous=NORMAL"))
         return failed("无法打开项目文件");
     if (version == 0) {
         const std::string create = "BEGIN;" + std::string(kSchema) + "PRAGMA user_version=" +
                                    std::to_string(kFormatVersion) + ";COMMIT;";
-        if (!db->exec(create.c_str())) return failed("无法写入项目文件");
+        if (!db->exec(create.c_str())) {
+            Error e = db->error("无法写入项目文件");
+            e.where = file.string();
+            (void)db->exec("ROLLBACK");
+            return std::unexpected(std::move(e));
+        }
     }
     return SessionStore(file, std::move(db));
 }
 
 namespace {
-
-// Runs `body` inside one transaction; rolls back when it fails.
-template <typename Body>
-bool inTransaction(sqlite3* db, Body&& body) {
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    if (!body()) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 template <typename Row>
 bool insertRows(sqlite3* db, const char* sql, std::span<const Row> rows) {
@@ -248,7 +304,17 @@ bool putMeta(sqlite3* db, std::string_view key, std::string_view value) {
     return s.ok() && s.bindText(key).bindText(value).run();
 }
 
-bool putSettings(sqlite3* db, const std::map<std::string, std::string>& settings) {
+constexpr std::string_view kChangesKey = "changes";
+
+// The file's save count (0 for a file saved before it was counted).
+std::optional<std::uint64_t> changeCount(sqlite3* db) {
+    Statement s(db, "SELECT value FROM meta WHERE key='changes'");
+    if (!s.ok()) return std::nullopt;
+    if (!s.next()) return 0;
+    return static_cast<std::uint64_t>(std::strtoull(s.bytes(0).c_str(), nullptr, 10));
+}
+
+bool replaceSettings(sqlite3* db, const std::map<std::string, std::string>& settings) {
     if (sqlite3_exec(db, "DELETE FROM settings", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     Statement s(db, "INSERT INTO settings VALUES(?,?)");
@@ -259,9 +325,53 @@ bool putSettings(sqlite3* db, const std::map<std::string, std::string>& settings
     return true;
 }
 
+// Rows written again are rows again: they leave the removed list of their table.
+template <typename Row>
+bool forgetRemoved(sqlite3* db, TableKind kind, std::span<const Row> rows) {
+    Statement s(db, "DELETE FROM removed WHERE kind=? AND offset=?");
+    if (!s.ok()) return false;
+    for (const Row& r : rows) {
+        if (!s.bind(static_cast<std::int64_t>(kind)).bind(static_cast<std::int64_t>(r.offset)).run())
+            return false;
+    }
+    return true;
+}
+
+bool putRemoved(sqlite3* db, std::span<const RemovedRow> rows) {
+    Statement ascii(db, "DELETE FROM ascii WHERE offset=?");
+    Statement unicode(db, "DELETE FROM unicode WHERE offset=?");
+    if (!ascii.ok() || !unicode.ok()) return false;
+    for (const RemovedRow& r : rows) {
+        Statement& s = r.table == TableKind::Unicode ? unicode : ascii;
+        if (r.table != TableKind::Font && !s.bind(static_cast<std::int64_t>(r.offset)).run())
+            return false;
+    }
+    return insertRows(db, kRemovedInsert, rows);
+}
+
+bool putSettings(sqlite3* db, const SessionChanges& c) {
+    Statement set(db, "INSERT OR REPLACE INTO settings VALUES(?,?)");
+    Statement drop(db, "DELETE FROM settings WHERE key=?");
+    if (!set.ok() || !drop.ok()) return false;
+    for (const auto& [k, v] : c.settings) {
+        if (!set.bindText(k).bindText(v).run()) return false;
+    }
+    for (const auto& k : c.droppedSettings) {
+        if (!drop.bindText(k).run()) return false;
+    }
+    return true;
+}
+
+std::string rowName(std::string_view table, std::uint64_t offset) {
+    return std::string(table) + " 表偏移 " + std::to_string(offset) + " 的行";
+}
+
+Expected<std::optional<SessionState>> readState(sqlite3* db, const SessionStore::Db& handle,
+                                                const fs::path& file);
+
 }  // namespace
 
-Expected<void> SessionStore::save(const SessionState& state) {
+Expected<std::uint64_t> SessionStore::save(const SessionState& state) {
     return save(state.target, state.deep, state.tables, state.removed, state.settings);
 }
 
@@ -288,89 +398,100 @@ Expected<void> SessionStore::copyTo(const fs::path& target) const {
     return std::unexpected(std::move(e));
 }
 
-Expected<void> SessionStore::save(const FileDigest& target, bool deep, const ProjectTables& tables,
-                                  std::span<const RemovedRow> removed,
-                                  const std::map<std::string, std::string>& settings) {
+template <typename Body>
+Expected<std::uint64_t> SessionStore::saveInTransaction(Body&& body) {
     sqlite3* db = db_->handle;
-    return saveInTransaction([&] {
+    const auto failed = [&] {
+        // The reason is read before ROLLBACK, which would replace it by its own success.
+        Error e = db_->error("无法保存项目");
+        e.where = file_.string();
+        if (!sqlite3_get_autocommit(db)) (void)db_->exec("ROLLBACK");
+        return std::unexpected(std::move(e));
+    };
+    if (!db_->exec("BEGIN IMMEDIATE")) return failed();
+    const auto before = changeCount(db);
+    if (!before) return failed();
+    const std::uint64_t after = *before + 1;
+    if (!body(*before) || !putMeta(db, kChangesKey, std::to_string(after))) return failed();
+    if (!db_->exec("COMMIT")) return failed();
+    return after;
+}
+
+Expected<std::uint64_t> SessionStore::save(const FileDigest& target, bool deep,
+                                           const ProjectTables& tables,
+                                           std::span<const RemovedRow> removed,
+                                           const std::map<std::string, std::string>& settings) {
+    sqlite3* db = db_->handle;
+    return saveInTransaction([&](std::uint64_t) {
         return db_->exec("DELETE FROM ascii; DELETE FROM unicode; DELETE FROM font; DELETE FROM "
                          "removed;") &&
                putMeta(db, "target", target.text()) && putMeta(db, "deep", deep ? "1" : "0") &&
                insertRows(db, kAsciiInsert, tables.ascii.rows()) &&
                insertRows(db, kUnicodeInsert, tables.unicode.rows()) &&
                insertRows(db, kFontInsert, tables.font.rows()) &&
-               insertRows(db, kRemovedInsert, removed) && putSettings(db, settings);
+               insertRows(db, kRemovedInsert, removed) && replaceSettings(db, settings);
     });
+}
+
+Expected<SessionStore::WriteResult> SessionStore::write(const SessionChanges& c,
+                                                        std::uint64_t seen) {
+    sqlite3* db = db_->handle;
+    WriteResult result;
+    std::optional<Error> unreadable;
+    auto saved = saveInTransaction([&](std::uint64_t count) {
+        if (count != seen) {
+            // Another process saved since: what it saved is read in this same transaction,
+            // so nothing can come between reading it and writing over it.
+            auto state = readState(db, *db_, file_);
+            if (!state) {
+                unreadable = state.error();
+                return false;
+            }
+            if (*state) result.before = std::move(**state);
+        }
+        return insertRows(db, kAsciiInsert, std::span<const AsciiEntry>(c.ascii)) &&
+               forgetRemoved(db, TableKind::Ascii, std::span<const AsciiEntry>(c.ascii)) &&
+               insertRows(db, kUnicodeInsert, std::span<const UnicodeEntry>(c.unicode)) &&
+               forgetRemoved(db, TableKind::Unicode, std::span<const UnicodeEntry>(c.unicode)) &&
+               insertRows(db, kFontInsert, std::span<const FontEntry>(c.font)) &&
+               putRemoved(db, c.removed) && putSettings(db, c);
+    });
+    if (unreadable) return std::unexpected(std::move(*unreadable));
+    if (!saved) return std::unexpected(saved.error());
+    result.changes = *saved;
+    return result;
+}
+
+Expected<std::optional<SessionState>> SessionStore::load() const {
+    // One read transaction: the rows and the save count come from one snapshot of the file.
+    if (!db_->exec("BEGIN")) {
+        Error e = db_->error("无法读取项目文件");
+        e.where = file_.string();
+        return std::unexpected(std::move(e));
+    }
+    auto state = readState(db_->handle, *db_, file_);
+    (void)db_->exec("COMMIT");  // a read transaction: nothing to lose
+    return state;
 }
 
 namespace {
 
-// Rows written again are rows again: they leave the removed list of their table.
-template <typename Row>
-bool forgetRemoved(sqlite3* db, TableKind kind, std::span<const Row> rows) {
-    Statement s(db, "DELETE FROM removed WHERE kind=? AND offset=?");
-    if (!s.ok()) return false;
-    for (const Row& r : rows) {
-        if (!s.bind(static_cast<std::int64_t>(kind)).bind(static_cast<std::int64_t>(r.offset)).run())
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-template <typename Body>
-Expected<void> SessionStore::saveInTransaction(Body&& body) {
-    if (inTransaction(db_->handle, std::forward<Body>(body))) return {};
-    Error e = db_->error("无法保存项目");
-    e.where = file_.string();
-    return std::unexpected(std::move(e));
-}
-
-Expected<void> SessionStore::saveRows(std::span<const AsciiEntry> rows) {
-    return saveInTransaction([&] {
-        return insertRows(db_->handle, kAsciiInsert, rows) &&
-               forgetRemoved(db_->handle, TableKind::Ascii, rows);
-    });
-}
-
-Expected<void> SessionStore::saveRows(std::span<const UnicodeEntry> rows) {
-    return saveInTransaction([&] {
-        return insertRows(db_->handle, kUnicodeInsert, rows) &&
-               forgetRemoved(db_->handle, TableKind::Unicode, rows);
-    });
-}
-
-Expected<void> SessionStore::saveRows(std::span<const FontEntry> rows) {
-    return saveInTransaction([&] { return insertRows(db_->handle, kFontInsert, rows); });
-}
-
-Expected<void> SessionStore::saveRemoved(std::span<const RemovedRow> rows) {
-    sqlite3* db = db_->handle;
-    return saveInTransaction([&] {
-        Statement ascii(db, "DELETE FROM ascii WHERE offset=?");
-        Statement unicode(db, "DELETE FROM unicode WHERE offset=?");
-        for (const RemovedRow& r : rows) {
-            Statement& s = r.table == TableKind::Unicode ? unicode : ascii;
-            if (r.table != TableKind::Font && !s.bind(static_cast<std::int64_t>(r.offset)).run())
-                return false;
-        }
-        return insertRows(db, kRemovedInsert, rows);
-    });
-}
-
-Expected<void> SessionStore::saveSettings(const std::map<std::string, std::string>& settings) {
-    return saveInTransaction([&] { return putSettings(db_->handle, settings); });
-}
-
-Expected<std::optional<SessionState>> SessionStore::load() const {
-    sqlite3* db = db_->handle;
+Expected<std::optional<SessionState>> readState(sqlite3* db, const SessionStore::Db& handle,
+                                                const fs::path& file) {
     SessionState state;
     bool any = false;
     const auto broken = [&]() -> Expected<std::optional<SessionState>> {
-        Error e = db_->error("无法读取项目文件");
-        e.where = file_.string();
+        if (damagedFile(sqlite3_errcode(db)))
+            return fail(Error::Code::Format, std::string(kNotAProject), file.string());
+        Error e = handle.error("无法读取项目文件");
+        e.where = file.string();
         return std::unexpected(std::move(e));
+    };
+    // A saved value this version cannot read: the project is refused as it is rather than
+    // read with that value replaced by a default (a lost flag unbalances its block).
+    const auto damaged = [&](const std::string& what) -> Expected<std::optional<SessionState>> {
+        return fail(Error::Code::Format, "项目文件已损坏：" + what + std::string(kLeftAlone),
+                    file.string());
     };
     {
         Statement s(db, "SELECT key, value FROM meta");
@@ -379,14 +500,29 @@ Expected<std::optional<SessionState>> SessionStore::load() const {
             const std::string key = s.bytes(0);
             const std::string value = s.bytes(1);
             if (key == "target") {
-                if (auto d = FileDigest::parse(value)) state.target = *d;
+                auto d = FileDigest::parse(value);
+                if (!d) return damaged("程序记录“" + value + "”无法读取");
+                state.target = *d;
                 any = true;
             } else if (key == "deep") {
                 state.deep = value == "1";
+            } else if (key == kChangesKey) {
+                state.changes = std::strtoull(value.c_str(), nullptr, 10);
             }
         }
     }
-    if (!any) return std::optional<SessionState>{};
+    if (!any) {
+        // No target record: a project made but never saved holds no rows either. Rows
+        // without the record mean a damaged file, never a new project to write over.
+        Statement s(db,
+                    "SELECT (SELECT count(*) FROM ascii) + (SELECT count(*) FROM unicode) + "
+                    "(SELECT count(*) FROM font) + (SELECT count(*) FROM removed)");
+        if (!s.ok() || !s.next()) return broken();
+        if (s.integer(0) != 0) {
+            return damaged("缺少程序记录，却保存着 " + std::to_string(s.integer(0)) + " 行");
+        }
+        return std::optional<SessionState>{};
+    }
     {
         Statement s(db,
                     "SELECT offset, original, translation, control, block, original_length, "
@@ -402,14 +538,28 @@ Expected<std::optional<SessionState>> SessionStore::load() const {
             r.block = static_cast<std::uint32_t>(s.integer(4));
             r.originalLength = static_cast<std::uint32_t>(s.integer(5));
             r.currentLength = static_cast<std::uint32_t>(s.integer(6));
-            r.fill = fillOf(s.integer(7));
-            r.flag = LengthFlag::parse(s.bytes(8)).value_or(LengthFlag::none());
-            r.status = statusOf(s.integer(9));
+            const auto fill = fillOf(s.integer(7));
+            if (!fill) {
+                return damaged(rowName("ASCII", r.offset) + "填充码 " +
+                               std::to_string(s.integer(7)) + " 无效");
+            }
+            r.fill = *fill;
+            const std::string flag = s.bytes(8);
+            auto parsed = LengthFlag::parse(flag);
+            if (!parsed) return damaged(rowName("ASCII", r.offset) + "长度标志“" + flag + "”无法读取");
+            r.flag = *parsed;
+            const auto status = statusOf(s.integer(9));
+            if (!status) {
+                return damaged(rowName("ASCII", r.offset) + "状态 " +
+                               std::to_string(s.integer(9)) + " 无效");
+            }
+            r.status = *status;
             r.form = s.bytes(10);
             r.property = s.bytes(11);
             r.note = s.bytes(12);
             state.tables.ascii.append(std::move(r));
         }
+        if (s.failed()) return broken();
     }
     {
         Statement s(db,
@@ -421,13 +571,24 @@ Expected<std::optional<SessionState>> SessionStore::load() const {
             r.offset = static_cast<std::uint64_t>(s.integer(0));
             r.original = s.bytes(1);
             r.translation = s.bytes(2);
-            r.fill = fillOf(s.integer(3));
+            const auto fill = fillOf(s.integer(3));
+            if (!fill) {
+                return damaged(rowName("Unicode", r.offset) + "填充码 " +
+                               std::to_string(s.integer(3)) + " 无效");
+            }
+            r.fill = *fill;
             r.prefixLength = s.optional<std::uint32_t>(4);
-            r.status = statusOf(s.integer(5));
+            const auto status = statusOf(s.integer(5));
+            if (!status) {
+                return damaged(rowName("Unicode", r.offset) + "状态 " +
+                               std::to_string(s.integer(5)) + " 无效");
+            }
+            r.status = *status;
             r.usage = s.bytes(6);
             r.note = s.bytes(7);
             state.tables.unicode.append(std::move(r));
         }
+        if (s.failed()) return broken();
     }
     {
         Statement s(db,
@@ -450,6 +611,7 @@ Expected<std::optional<SessionState>> SessionStore::load() const {
             r.control = s.bytes(10);
             state.tables.font.append(std::move(r));
         }
+        if (s.failed()) return broken();
     }
     {
         Statement s(db,
@@ -466,14 +628,18 @@ Expected<std::optional<SessionState>> SessionStore::load() const {
             r.property = s.bytes(5);
             state.removed.push_back(std::move(r));
         }
+        if (s.failed()) return broken();
     }
     {
         Statement s(db, "SELECT key, value FROM settings");
         if (!s.ok()) return broken();
         while (s.next()) state.settings[s.bytes(0)] = s.bytes(1);
+        if (s.failed()) return broken();
     }
     return std::optional<SessionState>{std::move(state)};
 }
+
+}  // namespace
 
 RemovedRow removedRowOf(const AsciiEntry& row) {
     return RemovedRow{TableKind::Ascii, row.offset, row.original, row.form, row.controlName,

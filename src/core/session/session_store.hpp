@@ -1,24 +1,45 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "common/error.hpp"
 #include "session/session_state.hpp"
 
 namespace varnelle {
 
+// What one save writes over the saved project: rows written whole (added when new; an
+// ASCII or Unicode row written again leaves the removed list), rows leaving their table,
+// and settings set or dropped. Everything else in the file stays as it is.
+struct SessionChanges {
+    std::vector<AsciiEntry> ascii;
+    std::vector<UnicodeEntry> unicode;
+    std::vector<FontEntry> font;
+    std::vector<RemovedRow> removed;
+    std::map<std::string, std::string> settings;
+    std::vector<std::string> droppedSettings;
+
+    [[nodiscard]] bool empty() const {
+        return ascii.empty() && unicode.empty() && font.empty() && removed.empty() &&
+               settings.empty() && droppedSettings.empty();
+    }
+};
+
 // A project saved in one SQLite file. Every save is one transaction, so the file always
-// holds either the state before or the state after a change, never a mix; saving one
-// edited row writes that row only. The file carries a format number; a file from a newer
-// Varnelle is refused rather than misread.
+// holds either the state before or the state after a change, never a mix. The file counts
+// its saves, so that a writer can tell that another process saved since it last looked.
+// The file carries a format number; a file from a newer Varnelle, another program's
+// database and a damaged project are refused and left as they are.
 class SessionStore {
   public:
     static constexpr int kFormatVersion = 1;
 
-    // Opens the file, creating an empty project when there is none.
+    // Opens the file, creating an empty project when there is none (or it is empty).
     [[nodiscard]] static Expected<SessionStore> open(const std::filesystem::path& file);
 
     SessionStore(SessionStore&&) noexcept;
@@ -27,22 +48,27 @@ class SessionStore {
 
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
-    // The saved state; none when nothing was saved yet.
+    // The saved state, read in one snapshot; none when nothing was saved yet. A row that
+    // cannot be read back as it was saved refuses the load, naming the row.
     [[nodiscard]] Expected<std::optional<SessionState>> load() const;
 
-    // Replaces the whole saved state.
-    [[nodiscard]] Expected<void> save(const SessionState& state);
-    [[nodiscard]] Expected<void> save(const FileDigest& target, bool deep,
-                                      const ProjectTables& tables,
-                                      std::span<const RemovedRow> removed,
-                                      const std::map<std::string, std::string>& settings);
-    // Writes these rows (found by offset) over their saved state, adding them when new.
-    [[nodiscard]] Expected<void> saveRows(std::span<const AsciiEntry> rows);
-    [[nodiscard]] Expected<void> saveRows(std::span<const UnicodeEntry> rows);
-    [[nodiscard]] Expected<void> saveRows(std::span<const FontEntry> rows);
-    // Records rows as removed (they leave their table), or brings them back as rows.
-    [[nodiscard]] Expected<void> saveRemoved(std::span<const RemovedRow> rows);
-    [[nodiscard]] Expected<void> saveSettings(const std::map<std::string, std::string>& settings);
+    // Replaces the whole saved state; returns the file's new save count.
+    [[nodiscard]] Expected<std::uint64_t> save(const SessionState& state);
+    [[nodiscard]] Expected<std::uint64_t> save(const FileDigest& target, bool deep,
+                                               const ProjectTables& tables,
+                                               std::span<const RemovedRow> removed,
+                                               const std::map<std::string, std::string>& settings);
+
+    struct WriteResult {
+        std::uint64_t changes = 0;  // the file's save count after this write
+        // The saved state just before this write, when the file had been saved by someone
+        // else since `seen` (none when the count was still `seen`).
+        std::optional<SessionState> before;
+    };
+    // Writes `changes` over the saved state in one transaction. `seen` is the save count
+    // the writer last read or wrote.
+    [[nodiscard]] Expected<WriteResult> write(const SessionChanges& changes, std::uint64_t seen);
+
     // One saved setting without loading the rows; none when it was never saved.
     [[nodiscard]] std::optional<std::string> setting(const std::string& key) const;
     // True when a saved row holds a translation (its texts are in the project's code page).
@@ -53,9 +79,10 @@ class SessionStore {
     struct Db;
 
   private:
-    // Runs `body` (true on success) in one transaction; the error names the project file.
+    // Runs `body` (true on success) in one transaction that also counts the save; the error
+    // names the project file and SQLite's reason. Returns the new save count.
     template <typename Body>
-    Expected<void> saveInTransaction(Body&& body);
+    Expected<std::uint64_t> saveInTransaction(Body&& body);
     SessionStore(std::filesystem::path file, std::unique_ptr<Db> db);
     std::filesystem::path file_;
     std::unique_ptr<Db> db_;
