@@ -140,7 +140,10 @@ TEST_F(PatchCli, RoadOfTheStringsRunTwiceThenRestore) {
     put(wc, sample.exit + 2, gbk("退") + "  ");
     put(wc, 2 * sample.save - 4, std::string("\x08\x00", 2));
     put(wc, 2 * sample.save, utf16le(u"保存文件") + std::string(10, '\0'));
-    put(wc, 2 * sample.hello, utf16le(u"你好") + utf16le(u"         "));
+    // Hello World is a whole length-prefixed string: without a length value it gets its
+    // translation's length and ends right after it, the fill behind the end.
+    put(wc, 2 * sample.hello - 4, std::string("\x04\x00\x00\x00", 4));
+    put(wc, 2 * sample.hello, utf16le(u"你好") + std::string(2, '\0') + utf16le(u"        "));
     for (auto f : {sample.font1, sample.font2}) wc[f] = static_cast<char>(0x86);
     put(wc, sample.font1 + 5, "\x90\x5F\x01");
     wc[sample.font2 + 2] = 0x06;
