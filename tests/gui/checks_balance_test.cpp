@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include "check_list_dialog.hpp"
@@ -141,6 +142,35 @@ class ChecksBalanceTest : public QObject {
         QCOMPARE(CodePage::selected().tag, std::string_view("zh-TW"));
         QCOMPARE(b.w.mainWindow->project().tables().ascii.at(rowOf(*b.w.mainWindow, "Cancel")).translation,
                  std::string("\xA8\xFA\xAE\xF8"));
+    }
+
+    // A command line run saves the project while the workbench has it open: the workbench's
+    // next save keeps the command's rows, shows them, and says so; nothing is lost either way.
+    void rowsACommandSavedMeanwhileAreKeptAndShown() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        Bench b;
+        b.open(target);
+        MainWindow& qx = *b.w.mainWindow;
+        Project& project = qx.project();
+        const std::size_t ok = rowOf(qx, "OK"), cancel = rowOf(qx, "Cancel");
+        {
+            // The command: its own session on the same file, from its own scan.
+            ProjectTables tables = project.tables();
+            auto command = ProjectSession::open(*project.paths(), project.program()->digest(),
+                                                project.deep(), tables);
+            QVERIFY(command);
+            tables.ascii.at(cancel).note = "from the command";
+            QVERIFY(command->saveAll(tables));
+        }
+        translate(qx, ok, "确定");
+        QCOMPARE(project.tables().ascii.at(cancel).note, std::string("from the command"));
+        QVERIFY2(qx.statusBar()->currentMessage().contains(QStringLiteral("1 行")),
+                 qPrintable(qx.statusBar()->currentMessage()));
+
+        b.openAgain();
+        QCOMPARE(project.tables().ascii.at(cancel).note, std::string("from the command"));
+        QCOMPARE(project.tables().ascii.at(ok).translation, gbk("确定"));
     }
 };
 
