@@ -1,9 +1,11 @@
 #include "project/project_paths.hpp"
 
+#include <string>
+#include <system_error>
+#include <vector>
+
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
-
-#include <string>
 
 namespace varnelle {
 
@@ -64,6 +66,56 @@ fs::path ProjectPaths::unicodeDictionary() const {
     fs::path name = targetFileName();
     name += "_D.QXD";
     return inProject(name);
+}
+
+namespace {
+
+// An absolute path with the links of its existing part resolved and "." and ".." gone.
+fs::path normalised(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    fs::path resolved = fs::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : resolved;
+}
+
+}  // namespace
+
+std::optional<fs::path> projectFileAt(const ProjectPaths& paths, const fs::path& candidate) {
+    const fs::path wanted = normalised(candidate);
+    std::vector<fs::path> files = {
+        paths.targetPath(),  paths.workingCopy(),      paths.workingCopyRecord(),
+        paths.backupCopy(),  paths.legacyBackupCopy(), paths.lockFile(),
+        paths.patchedCopy(), paths.asciiDictionary(),  paths.unicodeDictionary(),
+        paths.sessionFile(),
+    };
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        fs::path file = paths.sessionFile();
+        file += side;
+        files.push_back(std::move(file));
+    }
+    for (const fs::path& file : files) {
+        std::error_code ec;
+        if (fs::equivalent(candidate, file, ec) && !ec) return file;
+        if (normalised(file) == wanted) return file;
+    }
+    // Kept copies: "Setup.exe.<time>.old", "Setup.exe.vnproj.<time>.old" and the like.
+    const fs::path folder = paths.workingCopy().parent_path();
+    const std::string prefix = paths.targetFileName().string() + ".";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || !(name.ends_with(".old") || name.ends_with(".damaged")))
+            continue;
+        std::error_code same;
+        if (fs::equivalent(candidate, entry.path(), same) && !same) return entry.path();
+    }
+    const std::string name = wanted.filename().string();
+    if (wanted.parent_path() == normalised(folder) && name.starts_with(prefix) &&
+        (name.ends_with(".old") || name.ends_with(".damaged"))) {
+        return wanted;
+    }
+    return std::nullopt;
 }
 
 fs::path basicDictionaryPath(const fs::path& programFolder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,14 @@ class ProjectPaths {
     std::filesystem::path withSuffix(const std::string& suffix) const;
     std::filesystem::path target_;
 };
+
+// The project file (or the target) that `candidate` names, as the same path or, through
+// links, as the same file; none when it is none of them. Counts every file of the target's
+// project: the working copy, its record, the backups, the lock, the patched program, the two
+// dictionaries, the saved project with the database's side files, and the copies kept as
+// "<name>.<time>.old" or ".damaged". A file written there would destroy the program or work.
+[[nodiscard]] std::optional<std::filesystem::path> projectFileAt(
+    const ProjectPaths& paths, const std::filesystem::path& candidate);
 
 // The basic dictionary shared by all projects of the selected target language, beside the
 // program's own executable: QX_Basic.QXD for Simplified Chinese, QX_Basic_<tag>.QXD else.
