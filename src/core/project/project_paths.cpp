@@ -103,12 +103,13 @@ std::optional<fs::path> projectFileAt(const ProjectPaths& paths, const fs::path&
     const fs::path folder = paths.workingCopy().parent_path();
     const std::string prefix = paths.targetFileName().string() + ".";
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& kept = it->path();
+        const std::string name = kept.filename().string();
         if (!name.starts_with(prefix) || !(name.ends_with(".old") || name.ends_with(".damaged")))
             continue;
         std::error_code same;
-        if (fs::equivalent(candidate, entry.path(), same) && !same) return entry.path();
+        if (fs::equivalent(candidate, kept, same) && !same) return kept;
     }
     const std::string name = wanted.filename().string();
     if (wanted.parent_path() == normalised(folder) && name.starts_with(prefix) &&
