@@ -65,8 +65,18 @@ inline void requireDictionaries(const DictionarySource& source, const ProjectPat
     std::error_code ec;
     bool missing = false;
     const auto need = [&](const std::filesystem::path& file, std::string_view prefix) {
-        if (std::filesystem::is_regular_file(file, ec)) return;
-        printError(std::string(prefix) + pathText(file) + "]");
+        const auto status = std::filesystem::status(file, ec);
+        if (std::filesystem::is_regular_file(status)) return;
+        // Something that is there but no file is named for what it is, not "missing".
+        if (std::filesystem::is_directory(status)) {
+            printError("字典文件 [" + pathText(file) + "] 是文件夹，不是文件");
+        } else if (std::filesystem::exists(status)) {
+            printError("字典文件 [" + pathText(file) + "] 不是普通文件（设备、管道或套接字）");
+        } else if (ec && ec != std::errc::no_such_file_or_directory) {
+            printError("无法读取字典文件 [" + pathText(file) + "]：" + ec.message());
+        } else {
+            printError(std::string(prefix) + pathText(file) + "]");
+        }
         missing = true;
     };
     if (source.choice == DictionaryChoice::Basic) {

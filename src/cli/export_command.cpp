@@ -52,16 +52,31 @@ void chooseTables(const std::string& list, interchange::ExportOptions& options) 
     }
 }
 
+// Ends the command before anything is opened or written when `file` is the target or one of
+// its project files: writing there would destroy the program or the saved work.
+void refuseProjectFile(const std::string& target, const std::string& file, std::string_view what) {
+    std::error_code ec;
+    const ProjectPaths paths(std::filesystem::absolute(target, ec));
+    if (const auto clash = projectFileAt(paths, file)) {
+        const std::string which =
+            *clash == paths.targetPath() ? "目标程序本身" : "项目文件 " + pathText(*clash);
+        printError(std::string(what) + " " + file + " 是" + which +
+                   "，不能用于导出；未写入任何文件");
+        throw CLI::RuntimeError(1);
+    }
+}
+
 // Writes the tables as a translator's file.
 void exportExchangeFile(const ExportCommandOptions& o) {
+    refuseProjectFile(o.target, o.output, "输出文件");
+    if (!o.dict.empty()) refuseProjectFile(o.target, o.dict, "字典文件");
     interchange::ExportOptions options;
     chooseTables(o.tables, options);
     options.allowGrowth = !o.noMove;
     std::optional<DictionarySource> source;
     if (!o.dict.empty()) source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
     auto project = openScanAndTranslate(o.target, source, {.deep = o.deep, .renew = o.renew});
-    const std::u8string name = std::filesystem::path(o.target).filename().u8string();
-    options.original.assign(name.begin(), name.end());
+    options.original = interchange::exchangeOriginalName(o.target);
 
     const auto format = kFormats.at(o.format);
     std::size_t leftOut = 0;
@@ -124,6 +139,7 @@ void addExportCommand(CLI::App& app) {
             printError("export: --dict is required (or write a translator's file with --format)");
             throw CLI::RuntimeError(1);
         }
+        refuseProjectFile(opts->target, opts->dict, "字典文件");
         const DictionarySource source{DictionaryChoice::Basic, opts->dict, true};
         auto project =
             openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});

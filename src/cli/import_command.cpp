@@ -17,10 +17,6 @@ struct ImportCommandOptions {
     bool noMove = false;
 };
 
-void listOnStderr(const std::vector<std::string>& ids, std::string_view what) {
-    for (const std::string& id : ids) std::cerr << "varnelle-cli: " << id << ": " << what << '\n';
-}
-
 void runImport(const ImportCommandOptions& o) {
     // The file is read before the target is opened: a file that cannot be used changes nothing.
     auto format = interchange::ExchangeFormat::Po;
@@ -40,18 +36,24 @@ void runImport(const ImportCommandOptions& o) {
         const auto filled = interchange::fillFromMemory(project->tables, *loaded);
         saveProject(*project);
         std::cout << filled.summaryText() << '\n';
+        if (filled.asciiFilled + filled.unicodeFilled == 0) {
+            printError("导入未填入任何字串：" + o.file);
+            throw CLI::RuntimeError(1);
+        }
         return;
     }
     const auto report =
         interchange::importExchange(project->tables, *loaded, {.allowGrowth = !o.noMove});
     saveProject(*project);
     std::cout << report.summaryText() << '\n';
-    for (const auto& refusal : report.refused)
-        std::cerr << "varnelle-cli: " << refusal.id << ": " << refusal.reason << '\n';
-    listOnStderr(report.sourceMismatches, "原文已与项目不符，未采用");
-    listOnStderr(report.unknownIds, "项目中没有这一编号");
+    // Grouped by reason: a file of a million refused units gives a few lines, not a million.
+    for (const auto& line : report.detailLines()) std::cerr << "varnelle-cli: " << line << '\n';
     for (const auto& line : report.unbalanced)
         std::cerr << "varnelle-cli: " << balanceLineText(line) << '\n';
+    if (report.nothingApplied()) {
+        printError("导入未采用任何译文：" + o.file);
+        throw CLI::RuntimeError(1);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "cli_session.hpp"
@@ -10,6 +8,7 @@
 #include "edit/auto_balance.hpp"
 #include "edit/edits_file.hpp"
 #include "patch/patch_run.hpp"
+#include "project/file_ops.hpp"
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
 
@@ -49,16 +48,20 @@ void runPatchCommand(const PatchCommandOptions& o) {
     } else if (!o.dict.empty()) {
         source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
     }
+    // The edits file is read before the target is opened: one that cannot be read changes
+    // nothing.
+    std::optional<std::string> edits;
+    if (!o.edits.empty()) {
+        auto text = readInputFile(o.edits);
+        if (!text) stop("无法读取修改文件 " + text.error().describe());
+        edits = std::move(*text);
+    }
     // The dictionary first, then the hand edits: an edit overrides what the dictionary gave.
     auto project =
         openScanAndTranslate(o.target, source, OpenOptions{.deep = o.deep, .renew = o.renew});
 
-    if (!o.edits.empty()) {
-        std::ifstream in(o.edits, std::ios::binary);
-        if (!in) stop("无法读取修改文件 " + o.edits);
-        const std::string text{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-        auto applied = applyEditsFile(project.tables, text);
+    if (edits) {
+        auto applied = applyEditsFile(project.tables, *edits);
         if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
         saveProject(project);

@@ -7,9 +7,10 @@
 #include "dictionary_dialog.hpp"
 #include "interchange/project_exchange.hpp"
 #include "main_window.hpp"
-#include "table_history.hpp"
+#include "project/project_paths.hpp"
 #include "qt_text.hpp"
 #include "scan_progress_window.hpp"
+#include "table_history.hpp"
 #include "ui.hpp"
 
 namespace varnelle::gui {
@@ -55,11 +56,17 @@ void MainWindow::exportTranslationFile() {
         QStringList{kXliff12Filter, kXliff20Filter, kPoFilter, kTmxFilter}.join(u";;"), &filter);
     if (!file) return;
     const auto format = chosenFormat(*file, filter);
+    // Writing over the program or a project file would destroy it.
+    if (const auto clash = projectFileAt(*project_.paths(), toPath(*file))) {
+        ui_.error(
+            this,
+            QStringLiteral("%1 是目标程序或其项目文件，不能用于导出；未写入任何文件。").arg(*file));
+        return;
+    }
 
     interchange::ExportOptions options;
     options.allowGrowth = windows_.dictionary && windows_.dictionary->formsMayMove();
-    const std::u8string name = project_.paths()->targetFileName().u8string();
-    options.original.assign(name.begin(), name.end());
+    options.original = interchange::exchangeOriginalName(project_.paths()->targetPath());
     std::size_t leftOut = 0;
     const auto doc = format == interchange::ExchangeFormat::Tmx
                          ? interchange::memoryOf(project_.tables(), options)
@@ -112,13 +119,9 @@ void MainWindow::importTranslationFile() {
         const auto report =
             interchange::importExchange(tables, *doc, {.allowGrowth = formsMayMove});
         text = fromUtf8(report.summaryText());
-        // The reasons of the first refusals; the rest are counted in the summary.
-        constexpr std::size_t kShown = 10;
-        for (std::size_t i = 0; i < report.refused.size() && i < kShown; ++i) {
-            text += QStringLiteral("\n") + fromUtf8(report.refused[i].id) + QStringLiteral("：") +
-                    fromUtf8(report.refused[i].reason);
-        }
-        if (report.refused.size() > kShown) text += QStringLiteral("\n……");
+        // The refusals grouped by reason, each with its first units.
+        for (const std::string& line : report.detailLines())
+            text += QStringLiteral("\n") + fromUtf8(line);
     });
     showStringInfo();
     ui_.inform(this, text);

@@ -279,3 +279,21 @@ TEST(LanguageCli, UnknownLanguagesAreNamedWithTheChoices) {
     EXPECT_NE(run.err.find("zh-CN、zh-TW、ja、ko、de、fr、it、es"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir.path() / "VB_Project"));
 }
+
+// A Shift-JIS dictionary is valid GBK byte by byte: translating a Simplified Chinese project
+// from it warns, naming the file and its likely code page, before rows fill with mojibake.
+TEST(DictionaryCli, ADictionaryInAnotherCodePageIsWarnedAbout) {
+    TempDir dir;
+    const fs::path target = makeSample(dir);
+    const auto sjis = varnelle::CodePage::fromUtf8(
+        "OK=了解\r\nCancel=キャンセル\r\n&File=ファイル(&F)\r\nE&xit=終了(&X)\r\n"
+        "&Open...=開く(&O)...\r\nHelp=ヘルプを表示します\r\n",
+        varnelle::targetLanguage(varnelle::TargetLanguageId::Japanese));
+    ASSERT_TRUE(sjis.has_value());
+    const fs::path dict = dir.path() / "japanese.QXD";
+    writeFile(dict, *sjis);
+    const CliRun run = runCli(dir, "translate " + quoted(target) + " --dict " + quoted(dict));
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: " + dict.string() + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("代码页 932（日语）"), std::string::npos) << run.err;
+}

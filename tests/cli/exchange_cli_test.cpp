@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -85,8 +87,9 @@ TEST(ExchangeCli, PoExportedTranslatedAndImportedIsSavedInTheProject) {
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("采用译文 2 条"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("拒绝 1 条"), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("ascii:778: 译文无法保存"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("ascii:1: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ascii:778：译文无法保存"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("项目中没有这一编号，未采用 1 条：ascii:1\n"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("块 1：加字 3，减字 0"), std::string::npos) << run.err;
 
     const auto tables = scanJson(dir, target);
@@ -151,4 +154,115 @@ TEST(ExchangeCli, ArgumentsAndFilesThatCannotBeUsedAreRefused) {
     const std::string xliff = readFile(out);
     EXPECT_NE(xliff.find("id=\"unicode:"), std::string::npos);
     EXPECT_EQ(xliff.find("id=\"ascii:"), std::string::npos);
+}
+
+// Export writes only where it cannot destroy the program or the saved work: every project
+// file, by any name, is refused before anything is written.
+TEST(ExchangeCli, ExportNeverWritesOverTheProgramOrAProjectFile) {
+    TempDir dir;
+    const fs::path target = makeSample(dir.path());
+    const fs::path po = dir.path() / "demo.po";
+    ASSERT_EQ(runCli(dir, "export " + quoted(target) + " --format po -o " + quoted(po)).code, 0);
+    const fs::path project = dir.path() / "VB_Project";
+    fs::create_directory_symlink(project, dir.path() / "link");
+    const auto snapshot = [&] {
+        std::map<fs::path, std::string> files;
+        for (const auto& entry : fs::directory_iterator(project))
+            files[entry.path()] = readFile(entry.path());
+        files[target] = readFile(target);
+        return files;
+    };
+    const auto before = snapshot();
+
+    const std::string exportPo = "export " + quoted(target) + " --format po -o ";
+    const std::string exportDict = "export " + quoted(target) + " --dict ";
+    const std::string cases[] = {
+        exportPo + quoted(target),
+        exportPo + quoted(dir.path() / "." / "Demo.exe"),
+        exportPo + quoted(project / "Demo.exe"),
+        exportPo + quoted(project / "Demo.exe.vnproj"),
+        exportPo + quoted(dir.path() / "link" / "Demo.exe.vnproj"),
+        exportPo + quoted(project / "Demo.exe.origin"),
+        exportPo + quoted(project / "Demo.exe.lock"),
+        exportPo + quoted(project / "Demo.exe.VBT"),
+        exportPo + quoted(project / "Demo.exe_ADD.exe"),
+        exportPo + quoted(project / "Demo.exe_A.QXD"),
+        exportPo + quoted(project / "Demo.exe.vnproj-journal"),
+        exportDict + quoted(project / "Demo.exe.vnproj"),
+        exportDict + quoted(project / "Demo.exe_D.QXD"),
+        exportDict + quoted(target) + " --format xliff12 -o " + quoted(dir.path() / "x.xlf"),
+    };
+    for (const std::string& args : cases) {
+        const CliRun run = runCli(dir, args);
+        EXPECT_EQ(run.code, 1) << args << "\n" << run.err;
+        EXPECT_NE(run.err.find("不能用于导出"), std::string::npos) << args << "\n" << run.err;
+        EXPECT_EQ(snapshot(), before) << args;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "x.xlf"));
+}
+
+// An import that takes nothing fails, and says why in a few lines however large the file.
+TEST(ExchangeCli, ImportThatAppliesNothingFailsWithRefusalsGroupedByReason) {
+    TempDir dir;
+    const fs::path target = makeSample(dir.path());
+    std::string po;
+    for (int i = 0; i < 2000; ++i) {
+        po += "msgctxt \"ascii:" + std::to_string(900000 + i) +
+              "\"\nmsgid \"Gone\"\nmsgstr \"走了\"\n\n";
+    }
+    const fs::path file = dir.path() / "unknown.po";
+    writeFile(file, po);
+    CliRun run = runCli(dir, "import " + quoted(target) + " " + quoted(file));
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("项目中没有这一编号，未采用 2000 条：ascii:900000、ascii:900001、"
+                           "ascii:900002 等"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("导入未采用任何译文"), std::string::npos) << run.err;
+    EXPECT_LT(std::count(run.err.begin(), run.err.end(), '\n'), 5) << run.err;
+
+    // Every unit refused: one line for the reason, then a few of the units.
+    const fs::path exported = dir.path() / "demo.po";
+    ASSERT_EQ(runCli(dir, "export " + quoted(target) + " --format po -o " + quoted(exported)).code,
+              0);
+    std::string text = readFile(exported);
+    for (const char* source : {"Welcome to Demo", "&File", "E&xit", "&Open..."})
+        translatePo(text, source, "😀");
+    writeFile(exported, text);
+    run = runCli(dir, "import " + quoted(target) + " " + quoted(exported));
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("拒绝 4 条：译文含有不能存入项目的字符\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("……另有 1 条"), std::string::npos) << run.err;
+}
+
+// Something that is no file, or far too large, given as a file to read ends the command with
+// its reason and status 1, never with an abort or an exhausted memory.
+TEST(ExchangeCli, InputsThatAreNoFilesOrTooLargeAreRefusedCleanly) {
+    TempDir dir;
+    const fs::path target = makeSample(dir.path());
+    const fs::path folder = dir.path() / "somedir";
+    fs::create_directory(folder);
+    const fs::path big = dir.path() / "big.txt";
+    writeFile(big, "a=b\r\n");
+    fs::resize_file(big, (std::uintmax_t{256} << 20) + 1);  // sparse
+    struct Input {
+        fs::path file;
+        const char* reason;
+    };
+    const Input inputs[] = {
+        {folder, "文件夹"}, {"/dev/zero", "不是普通文件"}, {big, "上限为 256 MiB"}};
+    const std::string commands[] = {"import " + quoted(target) + " ",
+                                    "patch " + quoted(target) + " --edits ",
+                                    "translate " + quoted(target) + " --dict "};
+    for (const std::string& command : commands) {
+        for (const Input& input : inputs) {
+            const std::string args = command + quoted(input.file);
+            const CliRun run = runCli(dir, args);
+            EXPECT_EQ(run.code, 1) << args << "\n" << run.err;
+            EXPECT_NE(run.err.find(input.reason), std::string::npos) << args << "\n" << run.err;
+            EXPECT_EQ(run.err.find("找不到字典文件"), std::string::npos) << args << "\n" << run.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "VB_Project" / "Demo.exe_ADD.exe"));
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dict/dictionary_format.hpp"
 #include "dict/dictionary_match.hpp"
 #include "temp_dir.hpp"
+#include "text/code_page.hpp"
 
 using namespace varnelle;
 using namespace std::string_literals;
@@ -150,6 +153,74 @@ TEST(DictionaryFormat, OddFilesAreReadAsWellAsTheyCanBeAndWarnedAbout) {
     }
     const auto many = dictionaryWarnings(parseDictionary(cases[5].bytes).findings, file);
     EXPECT_NE(many.back().text.find("共 3 行"), std::string::npos) << many.back().text;
+}
+
+// A dictionary in another language's code page is often valid in the project's byte by byte
+// (Shift-JIS as GBK) and would fill rows with mojibake: the file is named with its likely
+// encoding. Files in the project's own code page, and too short to tell, give no warning.
+TEST(DictionaryFormat, ADictionaryInAnotherCodePageIsNamedWithItsLikelyEncoding) {
+    using L = TargetLanguageId;
+    const std::string japanese =
+        "File=ファイル\r\nOpen=開く\r\nSave=保存する\r\nCancel=キャンセル\r\nExit=終了\r\n"
+        "Help=ヘルプを表示します\r\nFind=検索と置換\r\n";
+    const std::string simplified =
+        "File=文件\r\nOpen=打开\r\nSave=保存\r\nCancel=取消\r\nExit=退出\r\n"
+        "Help=显示帮助信息\r\nFind=查找和替换\r\n";
+    const std::string traditional =
+        "File=檔案\r\nOpen=開啟\r\nSave=儲存\r\nCancel=取消\r\nExit=結束\r\n"
+        "Help=顯示說明資訊\r\nFind=尋找與取代\r\n";
+    const std::string korean =
+        "File=파일\r\nOpen=열기\r\nSave=저장\r\nCancel=취소\r\nExit=끝내기\r\n"
+        "Help=도움말 보기\r\nFind=찾기 및 바꾸기\r\n";
+    const std::string german =
+        "Open=Öffnen\r\nSize=Größe ändern\r\nClose=Schließen\r\nAbout=Über das Programm\r\n"
+        "Next=Nächste Seite\r\nBack=Zurück\r\nInvalid=Ungültige Eingabe für Größe\r\n"
+        "Daily=Tägliche Übersicht\r\nSpecial=spécial été à côté\r\n";
+    struct Case {
+        L project;
+        L fileLanguage;  // whose code page the file is in
+        const std::string* text;
+        std::optional<L> likely;
+    };
+    const Case cases[] = {
+        {L::SimplifiedChinese, L::Japanese, &japanese, L::Japanese},
+        {L::SimplifiedChinese, L::German, &german, L::German},
+        {L::SimplifiedChinese, L::TraditionalChinese, &traditional, L::TraditionalChinese},
+        {L::Japanese, L::SimplifiedChinese, &simplified, L::SimplifiedChinese},
+        {L::German, L::SimplifiedChinese, &simplified, L::SimplifiedChinese},
+        {L::Korean, L::Japanese, &japanese, L::Japanese},
+        {L::SimplifiedChinese, L::SimplifiedChinese, &simplified, std::nullopt},
+        {L::TraditionalChinese, L::TraditionalChinese, &traditional, std::nullopt},
+        {L::Japanese, L::Japanese, &japanese, std::nullopt},
+        {L::Korean, L::Korean, &korean, std::nullopt},
+        {L::French, L::German, &german, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(targetLanguage(c.project).tag) + " project, " +
+                     std::string(targetLanguage(c.fileLanguage).tag) + " file");
+        const auto bytes = CodePage::fromUtf8(*c.text, targetLanguage(c.fileLanguage));
+        ASSERT_TRUE(bytes.has_value()) << bytes.error().text;
+        const CodePage::Selection project(targetLanguage(c.project));
+        const auto findings = parseDictionary(*bytes).findings;
+        EXPECT_EQ(findings.likelyLanguage, c.likely);
+        const auto warnings = dictionaryWarnings(findings, "dict.QXD");
+        const bool warned = std::ranges::any_of(warnings, [](const DictionaryWarning& w) {
+            return w.kind == DictionaryWarning::Kind::OtherEncoding;
+        });
+        EXPECT_EQ(warned, c.likely.has_value());
+    }
+
+    const CodePage::Selection chinese(targetLanguage(L::SimplifiedChinese));
+    const auto warnings = dictionaryWarnings(
+        parseDictionary(*CodePage::fromUtf8(japanese, targetLanguage(L::Japanese))).findings,
+        "jp.QXD");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.front().file, "jp.QXD");
+    EXPECT_NE(warnings.front().text.find("代码页 932（日语）"), std::string::npos)
+        << warnings.front().text;
+    // One line of a few characters tells nothing.
+    const auto shortFile = CodePage::fromUtf8("File=ファイル\r\n", targetLanguage(L::Japanese));
+    EXPECT_FALSE(parseDictionary(*shortFile).findings.likelyLanguage.has_value());
 }
 
 TEST(DictionaryFormat, FilesAreReadAsTheyAre) {

@@ -83,6 +83,59 @@ INSTANTIATE_TEST_SUITE_P(Interchange, InterchangeMalformed, testing::ValuesIn(kM
                              return std::string(info.param.name);
                          });
 
+// The parser keeps a reference to an entity it does not know as literal text: a file that
+// declares entities or uses undeclared ones is refused, naming which; the five entities of
+// XML, character references and "&" in CDATA or comments are text as usual.
+TEST(InterchangeEntities, DeclaredAndUndeclaredEntitiesAreRefused) {
+    const auto xliff = [](std::string_view doctype, std::string_view target) {
+        return std::string(doctype) +
+               "<xliff version=\"1.2\"><file original=\"a\"><body><trans-unit id=\"1\">"
+               "<source>x</source><target>" +
+               std::string(target) + "</target></trans-unit></body></file></xliff>";
+    };
+    const std::string tmx =
+        "<tmx version=\"1.4\"><header srclang=\"en\"/><body><tu tuid=\"1\">\n"
+        "<tuv xml:lang=\"en\"><seg>x</seg></tuv><tuv xml:lang=\"zh-CN\"><seg>a&xxe;</seg></tuv>"
+        "</tu></body></tmx>";
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* refusal;  // part of the message; null: read, with this target
+        const char* where;
+        std::string_view target;
+    };
+    const Case cases[] = {
+        {"declared entity", xliff("<!DOCTYPE xliff [<!ENTITY xxe \"boom\">]>\n", "&xxe;"),
+         "声明了实体", "line 1, column 18", ""},
+        {"external entity",
+         xliff("<!DOCTYPE x [\n<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>", "&xxe;"),
+         "声明了实体", "line 2, column 1", ""},
+        {"undeclared entity", xliff("", "a &xxe; b"), "&xxe;", "line 1, column 94", ""},
+        {"undeclared entity in an attribute",
+         "<xliff version=\"1.2\"><file original=\"&nbsp;\"><body/></file></xliff>", "&nbsp;",
+         "line 1, column 38", ""},
+        {"undeclared entity in TMX", tmx, "&xxe;", "line 2, column 66", ""},
+        {"XML's own entities", xliff("", "&lt;&amp;xxe;&gt;&quot;&apos;&#65;&#x42;"), nullptr, "",
+         "<&xxe;>\"'AB"},
+        {"CDATA and comment", xliff("<!-- &xxe; -->", "<![CDATA[&xxe;]]>"), nullptr, "", "&xxe;"},
+        {"a DOCTYPE without entities", xliff("<!DOCTYPE xliff>", "ok"), nullptr, "", "ok"},
+    };
+    for (const auto& c : cases) {
+        const auto read = readAnyExchange(c.content);
+        if (c.refusal == nullptr) {
+            ASSERT_TRUE(read.has_value()) << c.what << ": " << read.error().describe();
+            ASSERT_EQ(read->units.size(), 1u) << c.what;
+            EXPECT_EQ(read->units[0].target, c.target) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(read.has_value()) << c.what;
+        EXPECT_EQ(read.error().code, Error::Code::Format) << c.what;
+        EXPECT_NE(read.error().text.find(c.refusal), std::string::npos)
+            << c.what << ": " << read.error().text;
+        EXPECT_EQ(read.error().where, c.where) << c.what;
+    }
+}
+
 // Files that other tools wrote, with what we must take from them.
 TEST(InterchangeForeign, PoFromAnotherToolReadsAsExpected) {
     const std::string_view po =

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +108,30 @@ TEST_P(InterchangeRoundTrip, OtherLanguagesAndAnEmptyDocument) {
         EXPECT_EQ(read->targetLanguage, "zh-TW");
     }
     EXPECT_TRUE(read->units.empty());
+}
+
+// A program named in a Chinese Windows code page ("测试.exe" in GBK), or with bytes no
+// encoding has, still gives a file every tool can read: the writer escapes what is not UTF-8.
+TEST_P(InterchangeRoundTrip, AnOriginalThatIsNotUtf8IsWrittenWellFormed) {
+    ExchangeDocument doc;
+    doc.original = "\xB2\xE2\xCA\xD4\x01\xFF.exe";
+    ExchangeUnit unit;
+    unit.id = "u1";
+    unit.source = "OK";
+    unit.target = "Fine";
+    unit.state = State::Translated;
+    doc.units.push_back(unit);
+    const std::string text = writeExchange(doc, GetParam());
+    EXPECT_TRUE(std::ranges::all_of(text, [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << text;
+    const auto read = readAnyExchange(text);
+    ASSERT_TRUE(read.has_value()) << read.error().describe() << "\n" << text;
+    if (GetParam() != ExchangeFormat::Tmx) {
+        EXPECT_EQ(read->original, "%B2%E2%CA%D4%01%FF.exe");
+    }
+    ASSERT_EQ(read->units.size(), 1u);
+    EXPECT_EQ(read->units[0].target, "Fine");
 }
 
 INSTANTIATE_TEST_SUITE_P(Interchange, InterchangeRoundTrip,

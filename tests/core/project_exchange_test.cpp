@@ -247,6 +247,44 @@ TEST(ProjectImport, GrowthIsJudgedOnTheWholeFileAndTakenBackLatestFirst) {
     EXPECT_EQ(CodePage::toUtf8Lossy(t.ascii.at(1).translation), "取消了");
 }
 
+// A file whose every unit is refused or unknown applies nothing, and its report groups the
+// units by reason with a few examples each instead of a line per unit.
+TEST(ProjectImport, RefusalsAreGroupedByReasonWithAFewExamples) {
+    ProjectTables t = smallProject();
+    ExchangeDocument doc;
+    doc.units.push_back(unit("unicode:50", "Name", "名称名称名"));  // 5 units, room for 4
+    doc.units.push_back(unit("unicode:70", "Hello", "你好你好你好"));
+    doc.units.push_back(unit("ascii:110", "Cancel", "取消😀"));
+    doc.units.push_back(unit("ascii:100", "OK", "好😀"));
+    doc.units.push_back(unit("unicode:60", "HKCU", "当前用户"));
+    for (int i = 0; i < 1000; ++i)
+        doc.units.push_back(unit("ascii:" + std::to_string(5000 + i), "x", "y"));
+    const ImportReport report = importExchange(t, doc);
+    EXPECT_TRUE(report.nothingApplied());
+    EXPECT_EQ(report.refused.size(), 5u);
+
+    const std::vector<std::string> lines = report.detailLines(1);
+    const std::vector<std::string> expected = {
+        "拒绝 2 条：Unicode 译文比原文长",
+        "    unicode:50：译文比原文长：最多 4 个字符，译文有 5 个",
+        "    ……另有 1 条",
+        "拒绝 2 条：译文含有不能存入项目的字符",
+        lines.size() > 4 ? lines[4] : "",
+        "    ……另有 1 条",
+        "拒绝 1 条：程序把这一字串用作名称（不翻译），请在工作台中修改",
+        "    unicode:60",
+        "项目中没有这一编号，未采用 1000 条：ascii:5000 等",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(lines.at(4).starts_with("    ascii:110：")) << lines.at(4);
+    EXPECT_NE(lines.at(4).find("U+1F600"), std::string::npos) << lines.at(4);
+
+    // One unit taken is enough to succeed.
+    t = smallProject();
+    doc.units[1].target = "你好";
+    EXPECT_FALSE(importExchange(t, doc).nothingApplied());
+}
+
 TEST(ProjectImport, DeepRowsGrowWhenFormsMayMoveAndBalanceWhenTheyMayNot) {
     ExchangeDocument doc;
     doc.units.push_back(unit("frmMain/Command1/Caption", "OK", "确定"));

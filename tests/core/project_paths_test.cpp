@@ -1,9 +1,11 @@
+#include "project/project_paths.hpp"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
 #include "project/file_ops.hpp"
-#include "project/project_paths.hpp"
 #include "project/working_copy.hpp"
 #include "temp_dir.hpp"
 
@@ -106,4 +108,89 @@ TEST(FileOps, AtomicWritesReplaceWholeFilesAndLeaveNoTemporaries) {
     EXPECT_EQ(image->size(), 3u);
     EXPECT_EQ(readFileImage(dir.path() / "nope").error().code, Error::Code::NotFound);
     EXPECT_EQ(readFileImage(file, 2).error().code, Error::Code::TooLarge);
+}
+
+// Export must never write over the program or a project file, whatever name reaches it.
+TEST(ProjectPaths, ProjectFileAtKnowsEveryProjectFileByAnyName) {
+    test::TempDir dir;
+    const fs::path target = dir.path() / "Demo.exe";
+    const ProjectPaths paths(target);
+    fs::create_directories(paths.projectFolder());
+    test::writeFile(target, "MZ");
+    test::writeFile(paths.sessionFile(), "db");
+    test::writeFile(paths.workingCopy(), "MZ");
+    fs::create_directory(dir.path() / "sub");
+    fs::create_directory_symlink(paths.projectFolder(), dir.path() / "linked");
+    fs::create_hard_link(paths.sessionFile(), dir.path() / "hard.vnproj");
+    test::writeFile(paths.projectFolder() / "Demo.exe.20240101-120000.old", "MZ");
+
+    struct Case {
+        fs::path candidate;
+        std::optional<fs::path> clash;
+    };
+    const fs::path folder = paths.workingCopy().parent_path();
+    const Case cases[] = {
+        {target, target},
+        {dir.path() / "sub" / ".." / "Demo.exe", target},
+        {paths.workingCopy(), paths.workingCopy()},
+        {dir.path() / "linked" / "Demo.exe.vnproj", paths.sessionFile()},
+        {dir.path() / "hard.vnproj", paths.sessionFile()},
+        // Files that do not exist yet are known by their normalised path.
+        {dir.path() / "linked" / "Demo.exe.lock", paths.lockFile()},
+        {folder / "Demo.exe.VBT", paths.backupCopy()},
+        {folder / "Demo.exe_ADD.exe", paths.patchedCopy()},
+        {folder / "Demo.exe.origin", paths.workingCopyRecord()},
+        {folder / "Demo.exe_A.QXD", paths.asciiDictionary()},
+        {folder / "Demo.exe.vnproj-wal", fs::path(paths.sessionFile().string() + "-wal")},
+        {folder / "Temp.VBT", paths.legacyBackupCopy()},
+        {folder / "Demo.exe.20240101-120000.old", folder / "Demo.exe.20240101-120000.old"},
+        {folder / "Demo.exe.vnproj.20240101-120000.old",
+         folder / "Demo.exe.vnproj.20240101-120000.old"},
+        {folder / "Demo.exe.vnproj.20240101-120000.damaged",
+         folder / "Demo.exe.vnproj.20240101-120000.damaged"},
+        // Not project files.
+        {dir.path() / "demo.po", std::nullopt},
+        {folder / "demo.xlf", std::nullopt},
+        {folder / "Other.exe.vnproj", std::nullopt},
+        {folder / "Other.exe.20240101-120000.old", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto clash = projectFileAt(paths, c.candidate);
+        EXPECT_EQ(clash.has_value(), c.clash.has_value()) << c.candidate;
+        if (clash && c.clash) {
+            EXPECT_EQ(fs::weakly_canonical(*clash), fs::weakly_canonical(*c.clash)) << c.candidate;
+        }
+    }
+}
+
+// A folder, a device, a pipe or an oversized file handed in as a translator's file, an
+// edits file or a dictionary is refused with its reason, never read until memory runs out.
+TEST(FileOps, InputFilesThatAreNoFilesOrTooLargeAreRefused) {
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "folder";
+    fs::create_directory(folder);
+    const fs::path fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path big = dir.path() / "big.po";
+    test::writeFile(big, "msgid \"a\"\nmsgstr \"b\"\n");
+    fs::resize_file(big, kMaxInputFileSize + 1);  // sparse: costs no disk
+
+    struct Case {
+        fs::path file;
+        Error::Code code;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {folder, Error::Code::Io, "文件夹"},
+        {"/dev/zero", Error::Code::Io, "不是普通文件"},
+        {fifo, Error::Code::Io, "不是普通文件"},
+        {big, Error::Code::TooLarge, "上限为 256 MiB"},
+        {dir.path() / "missing", Error::Code::NotFound, ""},
+    };
+    for (const auto& c : cases) {
+        const auto read = readInputFile(c.file);
+        ASSERT_FALSE(read.has_value()) << c.file;
+        EXPECT_EQ(read.error().code, c.code) << c.file;
+        EXPECT_NE(read.error().text.find(c.reasonPart), std::string::npos) << read.error().text;
+    }
 }

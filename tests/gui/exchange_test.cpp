@@ -93,6 +93,26 @@ class ExchangeTest : public QObject {
         QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
                  "取消");
     }
+
+    // The save dialog may name the program or a project file: refused, nothing written.
+    void exportNeverWritesOverTheProgramOrAProjectFile() {
+        QTemporaryDir dir;
+        Bench b;
+        const QString target = writeSample(dir);
+        b.open(target);
+        for (const QString& file : {target, dir.filePath("VB_Project/Demo.exe.vnproj"),
+                                    dir.filePath("VB_Project/../VB_Project/Demo.exe.lock")}) {
+            const QByteArray before = readAll(file);
+            b.ui.shown.clear();
+            b.ui.files.push_back(file);
+            child<QAction>(b.w.mainWindow, "exportTranslationFile")->trigger();
+            QCOMPARE(b.ui.shown.size(), 1u);
+            QCOMPARE(b.ui.shown.front().kind, ScriptedUi::Kind::Error);
+            QVERIFY2(b.ui.shown.front().text.contains("不能用于导出"),
+                     qPrintable(b.ui.shown.front().text));
+            QCOMPARE(readAll(file), before);
+        }
+    }
 };
 
 QTEST_MAIN(ExchangeTest)

@@ -59,7 +59,122 @@ bool isMultiByteUtf8(std::string_view text) {
     return multiByte;
 }
 
+// How much of a text's non-ASCII bytes read as everyday text in a code page: characters of
+// the ranges its language writes with most (the GB2312 characters for GBK, kana and the
+// first-level kanji for Shift-JIS, ...), counted in bytes. Invalid sequences and rare
+// characters count against it. Mojibake of another code page is mostly rare characters.
+struct EncodingScore {
+    std::size_t good = 0;
+    std::size_t total = 0;
+    [[nodiscard]] double share() const {
+        return total == 0 ? 0.0 : static_cast<double>(good) / static_cast<double>(total);
+    }
+};
+
+bool inRange(unsigned char b, unsigned lo, unsigned hi) {
+    return b >= lo && b <= hi;
+}
+
+// Letters and the punctuation of Western text in code page 1252.
+bool isWesternLetter(unsigned char b) {
+    if (b >= 0xC0) return b != 0xD7 && b != 0xF7;
+    // € … Œ ‘ ’ “ ” – — œ, no-break space, ¡ © « ® ° · » ¿
+    constexpr std::string_view kMarks =
+        "\x80\x85\x8C\x91\x92\x93\x94\x96\x97\x9C\xA0\xA1\xA9\xAB\xAE\xB0\xB7\xBB\xBF";
+    return kMarks.find(static_cast<char>(b)) != std::string_view::npos;
+}
+
+EncodingScore scoreIn(std::string_view text, std::uint16_t codePage) {
+    EncodingScore score;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (codePage == 1252) {
+            // Western text has its accented letters one or two at a time between plain
+            // ones; double-byte text read so gives long runs of them.
+            std::size_t end = i;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+            const bool shortRun = end - i <= 2;
+            for (; i < end; ++i) {
+                score.total += 1;
+                if (shortRun && isWesternLetter(static_cast<unsigned char>(text[i])))
+                    score.good += 1;
+            }
+            continue;
+        }
+        const auto t = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        bool pair = false;
+        bool good = false;
+        switch (codePage) {
+            case 936:  // GBK: the GB2312 symbols and characters are everyday text
+                pair = inRange(b, 0x81, 0xFE) && inRange(t, 0x40, 0xFE) && t != 0x7F;
+                good = (inRange(b, 0xA1, 0xA9) || inRange(b, 0xB0, 0xF7)) && inRange(t, 0xA1, 0xFE);
+                break;
+            case 950:  // Big5: symbols and the frequent characters
+                pair = inRange(b, 0x81, 0xFE) && (inRange(t, 0x40, 0x7E) || inRange(t, 0xA1, 0xFE));
+                good = inRange(b, 0xA1, 0xC6);
+                break;
+            case 949:  // Unified Hangul Code: the symbols and syllables of KS X 1001
+                pair = inRange(b, 0x81, 0xFE) &&
+                       (inRange(t, 0x41, 0x5A) || inRange(t, 0x61, 0x7A) || inRange(t, 0x81, 0xFE));
+                good = (inRange(b, 0xA1, 0xAC) || inRange(b, 0xB0, 0xC8)) && inRange(t, 0xA1, 0xFE);
+                break;
+            case 932:  // Shift-JIS: symbols, kana and the first-level kanji
+                if (inRange(b, 0xA1, 0xDF)) break;  // a half-width katakana: valid, rare
+                pair = (inRange(b, 0x81, 0x9F) || inRange(b, 0xE0, 0xFC)) &&
+                       inRange(t, 0x40, 0xFC) && t != 0x7F;
+                good = inRange(b, 0x81, 0x83) || inRange(b, 0x88, 0x98);
+                break;
+            default:
+                break;
+        }
+        const std::size_t length = pair ? 2 : 1;
+        score.total += length;
+        if (pair && good) score.good += length;
+        i += length;
+    }
+    return score;
+}
+
+// The language of another code page that reads the text much better than the selected one.
+std::optional<TargetLanguageId> likelyLanguageOf(std::string_view text) {
+    // Too few characters to tell; and a file that reads well as it is needs no warning.
+    constexpr std::size_t kMinBytes = 16;
+    constexpr double kClearlyText = 0.8;
+    constexpr double kMuchBetter = 0.3;
+    const TargetLanguage& project = CodePage::selected();
+    const EncodingScore own = scoreIn(text, project.codePage);
+    if (own.total < kMinBytes || own.share() > 1.0 - kMuchBetter) return std::nullopt;
+    std::optional<TargetLanguageId> best;
+    double bestShare = 0;
+    std::uint16_t seen[kTargetLanguages.size()] = {};
+    std::size_t seenCount = 0;
+    for (const TargetLanguage& language : targetLanguages()) {
+        if (language.codePage == project.codePage ||
+            std::find(seen, seen + seenCount, language.codePage) != seen + seenCount) {
+            continue;
+        }
+        seen[seenCount++] = language.codePage;
+        const double share = scoreIn(text, language.codePage).share();
+        if (share > bestShare) {
+            bestShare = share;
+            best = language.id;
+        }
+    }
+    if (best && bestShare >= kClearlyText && bestShare - own.share() >= kMuchBetter) return best;
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string encodingLabel(const TargetLanguage& language) {
+    const std::string_view name =
+        language.leadBytes == LeadByteRule::None ? "西欧语言" : languageDisplayName(language);
+    return codePageLabel(language) + "（" + std::string(name) + "）";
+}
 
 DictionaryLineReader::DictionaryLineReader(std::string_view bytes) : bytes_(bytes) {
     if (bytes_.starts_with(kUtf8ByteOrderMark)) {
@@ -75,6 +190,7 @@ DictionaryLineReader::DictionaryLineReader(std::string_view bytes) : bytes_(byte
     // multi-byte UTF-8 is taken for what it most likely is.
     const bool singleByte = CodePage::selected().leadBytes == LeadByteRule::None;
     findings_.utf8 = findings_.byteOrderMark || (isMultiByteUtf8(bytes_) && (singleByte || !isGbk(bytes_)));
+    if (!findings_.utf8) findings_.likelyLanguage = likelyLanguageOf(bytes_);
 }
 
 bool DictionaryLineReader::next(std::string& line) {
@@ -124,6 +240,13 @@ std::vector<DictionaryWarning> dictionaryWarnings(const DictionaryFindings& find
                             "文件是 UTF-8 编码，而字典文件应为 " + codePage + " 编码：请先将它转换为 " +
                                 codePage});
     }
+    if (findings.likelyLanguage) {
+        const std::string other = encodingLabel(targetLanguage(*findings.likelyLanguage));
+        warnings.push_back(
+            {Kind::OtherEncoding, file, 0,
+             "文件看来是 " + other + " 编码，而不是项目的 " + codePage + "：按 " + codePage +
+                 " 读出的译文多半是乱码；请确认文件的编码，必要时先转换为 " + codePage});
+    }
     if (findings.crLineEnds) {
         warnings.push_back({Kind::CrLineEnds, file, 0,
                             "文件的行尾只有 CR、没有 LF，已按 CR 分行；字典文件的行尾应为 CR LF"});
@@ -164,10 +287,7 @@ DictionaryContent parseDictionary(std::string_view bytes) {
 }
 
 Expected<std::string> readDictionaryFile(const std::filesystem::path& path) {
-    auto image = readFileImage(path);
-    if (!image) return std::unexpected(image.error());
-    const auto bytes = image->bytes();
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return readInputFile(path);
 }
 
 bool isWritableDictionaryEntry(std::string_view source, std::string_view translation) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle {
 
@@ -35,6 +36,9 @@ struct DictionaryFindings {
     bool crLineEnds = false;     // holds CR but no LF
     bool utf8 = false;  // UTF-8 with multi-byte characters that is not GBK, or with the mark
     std::vector<std::size_t> notGbkLines;  // 1-based numbers of the lines read that are not GBK
+    // A language whose code page reads the file much better than the project's: the file is
+    // most likely in that code page (a Shift-JIS file is valid GBK byte by byte, as mojibake).
+    std::optional<TargetLanguageId> likelyLanguage;
     friend bool operator==(const DictionaryFindings&, const DictionaryFindings&) = default;
 };
 
@@ -76,6 +80,7 @@ struct DictionaryWarning {
         CrLineEnds,     // CR was taken as the line end
         Utf8File,       // the file is UTF-8: convert it to GBK
         NotGbkLine,     // the line gave no entry
+        OtherEncoding,  // the file reads as text of another code page
     };
     Kind kind = Kind::NotGbkLine;
     std::filesystem::path file;
@@ -83,6 +88,9 @@ struct DictionaryWarning {
     std::string text;      // UTF-8, without the file and line
     friend bool operator==(const DictionaryWarning&, const DictionaryWarning&) = default;
 };
+
+// How warnings name a code page: "代码页 932（日语）".
+[[nodiscard]] std::string encodingLabel(const TargetLanguage& language);
 
 // The warnings for a file's findings: the file-wide ones first, then the lines in order;
 // after the first five lines one warning names the next line and counts the rest.

@@ -1,16 +1,10 @@
 #include "interchange/exchange_document.hpp"
 
-#include <fstream>
-#include <iterator>
-
 #include "interchange/xml_support.hpp"
+#include "project/file_ops.hpp"
 #include "project/staged_file.hpp"
 
 namespace varnelle::interchange {
-
-namespace detail {
-Expected<void> looksLikePo(std::string_view content);
-}  // namespace detail
 
 std::string writeExchange(const ExchangeDocument& doc, ExchangeFormat format) {
     switch (format) {
@@ -40,43 +34,87 @@ Expected<ExchangeDocument> readExchange(std::string_view content, ExchangeFormat
     return fail(Error::Code::InvalidValue, "unknown exchange format");
 }
 
-Expected<ExchangeFormat> detectExchangeFormat(std::string_view content) {
+namespace {
+
+bool looksLikeXml(std::string_view content) {
     std::string_view rest = content;
     if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
     const std::size_t first = rest.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos && rest[first] == '<') {
+    return first != std::string_view::npos && rest[first] == '<';
+}
+
+std::unexpected<Error> notExchange(const Error& po) {
+    Error error = po;
+    error.text = "not a translation exchange file (as PO: " + error.text + ")";
+    return std::unexpected(std::move(error));
+}
+
+// PO only when at least one entry parses; anything else is not a PO file.
+Expected<ExchangeDocument> readAsPo(std::string_view content) {
+    std::size_t entries = 0;
+    auto doc = detail::readPo(content, entries);
+    if (!doc) return notExchange(doc.error());
+    if (entries == 0) return notExchange(Error{Error::Code::Format, "no PO entries", {}});
+    return doc;
+}
+
+}  // namespace
+
+Expected<ExchangeFormat> detail::xmlFormat(const pugi::xml_document& xml,
+                                           std::string_view content) {
+    const pugi::xml_node root = xml.document_element();
+    const std::string_view name = root.name();
+    if (name == "xliff") {
+        const std::string_view version = root.attribute("version").value();
+        if (version == "1.2" || version == "1.1") return ExchangeFormat::Xliff12;
+        if (std::string_view(root.attribute("xmlns").value()) ==
+            "urn:oasis:names:tc:xliff:document:2.0") {
+            return ExchangeFormat::Xliff20;
+        }
+        return failAt(root, content, "XLIFF version " + std::string(version) + " is not supported");
+    }
+    if (name == "tmx") return ExchangeFormat::Tmx;
+    return failAt(root, content, "not a translation exchange file: <" + std::string(name) + ">");
+}
+
+Expected<ExchangeFormat> detectExchangeFormat(std::string_view content) {
+    if (looksLikeXml(content)) {
         pugi::xml_document xml;
         if (auto parsed = detail::parseXml(xml, content); !parsed) {
             return std::unexpected(parsed.error());
         }
-        const pugi::xml_node root = xml.document_element();
-        const std::string_view name = root.name();
-        if (name == "xliff") {
-            const std::string_view version = root.attribute("version").value();
-            if (version == "1.2" || version == "1.1") return ExchangeFormat::Xliff12;
-            if (std::string_view(root.attribute("xmlns").value()) ==
-                "urn:oasis:names:tc:xliff:document:2.0") {
-                return ExchangeFormat::Xliff20;
-            }
-            return detail::failAt(root, content,
-                                  "XLIFF version " + std::string(version) + " is not supported");
-        }
-        if (name == "tmx") return ExchangeFormat::Tmx;
-        return detail::failAt(root, content,
-                              "not a translation exchange file: <" + std::string(name) + ">");
+        return detail::xmlFormat(xml, content);
     }
-    if (auto po = detail::looksLikePo(content); !po) {
-        Error error = po.error();
-        error.text = "not a translation exchange file (as PO: " + error.text + ")";
-        return std::unexpected(std::move(error));
-    }
+    if (auto po = readAsPo(content); !po) return std::unexpected(po.error());
     return ExchangeFormat::Po;
 }
 
-Expected<ExchangeDocument> readAnyExchange(std::string_view content) {
-    const auto format = detectExchangeFormat(content);
+namespace {
+
+// Tells the format and reads the file from one parse of its text.
+Expected<ExchangeDocument> readDetected(std::string_view content, ExchangeFormat* detected) {
+    if (!looksLikeXml(content)) {
+        auto doc = readAsPo(content);
+        if (doc && detected) *detected = ExchangeFormat::Po;
+        return doc;
+    }
+    pugi::xml_document xml;
+    if (auto parsed = detail::parseXml(xml, content); !parsed)
+        return std::unexpected(parsed.error());
+    const auto format = detail::xmlFormat(xml, content);
     if (!format) return std::unexpected(format.error());
-    return readExchange(content, *format);
+    Expected<ExchangeDocument> doc =
+        *format == ExchangeFormat::Xliff12   ? detail::readXliff12(xml, content)
+        : *format == ExchangeFormat::Xliff20 ? detail::readXliff20(xml, content)
+                                             : detail::readTmx(xml, content);
+    if (doc && detected) *detected = *format;
+    return doc;
+}
+
+}  // namespace
+
+Expected<ExchangeDocument> readAnyExchange(std::string_view content) {
+    return readDetected(content, nullptr);
 }
 
 std::string_view exchangeExtension(ExchangeFormat format) {
@@ -113,18 +151,14 @@ Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path,
                                         ExchangeFormat* detected) {
     const std::u8string name = path.u8string();
     const std::string where(name.begin(), name.end());
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return fail(Error::Code::NotFound, "no such file", where);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(Error::Code::Io, "cannot open the file", where);
-    const std::string content((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    if (in.bad()) return fail(Error::Code::Io, "cannot read the file", where);
-    const auto format = detectExchangeFormat(content);
-    auto doc = format ? readExchange(content, *format)
-                      : Expected<ExchangeDocument>(std::unexpected(format.error()));
-    if (doc && detected) *detected = *format;
+    const auto content = readInputFile(path);
+    if (!content) {
+        Error error = content.error();
+        if (error.code == Error::Code::NotFound) error.text = "no such file";
+        error.where = where;
+        return std::unexpected(std::move(error));
+    }
+    auto doc = readDetected(*content, detected);
     if (!doc) {
         Error error = doc.error();
         error.where = error.where.empty() ? where : where + ", " + error.where;

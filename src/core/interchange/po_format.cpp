@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "interchange/exchange_document.hpp"
+#include "interchange/xml_support.hpp"
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
 
@@ -403,7 +404,7 @@ class PoParser {
 
 std::string writePo(const ExchangeDocument& doc) {
     std::string header;
-    header += "Project-Id-Version: " + oneLine(doc.original) + "\n";
+    header += "Project-Id-Version: " + oneLine(detail::xmlSafeText(doc.original)) + "\n";
     header += "PO-Revision-Date: " + revisionDate() + "\n";
     header += "Last-Translator: \n";
     header += "Language-Team: \n";
@@ -462,17 +463,8 @@ Expected<ExchangeDocument> readPo(std::string_view content) {
     return PoParser(content).parse(entries);
 }
 
-namespace detail {
-
-// PO only when at least one entry parses; anything else is not a PO file.
-Expected<void> looksLikePo(std::string_view content) {
-    std::size_t entries = 0;
-    auto doc = PoParser(content).parse(entries);
-    if (!doc) return std::unexpected(doc.error());
-    if (entries == 0) return fail(Error::Code::Format, "no PO entries");
-    return {};
+Expected<ExchangeDocument> detail::readPo(std::string_view content, std::size_t& entries) {
+    return PoParser(content).parse(entries);
 }
-
-}  // namespace detail
 
 }  // namespace varnelle::interchange

@@ -133,8 +133,8 @@ class Importer {
     }
 
   private:
-    void refuse(const ExchangeUnit& unit, std::string reason) {
-        report_.refused.push_back({unit.id, std::move(reason)});
+    void refuse(const ExchangeUnit& unit, std::string reason, std::string kind = {}) {
+        report_.refused.push_back({unit.id, std::move(reason), std::move(kind)});
     }
 
     template <typename Row>
@@ -150,7 +150,7 @@ class Importer {
         }
         auto gbk = editorTextFromUtf8(unit.target);
         if (!gbk) {
-            refuse(unit, gbk.error().text);
+            refuse(unit, gbk.error().text, "译文含有不能存入项目的字符");
             return;
         }
         if (auto breach = translationLimitBreach(row, *gbk)) {
@@ -212,11 +212,12 @@ class Importer {
             if (room.growth <= room.spare) continue;
             const std::string place = row.fromFormData() ? "窗体 " + CodePage::toUtf8Lossy(row.form)
                                                          : "块 " + std::to_string(row.block);
-            report_.refused.push_back({it->id, "译文比原文长 " + std::to_string(row.flag.growth()) +
-                                                   " 字节，" + place +
-                                                   " 中其他字串可让出的字节不够（共需加字 " +
-                                                   std::to_string(room.growth) + "，最多可减字 " +
-                                                   std::to_string(room.spare) + "）"});
+            report_.refused.push_back(
+                {it->id,
+                 "译文比原文长 " + std::to_string(row.flag.growth()) + " 字节，" + place +
+                     " 中其他字串可让出的字节不够（共需加字 " + std::to_string(room.growth) +
+                     "，最多可减字 " + std::to_string(room.spare) + "）",
+                 "译文加长，所在窗体（块）中其他字串可让出的字节不够"});
             addRoom(room, row, -1);
             row = it->before;
             addRoom(room, row, 1);
@@ -230,8 +231,10 @@ class Importer {
         const auto room = unicodeEditLength(row.original) / 2;
         const auto length = unicodeEditLength(gbk) / 2;
         if (length > room) {
-            refuse(unit, "译文比原文长：最多 " + std::to_string(room) + " 个字符，译文有 " +
-                             std::to_string(length) + " 个");
+            refuse(unit,
+                   "译文比原文长：最多 " + std::to_string(room) + " 个字符，译文有 " +
+                       std::to_string(length) + " 个",
+                   "Unicode 译文比原文长");
             return false;
         }
         acceptUnicodeTranslation(row, std::move(gbk), row.fill);
@@ -267,6 +270,15 @@ std::vector<ExchangeRowId> exchangeRowIds(const ProjectTables& tables) {
     for (std::size_t i = 0; i < tables.unicode.count(); ++i)
         add(ExchangeTable::Unicode, i, baseIdOf(tables.unicode.at(i)));
     return ids;
+}
+
+std::string exchangeOriginalName(const std::filesystem::path& target) {
+    const std::string bytes = target.filename().string();
+    std::string text = detail::xmlSafeText(bytes);
+    if (text == bytes) return text;
+    if (auto converted = CodePage::toUtf8(bytes); converted && detail::xmlCanCarry(*converted))
+        return std::move(*converted);
+    return text;
 }
 
 ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions& options,
@@ -325,6 +337,41 @@ ImportReport importExchange(ProjectTables& tables, const ExchangeDocument& doc,
     Importer importer(tables, options);
     for (const ExchangeUnit& unit : doc.units) importer.apply(unit);
     return importer.finish();
+}
+
+std::vector<std::string> ImportReport::detailLines(std::size_t examples) const {
+    std::vector<std::string> lines;
+    // Reasons in the order they first occur.
+    std::vector<std::pair<std::string_view, std::vector<const ImportRefusal*>>> groups;
+    std::unordered_map<std::string_view, std::size_t> groupOf;
+    for (const ImportRefusal& refusal : refused) {
+        const std::string_view kind = refusal.kind.empty() ? refusal.reason : refusal.kind;
+        const auto [at, added] = groupOf.emplace(kind, groups.size());
+        if (added) groups.emplace_back(kind, std::vector<const ImportRefusal*>{});
+        groups[at->second].second.push_back(&refusal);
+    }
+    for (const auto& [kind, units] : groups) {
+        lines.push_back("拒绝 " + std::to_string(units.size()) + " 条：" + std::string(kind));
+        for (std::size_t i = 0; i < units.size() && i < examples; ++i) {
+            const ImportRefusal& unit = *units[i];
+            lines.push_back("    " + unit.id +
+                            (unit.kind.empty() || unit.kind == unit.reason ? std::string()
+                                                                           : "：" + unit.reason));
+        }
+        if (units.size() > examples)
+            lines.push_back("    ……另有 " + std::to_string(units.size() - examples) + " 条");
+    }
+    const auto listIds = [&](const std::vector<std::string>& ids, const std::string& what) {
+        if (ids.empty()) return;
+        std::string line = what + " " + std::to_string(ids.size()) + " 条：";
+        for (std::size_t i = 0; i < ids.size() && i < examples; ++i)
+            line += (i ? "、" : "") + ids[i];
+        if (ids.size() > examples) line += " 等";
+        lines.push_back(std::move(line));
+    };
+    listIds(sourceMismatches, "原文已与项目不符，未采用");
+    listIds(unknownIds, "项目中没有这一编号，未采用");
+    return lines;
 }
 
 std::string ImportReport::summaryText() const {

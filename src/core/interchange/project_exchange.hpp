@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,11 @@ struct ExportOptions {
     std::string original;  // the program's file name
 };
 
+// The program's file name as a file's "original": the name's bytes when they are UTF-8, else
+// read in the project's code page (a name made on a Chinese Windows), else with the bytes
+// that are neither written as "%XX".
+[[nodiscard]] std::string exchangeOriginalName(const std::filesystem::path& target);
+
 // Every unit also carries its id as a note: tools that number units anew keep the notes.
 inline constexpr std::string_view kIdNote = "id";
 
@@ -73,7 +79,10 @@ struct ImportOptions {
 // A unit that was not applied, and why (UTF-8).
 struct ImportRefusal {
     std::string id;
-    std::string reason;
+    std::string reason;  // for this unit, with its numbers
+    // The reason shared by all units refused alike, for reports that group them; empty: the
+    // reason itself.
+    std::string kind;
     friend bool operator==(const ImportRefusal&, const ImportRefusal&) = default;
 };
 
@@ -90,6 +99,14 @@ struct ImportReport {
 
     // One paragraph for the front ends (UTF-8).
     [[nodiscard]] std::string summaryText() const;
+    // What was not taken, grouped: a line per reason with its count, followed by at most
+    // `examples` of its units, indented; then the ids the project lacks and the units whose
+    // original changed, each counted with a few examples. A file of a million refused units
+    // gives a few lines (UTF-8).
+    [[nodiscard]] std::vector<std::string> detailLines(std::size_t examples = 3) const;
+    // Whether the import changed nothing the file asked for: no row took a translation or a
+    // status from it. The command then fails.
+    [[nodiscard]] bool nothingApplied() const { return applied == 0; }
 };
 
 // Applies the file's translations by id. Every unit is judged on its own: what is valid is

@@ -52,6 +52,11 @@ Expected<ExchangeDocument> readTmx(std::string_view content) {
     pugi::xml_document xml;
     if (auto parsed = detail::parseXml(xml, content); !parsed)
         return std::unexpected(parsed.error());
+    return detail::readTmx(xml, content);
+}
+
+Expected<ExchangeDocument> detail::readTmx(const pugi::xml_document& xml,
+                                           std::string_view content) {
     const pugi::xml_node root = xml.document_element();
     if (std::string_view(root.name()) != "tmx") {
         return detail::failAt(root, content, "not a TMX document");

@@ -45,7 +45,7 @@ std::string writeXliff12(const ExchangeDocument& doc) {
     root.append_attribute("version") = "1.2";
     root.append_attribute("xmlns") = kNamespace;
     pugi::xml_node file = root.append_child("file");
-    file.append_attribute("original") = doc.original.c_str();
+    file.append_attribute("original") = detail::xmlSafeText(doc.original).c_str();
     file.append_attribute("source-language") = doc.sourceLanguage.c_str();
     file.append_attribute("target-language") = doc.targetLanguage.c_str();
     file.append_attribute("datatype") = "plaintext";
@@ -85,6 +85,11 @@ Expected<ExchangeDocument> readXliff12(std::string_view content) {
     pugi::xml_document xml;
     if (auto parsed = detail::parseXml(xml, content); !parsed)
         return std::unexpected(parsed.error());
+    return detail::readXliff12(xml, content);
+}
+
+Expected<ExchangeDocument> detail::readXliff12(const pugi::xml_document& xml,
+                                               std::string_view content) {
     const pugi::xml_node root = xml.document_element();
     // XLIFF 1.1, which gettext's converters write, has the same units.
     const std::string_view version = root.attribute("version").value();

@@ -34,7 +34,7 @@ std::string writeXliff20(const ExchangeDocument& doc) {
     root.append_attribute("trgLang") = doc.targetLanguage.c_str();
     pugi::xml_node file = root.append_child("file");
     file.append_attribute("id") = "f1";
-    file.append_attribute("original") = doc.original.c_str();
+    file.append_attribute("original") = detail::xmlSafeText(doc.original).c_str();
     pugi::xml_node profiles = file.append_child("slr:profiles");
     const std::string profile = byteProfile();
     profiles.append_attribute("generalProfile") = profile.c_str();
@@ -84,6 +84,11 @@ Expected<ExchangeDocument> readXliff20(std::string_view content) {
     pugi::xml_document xml;
     if (auto parsed = detail::parseXml(xml, content); !parsed)
         return std::unexpected(parsed.error());
+    return detail::readXliff20(xml, content);
+}
+
+Expected<ExchangeDocument> detail::readXliff20(const pugi::xml_document& xml,
+                                               std::string_view content) {
     const pugi::xml_node root = xml.document_element();
     if (std::string_view(root.name()) != "xliff" ||
         std::string_view(root.attribute("xmlns").value()) != kNamespace) {

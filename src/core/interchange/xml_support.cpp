@@ -1,5 +1,7 @@
 #include "interchange/xml_support.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <sstream>
 
@@ -18,6 +20,54 @@ std::string positionOf(std::string_view content, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
+namespace {
+
+constexpr std::string_view kPredefinedEntities[] = {"lt", "gt", "amp", "apos", "quot"};
+
+bool isNameChar(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte) || c == '_' || c == ':' || c == '-' || c == '.';
+}
+
+// Looks for entity declarations and references to undeclared entities outside comments,
+// CDATA sections and processing instructions.
+Expected<void> refuseEntities(std::string_view content) {
+    std::size_t i = 0;
+    const auto skipTo = [&](std::string_view end) {
+        const std::size_t at = content.find(end, i);
+        i = at == std::string_view::npos ? content.size() : at + end.size();
+    };
+    while (i < content.size()) {
+        const std::string_view rest = content.substr(i);
+        if (rest.starts_with("<!--")) {
+            skipTo("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipTo("]]>");
+        } else if (rest.starts_with("<?")) {
+            skipTo("?>");
+        } else if (rest.starts_with("<!ENTITY")) {
+            return fail(Error::Code::Format, "文件的 DOCTYPE 声明了实体（<!ENTITY），不予读入",
+                        positionOf(content, i));
+        } else if (rest.starts_with("&") && rest.size() > 1 && rest[1] != '#') {
+            std::size_t end = 1;
+            while (end < rest.size() && isNameChar(rest[end])) ++end;
+            const std::string_view name = rest.substr(1, end - 1);
+            if (end < rest.size() && rest[end] == ';' && !name.empty() &&
+                std::ranges::find(kPredefinedEntities, name) == std::end(kPredefinedEntities)) {
+                return fail(Error::Code::Format,
+                            "文件引用了未声明的实体 &" + std::string(name) + ";，不予读入",
+                            positionOf(content, i));
+            }
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 Expected<void> parseXml(pugi::xml_document& xml, std::string_view content) {
     constexpr unsigned kOptions =
         (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
@@ -27,7 +77,7 @@ Expected<void> parseXml(pugi::xml_document& xml, std::string_view content) {
         return fail(Error::Code::Format, std::string("malformed XML: ") + result.description(),
                     positionOf(content, static_cast<std::size_t>(result.offset)));
     }
-    return {};
+    return refuseEntities(content);
 }
 
 std::string serialise(const pugi::xml_document& xml) {
@@ -75,6 +125,55 @@ Expected<std::string> plainText(const pugi::xml_node& node, std::string_view con
         }
     }
     return text;
+}
+
+std::string xmlSafeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&out](unsigned char byte) {
+        constexpr char kHex[] = "0123456789ABCDEF";
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+                escape(b);
+            } else {
+                out += text[i];
+            }
+            ++i;
+            continue;
+        }
+        // The length of a well-formed sequence starting here; 0 when it is not one.
+        std::size_t n = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 3;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 4;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        }
+        for (std::size_t k = 1; n != 0 && k < n; ++k) {
+            const auto c = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+            if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) n = 0;
+        }
+        if (n == 0) {
+            escape(b);
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
 }
 
 bool xmlCanCarry(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "interchange/exchange_document.hpp"
 
 namespace varnelle::interchange::detail {
 
@@ -15,7 +16,27 @@ namespace varnelle::interchange::detail {
 [[nodiscard]] std::string positionOf(std::string_view content, std::size_t offset);
 
 // Parses without line-end normalisation so CR LF inside a text comes back as written.
+// A document that declares entities, or refers to entities other than the five XML
+// predefines, is refused: the parser would keep such a reference as literal text.
 [[nodiscard]] Expected<void> parseXml(pugi::xml_document& xml, std::string_view content);
+
+// The readers of the XML formats over a document parsed by parseXml, so a file is parsed
+// once to tell its format and to read it.
+[[nodiscard]] Expected<ExchangeDocument> readXliff12(const pugi::xml_document& xml,
+                                                     std::string_view content);
+[[nodiscard]] Expected<ExchangeDocument> readXliff20(const pugi::xml_document& xml,
+                                                     std::string_view content);
+[[nodiscard]] Expected<ExchangeDocument> readTmx(const pugi::xml_document& xml,
+                                                 std::string_view content);
+// The format of a parsed document, told by its root element.
+[[nodiscard]] Expected<ExchangeFormat> xmlFormat(const pugi::xml_document& xml,
+                                                 std::string_view content);
+// Reads PO text and counts its entries, the header included.
+[[nodiscard]] Expected<ExchangeDocument> readPo(std::string_view content, std::size_t& entries);
+
+// Text fit for an XML attribute or element whatever its bytes: well-formed UTF-8 without
+// control characters stays as it is, any other byte is written as "%XX".
+[[nodiscard]] std::string xmlSafeText(std::string_view text);
 
 // The document as UTF-8 text with an XML declaration, indented.
 [[nodiscard]] std::string serialise(const pugi::xml_document& xml);

@@ -53,7 +53,10 @@ Expected<FileImage> readFileImage(const fs::path& path, std::uint64_t maxSize) {
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(Error::Code::Io, systemText(errno), path.string());
-    if (!S_ISREG(st.st_mode)) return fail(Error::Code::Io, "不是普通文件", path.string());
+    if (S_ISDIR(st.st_mode)) return fail(Error::Code::Io, "这是文件夹，不是文件", path.string());
+    if (!S_ISREG(st.st_mode)) {
+        return fail(Error::Code::Io, "不是普通文件（设备、管道或套接字），无法读入", path.string());
+    }
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > maxSize) {
         return fail(Error::Code::TooLarge,
@@ -74,6 +77,13 @@ Expected<FileImage> readFileImage(const fs::path& path, std::uint64_t maxSize) {
         got += static_cast<std::size_t>(r);
     }
     return FileImage(std::move(data), got);
+}
+
+Expected<std::string> readInputFile(const fs::path& path, std::uint64_t maxSize) {
+    auto image = readFileImage(path, maxSize);
+    if (!image) return std::unexpected(image.error());
+    const auto bytes = image->bytes();
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 Expected<void> writeFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/error.hpp"
@@ -43,6 +44,15 @@ inline constexpr std::uint64_t kMaxImageSize = std::uint64_t{2} << 30;  // 2 GiB
 // Reads a whole file for reading only (the user's original is never opened for writing).
 [[nodiscard]] Expected<FileImage> readFileImage(const std::filesystem::path& path,
                                                 std::uint64_t maxSize = kMaxImageSize);
+
+// The largest file a user hands in to be read whole as text: a translator's file, an edits
+// file or a dictionary. Real ones are a few megabytes; this leaves room for any of them.
+inline constexpr std::uint64_t kMaxInputFileSize = std::uint64_t{256} << 20;  // 256 MiB
+
+// Reads such a file whole. A folder, a device, a pipe or a file above `maxSize` is refused
+// with a message that says which, instead of hanging or exhausting memory.
+[[nodiscard]] Expected<std::string> readInputFile(const std::filesystem::path& path,
+                                                  std::uint64_t maxSize = kMaxInputFileSize);
 
 // Writes `bytes` to a temporary file in the destination's folder and renames it into
 // place, so a failure never leaves a half-written file where a good one was.

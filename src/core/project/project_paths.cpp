@@ -1,9 +1,11 @@
 #include "project/project_paths.hpp"
 
+#include <string>
+#include <system_error>
+#include <vector>
+
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
-
-#include <string>
 
 namespace varnelle {
 
@@ -66,6 +68,7 @@ fs::path ProjectPaths::unicodeDictionary() const {
     return inProject(name);
 }
 
+<<<<<<< HEAD
 fs::path resolvedTargetPath(const fs::path& target) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(target, ec);
@@ -73,6 +76,57 @@ fs::path resolvedTargetPath(const fs::path& target) {
     const fs::path folder = fs::weakly_canonical(absolute.parent_path(), ec);
     if (ec) return absolute.lexically_normal();
     return folder / absolute.filename();
+=======
+namespace {
+
+// An absolute path with the links of its existing part resolved and "." and ".." gone.
+fs::path normalised(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    fs::path resolved = fs::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : resolved;
+}
+
+}  // namespace
+
+std::optional<fs::path> projectFileAt(const ProjectPaths& paths, const fs::path& candidate) {
+    const fs::path wanted = normalised(candidate);
+    std::vector<fs::path> files = {
+        paths.targetPath(),  paths.workingCopy(),      paths.workingCopyRecord(),
+        paths.backupCopy(),  paths.legacyBackupCopy(), paths.lockFile(),
+        paths.patchedCopy(), paths.asciiDictionary(),  paths.unicodeDictionary(),
+        paths.sessionFile(),
+    };
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        fs::path file = paths.sessionFile();
+        file += side;
+        files.push_back(std::move(file));
+    }
+    for (const fs::path& file : files) {
+        std::error_code ec;
+        if (fs::equivalent(candidate, file, ec) && !ec) return file;
+        if (normalised(file) == wanted) return file;
+    }
+    // Kept copies: "Setup.exe.<time>.old", "Setup.exe.vnproj.<time>.old" and the like.
+    const fs::path folder = paths.workingCopy().parent_path();
+    const std::string prefix = paths.targetFileName().string() + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& kept = it->path();
+        const std::string name = kept.filename().string();
+        if (!name.starts_with(prefix) || !(name.ends_with(".old") || name.ends_with(".damaged")))
+            continue;
+        std::error_code same;
+        if (fs::equivalent(candidate, kept, same) && !same) return kept;
+    }
+    const std::string name = wanted.filename().string();
+    if (wanted.parent_path() == normalised(folder) && name.starts_with(prefix) &&
+        (name.ends_with(".old") || name.ends_with(".damaged"))) {
+        return wanted;
+    }
+    return std::nullopt;
+>>>>>>> fix/exchange
 }
 
 fs::path basicDictionaryPath(const fs::path& programFolder) {

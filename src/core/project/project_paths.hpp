@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,14 @@ class ProjectPaths {
 // Said when a project's saved file is a symbolic link: it is never opened through one.
 inline constexpr std::string_view kSessionFileIsLink =
     "项目文件是一个符号链接，拒绝打开：请用它指向的文件替换这个链接";
+
+// The project file (or the target) that `candidate` names, as the same path or, through
+// links, as the same file; none when it is none of them. Counts every file of the target's
+// project: the working copy, its record, the backups, the lock, the patched program, the two
+// dictionaries, the saved project with the database's side files, and the copies kept as
+// "<name>.<time>.old" or ".damaged". A file written there would destroy the program or work.
+[[nodiscard]] std::optional<std::filesystem::path> projectFileAt(
+    const ProjectPaths& paths, const std::filesystem::path& candidate);
 
 // The basic dictionary shared by all projects of the selected target language, beside the
 // program's own executable: QX_Basic.QXD for Simplified Chinese, QX_Basic_<tag>.QXD else.
