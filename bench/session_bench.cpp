@@ -67,11 +67,18 @@ void SaveOneEditedRow(benchmark::State& state) {
     const fs::path dir = benchFolder();
     ProjectTables tables = makeTables(true);
     auto store = SessionStore::open(dir / "VB_Project" / "a.vnproj").value();
-    (void)store.save(kTarget, true, tables, {}, {});
+    std::uint64_t seen = store.save(kTarget, true, tables, {}, {}).value_or(0);
     AsciiEntry& row = tables.ascii.at(4242);
+    SessionChanges changes;
     for (auto _ : state) {
         row.note += "x";
-        if (!store.saveRows(std::span<const AsciiEntry>(&row, 1))) state.SkipWithError("failed");
+        changes.ascii.assign(1, row);
+        auto written = store.write(changes, seen);
+        if (!written) {
+            state.SkipWithError("failed");
+            break;
+        }
+        seen = written->changes;
     }
     fs::remove_all(dir);
 }

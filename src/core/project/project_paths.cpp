@@ -68,7 +68,6 @@ fs::path ProjectPaths::unicodeDictionary() const {
     return inProject(name);
 }
 
-<<<<<<< HEAD
 fs::path resolvedTargetPath(const fs::path& target) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(target, ec);
@@ -76,7 +75,8 @@ fs::path resolvedTargetPath(const fs::path& target) {
     const fs::path folder = fs::weakly_canonical(absolute.parent_path(), ec);
     if (ec) return absolute.lexically_normal();
     return folder / absolute.filename();
-=======
+}
+
 namespace {
 
 // An absolute path with the links of its existing part resolved and "." and ".." gone.
@@ -126,7 +126,6 @@ std::optional<fs::path> projectFileAt(const ProjectPaths& paths, const fs::path&
         return wanted;
     }
     return std::nullopt;
->>>>>>> fix/exchange
 }
 
 fs::path basicDictionaryPath(const fs::path& programFolder) {
