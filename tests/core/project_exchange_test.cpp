@@ -266,7 +266,7 @@ TEST(ProjectImport, RefusalsAreGroupedByReasonWithAFewExamples) {
     const std::vector<std::string> lines = report.detailLines(1);
     const std::vector<std::string> expected = {
         "拒绝 2 条：Unicode 译文比原文长",
-        "    unicode:50：译文比原文长：最多 4 个字符，译文有 5 个",
+        "    unicode:50：Unicode 译文比原文长：最多 4 个字符，译文有 5 个",
         "    ……另有 1 条",
         "拒绝 2 条：译文含有不能存入项目的字符",
         lines.size() > 4 ? lines[4] : "",

@@ -133,6 +133,21 @@ class Importer {
     }
 
   private:
+    // The heading under which refusals for one kind of limit are listed together.
+    static std::string_view limitGroup(LimitBreach::Kind kind) {
+        switch (kind) {
+            case LimitBreach::Kind::NotCodePageText:
+                return "译文含有不能存入项目的字符";
+            case LimitBreach::Kind::TooManyBytes:
+                return "译文超出字串长度的上限";
+            case LimitBreach::Kind::TooManyUnits:
+                return "Unicode 译文比原文长";
+            case LimitBreach::Kind::ControlCharacter:
+                return "译文含有控制字符";
+        }
+        return {};
+    }
+
     void refuse(const ExchangeUnit& unit, std::string reason, std::string kind = {}) {
         report_.refused.push_back({unit.id, std::move(reason), std::move(kind)});
     }
@@ -154,7 +169,7 @@ class Importer {
             return;
         }
         if (auto breach = translationLimitBreach(row, *gbk)) {
-            refuse(unit, std::move(breach->reason));
+            refuse(unit, std::move(breach->reason), std::string(limitGroup(breach->kind)));
             return;
         }
         if (row.status == RowStatus::DoNotTranslate) {
