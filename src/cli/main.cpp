@@ -1,12 +1,22 @@
 // varnelle-cli: the workbench's jobs without a window, over the same engine.
 #include <CLI/CLI.hpp>
 #include <clocale>
+#include <string>
+#include <vector>
 
 #include "commands.hpp"
+#include "common/version.hpp"
+#include "platform/platform.hpp"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    varnelle::platform::useUtf8Console();
+    std::vector<std::string> args = varnelle::platform::utf8Arguments(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (auto& a : args) utf8Argv.push_back(a.data());
+    utf8Argv.push_back(nullptr);
     CLI::App app{"Varnelle — localization workbench for compiled Visual Basic 5/6 programs"};
+    app.set_version_flag("--version", "varnelle-cli " VARNELLE_VERSION_TEXT);
     app.require_subcommand(1);
     varnelle::cli::addScanCommand(app);
     varnelle::cli::addTranslateCommand(app);
@@ -19,6 +29,6 @@ int main(int argc, char** argv) {
     constexpr const char* kDashFooter = "Use -- before a TARGET whose name starts with '-'.";
     app.footer(kDashFooter);
     for (auto* command : app.get_subcommands({})) command->footer(kDashFooter);
-    CLI11_PARSE(app, argc, argv);
+    CLI11_PARSE(app, static_cast<int>(args.size()), utf8Argv.data());
     return 0;
 }

@@ -18,11 +18,11 @@ namespace varnelle::cli {
 namespace {
 
 struct PatchCommandOptions {
-    std::string target;
+    PathArgument target;
     bool basic = false;
     bool project = false;
-    std::string dict;
-    std::string edits;
+    PathArgument dict;
+    PathArgument edits;
     bool noAscii = false, noUnicode = false, noNormal = false, noFonts = false, noAddChar = false;
     std::string charset;  // empty: the project language's font character set
     std::string languageDll;  // empty: the one of the program's runtime
@@ -54,12 +54,12 @@ void runPatchCommand(const PatchCommandOptions& o) {
         openScanAndTranslate(o.target, source, OpenOptions{.deep = o.deep, .renew = o.renew});
 
     if (!o.edits.empty()) {
-        std::ifstream in(o.edits, std::ios::binary);
-        if (!in) stop("无法读取修改文件 " + o.edits);
+        std::ifstream in(o.edits.path(), std::ios::binary);
+        if (!in) stop("无法读取修改文件 " + o.edits.text());
         const std::string text{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
         auto applied = applyEditsFile(project.tables, text);
-        if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
+        if (!applied) stop(o.edits.text() + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
         saveProject(project);
     }
