@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     utf8Argv.push_back(nullptr);
     CLI::App app{"Varnelle — localization workbench for compiled Visual Basic 5/6 programs"};
     app.set_version_flag("--version", "varnelle-cli " VARNELLE_VERSION_TEXT);
+    // Options are written "--name" on every system: a "/" starts a path, never an option
+    // (the subcommands inherit this).
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     varnelle::cli::addScanCommand(app);
     varnelle::cli::addTranslateCommand(app);
