@@ -72,6 +72,8 @@ if [[ $gui == ON ]]; then
   cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/" 2>/dev/null || true
   printf '[Paths]\nPlugins = .\nTranslations = translations\n' > "$stage/qt.conf"
 fi
+# Debug symbols stay in the build; the download carries none.
+x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.exe "$stage"/lib*.dll
 mkdir -p "$root/dist"
 out=$root/dist/Varnelle-$version-win64.zip
 rm -f "$out"
