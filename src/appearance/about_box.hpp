@@ -3,12 +3,14 @@
 #include <QDialog>
 #include <functional>
 
+#include "common/version.hpp"
+
 namespace varnelle {
 
 class LinkLabel;
 
 // The version shown in the about box.
-inline constexpr char kVersionText[] = "0.99 Beta 0216";
+inline constexpr char kVersionText[] = VARNELLE_VERSION_TEXT;
 
 // The about box: a framed panel with a tall picture, the product name, the version, the
 // makers' notices and the community link, and "确定" below. Created once and shown

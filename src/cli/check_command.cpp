@@ -30,7 +30,7 @@ std::string rowPlace(const ProjectTables& t, const CheckFinding& f) {
 
 void addCheckCommand(CLI::App& app) {
     struct Options {
-        std::string target;
+        PathArgument target;
         bool deep = true;
         bool renew = false;
         bool noMove = false;

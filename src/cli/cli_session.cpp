@@ -1,7 +1,5 @@
 #include "cli_session.hpp"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
@@ -9,8 +7,8 @@
 #include <type_traits>
 
 #include "project/working_copy.hpp"
-#include "session/project_language.hpp"
 #include "scan/scan_run.hpp"
+#include "session/project_language.hpp"
 #include "tables/cells.hpp"
 #include "text/code_page.hpp"
 
@@ -200,8 +198,7 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
         return fail(Error::Code::NotFound, "找不到要提取的文件", target.string());
     if (!fs::is_regular_file(target, ec))
         return fail(Error::Code::Io, "不是普通文件", target.string());
-    if (::access(target.c_str(), R_OK) != 0)
-        return fail(Error::Code::Io, "无法读取该文件", target.string());
+    if (!platform::canRead(target)) return fail(Error::Code::Io, "无法读取该文件", target.string());
 
     const fs::path absolute = resolvedTargetPath(target);
     const ProjectPaths paths(absolute);
@@ -238,7 +235,7 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
     }
 
     const bool showProgress =
-        project.program.digest().size >= kProgressThreshold && ::isatty(STDERR_FILENO);
+        project.program.digest().size >= kProgressThreshold && platform::stderrIsTerminal();
     {
         CollectingObserver observer(project, showProgress);
         runScan(project.program, observer, nullptr, {.deep = options.deep});
@@ -346,9 +343,8 @@ void printError(const std::string& text) {
 }
 
 fs::path programFolder() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : self.parent_path();
+    const fs::path self = platform::executablePath();
+    return self.empty() ? fs::current_path() : self.parent_path();
 }
 
 }  // namespace varnelle::cli

@@ -1,23 +1,44 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/error.hpp"
+#include "platform/platform.hpp"
 #include "program/program.hpp"
 #include "project/project_lock.hpp"
 #include "project/project_paths.hpp"
 #include "scan/scan_run.hpp"
 #include "session/project_session.hpp"
-#include "text/target_language.hpp"
 #include "tables/entry_table.hpp"
+#include "text/target_language.hpp"
 
 namespace CLI {
 class App;
 }
 
 namespace varnelle::cli {
+
+// A file named on the command line. Arguments reach the commands as UTF-8 on every system
+// (the Windows entry point converts its UTF-16 arguments), so the path is made from UTF-8.
+class PathArgument {
+  public:
+    PathArgument() = default;
+    PathArgument(const std::string& utf8) : text_(utf8), path_(platform::pathFromUtf8(utf8)) {}
+    operator const std::filesystem::path&() const { return path_; }
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    [[nodiscard]] const std::string& text() const { return text_; }
+    [[nodiscard]] bool empty() const { return text_.empty(); }
+    friend std::ostream& operator<<(std::ostream& out, const PathArgument& a) {
+        return out << a.text_;
+    }
+
+  private:
+    std::string text_;
+    std::filesystem::path path_;
+};
 
 // A target opened and scanned the way the workbench does it: project folder and working
 // copy prepared, the three scans run, their messages collected.

@@ -106,7 +106,8 @@ inline void translateProject(ScannedProject& project, const DictionarySource& so
 
 // Opens and scans the target and, when a dictionary is named, translates both tables
 // from it. Missing dictionaries and targets end the command before any work is done.
-inline ScannedProject openScanAndTranslate(const std::string& target, const std::optional<DictionarySource>& source,
+inline ScannedProject openScanAndTranslate(const std::filesystem::path& target,
+                                           const std::optional<DictionarySource>& source,
                                            OpenOptions options) {
     // The language decides which basic dictionary serves: select it first.
     selectProjectLanguage(target);

@@ -20,13 +20,13 @@ const std::map<std::string, interchange::ExchangeFormat> kFormats = {
 };
 
 struct ExportCommandOptions {
-    std::string target;
-    std::string dict;
+    PathArgument target;
+    PathArgument dict;
     bool untranslated = false;
     bool deep = true;
     bool renew = false;
     std::string format;
-    std::string output;
+    PathArgument output;
     std::string tables = "ascii,unicode";
     bool noMove = false;
 };

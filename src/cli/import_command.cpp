@@ -10,8 +10,8 @@ namespace varnelle::cli {
 namespace {
 
 struct ImportCommandOptions {
-    std::string target;
-    std::string file;
+    PathArgument target;
+    PathArgument file;
     bool deep = true;
     bool renew = false;
     bool noMove = false;

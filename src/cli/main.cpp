@@ -4,12 +4,25 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "commands.hpp"
+#include "common/version.hpp"
+#include "platform/platform.hpp"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    varnelle::platform::useUtf8Console();
+    std::vector<std::string> args = varnelle::platform::utf8Arguments(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (auto& a : args) utf8Argv.push_back(a.data());
+    utf8Argv.push_back(nullptr);
     CLI::App app{"Varnelle — localization workbench for compiled Visual Basic 5/6 programs"};
+    app.set_version_flag("--version", "varnelle-cli " VARNELLE_VERSION_TEXT);
+    // Options are written "--name" on every system: a "/" starts a path, never an option
+    // (the subcommands inherit this).
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     varnelle::cli::addScanCommand(app);
     varnelle::cli::addTranslateCommand(app);
@@ -25,7 +38,7 @@ int main(int argc, char** argv) {
     // A last resort: an exception no command turned into a message ends the command with
     // one, never with an abort.
     try {
-        CLI11_PARSE(app, argc, argv);
+        CLI11_PARSE(app, static_cast<int>(args.size()), utf8Argv.data());
     } catch (const std::bad_alloc&) {
         std::cerr << "varnelle-cli: 内存不足，命令未完成\n";
         return 1;

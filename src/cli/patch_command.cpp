@@ -17,11 +17,11 @@ namespace varnelle::cli {
 namespace {
 
 struct PatchCommandOptions {
-    std::string target;
+    PathArgument target;
     bool basic = false;
     bool project = false;
-    std::string dict;
-    std::string edits;
+    PathArgument dict;
+    PathArgument edits;
     bool noAscii = false, noUnicode = false, noNormal = false, noFonts = false, noAddChar = false;
     std::string charset;  // empty: the project language's font character set
     std::string languageDll;  // empty: the one of the program's runtime
@@ -62,7 +62,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
 
     if (edits) {
         auto applied = applyEditsFile(project.tables, *edits);
-        if (!applied) stop(o.edits + ": " + applied.error().text + "；未进行替换");
+        if (!applied) stop(o.edits.text() + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
         saveProject(project);
     }

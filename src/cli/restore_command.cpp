@@ -10,7 +10,7 @@ namespace varnelle::cli {
 
 void addRestoreCommand(CLI::App& app) {
     struct Options {
-        std::string target;
+        PathArgument target;
         bool original = false;
         bool deep = true;
     };

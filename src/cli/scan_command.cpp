@@ -8,7 +8,7 @@ namespace varnelle::cli {
 
 void addScanCommand(CLI::App& app) {
     struct Options {
-        std::string target;
+        PathArgument target;
         bool json = false;
         bool deep = true;
         bool renew = false;

@@ -8,10 +8,10 @@ namespace varnelle::cli {
 
 void addTranslateCommand(CLI::App& app) {
     struct Options {
-        std::string target;
+        PathArgument target;
         bool basic = false;
         bool project = false;
-        std::string dict;
+        PathArgument dict;
         bool json = false;
         bool deep = true;
         bool renew = false;

@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "common/version.hpp"
 #include "entry_filter_model.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
@@ -107,7 +108,7 @@ QTableView* tableView(QWidget* page, const char* name) {
 
 void MainWindow::buildLayout() {
     setObjectName(QStringLiteral("QX"));
-    setWindowTitle(QStringLiteral("Varnelle V0.99 Beta 0216"));
+    setWindowTitle(QStringLiteral("Varnelle V" VARNELLE_VERSION_TEXT));
     setFont(songFontPixels(12));
 
     auto* client = new QWidget(this);

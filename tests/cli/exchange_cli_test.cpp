@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "cli/cli_support.hpp"
 #include "core/temp_dir.hpp"
 #include "target_builder.hpp"
 
@@ -25,16 +28,26 @@ struct CliRun {
 };
 
 CliRun runCli(const TempDir& dir, const std::string& args) {
+#ifdef _WIN32
+    (void)dir;
+    const auto r = varnelle::test::runCli(args);
+    return {r.exitCode, r.out, r.err};
+#else
     const fs::path out = dir.path() / "stdout.txt";
     const fs::path err = dir.path() / "stderr.txt";
     const std::string command = std::string("'") + VARNELLE_CLI + "' " + args + " >'" +
                                 out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+#endif
 }
 
 std::string quoted(const fs::path& p) {
+#ifdef _WIN32
+    return varnelle::test::quote(p.string());
+#else
     return "'" + p.string() + "'";
+#endif
 }
 
 fs::path makeSample(const fs::path& folder) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -69,7 +71,11 @@ TEST(ScanCli, RefusalsExitNonZeroBeforeAnythingIsCopied) {
     test::TempDir dir;
     const auto huge = dir.path() / "Huge.exe";
     test::writeFile(huge, "");
+#ifdef _WIN32
+    std::filesystem::resize_file(huge, (std::uint64_t{2} << 30) + 1);
+#else
     ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>((std::uint64_t{2} << 30) + 1)), 0);
+#endif
     const auto tooLarge = runCli("scan " + quote(huge.string()));
     EXPECT_NE(tooLarge.exitCode, 0);
     EXPECT_NE(tooLarge.err.find("文件太大"), std::string::npos) << tooLarge.err;

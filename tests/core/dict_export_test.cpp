@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <string>
@@ -151,6 +153,7 @@ TEST(DictionaryExport, FailureKeepsTheOldFileAndReportsIt) {
     ASSERT_TRUE(writeAsciiDictionary(table, false, good).has_value());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
+#ifndef _WIN32
     // A write that fails half-way (here: the file size limit, as a full disk would) keeps
     // the dictionary that was there.
     for (int i = 0; i < 200; ++i)
@@ -168,6 +171,7 @@ TEST(DictionaryExport, FailureKeepsTheOldFileAndReportsIt) {
     EXPECT_EQ(halfWay.error().code, Error::Code::Io);
     EXPECT_EQ(test::readFile(good), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+#endif
 }
 
 TEST(DictionaryExportCommand, AsksBeforeOverwritingAndSkipsOnCancel) {

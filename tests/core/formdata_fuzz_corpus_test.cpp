@@ -2,8 +2,15 @@
 // work. Each input ends right before a page that may not be read, so an over-read fails
 // here even without the sanitizers.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +30,18 @@ const fs::path kCorpus = fs::path(__FILE__).parent_path() / "../../fuzz/corpus/f
 class GuardedBytes {
   public:
     explicit GuardedBytes(const std::vector<std::uint8_t>& bytes) {
+#ifdef _WIN32
+        SYSTEM_INFO info{};
+        ::GetSystemInfo(&info);
+        const std::size_t page = info.dwPageSize;
+        const std::size_t dataPages = (bytes.size() + page - 1) / page;
+        length_ = (dataPages + 1) * page;
+        void* map = ::VirtualAlloc(nullptr, length_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (map == nullptr) throw std::runtime_error("VirtualAlloc failed");
+        base_ = static_cast<std::uint8_t*>(map);
+        DWORD old = 0;
+        ::VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old);
+#else
         const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const std::size_t dataPages = (bytes.size() + page - 1) / page;
         length_ = (dataPages + 1) * page;
@@ -31,11 +50,18 @@ class GuardedBytes {
         if (map == MAP_FAILED) throw std::runtime_error("mmap failed");
         base_ = static_cast<std::uint8_t*>(map);
         mprotect(base_ + dataPages * page, page, PROT_NONE);
+#endif
         std::uint8_t* at = base_ + dataPages * page - bytes.size();
         std::copy(bytes.begin(), bytes.end(), at);
         view_ = {at, bytes.size()};
     }
+#ifdef _WIN32
+    ~GuardedBytes() {
+        ::VirtualFree(base_, 0, MEM_RELEASE);
+    }
+#else
     ~GuardedBytes() { munmap(base_, length_); }
+#endif
     GuardedBytes(const GuardedBytes&) = delete;
     GuardedBytes& operator=(const GuardedBytes&) = delete;
     [[nodiscard]] std::span<const std::uint8_t> view() const { return view_; }

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// after windows.h, which it needs
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "project/file_ops.hpp"
 #include "scan/scan_run.hpp"
@@ -24,7 +33,26 @@ public:
 
 bool makeSparse(const std::filesystem::path& p, std::uint64_t size) {
     test::writeFile(p, "");
+#ifdef _WIN32
+    std::error_code ec;
+    std::filesystem::resize_file(p, size, ec);
+    return !ec;
+#else
     return ::truncate(p.c_str(), static_cast<off_t>(size)) == 0;
+#endif
+}
+
+// The most memory the process has held so far, in MiB.
+long peakMemoryMiB() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<long>(counters.PeakWorkingSetSize >> 20);
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+#endif
 }
 
 }  // namespace
@@ -39,14 +67,12 @@ TEST(LargeTarget, OneGibibyteSparseFileIsScannedWithinItsOwnSize) {
     ASSERT_EQ(observer.messages.size(), 1u);
     EXPECT_NE(observer.messages[0].find("不是 VB5/6 程序"), std::string::npos);
     EXPECT_EQ(observer.rows, 0u);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
 #if defined(__SANITIZE_ADDRESS__)
     constexpr long kOverheadMiB = 768;  // AddressSanitizer's shadow memory comes on top
 #else
     constexpr long kOverheadMiB = 256;
 #endif
-    EXPECT_LT(usage.ru_maxrss / 1024, 1024 + kOverheadMiB);  // MiB: the image plus a little
+    EXPECT_LT(peakMemoryMiB(), 1024 + kOverheadMiB);  // MiB: the image plus a little
 }
 
 TEST(LargeTarget, FilesBeyondTheLimitAreRefusedWithAClearMessage) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -22,6 +24,7 @@
 #include "patch/patch_run.hpp"
 #include "patch/restore.hpp"
 #include "patch/working_copy_check.hpp"
+#include "platform/platform.hpp"
 #include "project/backup_file.hpp"
 #include "project/project_lock.hpp"
 #include "project/working_copy.hpp"
@@ -231,6 +234,8 @@ TEST(ProjectTrust, TheLanguageDllGoesIntoTheHeaderTheEntryPointPushes) {
     EXPECT_EQ(working.substr(real + 6, 11), std::string("VB6CHS.DLL\0", 11));
 }
 
+// Links need privileges on Windows and there are no FIFOs or device files to point at.
+#ifndef _WIN32
 TEST(ProjectTrust, ProjectFilesThatAreNotPlainFilesOrAreTheTargetAreRefused) {
     struct Case {
         const char* what;
@@ -271,6 +276,7 @@ TEST(ProjectTrust, ProjectFilesThatAreNotPlainFilesOrAreTheTargetAreRefused) {
         EXPECT_EQ(test::readFile(target), original);
     }
 }
+#endif
 
 TEST(ProjectTrust, AFailedRunLeavesTheProjectAsItWas) {
     test::TempDir dir;
@@ -474,19 +480,24 @@ TEST(ProjectTrust, LeftoversOfKilledRunsGoAndReplacedFilesKeepTheirPermissions) 
     const fs::path folder = a.paths.projectFolder();
     // A process id that no process has (beyond the kernel's maximum).
     test::writeFile(folder / "A.exe_ADD.exe.tmp-99999999-0", "half a file");
-    const fs::path ours = folder / ("A.exe.tmp-" + std::to_string(::getpid()) + "-77");
+    const fs::path ours =
+        folder / ("A.exe.tmp-" + std::to_string(platform::currentProcessId()) + "-77");
     test::writeFile(ours, "still being written");
     test::writeFile(folder / "notes.tmp-12-x", "not ours");
+#ifndef _WIN32
     ::chmod(a.paths.workingCopy().c_str(), 0600);
+#endif
 
     growAndGiveUp(a);
     ASSERT_TRUE(a.patch().done);
     EXPECT_FALSE(fs::exists(folder / "A.exe_ADD.exe.tmp-99999999-0"));
     EXPECT_TRUE(fs::exists(ours));
     EXPECT_TRUE(fs::exists(folder / "notes.tmp-12-x"));
+#ifndef _WIN32  // Windows files have no permission bits
     struct stat st {};
     ASSERT_EQ(::stat(a.paths.workingCopy().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
 }
 
 TEST(ProjectTrust, AFileThatIsNoVbProgramIsListedButNeverGetsTheAddCharacterPass) {

@@ -45,7 +45,11 @@ TEST(ScanRun, MissingTargetIsReportedOnceAndTheRunEnds) {
 }
 
 TEST(ScanRun, UnreadableTargetIsReportedOnceAndLeavesTheFileAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no read permission to take away";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+#endif
     test::TempDir dir;
     const auto target = dir.path() / "locked.exe";
     test::writeFile(target, "MZ");

@@ -243,7 +243,7 @@ TEST(Session, FilesItCannotReadAreRefusedWithAReason) {
     const fs::path newer = dir.path() / "newer.vnproj";
     {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(newer.string().c_str(), &db), SQLITE_OK);
         sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
@@ -253,7 +253,7 @@ TEST(Session, FilesItCannotReadAreRefusedWithAReason) {
 
     const fs::path junk = dir.path() / "junk.vnproj";
     {
-        std::FILE* f = std::fopen(junk.c_str(), "wb");
+        std::FILE* f = std::fopen(junk.string().c_str(), "wb");
         std::fputs("this is not a database, but it is long enough to be looked at by SQLite.....",
                    f);
         std::fclose(f);

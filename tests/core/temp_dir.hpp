@@ -1,6 +1,10 @@
 #pragma once
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +17,19 @@ namespace varnelle::test {
 class TempDir {
 public:
     TempDir() {
+#ifdef _WIN32
+        // No mkdtemp: a name of this process and a counter, taken when no other has it.
+        static unsigned counter = 0;
+        const auto base = std::filesystem::temp_directory_path();
+        for (;;) {
+            path_ = base / ("varnelle-test-" + std::to_string(::_getpid()) + "-" +
+                            std::to_string(counter++));
+            if (std::filesystem::create_directory(path_)) break;
+        }
+#else
         std::string tmpl = (std::filesystem::temp_directory_path() / "varnelle-test-XXXXXX").string();
         path_ = ::mkdtemp(tmpl.data());
+#endif
     }
     ~TempDir() {
         std::error_code ec;

@@ -2,8 +2,10 @@
 
 // Runs the translators' tools the tests check our files with.
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -16,6 +18,11 @@
 namespace varnelle::test {
 
 inline bool onPath(std::string_view tool) {
+#ifdef _WIN32
+    // The checking tools are Debian programs: their checks run in the Linux build.
+    (void)tool;
+    return false;
+#else
     const char* path = std::getenv("PATH");
     if (!path) return false;
     std::string_view dirs = path;
@@ -27,10 +34,15 @@ inline bool onPath(std::string_view tool) {
         dirs.remove_prefix(std::min(colon + 1, dirs.size()));
     }
     return false;
+#endif
 }
 
 // Runs a command; the exit status and what it printed, both streams together.
 inline std::pair<int, std::string> run(const std::string& command) {
+#ifdef _WIN32
+    (void)command;
+    return {-1, "not available on Windows"};
+#else
     std::string output;
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return {-1, "popen failed"};
@@ -40,6 +52,7 @@ inline std::pair<int, std::string> run(const std::string& command) {
     }
     const int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+#endif
 }
 
 inline std::string quoted(const std::filesystem::path& path) {

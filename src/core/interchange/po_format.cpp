@@ -6,6 +6,7 @@
 
 #include "interchange/exchange_document.hpp"
 #include "interchange/xml_support.hpp"
+#include "platform/platform.hpp"
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
 
@@ -92,8 +93,7 @@ std::string bcp47Language(std::string_view name) {
 
 std::string revisionDate() {
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const std::tm utc = platform::utcTime(now);
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M+0000", &utc);
     return buffer;

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "common/version.hpp"
 #include "interchange/exchange_document.hpp"
 #include "interchange/xml_support.hpp"
 
@@ -7,7 +8,7 @@ namespace varnelle::interchange {
 
 namespace {
 
-constexpr const char* kToolVersion = "0.99";
+constexpr const char* kToolVersion = VARNELLE_VERSION;
 // Notes travel as properties; the format reserves names starting "x-" for tools.
 constexpr std::string_view kPropertyPrefix = "x-";
 

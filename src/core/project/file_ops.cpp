@@ -1,9 +1,10 @@
 #include "project/file_ops.hpp"
 
-#include <fcntl.h>
+#ifdef _WIN32
+#include <malloc.h>
+#else
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,17 +22,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemText(int err) {
-    return std::generic_category().message(err);
+Error::Code codeOf(const platform::SystemError& e) {
+    return e.kind == platform::SystemError::Kind::NotFound ? Error::Code::NotFound
+                                                           : Error::Code::Io;
+}
+
+// The file at `path`, open for reading, when it is a regular file.
+Expected<FileDescriptor> openRegular(const fs::path& path) {
+    auto fd = platform::open(path, platform::OpenMode::Read);
+    if (!fd) return fail(codeOf(fd.error()), fd.error().text, path.string());
+    const auto regular = platform::isRegularFile(*fd);
+    if (!regular) return fail(Error::Code::Io, regular.error().text, path.string());
+    if (!*regular) {
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) return fail(Error::Code::Io, "这是文件夹，不是文件", path.string());
+        return fail(Error::Code::Io, "不是普通文件（设备、管道或套接字），无法读入", path.string());
+    }
+    return std::move(*fd);
 }
 
 }  // namespace
 
 void FileImage::Release::operator()(std::uint8_t* p) const {
+#ifdef _WIN32
+    ::_aligned_free(p);
+#else
     std::free(p);
+#endif
 }
 
 FileImage::Buffer FileImage::allocate(std::size_t size) {
+#ifdef _WIN32
+    // No huge pages here, and no aligned_alloc: the buffer comes from the aligned heap, which
+    // its deleter matches.
+    return Buffer(static_cast<std::uint8_t*>(::_aligned_malloc(size ? size : 1, 64)));
+#else
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
     if (size < kHugePage) return Buffer(static_cast<std::uint8_t*>(std::malloc(size ? size : 1)));
     const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
@@ -40,24 +65,17 @@ FileImage::Buffer FileImage::allocate(std::size_t size) {
     if (p != nullptr) ::madvise(p, rounded, MADV_HUGEPAGE);
 #endif
     return Buffer(p);
+#endif
 }
 
 Expected<FileImage> readFileImage(const fs::path& path, std::uint64_t maxSize) {
-    // Not blocking on open: a FIFO or a device in the target's place is refused below
+    // Not blocking on open: a FIFO or a device in the target's place is refused
     // instead of hanging the command.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        const int err = errno;
-        return fail(err == ENOENT ? Error::Code::NotFound : Error::Code::Io, systemText(err),
-                    path.string());
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return fail(Error::Code::Io, systemText(errno), path.string());
-    if (S_ISDIR(st.st_mode)) return fail(Error::Code::Io, "这是文件夹，不是文件", path.string());
-    if (!S_ISREG(st.st_mode)) {
-        return fail(Error::Code::Io, "不是普通文件（设备、管道或套接字），无法读入", path.string());
-    }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    auto fd = openRegular(path);
+    if (!fd) return std::unexpected(fd.error());
+    const auto fileSize = platform::size(*fd);
+    if (!fileSize) return fail(Error::Code::Io, fileSize.error().text, path.string());
+    const std::uint64_t size = *fileSize;
     if (size > maxSize) {
         return fail(Error::Code::TooLarge,
                     "文件太大（" + std::to_string(size >> 20) + " MiB），上限为 " +
@@ -68,13 +86,11 @@ Expected<FileImage> readFileImage(const fs::path& path, std::uint64_t maxSize) {
     if (!data) return fail(Error::Code::TooLarge, "内存不足，无法读入文件", path.string());
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t r = ::read(fd.get(), data.get() + got, static_cast<std::size_t>(size - got));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return fail(Error::Code::Io, systemText(errno), path.string());
-        }
-        if (r == 0) break;  // the file shrank meanwhile: keep what is there
-        got += static_cast<std::size_t>(r);
+        const auto r =
+            platform::read(*fd, {data.get() + got, static_cast<std::size_t>(size - got)});
+        if (!r) return fail(Error::Code::Io, r.error().text, path.string());
+        if (*r == 0) break;  // the file shrank meanwhile: keep what is there
+        got += *r;
     }
     return FileImage(std::move(data), got);
 }
@@ -94,26 +110,16 @@ Expected<void> writeFileAtomic(const fs::path& path, std::span<const std::uint8_
 }
 
 Expected<void> copyFileAtomic(const fs::path& from, const fs::path& to) {
-    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!in.valid()) {
-        const int err = errno;
-        return fail(err == ENOENT ? Error::Code::NotFound : Error::Code::Io, systemText(err),
-                    from.string());
-    }
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0) return fail(Error::Code::Io, systemText(errno), from.string());
-    if (!S_ISREG(st.st_mode)) return fail(Error::Code::Io, "不是普通文件", from.string());
+    auto in = openRegular(from);
+    if (!in) return std::unexpected(in.error());
     auto staged = StagedFile::create(to);
     if (!staged) return std::unexpected(staged.error());
     std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[1 << 20]);
     for (;;) {
-        const ssize_t r = ::read(in.get(), buf.get(), 1 << 20);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return fail(Error::Code::Io, systemText(errno), from.string());
-        }
-        if (r == 0) break;
-        if (auto w = staged->append({buf.get(), static_cast<std::size_t>(r)}); !w) return w;
+        const auto r = platform::read(*in, {buf.get(), std::size_t{1} << 20});
+        if (!r) return fail(Error::Code::Io, r.error().text, from.string());
+        if (*r == 0) break;
+        if (auto w = staged->append({buf.get(), *r}); !w) return w;
     }
     return staged->commit();
 }

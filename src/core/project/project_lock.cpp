@@ -1,13 +1,8 @@
 #include "project/project_lock.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -27,14 +22,13 @@ std::map<HeldKey, Held> held;
 
 Expected<FileDescriptor> lockFile(const ProjectPaths& paths, std::chrono::milliseconds patience) {
     const auto file = paths.lockFile();
-    FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!fd.valid())
-        return fail(Error::Code::Io, std::generic_category().message(errno), file.string());
+    auto fd = platform::open(file, platform::OpenMode::Lock);
+    if (!fd) return fail(Error::Code::Io, fd.error().text, file.string());
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            return fail(Error::Code::Io, std::generic_category().message(errno), file.string());
-        }
+    for (;;) {
+        const auto locked = platform::tryLock(*fd);
+        if (!locked) return fail(Error::Code::Io, locked.error().text, file.string());
+        if (*locked) break;
         if (std::chrono::steady_clock::now() >= deadline) {
             return fail(Error::Code::Io, std::string(kProjectBusy), paths.workingCopy().string());
         }

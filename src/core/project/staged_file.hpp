@@ -46,7 +46,7 @@ class StagedFile {
         : destination_(std::move(destination)),
           temporary_(std::move(temporary)),
           fd_(std::move(fd)) {}
-    [[nodiscard]] Error ioError(int err) const;
+    [[nodiscard]] Error ioError(const platform::SystemError& err) const;
     std::filesystem::path destination_;
     std::filesystem::path temporary_;
     FileDescriptor fd_;
@@ -60,7 +60,8 @@ class StagedFile {
 [[nodiscard]] Expected<void> commitAll(std::span<StagedFile* const> files);
 
 // Reads exactly `out.size()` bytes at `at` from an open file.
-[[nodiscard]] Expected<void> readExactly(int fd, std::uint64_t at, std::span<std::uint8_t> out,
+[[nodiscard]] Expected<void> readExactly(const platform::File& fd, std::uint64_t at,
+                                         std::span<std::uint8_t> out,
                                          const std::filesystem::path& where);
 
 // Removes the temporary files that processes which no longer run left in `folder` (a run

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/platform.hpp"
 #include "project/file_ops.hpp"
 #include "project/project_lock.hpp"
 #include "project/staged_file.hpp"
@@ -26,8 +27,7 @@ std::string bytesText(std::uint64_t n) {
 
 std::string localTimeText() {
     const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&now, &tm);
+    const std::tm tm = platform::localTime(now);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
     return text;

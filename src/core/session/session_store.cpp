@@ -227,7 +227,9 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
     const auto status = fs::status(file, ec);
     if (!ec && fs::exists(status) && !fs::is_regular_file(status))
         return fail(Error::Code::Io, "项目文件不是普通文件", file.string());
-    if (sqlite3_open_v2(file.c_str(), &db->handle,
+    // SQLite takes the name in UTF-8 on every system.
+    const std::u8string name = file.u8string();
+    if (sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db->handle,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK)
         return failed("无法打开项目文件");

@@ -8,10 +8,7 @@
 #include <memory>
 #include <vector>
 
-#ifdef _WIN32
-#error "The Windows build converts with MultiByteToWideChar; add code_page_win.cpp."
-#endif
-#include <iconv.h>
+#include "platform/platform.hpp"
 
 namespace varnelle {
 namespace {
@@ -23,87 +20,8 @@ bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// One conversion descriptor per direction and thread: opening one costs far more
-// than converting a short caption.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    [[nodiscard]] bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts `in`; on failure returns false and sets `failedAt` to the input offset
-    // of the offending sequence.
-    bool convert(const char* in, std::size_t inLen, std::string& out, std::size_t& failedAt) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // reset shift state
-        out.resize(inLen * 4 + 8);
-        char* src = const_cast<char*>(in);
-        std::size_t srcLeft = inLen;
-        char* dst = out.data();
-        std::size_t dstLeft = out.size();
-        while (srcLeft > 0) {
-            if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1)) {
-                if (errno == E2BIG) {
-                    const std::size_t used = static_cast<std::size_t>(dst - out.data());
-                    out.resize(out.size() * 2);
-                    dst = out.data() + used;
-                    dstLeft = out.size() - used;
-                    continue;
-                }
-                failedAt = static_cast<std::size_t>(src - in);
-                return false;
-            }
-        }
-        out.resize(static_cast<std::size_t>(dst - out.data()));
-        return true;
-    }
-
-private:
-    iconv_t cd_;
-};
-
-// The descriptors of one thread, opened for one language: re-opened when the selection has
-// changed since this thread last converted.
-struct ThreadConverters {
-    explicit ThreadConverters(const TargetLanguage& l)
-        : language(l), toUtf16("UTF-16LE", std::string(l.iconvName).c_str()),
-          fromUtf16(std::string(l.iconvName).c_str(), "UTF-16LE") {}
-    const TargetLanguage& language;
-    Converter toUtf16;
-    Converter fromUtf16;
-};
-
-ThreadConverters& converters() {
-    thread_local std::unique_ptr<ThreadConverters> c;
-    const auto id = selectedLanguage.load(std::memory_order_acquire);
-    if (!c || c->language.id != id) c = std::make_unique<ThreadConverters>(targetLanguage(id));
-    return *c;
-}
-
 std::string unsupported(const TargetLanguage& l) {
     return "系统不支持代码页 " + std::to_string(l.codePage) + " 的编码转换";
-}
-
-std::u16string bytesToU16(const std::string& bytes) {
-    std::u16string r(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        r[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    }
-    return r;
-}
-
-std::string u16ToBytes(std::u16string_view s) {
-    std::string r(s.size() * 2, '\0');
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        r[2 * i] = static_cast<char>(s[i] & 0xFF);
-        r[2 * i + 1] = static_cast<char>(s[i] >> 8);
-    }
-    return r;
 }
 
 char32_t codePointAt(std::u16string_view s, std::size_t i) {
@@ -222,29 +140,27 @@ bool isLeadByte(unsigned char byte) { return varnelle::isLeadByte(selected(), by
 
 Expected<std::u16string> toUtf16(std::string_view gbk) {
     if (isAscii(gbk)) return std::u16string(gbk.begin(), gbk.end());
-    auto& cs = converters();
-    auto& conv = cs.toUtf16;
-    if (!conv.ok()) return fail(Error::Code::Unrepresentable, unsupported(cs.language));
-    std::string bytes;
-    std::size_t at = 0;
-    if (!conv.convert(gbk.data(), gbk.size(), bytes, at)) {
+    const TargetLanguage& language = selected();
+    std::u16string text;
+    const auto c = platform::decode(language, gbk, text);
+    if (!c.available) return fail(Error::Code::Unrepresentable, unsupported(language));
+    if (!c.ok) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "第 %zu 字节起不是有效的代码页 %u 文字", at + 1,
-                      static_cast<unsigned>(cs.language.codePage));
+        std::snprintf(buf, sizeof buf, "第 %zu 字节起不是有效的代码页 %u 文字", c.failedAt + 1,
+                      static_cast<unsigned>(language.codePage));
         return fail(Error::Code::Unrepresentable, buf);
     }
-    return bytesToU16(bytes);
+    return text;
 }
 
 namespace {
 
-Expected<std::string> encode(std::u16string_view utf16, const TargetLanguage& language, Converter& conv) {
-    if (!conv.ok()) return fail(Error::Code::Unrepresentable, unsupported(language));
-    const std::string in = u16ToBytes(utf16);
+Expected<std::string> encode(std::u16string_view utf16, const TargetLanguage& language) {
     std::string out;
-    std::size_t at = 0;
-    if (!conv.convert(in.data(), in.size(), out, at)) {
-        const char32_t cp = codePointAt(utf16, std::min(at / 2, utf16.size() - 1));
+    const auto c = platform::encode(language, utf16, out);
+    if (!c.available) return fail(Error::Code::Unrepresentable, unsupported(language));
+    if (!c.ok) {
+        const char32_t cp = codePointAt(utf16, std::min(c.failedAt, utf16.size() - 1));
         return fail(Error::Code::Unrepresentable,
                     "字符 " + describeCodePoint(cp) + " 不能用代码页 " +
                         std::to_string(language.codePage) + " 表示");
@@ -260,8 +176,7 @@ bool isAscii16(std::u16string_view s) {
 
 Expected<std::string> fromUtf16(std::u16string_view utf16) {
     if (isAscii16(utf16)) return std::string(utf16.begin(), utf16.end());
-    auto& cs = converters();
-    return encode(utf16, cs.language, cs.fromUtf16);
+    return encode(utf16, selected());
 }
 
 Expected<std::string> fromUtf8(std::string_view utf8, const TargetLanguage& language) {
@@ -273,8 +188,7 @@ Expected<std::string> fromUtf8(std::string_view utf8, const TargetLanguage& lang
         std::snprintf(buf, sizeof buf, "第 %zu 字节起不是有效的 UTF-8 文字", at + 1);
         return fail(Error::Code::Unrepresentable, buf);
     }
-    Converter conv(std::string(language.iconvName).c_str(), "UTF-16LE");
-    return encode(u16, language, conv);
+    return encode(u16, language);
 }
 
 Expected<std::string> toUtf8(std::string_view gbk) {
@@ -301,9 +215,9 @@ std::u16string toUtf16Lossy(std::string_view gbk) {
     // Convert piece by piece, replacing each byte that does not start a valid
     // character with U+FFFD.
     std::u16string out;
-    auto& conv = converters().toUtf16;
+    const TargetLanguage& language = selected();
     std::size_t i = 0;
-    std::string bytes;
+    std::u16string piece;
     while (i < gbk.size()) {
         const auto b = static_cast<unsigned char>(gbk[i]);
         if (b < 0x80) {
@@ -311,14 +225,13 @@ std::u16string toUtf16Lossy(std::string_view gbk) {
             ++i;
             continue;
         }
-        std::size_t at = 0;
-        if (i + 1 < gbk.size() && conv.ok() && conv.convert(gbk.data() + i, 2, bytes, at) &&
-            bytes.size() == 2) {
-            out += bytesToU16(bytes);
+        if (i + 1 < gbk.size() && platform::decode(language, gbk.substr(i, 2), piece).ok &&
+            piece.size() == 1) {
+            out += piece;
             i += 2;
-        } else if (conv.ok() && conv.convert(gbk.data() + i, 1, bytes, at) && bytes.size() == 2) {
-            out += bytesToU16(bytes);  // a single-byte character above ASCII: GBK's 0x80 (euro), katakana
-                                       // in code page 932, any letter in 1252
+        } else if (platform::decode(language, gbk.substr(i, 1), piece).ok && piece.size() == 1) {
+            out += piece;  // a single-byte character above ASCII: GBK's 0x80 (euro), katakana
+                           // in code page 932, any letter in 1252
             ++i;
         } else {
             out += u'\uFFFD';

@@ -1,0 +1,6 @@
+if(WIN32)
+  target_sources(varnelle_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/platform_windows.cpp)
+  target_link_libraries(varnelle_core PRIVATE shell32)
+else()
+  target_sources(varnelle_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/platform_posix.cpp)
+endif()
