@@ -33,15 +33,15 @@ TEST(ProjectPaths, DerivedNames) {
     };
     for (const auto& c : cases) {
         const ProjectPaths p(c.target);
-        EXPECT_EQ(p.projectFolder().string(), c.folder) << c.target;
-        EXPECT_EQ(p.workingCopy().string(), c.working) << c.target;
-        EXPECT_EQ(p.patchedCopy().string(), c.patched) << c.target;
-        EXPECT_EQ(p.asciiDictionary().string(), c.asciiDict) << c.target;
-        EXPECT_EQ(p.unicodeDictionary().string(), c.unicodeDict) << c.target;
+        EXPECT_EQ(p.projectFolder().generic_string(), c.folder) << c.target;
+        EXPECT_EQ(p.workingCopy().generic_string(), c.working) << c.target;
+        EXPECT_EQ(p.patchedCopy().generic_string(), c.patched) << c.target;
+        EXPECT_EQ(p.asciiDictionary().generic_string(), c.asciiDict) << c.target;
+        EXPECT_EQ(p.unicodeDictionary().generic_string(), c.unicodeDict) << c.target;
         EXPECT_EQ(p.backupCopy(), fs::path(c.working + std::string(".VBT"))) << c.target;
         EXPECT_EQ(p.legacyBackupCopy(), fs::path(c.folder) / "Temp.VBT") << c.target;
     }
-    EXPECT_EQ(basicDictionaryPath("/opt/varnelle").string(), "/opt/varnelle/QX_Basic.QXD");
+    EXPECT_EQ(basicDictionaryPath("/opt/varnelle").generic_string(), "/opt/varnelle/QX_Basic.QXD");
 }
 
 TEST(ProjectPaths, OpenStepCreatesTheFolderCopiesOnlyOnceAndNoticesANewBuild) {

@@ -146,7 +146,8 @@ TEST(ProjectTrust, EachProgramOfAFolderKeepsItsOwnBackup) {
     EXPECT_EQ(test::readFile(a.paths.workingCopy()), aBefore);
 
     // A backup that belongs to another program is refused, and nothing is written.
-    fs::copy_file(b.paths.backupCopy(), a.paths.backupCopy(), fs::copy_options::overwrite_existing);
+    // (written out rather than with fs::copy_file, whose overwrite fails in MinGW's library)
+    test::writeFile(a.paths.backupCopy(), test::readFile(b.paths.backupCopy()));
     test::writeFile(a.paths.workingCopy(), aPatched);
     auto refused = restoreWorkingCopy(a.paths, a.program, a.writable());
     ASSERT_FALSE(refused);
