@@ -34,7 +34,7 @@ Expected<FileDescriptor> lockFile(const ProjectPaths& paths, std::chrono::millis
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return fd;
+    return std::move(*fd);
 }
 
 }  // namespace
