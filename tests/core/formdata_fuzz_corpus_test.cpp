@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCorpus = fs::path(__FILE__).parent_path() / "../../fuzz/corpus/form_data_fuzz";
+const fs::path kCorpus =
+    fs::path(VARNELLE_SOURCE_DATA_DIR).parent_path() / "fuzz/corpus/form_data_fuzz";
 
 // A copy of some bytes whose last byte is followed by an inaccessible page.
 class GuardedBytes {
