@@ -54,13 +54,14 @@ void chooseTables(const std::string& list, interchange::ExportOptions& options) 
 
 // Ends the command before anything is opened or written when `file` is the target or one of
 // its project files: writing there would destroy the program or the saved work.
-void refuseProjectFile(const std::string& target, const std::string& file, std::string_view what) {
+void refuseProjectFile(const PathArgument& target, const PathArgument& file,
+                       std::string_view what) {
     std::error_code ec;
-    const ProjectPaths paths(std::filesystem::absolute(target, ec));
-    if (const auto clash = projectFileAt(paths, file)) {
+    const ProjectPaths paths(std::filesystem::absolute(target.path(), ec));
+    if (const auto clash = projectFileAt(paths, file.path())) {
         const std::string which =
             *clash == paths.targetPath() ? "目标程序本身" : "项目文件 " + pathText(*clash);
-        printError(std::string(what) + " " + file + " 是" + which +
+        printError(std::string(what) + " " + file.text() + " 是" + which +
                    "，不能用于导出；未写入任何文件");
         throw CLI::RuntimeError(1);
     }

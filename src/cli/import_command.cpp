@@ -37,7 +37,7 @@ void runImport(const ImportCommandOptions& o) {
         saveProject(*project);
         std::cout << filled.summaryText() << '\n';
         if (filled.asciiFilled + filled.unicodeFilled == 0) {
-            printError("导入未填入任何字串：" + o.file);
+            printError("导入未填入任何字串：" + o.file.text());
             throw CLI::RuntimeError(1);
         }
         return;
@@ -51,7 +51,7 @@ void runImport(const ImportCommandOptions& o) {
     for (const auto& line : report.unbalanced)
         std::cerr << "varnelle-cli: " << balanceLineText(line) << '\n';
     if (report.nothingApplied()) {
-        printError("导入未采用任何译文：" + o.file);
+        printError("导入未采用任何译文：" + o.file.text());
         throw CLI::RuntimeError(1);
     }
 }
