@@ -54,7 +54,8 @@ void chooseTables(const std::string& list, interchange::ExportOptions& options) 
 
 // Ends the command before anything is opened or written when `file` is the target or one of
 // its project files: writing there would destroy the program or the saved work.
-void refuseProjectFile(const PathArgument& target, const PathArgument& file, std::string_view what) {
+void refuseProjectFile(const PathArgument& target, const PathArgument& file,
+                       std::string_view what) {
     std::error_code ec;
     const ProjectPaths paths(std::filesystem::absolute(target.path(), ec));
     if (const auto clash = projectFileAt(paths, file.path())) {

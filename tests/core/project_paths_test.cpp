@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <vector>
 
 #include "project/file_ops.hpp"
 #include "project/working_copy.hpp"
@@ -169,8 +170,6 @@ TEST(FileOps, InputFilesThatAreNoFilesOrTooLargeAreRefused) {
     test::TempDir dir;
     const fs::path folder = dir.path() / "folder";
     fs::create_directory(folder);
-    const fs::path fifo = dir.path() / "pipe";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path big = dir.path() / "big.po";
     test::writeFile(big, "msgid \"a\"\nmsgstr \"b\"\n");
     fs::resize_file(big, kMaxInputFileSize + 1);  // sparse: costs no disk
@@ -180,13 +179,17 @@ TEST(FileOps, InputFilesThatAreNoFilesOrTooLargeAreRefused) {
         Error::Code code;
         const char* reasonPart;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {folder, Error::Code::Io, "文件夹"},
-        {"/dev/zero", Error::Code::Io, "不是普通文件"},
-        {fifo, Error::Code::Io, "不是普通文件"},
         {big, Error::Code::TooLarge, "上限为 256 MiB"},
         {dir.path() / "missing", Error::Code::NotFound, ""},
     };
+#ifndef _WIN32  // devices and named pipes of this kind exist on POSIX systems only
+    const fs::path fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({"/dev/zero", Error::Code::Io, "不是普通文件"});
+    cases.push_back({fifo, Error::Code::Io, "不是普通文件"});
+#endif
     for (const auto& c : cases) {
         const auto read = readInputFile(c.file);
         ASSERT_FALSE(read.has_value()) << c.file;

@@ -269,7 +269,8 @@ TEST(Session, FilesItCannotReadAreRefusedWithAReason) {
 // Runs SQL on a project file the way another program (or a damaged disk) would.
 void runSql(const fs::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::u8string name = file.u8string();  // SQLite takes UTF-8 names everywhere
+    ASSERT_EQ(sqlite3_open(reinterpret_cast<const char*>(name.c_str()), &db), SQLITE_OK);
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
     EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");

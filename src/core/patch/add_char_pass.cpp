@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "formdata/form_builder.hpp"
 #include "patch/patch_messages.hpp"
+#include "platform/platform.hpp"
 
 namespace varnelle {
 
@@ -28,10 +27,8 @@ Error cannotCreate(const Error& e) {
 Error cannotCreatePatched(const Error& cause) {
     std::string text = std::string(PatchMessages::kCannotCreatePatched) + "：" + cause.text;
     // Only a full disk (or quota) is worth the hint; any other cause speaks for itself.
-    for (const int full : {ENOSPC, EDQUOT}) {
-        if (cause.text == std::generic_category().message(full))
-            text += "。" + std::string(PatchMessages::kCheckDiskSpace);
-    }
+    if (platform::isDiskFullText(cause.text))
+        text += "。" + std::string(PatchMessages::kCheckDiskSpace);
     return Error{Error::Code::Io, std::move(text), cause.where};
 }
 

@@ -91,6 +91,8 @@ enum class OpenMode {
                                    const std::filesystem::path& to);
 void removeQuietly(const std::filesystem::path& path) noexcept;
 [[nodiscard]] bool canRead(const std::filesystem::path& path);
+// Whether `text` is what the system says when a write fails for a full disk (or quota).
+[[nodiscard]] bool isDiskFullText(std::string_view text);
 
 // The calendar time of `t` in the local time zone, and in UTC.
 [[nodiscard]] std::tm localTime(std::time_t t);

@@ -174,6 +174,13 @@ bool stderrIsTerminal() {
     return ::isatty(STDERR_FILENO) != 0;
 }
 
+bool isDiskFullText(std::string_view text) {
+    for (const int full : {ENOSPC, EDQUOT}) {
+        if (text == std::generic_category().message(full)) return true;
+    }
+    return false;
+}
+
 std::uint64_t currentProcessId() {
     return static_cast<std::uint64_t>(::getpid());
 }

@@ -7,7 +7,9 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 #include <utility>
 
 #include "platform/platform.hpp"
@@ -238,6 +240,15 @@ std::tm utcTime(std::time_t t) {
 
 bool stderrIsTerminal() {
     return ::_isatty(::_fileno(stderr)) != 0;
+}
+
+bool isDiskFullText(std::string_view text) {
+    // The runtime's own text too: errors from the C and C++ libraries come as errno values.
+    if (text == std::generic_category().message(ENOSPC)) return true;
+    for (const DWORD full : {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}) {
+        if (text == systemError(full).text) return true;
+    }
+    return false;
 }
 
 std::uint64_t currentProcessId() {

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# For continuous integration: builds Varnelle for 64-bit Windows (workbench and command line)
+# and runs the core and command-line tests under wine64 — only when the prebuilt Qt for MinGW
+# is at hand, since building Qt itself takes about an hour. Otherwise it says so and succeeds.
+#   scripts/ci-windows.sh
+# Environment: VARNELLE_TOOLCHAINS (default ../shared/toolchains beside the repository),
+# VARNELLE_WINDOWS_DEPS (default build-windows/deps).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+toolchains=${VARNELLE_TOOLCHAINS:-}
+if [[ -z $toolchains ]]; then
+  for t in "$root/../shared/toolchains" "$root/../../shared/toolchains"; do
+    [[ -d $t ]] && toolchains=$(cd "$t" && pwd) && break
+  done
+fi
+archive=${toolchains:+$toolchains/qt-6.4.2-mingw64.tar.xz}
+if [[ -z $archive || ! -f $archive ]]; then
+  echo "ci-windows: no prebuilt Qt for MinGW (qt-6.4.2-mingw64.tar.xz in ../shared/toolchains): Windows build skipped"
+  exit 0
+fi
+export VARNELLE_TOOLCHAINS=$toolchains
+start=$SECONDS
+"$root/scripts/build-windows.sh" --test --no-zip
+echo "ci-windows: Windows build and tests passed in $((SECONDS - start)) s"
