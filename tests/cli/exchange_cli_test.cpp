@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "cli/cli_support.hpp"
 #include "core/temp_dir.hpp"
@@ -263,8 +264,10 @@ TEST(ExchangeCli, InputsThatAreNoFilesOrTooLargeAreRefusedCleanly) {
         fs::path file;
         const char* reason;
     };
-    const Input inputs[] = {
-        {folder, "文件夹"}, {"/dev/zero", "不是普通文件"}, {big, "上限为 256 MiB"}};
+    std::vector<Input> inputs = {{folder, "文件夹"}, {big, "上限为 256 MiB"}};
+#ifndef _WIN32  // no such device on Windows
+    inputs.push_back({"/dev/zero", "不是普通文件"});
+#endif
     const std::string commands[] = {"import " + quoted(target) + " ",
                                     "patch " + quoted(target) + " --edits ",
                                     "translate " + quoted(target) + " --dict "};

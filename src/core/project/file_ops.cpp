@@ -29,12 +29,17 @@ Error::Code codeOf(const platform::SystemError& e) {
 
 // The file at `path`, open for reading, when it is a regular file.
 Expected<FileDescriptor> openRegular(const fs::path& path) {
+    std::error_code ec;
     auto fd = platform::open(path, platform::OpenMode::Read);
-    if (!fd) return fail(codeOf(fd.error()), fd.error().text, path.string());
+    if (!fd) {
+        // Windows refuses to open a folder as a file ("access denied"): say what it is.
+        if (fs::is_directory(path, ec))
+            return fail(Error::Code::Io, "这是文件夹，不是文件", path.string());
+        return fail(codeOf(fd.error()), fd.error().text, path.string());
+    }
     const auto regular = platform::isRegularFile(*fd);
     if (!regular) return fail(Error::Code::Io, regular.error().text, path.string());
     if (!*regular) {
-        std::error_code ec;
         if (fs::is_directory(path, ec)) return fail(Error::Code::Io, "这是文件夹，不是文件", path.string());
         return fail(Error::Code::Io, "不是普通文件（设备、管道或套接字），无法读入", path.string());
     }
