@@ -76,12 +76,14 @@ TEST(ProjectCli, TwoCommandsStartedTogetherBothKeepTheirWork) {
         const fs::path codes = dir.path() / "codes";
         const std::string import = cli() + " import " + quoted(target) + " " + quoted(po);
         const std::string translate = cli() + " translate " + quoted(target) + " --dict " + quoted(dict);
-        ASSERT_EQ(shell("(" + import + " >/dev/null 2>&1; echo import $? >>" + quoted(codes) + ") & (" +
-                        translate + " >/dev/null 2>&1; echo translate $? >>" + quoted(codes) +
-                        ") & wait"),
+        const fs::path errors = dir.path() / "errors";
+        ASSERT_EQ(shell("(" + import + " >/dev/null 2>>" + quoted(errors) + "; echo import $? >>" +
+                        quoted(codes) + ") & (" + translate + " >/dev/null 2>>" + quoted(errors) +
+                        "; echo translate $? >>" + quoted(codes) + ") & wait"),
                   0);
-        const std::string exits = readFile(codes);
+        const std::string exits = readFile(codes) + readFile(errors);
         fs::remove(codes);
+        fs::remove(errors);
         EXPECT_NE(exits.find("import 0"), std::string::npos) << exits;
         EXPECT_NE(exits.find("translate 0"), std::string::npos) << exits;
         const auto tables = scanJson(dir, target);

@@ -235,38 +235,51 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
         return failed("无法打开项目文件");
     sqlite3_busy_timeout(db->handle, 3000);
 
-    int version = 0;
-    {
-        Statement s(db->handle, "PRAGMA user_version");
-        if (!s.ok() || !s.next()) {
+    // The format number and whether the file holds anything, read in one transaction: a
+    // command creating this project in another process commits both at once.
+    struct Format {
+        int version = 0;
+        bool empty = true;
+    };
+    const auto readFormat = [&]() -> Expected<Format> {
+        Format format;
+        Statement v(db->handle, "PRAGMA user_version");
+        Statement c(db->handle, "SELECT count(*) FROM sqlite_master");
+        const bool read = v.ok() && v.next() && c.ok() && c.next();
+        if (!read) {
             if (damagedFile(sqlite3_errcode(db->handle)))
                 return fail(Error::Code::Format, std::string(kNotAProject), file.string());
-            return failed("无法读取项目文件");
+            Error e = db->error("无法读取项目文件");
+            e.where = file.string();
+            return std::unexpected(std::move(e));
         }
-        version = static_cast<int>(s.integer(0));
-    }
-    if (version > kFormatVersion) {
-        return fail(Error::Code::InvalidValue,
-                    "这个项目由较新版本的 Varnelle 保存（格式 " + std::to_string(version) +
-                        "），本版本只能读取格式 " + std::to_string(kFormatVersion) +
-                        "。请用新版本打开，或把项目文件移走后重新开始",
-                    file.string());
-    }
-    if (version == 0) {
+        format.version = static_cast<int>(v.integer(0));
+        format.empty = c.integer(0) == 0;
+        return format;
+    };
+    const auto checkFormat = [&](const Format& format) -> Expected<void> {
+        if (format.version > kFormatVersion) {
+            return fail(Error::Code::InvalidValue,
+                        "这个项目由较新版本的 Varnelle 保存（格式 " +
+                            std::to_string(format.version) + "），本版本只能读取格式 " +
+                            std::to_string(kFormatVersion) +
+                            "。请用新版本打开，或把项目文件移走后重新开始",
+                        file.string());
+        }
         // No format number: an empty file becomes a new project, a database that already
         // holds something is another program's and is not taken over.
-        Statement s(db->handle, "SELECT count(*) FROM sqlite_master");
-        if (!s.ok() || !s.next()) {
-            if (damagedFile(sqlite3_errcode(db->handle)))
-                return fail(Error::Code::Format, std::string(kNotAProject), file.string());
-            return failed("无法读取项目文件");
-        }
-        if (s.integer(0) != 0) {
+        if (format.version == 0 && !format.empty) {
             return fail(Error::Code::Format,
                         "这个文件是另一个程序的数据库，不是 Varnelle 项目" + std::string(kLeftAlone),
                         file.string());
         }
-    }
+        return {};
+    };
+    if (!db->exec("BEGIN")) return failed("无法读取项目文件");
+    auto format = readFormat();
+    (void)db->exec("COMMIT");
+    if (!format) return std::unexpected(format.error());
+    if (auto ok = checkFormat(*format); !ok) return std::unexpected(ok.error());
     if (sqlite3_db_readonly(db->handle, "main") == 1) {
         return fail(Error::Code::Io,
                     "项目文件只能读不能写（文件只读，或它所在的文件系统只读），译文无法保存",
@@ -275,15 +288,31 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
     // WAL keeps a save of one row cheap; each transaction stays atomic.
     if (!db->exec("PRAGMA journal_mode=WAL") || !db->exec("PRAGMA synchronous=NORMAL"))
         return failed("无法打开项目文件");
-    if (version == 0) {
-        const std::string create = "BEGIN;" + std::string(kSchema) + "PRAGMA user_version=" +
-                                   std::to_string(kFormatVersion) + ";COMMIT;";
-        if (!db->exec(create.c_str())) {
-            Error e = db->error("无法写入项目文件");
+    if (format->version == 0) {
+        // A new project. Another process may have made it since the look above, so the
+        // look is repeated under the write lock before the tables are made.
+        const auto abandon = [&](std::string_view what) -> Expected<SessionStore> {
+            Error e = db->error(what);
             e.where = file.string();
             (void)db->exec("ROLLBACK");
             return std::unexpected(std::move(e));
+        };
+        if (!db->exec("BEGIN IMMEDIATE")) return abandon("无法写入项目文件");
+        format = readFormat();
+        if (!format) {
+            (void)db->exec("ROLLBACK");
+            return std::unexpected(format.error());
         }
+        if (auto ok = checkFormat(*format); !ok) {
+            (void)db->exec("ROLLBACK");
+            return std::unexpected(ok.error());
+        }
+        if (format->version == 0) {
+            const std::string create = std::string(kSchema) + "PRAGMA user_version=" +
+                                       std::to_string(kFormatVersion) + ";";
+            if (!db->exec(create.c_str())) return abandon("无法写入项目文件");
+        }
+        if (!db->exec("COMMIT")) return abandon("无法写入项目文件");
     }
     return SessionStore(file, std::move(db));
 }
