@@ -72,14 +72,14 @@ std::string makeDictionary(std::size_t lines, std::size_t rows, std::uint64_t se
 }
 
 void naiveTranslate(AsciiTable& table, std::string_view bytes) {
-    DictionaryLineReader reader(bytes);
+    DictionaryLineReader reader(bytes, CodePage::defaultOne());
     std::string line;
     while (reader.next(line)) {
         const auto parts = splitDictionaryLine(line);
         if (!parts) return;
         for (std::size_t i = 0; i < table.count(); ++i) {
             AsciiEntry& row = table.at(i);
-            if (!sameDictionaryText(row.original, parts->source) || row.translation != row.original)
+            if (!sameDictionaryText(row.original, parts->source, CodePage::defaultOne()) || row.translation != row.original)
                 continue;
             row.translation = std::string(parts->translation);
             row.currentLength = static_cast<std::uint32_t>(parts->translation.size());
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     const double pass = bestOf(5, [&] {
         AsciiTable table = big;
         const auto t0 = Clock::now();
-        translated = translateAsciiTable(table, dictionary).rowsTranslated;
+        translated = translateAsciiTable(table, dictionary, CodePage::defaultOne()).rowsTranslated;
         return seconds(t0, Clock::now());
     });
 
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     naiveTranslate(reference, smallDictionary);
     const double naive = seconds(t0, Clock::now());
     t0 = Clock::now();
-    translateAsciiTable(fast, smallDictionary);
+    translateAsciiTable(fast, smallDictionary, CodePage::defaultOne());
     const double fastSmall = seconds(t0, Clock::now());
     for (std::size_t i = 0; i < small.count(); ++i) {
         if (!(reference.at(i) == fast.at(i))) {

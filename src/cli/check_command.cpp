@@ -20,9 +20,9 @@ std::string rowPlace(const ProjectTables& t, const CheckFinding& f) {
     const auto& r = t.ascii.at(f.row);
     std::string place = "ASCII " + std::to_string(r.offset);
     if (r.fromFormData())
-        place += " " + CodePage::toUtf8Lossy(r.form + "." + r.controlName + "." + r.property);
+        place += " " + t.codePage.toUtf8Lossy(r.form + "." + r.controlName + "." + r.property);
     else if (!r.controlName.empty())
-        place += " " + CodePage::toUtf8Lossy(r.controlName);
+        place += " " + t.codePage.toUtf8Lossy(r.controlName);
     return place;
 }
 

@@ -63,8 +63,8 @@ class CollectingObserver final : public ScanObserver {
     std::string status_;
 };
 
-std::string utf8(std::string_view gbk) {
-    return CodePage::toUtf8Lossy(gbk);
+std::string utf8(std::string_view gbk, const CodePage& codePage) {
+    return codePage.toUtf8Lossy(gbk);
 }
 
 // One UTF-8 character at `i`: its length in bytes and the terminal cells it takes (two for
@@ -93,9 +93,9 @@ constexpr std::size_t kMaxCellWidth = 40;
 
 // Control characters inside a text are shown escaped so that a row stays on one line, and
 // a text wider than a column is cut with "…" (the JSON output carries every text whole).
-std::string printable(std::string_view gbk) {
+std::string printable(std::string_view gbk, const CodePage& codePage) {
     std::string s;
-    for (char c : utf8(gbk)) {
+    for (char c : utf8(gbk, codePage)) {
         if (c == '\r')
             s += "\\r";
         else if (c == '\n')
@@ -120,14 +120,14 @@ std::string printable(std::string_view gbk) {
 
 template <typename Row, typename Column, std::size_t N>
 void printTextTable(const char* title, const EntryTable<Row>& table,
-                    const std::array<std::string_view, N>& headers) {
+                    const std::array<std::string_view, N>& headers, const CodePage& codePage) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(table.count() + 1);
     cells.emplace_back(headers.begin(), headers.end());
     for (const Row& row : table.rows()) {
         std::vector<std::string> line;
         for (std::size_t c = 0; c < N; ++c)
-            line.push_back(printable(cellText(row, static_cast<Column>(c))));
+            line.push_back(printable(cellText(row, static_cast<Column>(c), codePage), codePage));
         cells.push_back(std::move(line));
     }
     std::array<std::size_t, N> widths{};
@@ -163,14 +163,15 @@ constexpr auto fieldNames() {
 // One JSON object per row, keyed by the field names, each cell as the table shows it: a
 // number where the column holds one, else its text in UTF-8.
 template <typename Row, typename Column>
-nlohmann::json jsonRows(const EntryTable<Row>& table, std::size_t columns) {
+nlohmann::json jsonRows(const EntryTable<Row>& table, std::size_t columns,
+                        const CodePage& codePage) {
     const auto names = fieldNames<Column>();
     auto rows = nlohmann::json::array();
     for (const Row& row : table.rows()) {
         nlohmann::json object = nlohmann::json::object();
         for (std::size_t c = 0; c < columns; ++c) {
             const auto column = static_cast<Column>(c);
-            const std::string text = cellText(row, column);
+            const std::string text = cellText(row, column, codePage);
             const std::string key(names[c]);
             if (isNumberColumn(column)) {
                 if (auto n = parseDecimal(text, UINT64_MAX)) {
@@ -178,7 +179,7 @@ nlohmann::json jsonRows(const EntryTable<Row>& table, std::size_t columns) {
                     continue;
                 }
             }
-            object[key] = utf8(text);
+            object[key] = utf8(text, codePage);
         }
         // The translator's judgement and note travel with text rows.
         if constexpr (!std::is_same_v<Row, FontEntry>) {
@@ -218,9 +219,9 @@ Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options
     if (auto files = checkProjectFiles(paths); !files) return std::unexpected(files.error());
     auto language = projectLanguage(paths, requestedLanguage);
     if (!language) return std::unexpected(language.error());
-    CodePage::select(*language);
     const bool deep = options.deep && deepScanApplies(*program);
     ScannedProject project{paths, std::move(*program), {}, {}, deep};
+    project.tables.codePage = CodePage(*language);
     project.lock.emplace(std::move(*lock));
     auto opened = openProject(project.paths, project.program, {.renewStale = options.renew});
     if (!opened) return std::unexpected(opened.error());
@@ -267,9 +268,10 @@ void saveProject(ScannedProject& project) {
     }
 }
 
-ProjectTables scanProgram(const Program& program, bool deep) {
+ProjectTables scanProgram(const Program& program, bool deep, const CodePage& codePage) {
     ScannedProject project{
         ProjectPaths(program.path()), programFromBytes(program.path(), {}), {}, {}, deep};
+    project.tables.codePage = codePage;
     CollectingObserver observer(project, false);
     runScan(program, observer, nullptr, {.deep = deep});
     return std::move(project.tables);
@@ -289,14 +291,13 @@ void addScanModeFlags(CLI::App& command, bool& deep) {
         ->excludes(pattern);
 }
 
-const TargetLanguage& selectProjectLanguage(const fs::path& target) {
+TargetLanguage projectLanguageOf(const fs::path& target) {
     auto language = projectLanguage(ProjectPaths(resolvedTargetPath(target)), requestedLanguage);
     if (!language) {
         printError(language.error());
         throw CLI::RuntimeError(1);
     }
-    CodePage::select(*language);
-    return CodePage::selected();
+    return *language;
 }
 
 void addProjectFlags(CLI::App& command, bool& renew) {
@@ -313,25 +314,25 @@ void addProjectFlags(CLI::App& command, bool& renew) {
 void printTables(const ProjectTables& t, bool json, bool deep) {
     if (!json) {
         if (deep) {
-            printTextTable<AsciiEntry, AsciiColumn>("ASCII", t.ascii, kAsciiDeepHeaders);
+            printTextTable<AsciiEntry, AsciiColumn>("ASCII", t.ascii, kAsciiDeepHeaders, t.codePage);
         } else {
-            printTextTable<AsciiEntry, AsciiColumn>("ASCII", t.ascii, kAsciiHeaders);
+            printTextTable<AsciiEntry, AsciiColumn>("ASCII", t.ascii, kAsciiHeaders, t.codePage);
         }
-        printTextTable<UnicodeEntry, UnicodeColumn>("Unicode", t.unicode, kUnicodeHeaders);
+        printTextTable<UnicodeEntry, UnicodeColumn>("Unicode", t.unicode, kUnicodeHeaders, t.codePage);
         if (deep) {
-            printTextTable<FontEntry, FontColumn>("字体", t.font, kFontDeepHeaders);
+            printTextTable<FontEntry, FontColumn>("字体", t.font, kFontDeepHeaders, t.codePage);
         } else {
-            printTextTable<FontEntry, FontColumn>("字体", t.font, kFontHeaders);
+            printTextTable<FontEntry, FontColumn>("字体", t.font, kFontHeaders, t.codePage);
         }
         return;
     }
     using nlohmann::json;
     json out = {
         {"ascii", jsonRows<AsciiEntry, AsciiColumn>(
-                      t.ascii, deep ? kAsciiDeepFields.size() : kAsciiFields.size())},
-        {"unicode", jsonRows<UnicodeEntry, UnicodeColumn>(t.unicode, kUnicodeFields.size())},
+                      t.ascii, deep ? kAsciiDeepFields.size() : kAsciiFields.size(), t.codePage)},
+        {"unicode", jsonRows<UnicodeEntry, UnicodeColumn>(t.unicode, kUnicodeFields.size(), t.codePage)},
         {"font", jsonRows<FontEntry, FontColumn>(
-                     t.font, deep ? kFontDeepFields.size() : kFontFields.size())}};
+                     t.font, deep ? kFontDeepFields.size() : kFontFields.size(), t.codePage)}};
     std::cout << out.dump(2) << '\n';
 }
 

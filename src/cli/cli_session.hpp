@@ -13,6 +13,7 @@
 #include "scan/scan_run.hpp"
 #include "session/project_session.hpp"
 #include "tables/entry_table.hpp"
+#include "text/code_page.hpp"
 #include "text/target_language.hpp"
 
 namespace CLI {
@@ -73,8 +74,9 @@ struct OpenOptions {
 // cannot be written.
 void saveProject(ScannedProject& project);
 
-// The three tables of a program read earlier, without opening its project.
-[[nodiscard]] ProjectTables scanProgram(const Program& program, bool deep);
+// The three tables of a program read earlier, without opening its project; their texts in
+// `codePage`.
+[[nodiscard]] ProjectTables scanProgram(const Program& program, bool deep, const CodePage& codePage);
 
 // Adds --renew and --lang to a command that opens a target. --lang names the target language
 // (zh-CN, zh-TW, ja, ko, de, fr, it, es); without it the project keeps the language it was
@@ -82,9 +84,9 @@ void saveProject(ScannedProject& project);
 // choice is kept for openAndScan to read.
 void addProjectFlags(CLI::App& command, bool& renew);
 
-// Selects the code page of the target's project language (see addProjectFlags); exits 1 with
-// the reason when the language is unknown or cannot change.
-const TargetLanguage& selectProjectLanguage(const std::filesystem::path& target);
+// The target's project language (see addProjectFlags); exits 1 with the reason when the
+// language is unknown or cannot change.
+[[nodiscard]] TargetLanguage projectLanguageOf(const std::filesystem::path& target);
 // Adds --pattern (and --deep, the default, kept for scripts) to a command that scans.
 void addScanModeFlags(CLI::App& command, bool& deep);
 

@@ -109,11 +109,11 @@ inline void translateProject(ScannedProject& project, const DictionarySource& so
 inline ScannedProject openScanAndTranslate(const std::filesystem::path& target,
                                            const std::optional<DictionarySource>& source,
                                            OpenOptions options) {
-    // The language decides which basic dictionary serves: select it first.
-    selectProjectLanguage(target);
+    // The language decides which basic dictionary serves.
+    const TargetLanguage language = projectLanguageOf(target);
     std::optional<DictionarySource> chosen = source;
     if (chosen && chosen->choice == DictionaryChoice::Basic && !chosen->named)
-        chosen->file = basicDictionaryPath(programFolder());
+        chosen->file = basicDictionaryPath(programFolder(), language);
     if (chosen) requireDictionaries(*chosen, ProjectPaths(resolvedTargetPath(target)));
     auto project = openAndScan(target, options);
     if (!project) {

@@ -77,7 +77,7 @@ void exportExchangeFile(const ExportCommandOptions& o) {
     std::optional<DictionarySource> source;
     if (!o.dict.empty()) source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
     auto project = openScanAndTranslate(o.target, source, {.deep = o.deep, .renew = o.renew});
-    options.original = interchange::exchangeOriginalName(o.target);
+    options.original = interchange::exchangeOriginalName(o.target, project.tables.codePage);
 
     const auto format = kFormats.at(o.format);
     std::size_t leftOut = 0;

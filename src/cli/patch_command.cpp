@@ -43,8 +43,8 @@ void runPatchCommand(const PatchCommandOptions& o) {
     if (o.project) {
         source = DictionarySource{DictionaryChoice::Project, {}, false};
     } else if (o.basic) {
-        source =
-            DictionarySource{DictionaryChoice::Basic, basicDictionaryPath(programFolder()), false};
+        // The basic dictionary of the project's language, found once the language is known.
+        source = DictionarySource{DictionaryChoice::Basic, {}, false};
     } else if (!o.dict.empty()) {
         source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
     }
@@ -81,7 +81,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
     options.normal = !o.noNormal;
     options.fonts = !o.noFonts;
     options.addChar = !o.noAddChar;
-    const TargetLanguage& language = CodePage::selected();
+    const TargetLanguage& language = project.tables.codePage.language();
     options.charset = o.charset.empty() ? std::to_string(language.charset) : o.charset;
     options.languageDll = o.languageDll.empty()
                               ? std::string(defaultLanguageDll(language, project.program.runtime()))

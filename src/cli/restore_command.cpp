@@ -31,7 +31,8 @@ void addRestoreCommand(CLI::App& app) {
         }
         const ProjectPaths paths(target);
         Expected<RestoreResult> result = o->original ? restoreOriginal(paths, *program) : [&] {
-            const auto tables = scanProgram(*program, o->deep);
+            // Only the rows' places count here, not their texts' code page.
+            const auto tables = scanProgram(*program, o->deep, CodePage::defaultOne());
             const auto writable = writableRanges(tables.ascii.rows(), tables.unicode.rows(),
                                                  tables.font.rows(), *program);
             return restoreWorkingCopy(paths, *program, writable);

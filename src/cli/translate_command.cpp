@@ -40,9 +40,7 @@ void addTranslateCommand(CLI::App& app) {
         DictionarySource source;
         if (opts->project)
             source.choice = DictionaryChoice::Project;
-        else if (opts->basic)
-            source.file = basicDictionaryPath(programFolder());
-        else
+        else if (!opts->basic)  // --basic: the basic dictionary of the project's language
             source = {DictionaryChoice::Basic, opts->dict, true};
 
         const auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});

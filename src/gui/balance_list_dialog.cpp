@@ -65,13 +65,14 @@ BalanceListDialog::BalanceListDialog(QWidget* parent)
     autoBalanceButton_->setFixedSize(75, 23);
 }
 
-bool BalanceListDialog::fill(std::span<const AsciiEntry> rows, bool formsMayMove) {
+bool BalanceListDialog::fill(std::span<const AsciiEntry> rows, const CodePage& codePage,
+                             bool formsMayMove) {
     list_->clear();
     const auto lines = balanceList(rows);
     for (const BalanceLine& line : lines) {
         // A grown form that may move needs no donors: it is rebuilt where there is room.
         const bool moves = formsMayMove && !line.form.empty() && line.growth > line.giveUp;
-        QString block = line.form.empty() ? QString::number(line.block) : fromCodePage(line.form);
+        QString block = line.form.empty() ? QString::number(line.block) : fromCodePage(line.form, codePage);
         if (moves) block += QStringLiteral("（搬移）");
         auto* item = new QTreeWidgetItem(
             list_, {block, QString::number(line.growth), QString::number(line.giveUp)});

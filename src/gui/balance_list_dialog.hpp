@@ -5,6 +5,7 @@
 #include <span>
 
 #include "tables/entries.hpp"
+#include "text/code_page.hpp"
 
 class QPushButton;
 class QTreeWidget;
@@ -19,7 +20,7 @@ class BalanceListDialog : public QDialog {
 
     // Rebuilds the list from the ASCII rows: one line per run of rows of one block.
     // False when the table is empty (then there is nothing to show).
-    bool fill(std::span<const AsciiEntry> rows, bool formsMayMove = false);
+    bool fill(std::span<const AsciiEntry> rows, const CodePage& codePage, bool formsMayMove = false);
 
   signals:
     // A line was double-clicked: the main table should show that block's (form's) rows.

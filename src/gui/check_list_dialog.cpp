@@ -77,8 +77,9 @@ std::size_t CheckListDialog::fill(const ProjectTables& tables, bool formsMayMove
             table = QStringLiteral("ASCII");
             offset = QString::number(r.offset);
             place = r.fromFormData()
-                        ? fromCodePage(r.form + "." + r.controlName + "." + r.property)
-                        : fromCodePage(r.controlName);
+                        ? fromCodePage(r.form + "." + r.controlName + "." + r.property,
+                                       tables.codePage)
+                        : fromCodePage(r.controlName, tables.codePage);
         }
         auto* item = new QTreeWidgetItem(
             {error ? QStringLiteral("错误") : QStringLiteral("警告"), table, offset, place,

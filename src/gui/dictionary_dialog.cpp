@@ -117,8 +117,12 @@ void DictionaryDialog::buildDictionaryPage() {
 }
 
 fs::path DictionaryDialog::basicDictionary() const {
-    if (!programFolder_.empty()) return basicDictionaryPath(programFolder_);
-    return basicDictionaryPath(toPath(QCoreApplication::applicationDirPath()));
+    // The basic dictionary of the open project's language.
+    const TargetLanguage& language = windows_.mainWindow
+                                         ? windows_.mainWindow->project().codePage().language()
+                                         : targetLanguage(kDefaultTargetLanguage);
+    if (!programFolder_.empty()) return basicDictionaryPath(programFolder_, language);
+    return basicDictionaryPath(toPath(QCoreApplication::applicationDirPath()), language);
 }
 
 void DictionaryDialog::showOnPage(Page page) {

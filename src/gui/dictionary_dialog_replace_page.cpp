@@ -205,7 +205,7 @@ void DictionaryDialog::startPatch() {
     }
     // Options that cannot be written are refused before any file is touched.
     const PatchOptions options = patchOptions();
-    if (const auto checked = checkPatchOptions(options); !checked) {
+    if (const auto checked = checkPatchOptions(options, main->project().codePage()); !checked) {
         ui_.error(main, fromUtf8(checked.error().describe()));
         return;
     }

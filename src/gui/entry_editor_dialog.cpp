@@ -31,8 +31,8 @@ QString lineBreakOf(const std::string& text) {
     return {};
 }
 
-QString shown(const std::string& gbk) {
-    QString text = fromCodePage(gbk);
+QString shown(const std::string& gbk, const CodePage& codePage) {
+    QString text = fromCodePage(gbk, codePage);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
@@ -40,14 +40,14 @@ QString shown(const std::string& gbk) {
 
 // The code-page text of the characters it can hold; the others are left out, so that
 // the length shown while typing counts what would be stored once they are removed.
-std::string representable(const std::u16string& text) {
-    if (auto all = editorText(text)) return std::move(*all);
+std::string representable(const std::u16string& text, const CodePage& codePage) {
+    if (auto all = editorText(text, codePage)) return std::move(*all);
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const bool pair = i + 1 < text.size() && QChar::isHighSurrogate(text[i]) &&
                           QChar::isLowSurrogate(text[i + 1]);
         const std::size_t units = pair ? 2 : 1;
-        if (auto one = editorText(std::u16string_view(text).substr(i, units))) out += *one;
+        if (auto one = editorText(std::u16string_view(text).substr(i, units), codePage)) out += *one;
         i += units;
     }
     return out;
@@ -147,6 +147,10 @@ void EntryEditorDialog::setAcceptEnabled(bool on) {
     acceptUnicodeButton_->setEnabled(on);
 }
 
+CodePage EntryEditorDialog::codePage() const {
+    return windows_.mainWindow ? windows_.mainWindow->project().codePage() : CodePage::defaultOne();
+}
+
 int EntryEditorDialog::editAscii(std::size_t row) {
     if (!windows_.mainWindow) return Rejected;
     const AsciiEntry& r = windows_.mainWindow->asciiModel().table().at(row);
@@ -157,7 +161,7 @@ int EntryEditorDialog::editAscii(std::size_t row) {
 int EntryEditorDialog::editUnicode(std::size_t row) {
     if (!windows_.mainWindow) return Rejected;
     const UnicodeEntry& r = windows_.mainWindow->unicodeModel().table().at(row);
-    load(r.original, r.translation, unicodeEditLength(r.original));
+    load(r.original, r.translation, unicodeEditLength(r.original, codePage()));
     return run(Editing::Unicode, row);
 }
 
@@ -168,8 +172,8 @@ void EntryEditorDialog::load(const std::string& original, const std::string& tra
     if (lineBreak_.isEmpty()) lineBreak_ = QStringLiteral("\r\n");
     originalLength_ = originalLength;
     originalLengthLabel_->setText(QString::number(originalLength));
-    originalEdit_->setPlainText(shown(original));
-    translationEdit_->setPlainText(shown(translation));
+    originalEdit_->setPlainText(shown(original, codePage()));
+    translationEdit_->setPlainText(shown(translation, codePage()));
     recount();
 }
 
@@ -195,9 +199,9 @@ FillCode EntryEditorDialog::fillChoice() const {
 }
 
 void EntryEditorDialog::recount() {
-    const std::string gbk = representable(typed());
+    const std::string gbk = representable(typed(), codePage());
     const std::uint32_t length =
-        pair_ == EditMode::Ascii ? asciiEditLength(gbk) : unicodeEditLength(gbk);
+        pair_ == EditMode::Ascii ? asciiEditLength(gbk) : unicodeEditLength(gbk, codePage());
     typedLengthLabel_->setText(QString::number(length));
     showLengthColour(typedLengthLabel_, editLengthColour(length, originalLength_));
     showChecks(gbk);
@@ -207,11 +211,13 @@ void EntryEditorDialog::showChecks(const std::string& gbk) {
     std::vector<CheckFinding> findings;
     if (windows_.mainWindow && editing_ == Editing::Ascii &&
         row_ < windows_.mainWindow->asciiModel().table().count()) {
-        findings = checkTranslation(windows_.mainWindow->asciiModel().table().at(row_), gbk, true);
+        findings = checkTranslation(windows_.mainWindow->asciiModel().table().at(row_), gbk,
+                                    codePage(), true);
     } else if (windows_.mainWindow && editing_ == Editing::Unicode &&
                row_ < windows_.mainWindow->unicodeModel().table().count()) {
         findings =
-            checkTranslation(windows_.mainWindow->unicodeModel().table().at(row_), gbk, true);
+            checkTranslation(windows_.mainWindow->unicodeModel().table().at(row_), gbk,
+                             codePage(), true);
     }
     QStringList texts;
     for (const auto& f : findings) texts << fromUtf8(f.message);
@@ -223,7 +229,7 @@ void EntryEditorDialog::showChecks(const std::string& gbk) {
 
 template <typename Row>
 std::optional<std::string> EntryEditorDialog::acceptedText(const Row& row) {
-    auto text = editorText(typed());
+    auto text = editorText(typed(), codePage());
     // Nothing is stored and the dialog stays open, so the user can change the text.
     const auto refuse = [&](const std::string& why) {
         ui_.error(this, fromUtf8(why));
@@ -232,7 +238,7 @@ std::optional<std::string> EntryEditorDialog::acceptedText(const Row& row) {
     };
     if (!text) return refuse(text.error().text);
     // The Unicode length is refused with both counts by acceptUnicode.
-    if (auto breach = translationLimitBreach(row, *text);
+    if (auto breach = translationLimitBreach(row, *text, codePage());
         breach && breach->kind != LimitBreach::Kind::TooManyUnits)
         return refuse(breach->reason);
     return std::move(*text);
@@ -265,7 +271,7 @@ void EntryEditorDialog::acceptUnicode() {
     if (!text) return;
     // A constant's place in the code cannot grow: a longer text is refused here, where it
     // can still be shortened, rather than left out of the patched program.
-    for (const auto& f : checkTranslation(model.table().at(row_), *text)) {
+    for (const auto& f : checkTranslation(model.table().at(row_), *text, codePage())) {
         if (f.kind != CheckFinding::Kind::TooLong) continue;
         ui_.error(this, fromUtf8(f.message));
         translationEdit_->setFocus();

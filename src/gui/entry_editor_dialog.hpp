@@ -8,6 +8,7 @@
 
 #include "edit_mode.hpp"
 #include "tables/fill_code.hpp"
+#include "text/code_page.hpp"
 #include "windows.hpp"
 
 class QGroupBox;
@@ -56,6 +57,8 @@ class EntryEditorDialog : public QDialog {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    // The code page of the open project's texts.
+    [[nodiscard]] CodePage codePage() const;
     enum class Editing { None, Ascii, Unicode };
 
     // Recounts the typed translation into the length label.

@@ -20,11 +20,14 @@ namespace varnelle::gui {
 template <typename Row, typename Column, std::size_t N>
 class EntryTableModel : public QAbstractTableModel {
   public:
-    EntryTableModel(EntryTable<Row>& table, const std::array<std::string_view, N>& headers,
-                    QObject* parent = nullptr)
-        : QAbstractTableModel(parent), table_(table), headers_(headers) {}
+    // `codePage`: the code page of the table's texts, the project's (it changes with the
+    // project opened).
+    EntryTableModel(EntryTable<Row>& table, const CodePage& codePage,
+                    const std::array<std::string_view, N>& headers, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), table_(table), codePage_(codePage), headers_(headers) {}
 
     [[nodiscard]] EntryTable<Row>& table() { return table_; }
+    [[nodiscard]] const CodePage& codePage() const { return codePage_; }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(table_.count());
@@ -40,19 +43,19 @@ class EntryTableModel : public QAbstractTableModel {
         }
         const Row& row = table_.at(static_cast<std::size_t>(index.row()));
         if (role == Qt::DisplayRole) {
-            const std::string text = cellText(row, static_cast<Column>(index.column()));
-            return fromCodePage(text);
+            const std::string text = cellText(row, static_cast<Column>(index.column()), codePage_);
+            return fromCodePage(text, codePage_);
         }
         if (role == kSortRole) {
             const auto column = static_cast<Column>(index.column());
-            const std::string text = cellText(row, column);
+            const std::string text = cellText(row, column, codePage_);
             if (isNumberColumn(column)) {
                 qulonglong value = 0;
                 const auto [end, ec] =
                     std::from_chars(text.data(), text.data() + text.size(), value);
                 if (ec == std::errc() && end == text.data() + text.size()) return value;
             }
-            return fromCodePage(text);
+            return fromCodePage(text, codePage_);
         }
         if (role == Qt::DecorationRole && index.column() == 0) return rowImage(row);
         if (role == Qt::ToolTipRole) return rowToolTip(row);
@@ -106,6 +109,7 @@ class EntryTableModel : public QAbstractTableModel {
 
   private:
     EntryTable<Row>& table_;
+    const CodePage& codePage_;
     const std::array<std::string_view, N>& headers_;
 };
 

@@ -49,9 +49,12 @@ void setColumnPercents(QTableView* view, const std::array<int, N>& percents) {
 MainWindow::MainWindow(Ui& ui, QWidget* parent)
     : QMainWindow(parent),
       ui_(ui),
-      asciiModel_(new AsciiTableModel(project_.tables().ascii, kAsciiDeepHeaders, this)),
-      unicodeModel_(new UnicodeTableModel(project_.tables().unicode, kUnicodeHeaders, this)),
-      fontModel_(new FontTableModel(project_.tables().font, kFontDeepHeaders, this)) {
+      asciiModel_(new AsciiTableModel(project_.tables().ascii, project_.tables().codePage,
+                                      kAsciiDeepHeaders, this)),
+      unicodeModel_(new UnicodeTableModel(project_.tables().unicode, project_.tables().codePage,
+                                          kUnicodeHeaders, this)),
+      fontModel_(new FontTableModel(project_.tables().font, project_.tables().codePage,
+                                    kFontDeepHeaders, this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -158,7 +161,7 @@ void MainWindow::openTarget() {
 
 void MainWindow::showBalanceList() {
     const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
-    if (windows_.balanceList && windows_.balanceList->fill(project_.tables().ascii.rows(), formsMayMove))
+    if (windows_.balanceList && windows_.balanceList->fill(project_.tables().ascii.rows(), project_.codePage(), formsMayMove))
         windows_.balanceList->exec();
 }
 

@@ -70,7 +70,7 @@ void MainWindow::autoBalance() {
                         [&plan](AsciiTable& t) { applyAutoBalance(t, plan); });
     showStringInfo();
     const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
-    if (windows_.balanceList) windows_.balanceList->fill(project_.tables().ascii.rows(), formsMayMove);
+    if (windows_.balanceList) windows_.balanceList->fill(project_.tables().ascii.rows(), project_.codePage(), formsMayMove);
 }
 
 }  // namespace varnelle::gui

@@ -66,7 +66,7 @@ void MainWindow::exportTranslationFile() {
 
     interchange::ExportOptions options;
     options.allowGrowth = windows_.dictionary && windows_.dictionary->formsMayMove();
-    options.original = interchange::exchangeOriginalName(project_.paths()->targetPath());
+    options.original = interchange::exchangeOriginalName(project_.paths()->targetPath(), project_.codePage());
     std::size_t leftOut = 0;
     const auto doc = format == interchange::ExchangeFormat::Tmx
                          ? interchange::memoryOf(project_.tables(), options)

@@ -49,7 +49,8 @@ bool isAscii(const QString& text) {
 // Whether `gbk` contains `needle`, ignoring case. Plain ASCII texts (most of a program's)
 // are searched as bytes; others are converted for display first, so a GBK lead or trail
 // byte is never taken for a letter.
-bool containsText(const std::string& gbk, const QString& needle, const std::string& asciiNeedle) {
+bool containsText(const std::string& gbk, const QString& needle, const std::string& asciiNeedle,
+                  const CodePage& codePage) {
     if (needle.isEmpty()) return true;
     const bool plain = std::all_of(gbk.begin(), gbk.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -61,7 +62,7 @@ bool containsText(const std::string& gbk, const QString& needle, const std::stri
         return std::search(gbk.begin(), gbk.end(), asciiNeedle.begin(), asciiNeedle.end(), lower) !=
                gbk.end();
     }
-    return fromCodePage(gbk).contains(needle, Qt::CaseInsensitive);
+    return fromCodePage(gbk, codePage).contains(needle, Qt::CaseInsensitive);
 }
 
 // The filter bar's criteria, captured by value by the views' row tests.
@@ -72,9 +73,10 @@ struct Criteria {
     std::optional<RowStatus> status;
     bool unbalancedOnly = false;
     std::unordered_set<std::uint32_t> unbalancedBlocks;
+    CodePage codePage = CodePage::defaultOne();  // the texts' code page
 
     [[nodiscard]] bool has(const std::string& gbk) const {
-        return containsText(gbk, text, asciiText);
+        return containsText(gbk, text, asciiText, codePage);
     }
     [[nodiscard]] bool blockIs(std::uint32_t block) const {
         bool ok = false;
@@ -137,7 +139,7 @@ std::function<bool(int)> rowTest(const EntryTable<Row>& table,
 // shorter text can still be wider on the screen.
 template <typename Row, typename Column, std::size_t N>
 void fitColumns(QTableView& view, const EntryTable<Row>& table,
-                const std::array<std::string_view, N>& headers) {
+                const std::array<std::string_view, N>& headers, const CodePage& codePage) {
     constexpr std::size_t kMeasured = 64;
     const QFontMetrics metrics = view.fontMetrics();
     const QFontMetrics headerMetrics = view.horizontalHeader()->fontMetrics();
@@ -146,13 +148,13 @@ void fitColumns(QTableView& view, const EntryTable<Row>& table,
         if (view.isColumnHidden(column)) continue;
         const auto col = static_cast<Column>(c);
         std::size_t longest = 0;
-        for (const Row& row : table.rows()) longest = std::max(longest, cellText(row, col).size());
+        for (const Row& row : table.rows()) longest = std::max(longest, cellText(row, col, codePage).size());
         int width = 0;
         std::size_t measured = 0;
         for (const Row& row : table.rows()) {
-            const std::string text = cellText(row, col);
+            const std::string text = cellText(row, col, codePage);
             if (text.size() + 3 < longest) continue;
-            width = std::max(width, metrics.horizontalAdvance(fromCodePage(text)));
+            width = std::max(width, metrics.horizontalAdvance(fromCodePage(text, codePage)));
             if (++measured == kMeasured) break;
         }
         width += kCellPadding;
@@ -262,6 +264,7 @@ void MainWindow::filterToBlock(std::uint32_t block) {
 
 void MainWindow::applyFilter() {
     auto criteria = std::make_shared<Criteria>();
+    criteria->codePage = project_.codePage();
     criteria->text = filterText_->text().trimmed();
     if (isAscii(criteria->text)) criteria->asciiText = criteria->text.toLower().toStdString();
     criteria->field = static_cast<FilterField>(filterField_->currentIndex());
@@ -286,10 +289,12 @@ void MainWindow::applyFilter() {
 }
 
 void MainWindow::fitColumnsToContents() {
-    fitColumns<AsciiEntry, AsciiColumn>(*asciiView_, project_.tables().ascii, kAsciiDeepHeaders);
+    fitColumns<AsciiEntry, AsciiColumn>(*asciiView_, project_.tables().ascii, kAsciiDeepHeaders,
+                                        project_.codePage());
     fitColumns<UnicodeEntry, UnicodeColumn>(*unicodeView_, project_.tables().unicode,
-                                            kUnicodeHeaders);
-    fitColumns<FontEntry, FontColumn>(*fontView_, project_.tables().font, kFontDeepHeaders);
+                                            kUnicodeHeaders, project_.codePage());
+    fitColumns<FontEntry, FontColumn>(*fontView_, project_.tables().font, kFontDeepHeaders,
+                                      project_.codePage());
 }
 
 void MainWindow::restoreWindowState() {

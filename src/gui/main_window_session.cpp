@@ -69,7 +69,7 @@ void MainWindow::restoreSession() {
     sessionErrorShown_ = false;
     // The replace options as the project keeps them (those of another language's project
     // would name the wrong DLL and character set), and the project's language.
-    const std::string tag(CodePage::selected().tag);
+    const std::string tag(project_.codePage().language().tag);
     if (windows_.dictionary && session->setting(std::string(kLanguageSetting)) == tag)
         windows_.dictionary->applyReplaceSettings(session->settings());
     saveReplaceSettings();
@@ -98,7 +98,7 @@ void MainWindow::saveReplaceSettings() {
     if (!session) return;
     auto settings = windows_.dictionary ? windows_.dictionary->replaceSettings()
                                         : std::map<std::string, std::string>{};
-    settings[std::string(kLanguageSetting)] = std::string(CodePage::selected().tag);
+    settings[std::string(kLanguageSetting)] = std::string(project_.codePage().language().tag);
     if (auto saved = session->setSettings(std::move(settings)); !saved && !sessionErrorShown_) {
         sessionErrorShown_ = true;
         ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));

@@ -213,18 +213,17 @@ void OpenTargetDialog::openChosenTarget() {
         ui_.error(main, fromUtf8(language.error().text));
         return;
     }
-    CodePage::select(*language);
     auto program = std::make_shared<const Program>(std::move(*read));
     main->clearTables();
     main->setCommandColumnEnabled(true);
     const bool deepAsked = deepScanBox_->isChecked();
     openProductSettings()->setValue(kDeepScanKey, deepAsked);
     const bool deep = deepAsked && deepScanApplies(*program);
-    main->project().bind(target, deep, program);
+    main->project().bind(target, deep, program, CodePage(*language));
     main->showDeepColumns(deep);
     openProjectFiles(*program);
     if (windows_.dictionary)
-        windows_.dictionary->setTargetLanguage(CodePage::selected(), program->runtime());
+        windows_.dictionary->setTargetLanguage(*language, program->runtime());
     scanProgress->showForScan(target, deepAsked, program);
 }
 

@@ -148,9 +148,11 @@ void PopupMenus::buildUnicodeMenu() {
         connect(action, &QAction::triggered, this, [this, action, command] {
             if (window_.editingLocked()) return;
             const auto rows = selectedRows(unicodeView_);
-            window_.history().applyRows(action->text(), rows, [&rows, command](UnicodeTable& t) {
-                runCommand(t, rows, command);
-            });
+            const CodePage codePage = window_.project().codePage();
+            window_.history().applyRows(action->text(), rows,
+                                        [&rows, command, codePage](UnicodeTable& t) {
+                                            runCommand(t, rows, command, codePage);
+                                        });
         });
     }
     addStatusItems<UnicodeTable>(m, unicodeView_, "Unicode");

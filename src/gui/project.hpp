@@ -21,9 +21,12 @@ public:
     // `deep`: the ASCII and font tables come from the forms' own structure, with a form
     // and a property column, and growth must balance within each form.
     // `program`: the target as the open step read it (none when it could not be read).
+    // `codePage`: the project language's, which the tables' texts are held in.
     void bind(const std::filesystem::path& target, bool deep = false,
-              std::shared_ptr<const Program> program = nullptr) {
+              std::shared_ptr<const Program> program = nullptr,
+              CodePage codePage = CodePage::defaultOne()) {
         deep_ = deep;
+        tables_.codePage = codePage;
         program_ = std::move(program);
         session_.reset();
         if (target.empty()) {
@@ -41,6 +44,7 @@ public:
     [[nodiscard]] std::optional<ProjectSession>& session() { return session_; }
     [[nodiscard]] ProjectTables& tables() { return tables_; }
     [[nodiscard]] const ProjectTables& tables() const { return tables_; }
+    [[nodiscard]] const CodePage& codePage() const { return tables_.codePage; }
 
 private:
     std::optional<ProjectPaths> paths_;

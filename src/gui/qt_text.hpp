@@ -21,8 +21,8 @@ namespace varnelle::gui {
 }
 
 // Characters the code page cannot map are shown as replacement characters.
-[[nodiscard]] inline QString fromCodePage(std::string_view bytes) {
-    return QString::fromStdU16String(CodePage::toUtf16Lossy(bytes));
+[[nodiscard]] inline QString fromCodePage(std::string_view bytes, const CodePage& codePage) {
+    return QString::fromStdU16String(codePage.toUtf16Lossy(bytes));
 }
 
 [[nodiscard]] inline QString fromPath(const std::filesystem::path& path) {

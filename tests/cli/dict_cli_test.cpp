@@ -219,7 +219,7 @@ TEST(DictionaryCli, ShippedBasicDictionaryIsWellFormed) {
     const std::string bytes = readFile(fs::path(VARNELLE_BIN_DIR) / "QX_Basic.QXD");
     ASSERT_FALSE(bytes.empty());
     EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
-    const auto content = varnelle::parseDictionary(bytes);
+    const auto content = varnelle::parseDictionary(bytes, varnelle::CodePage::defaultOne());
     EXPECT_FALSE(content.badLine.has_value()) << content.badLine->number;
     EXPECT_GE(content.entries.size(), 400u);
     // Every line ends CR LF: as many CR LF pairs as entries, and no other line breaks.
@@ -232,9 +232,9 @@ TEST(DictionaryCli, ShippedBasicDictionaryIsWellFormed) {
     std::set<std::string> keys;
     std::string key;
     for (const auto& e : content.entries) {
-        EXPECT_TRUE(varnelle::CodePage::toUtf16(e.translation).has_value()) << e.source;
+        EXPECT_TRUE(varnelle::CodePage::defaultOne().toUtf16(e.translation).has_value()) << e.source;
         EXPECT_NE(e.source, e.translation);
-        varnelle::foldDictionaryKey(e.source, key);
+        varnelle::foldDictionaryKey(e.source, key, varnelle::CodePage::defaultOne());
         EXPECT_TRUE(keys.insert(key).second) << "duplicate source " << e.source;
     }
 }
@@ -298,10 +298,9 @@ TEST(LanguageCli, UnknownLanguagesAreNamedWithTheChoices) {
 TEST(DictionaryCli, ADictionaryInAnotherCodePageIsWarnedAbout) {
     TempDir dir;
     const fs::path target = makeSample(dir);
-    const auto sjis = varnelle::CodePage::fromUtf8(
-        "OK=了解\r\nCancel=キャンセル\r\n&File=ファイル(&F)\r\nE&xit=終了(&X)\r\n"
-        "&Open...=開く(&O)...\r\nHelp=ヘルプを表示します\r\n",
-        varnelle::targetLanguage(varnelle::TargetLanguageId::Japanese));
+    const auto sjis = varnelle::CodePage(varnelle::TargetLanguageId::Japanese)
+                          .fromUtf8("OK=了解\r\nCancel=キャンセル\r\n&File=ファイル(&F)\r\nE&xit=終了(&X)\r\n"
+                                    "&Open...=開く(&O)...\r\nHelp=ヘルプを表示します\r\n");
     ASSERT_TRUE(sjis.has_value());
     const fs::path dict = dir.path() / "japanese.QXD";
     writeFile(dict, *sjis);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using fixture::TargetBuilder;
 
 std::string gbk(std::string_view utf8) {
-    return *CodePage::fromUtf8(utf8);
+    return *CodePage::defaultOne().fromUtf8(utf8);
 }
 
 void put(std::string& bytes, std::size_t at, std::string_view s) {

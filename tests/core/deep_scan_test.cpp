@@ -24,7 +24,7 @@ std::uint32_t u16At(const std::vector<std::uint8_t>& b, std::uint64_t at) {
 }
 
 std::string utf8Cell(const FontEntry& r, FontColumn c) {
-    return CodePage::toUtf8Lossy(cellText(r, c));
+    return CodePage::defaultOne().toUtf8Lossy(cellText(r, c, CodePage::defaultOne()));
 }
 
 class Recorder final : public ScanObserver {
@@ -97,14 +97,14 @@ TEST(DeepScan, ListsEveryDisplayTextOnceInFileOrderWithFormAndProperty) {
                   e.text);
         EXPECT_EQ(r.original, e.text);
         EXPECT_EQ(r.translation, e.text);
-        EXPECT_EQ(cellText(r, AsciiColumn::ControlName), e.control);
-        EXPECT_EQ(cellText(r, AsciiColumn::Block), std::to_string(e.block));
-        EXPECT_EQ(cellText(r, AsciiColumn::Form), e.form);
-        EXPECT_EQ(cellText(r, AsciiColumn::Property), e.property);
-        EXPECT_EQ(cellText(r, AsciiColumn::OriginalLength),
-                  cellText(r, AsciiColumn::CurrentLength));
-        EXPECT_EQ(cellText(r, AsciiColumn::Fill), "00");
-        EXPECT_EQ(cellText(r, AsciiColumn::Flag), "*");
+        EXPECT_EQ(cellText(r, AsciiColumn::ControlName, CodePage::defaultOne()), e.control);
+        EXPECT_EQ(cellText(r, AsciiColumn::Block, CodePage::defaultOne()), std::to_string(e.block));
+        EXPECT_EQ(cellText(r, AsciiColumn::Form, CodePage::defaultOne()), e.form);
+        EXPECT_EQ(cellText(r, AsciiColumn::Property, CodePage::defaultOne()), e.property);
+        EXPECT_EQ(cellText(r, AsciiColumn::OriginalLength, CodePage::defaultOne()),
+                  cellText(r, AsciiColumn::CurrentLength, CodePage::defaultOne()));
+        EXPECT_EQ(cellText(r, AsciiColumn::Fill, CodePage::defaultOne()), "00");
+        EXPECT_EQ(cellText(r, AsciiColumn::Flag, CodePage::defaultOne()), "*");
         EXPECT_EQ(r.status, RowStatus::Untranslated);
     }
 }

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string gbk(std::string_view utf8) {
-    return CodePage::fromUtf8(utf8).value();
+    return CodePage::defaultOne().fromUtf8(utf8).value();
 }
 
 AsciiEntry asciiRow(std::string original, std::string translation) {
@@ -132,7 +132,7 @@ TEST(DictionaryExport, ReadsBackAsTheSameTranslations) {
 
     AsciiTable fresh;
     for (const auto& row : table.rows()) fresh.append(asciiRow(row.original, row.original));
-    const auto outcome = translateAsciiTable(fresh, test::readFile(path));
+    const auto outcome = translateAsciiTable(fresh, test::readFile(path), CodePage::defaultOne());
     EXPECT_FALSE(outcome.badLine.has_value());
     for (std::size_t i = 0; i < table.count(); ++i)
         EXPECT_EQ(fresh.at(i).translation, table.at(i).translation);

@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::string> readLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    DictionaryLineReader reader(bytes);
+    DictionaryLineReader reader(bytes, CodePage::defaultOne());
     std::string line;
     while (reader.next(line)) {
         lines.push_back(line);
@@ -88,13 +88,13 @@ TEST(DictionaryFormat, SplitsAtTheFirstSeparator) {
 }
 
 TEST(DictionaryFormat, ParseStopsAtTheFirstLineWithoutSeparator) {
-    const auto content = parseDictionary("OK=a\r\nCancel=b\r\nno separator\r\nLater=c\r\n");
+    const auto content = parseDictionary("OK=a\r\nCancel=b\r\nno separator\r\nLater=c\r\n", CodePage::defaultOne());
     EXPECT_EQ(content.entries, (std::vector<DictionaryEntry>{{"OK", "a"}, {"Cancel", "b"}}));
     ASSERT_TRUE(content.badLine.has_value());
     EXPECT_EQ(*content.badLine, (BadLine{3, "no separator"}));
 
-    EXPECT_EQ(parseDictionary("a=b\r\n\r\n").badLine, (BadLine{2, ""}));
-    EXPECT_FALSE(parseDictionary("a=b\r\n").badLine.has_value());
+    EXPECT_EQ(parseDictionary("a=b\r\n\r\n", CodePage::defaultOne()).badLine, (BadLine{2, ""}));
+    EXPECT_FALSE(parseDictionary("a=b\r\n", CodePage::defaultOne()).badLine.has_value());
 }
 
 // Files saved by other editors: what is read, and what the user is told.
@@ -140,18 +140,18 @@ TEST(DictionaryFormat, OddFilesAreReadAsWellAsTheyCanBeAndWarnedAbout) {
     };
     const std::filesystem::path file = "odd.QXD";
     for (const auto& c : cases) {
-        const auto content = parseDictionary(c.bytes);
+        const auto content = parseDictionary(c.bytes, CodePage::defaultOne());
         EXPECT_EQ(content.entries, c.entries) << c.what;
         EXPECT_FALSE(content.badLine) << c.what;
         std::vector<std::pair<Kind, std::size_t>> got;
-        for (const auto& w : dictionaryWarnings(content.findings, file)) {
+        for (const auto& w : dictionaryWarnings(content.findings, file, CodePage::defaultOne())) {
             got.emplace_back(w.kind, w.line);
             EXPECT_EQ(w.file, file) << c.what;
             EXPECT_FALSE(w.text.empty()) << c.what;
         }
         EXPECT_EQ(got, c.warnings) << c.what;
     }
-    const auto many = dictionaryWarnings(parseDictionary(cases[5].bytes).findings, file);
+    const auto many = dictionaryWarnings(parseDictionary(cases[5].bytes, CodePage::defaultOne()).findings, file, CodePage::defaultOne());
     EXPECT_NE(many.back().text.find("共 3 行"), std::string::npos) << many.back().text;
 }
 
@@ -198,29 +198,29 @@ TEST(DictionaryFormat, ADictionaryInAnotherCodePageIsNamedWithItsLikelyEncoding)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(targetLanguage(c.project).tag) + " project, " +
                      std::string(targetLanguage(c.fileLanguage).tag) + " file");
-        const auto bytes = CodePage::fromUtf8(*c.text, targetLanguage(c.fileLanguage));
+        const auto bytes = CodePage(c.fileLanguage).fromUtf8(*c.text);
         ASSERT_TRUE(bytes.has_value()) << bytes.error().text;
-        const CodePage::Selection project(targetLanguage(c.project));
-        const auto findings = parseDictionary(*bytes).findings;
+        const CodePage project(c.project);
+        const auto findings = parseDictionary(*bytes, project).findings;
         EXPECT_EQ(findings.likelyLanguage, c.likely);
-        const auto warnings = dictionaryWarnings(findings, "dict.QXD");
+        const auto warnings = dictionaryWarnings(findings, "dict.QXD", project);
         const bool warned = std::ranges::any_of(warnings, [](const DictionaryWarning& w) {
             return w.kind == DictionaryWarning::Kind::OtherEncoding;
         });
         EXPECT_EQ(warned, c.likely.has_value());
     }
 
-    const CodePage::Selection chinese(targetLanguage(L::SimplifiedChinese));
+    const CodePage chinese(L::SimplifiedChinese);
     const auto warnings = dictionaryWarnings(
-        parseDictionary(*CodePage::fromUtf8(japanese, targetLanguage(L::Japanese))).findings,
-        "jp.QXD");
+        parseDictionary(*CodePage(L::Japanese).fromUtf8(japanese), chinese).findings, "jp.QXD",
+        chinese);
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings.front().file, "jp.QXD");
     EXPECT_NE(warnings.front().text.find("代码页 932（日语）"), std::string::npos)
         << warnings.front().text;
     // One line of a few characters tells nothing.
-    const auto shortFile = CodePage::fromUtf8("File=ファイル\r\n", targetLanguage(L::Japanese));
-    EXPECT_FALSE(parseDictionary(*shortFile).findings.likelyLanguage.has_value());
+    const auto shortFile = CodePage(L::Japanese).fromUtf8("File=ファイル\r\n");
+    EXPECT_FALSE(parseDictionary(*shortFile, chinese).findings.likelyLanguage.has_value());
 }
 
 TEST(DictionaryFormat, FilesAreReadAsTheyAre) {
@@ -240,7 +240,7 @@ TEST(DictionaryFormat, WritesLinesThatReadBackAsTheSameEntry) {
     appendDictionaryLine(out, "Empty", "");
     appendDictionaryLine(out, "a", "b=c");
     EXPECT_EQ(out, "&File=\xCE\xC4\xBC\xFE(&F)\r\nEmpty=\r\na=b=c\r\n");
-    EXPECT_EQ(parseDictionary(out).entries,
+    EXPECT_EQ(parseDictionary(out, CodePage::defaultOne()).entries,
               (std::vector<DictionaryEntry>{
                   {"&File", "\xCE\xC4\xBC\xFE(&F)"}, {"Empty", ""}, {"a", "b=c"}}));
 
@@ -289,9 +289,9 @@ TEST(DictionaryMatch, IgnoresAsciiLetterCaseOnly) {
     };
     std::string fa, fb;
     for (const auto& c : cases) {
-        EXPECT_EQ(sameDictionaryText(c.a, c.b), c.same) << c.a << " / " << c.b;
-        foldDictionaryKey(c.a, fa);
-        foldDictionaryKey(c.b, fb);
+        EXPECT_EQ(sameDictionaryText(c.a, c.b, CodePage::defaultOne()), c.same) << c.a << " / " << c.b;
+        foldDictionaryKey(c.a, fa, CodePage::defaultOne());
+        foldDictionaryKey(c.b, fb, CodePage::defaultOne());
         EXPECT_EQ(fa == fb, c.same) << c.a << " / " << c.b;
     }
 }

@@ -15,7 +15,7 @@ using namespace varnelle;
 namespace {
 
 std::string gbk(std::string_view utf8) {
-    return CodePage::fromUtf8(utf8).value();
+    return CodePage::defaultOne().fromUtf8(utf8).value();
 }
 
 // The line-by-line reference: each line is applied to the whole table before the next
@@ -23,7 +23,7 @@ std::string gbk(std::string_view utf8) {
 template <typename Row>
 PassOutcome naiveTranslate(EntryTable<Row>& table, std::string_view bytes) {
     PassOutcome outcome;
-    DictionaryLineReader reader(bytes);
+    DictionaryLineReader reader(bytes, CodePage::defaultOne());
     std::string line;
     while (reader.next(line)) {
         const auto eq = line.find('=');
@@ -36,9 +36,9 @@ PassOutcome naiveTranslate(EntryTable<Row>& table, std::string_view bytes) {
         const std::string translation = line.substr(eq + 1);
         for (std::size_t i = 0; i < table.count(); ++i) {
             Row& row = table.at(i);
-            if (!sameDictionaryText(row.original, source) || row.translation != row.original)
+            if (!sameDictionaryText(row.original, source, CodePage::defaultOne()) || row.translation != row.original)
                 continue;
-            if (translation != row.original && translationLimitBreach(row, translation)) continue;
+            if (translation != row.original && translationLimitBreach(row, translation, CodePage::defaultOne())) continue;
             row.translation = translation;
             if (translation != row.original) row.status = RowStatus::FromDictionary;
             if constexpr (std::is_same_v<Row, AsciiEntry>) {
@@ -129,7 +129,7 @@ TEST(DictionaryPass, AsciiCases) {
         AsciiTable table;
         for (const auto& r : c.rows) table.append(asciiRow(r));
         if (std::string_view(c.what).starts_with("difference")) table.at(0).originalLength = 20;
-        const PassOutcome outcome = translateAsciiTable(table, gbk(c.dictionary));
+        const PassOutcome outcome = translateAsciiTable(table, gbk(c.dictionary), CodePage::defaultOne());
         ASSERT_EQ(table.count(), c.expect.size()) << c.what;
         for (std::size_t i = 0; i < c.expect.size(); ++i) {
             const auto& row = table.at(i);
@@ -154,7 +154,7 @@ TEST(DictionaryPass, EmptyTranslationCase) {
     // Separate from the table above, where an empty expected text means "unchanged".
     AsciiTable table;
     table.append(asciiRow({"Exit", "", 4}));
-    translateAsciiTable(table, "exit=\r\n");
+    translateAsciiTable(table, "exit=\r\n", CodePage::defaultOne());
     EXPECT_EQ(table.at(0).translation, "");
     EXPECT_EQ(table.at(0).currentLength, 0u);
 }
@@ -167,7 +167,7 @@ TEST(DictionaryPass, UnicodeChangesTheTranslationOnly) {
     row.fill = FillCode::Space;
     row.prefixLength = 14;
     table.append(row);
-    const auto outcome = translateUnicodeTable(table, gbk("file NOT found=找不到文件\r\n"));
+    const auto outcome = translateUnicodeTable(table, gbk("file NOT found=找不到文件\r\n"), CodePage::defaultOne());
     EXPECT_EQ(outcome.rowsTranslated, 1u);
     UnicodeEntry expected = row;
     expected.translation = gbk("找不到文件");
@@ -185,7 +185,7 @@ TEST(DictionaryPass, NamesTheProgramUsesAreLeftAlone) {
         row.status = std::string_view(text) == "Open" ? RowStatus::Untranslated : RowStatus::DoNotTranslate;
         table.append(row);
     }
-    const auto outcome = translateUnicodeTable(table, gbk("path=路径\r\ncomments=备注\r\nopen=打开\r\n"));
+    const auto outcome = translateUnicodeTable(table, gbk("path=路径\r\ncomments=备注\r\nopen=打开\r\n"), CodePage::defaultOne());
     EXPECT_EQ(outcome.rowsTranslated, 1u);
     EXPECT_EQ(table.at(0).translation, "PATH");
     EXPECT_EQ(table.at(1).translation, "Comments");
@@ -195,7 +195,7 @@ TEST(DictionaryPass, NamesTheProgramUsesAreLeftAlone) {
 TEST(DictionaryPass, ReportsTheBadLine) {
     AsciiTable table;
     table.append(asciiRow({"OK", "", 2}));
-    const auto outcome = translateAsciiTable(table, "a=b\r\nc=d\n\r\nOK=x\r\n");
+    const auto outcome = translateAsciiTable(table, "a=b\r\nc=d\n\r\nOK=x\r\n", CodePage::defaultOne());
     ASSERT_TRUE(outcome.badLine.has_value());
     EXPECT_EQ(*outcome.badLine, (BadLine{3, ""}));
     EXPECT_EQ(outcome.lines, 2u);
@@ -271,8 +271,8 @@ TEST(DictionaryPass, EqualsTheLineByLineReference) {
         UnicodeTable unicodeRef = unicode;
         const auto expectedA = naiveTranslate(asciiRef, dictionary);
         const auto expectedU = naiveTranslate(unicodeRef, dictionary);
-        const auto gotA = translateAsciiTable(ascii, dictionary);
-        const auto gotU = translateUnicodeTable(unicode, dictionary);
+        const auto gotA = translateAsciiTable(ascii, dictionary, CodePage::defaultOne());
+        const auto gotU = translateUnicodeTable(unicode, dictionary, CodePage::defaultOne());
 
         ASSERT_EQ(gotA.badLine, expectedA.badLine) << "round " << round;
         ASSERT_EQ(gotA.lines, expectedA.lines) << "round " << round;

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string gbk(std::string_view utf8) {
-    return CodePage::fromUtf8(utf8).value();
+    return CodePage::defaultOne().fromUtf8(utf8).value();
 }
 
 class RecordingPrompts final : public DictionaryPrompts {

@@ -11,7 +11,7 @@ namespace varnelle {
 namespace {
 
 std::string gbk(std::string_view utf8) {
-    return *CodePage::fromUtf8(utf8);
+    return *CodePage::defaultOne().fromUtf8(utf8);
 }
 
 // The rows a command is run on, as a view's selection names them.
@@ -65,20 +65,20 @@ TEST(AsciiCommands, CancelRestoresAFreshRowAndRemoveFlagKeepsTheText) {
 TEST(UnicodeCommands, LengthValuesAreFixedWhenTheCommandRuns) {
     UnicodeTable t;
     t.append(UnicodeEntry{.offset = 8, .original = "Hello", .translation = gbk("你好")});
-    runCommand(t, kRows<0>, UnicodeCommand::SetLengthInBytes);
-    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "4");
-    runCommand(t, kRows<0>, UnicodeCommand::SetLengthInUnits);
-    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "2");
+    runCommand(t, kRows<0>, UnicodeCommand::SetLengthInBytes, CodePage::defaultOne());
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength, CodePage::defaultOne()), "4");
+    runCommand(t, kRows<0>, UnicodeCommand::SetLengthInUnits, CodePage::defaultOne());
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength, CodePage::defaultOne()), "2");
     t.at(0).translation = gbk("你好世界");  // a later edit does not update it
-    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "2");
-    runCommand(t, kRows<0>, UnicodeCommand::SetLengthInBytes);
-    runCommand(t, kRows<0>, UnicodeCommand::RevertTranslation);  // cancel keeps the length value
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength, CodePage::defaultOne()), "2");
+    runCommand(t, kRows<0>, UnicodeCommand::SetLengthInBytes, CodePage::defaultOne());
+    runCommand(t, kRows<0>, UnicodeCommand::RevertTranslation, CodePage::defaultOne());  // cancel keeps the length value
     EXPECT_EQ(t.at(0).translation, "Hello");
     EXPECT_EQ(t.at(0).fill, FillCode::Zero);
     EXPECT_EQ(t.at(0).status, RowStatus::Untranslated);
-    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "8");
-    runCommand(t, kRows<0>, UnicodeCommand::KeepLengthPrefix);
-    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength), "*");
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength, CodePage::defaultOne()), "8");
+    runCommand(t, kRows<0>, UnicodeCommand::KeepLengthPrefix, CodePage::defaultOne());
+    EXPECT_EQ(cellText(t.at(0), UnicodeColumn::PrefixLength, CodePage::defaultOne()), "*");
 }
 
 TEST(FontCommands, StylesAndSizesOnTheNamedRowsSwitchesOnOneRow) {
@@ -88,10 +88,10 @@ TEST(FontCommands, StylesAndSizesOnTheNamedRowsSwitchesOnOneRow) {
     runCommand(t, kRows<1, 2, 3>, FontCommand::Size8);
     runCommand(t, kRows<1, 2, 3>, FontCommand::StyleItalicUnderline);
     for (int i : {1, 2, 3}) {
-        EXPECT_EQ(cellText(t.at(i), FontColumn::NewSize), "8");
-        EXPECT_EQ(cellText(t.at(i), FontColumn::ChangeSize), "Y");
-        EXPECT_EQ(cellText(t.at(i), FontColumn::NewStyle), gbk("斜体+下划线(06)"));
-        EXPECT_EQ(cellText(t.at(i), FontColumn::ChangeStyle), "Y");
+        EXPECT_EQ(cellText(t.at(i), FontColumn::NewSize, CodePage::defaultOne()), "8");
+        EXPECT_EQ(cellText(t.at(i), FontColumn::ChangeSize, CodePage::defaultOne()), "Y");
+        EXPECT_EQ(cellText(t.at(i), FontColumn::NewStyle, CodePage::defaultOne()), gbk("斜体+下划线(06)"));
+        EXPECT_EQ(cellText(t.at(i), FontColumn::ChangeStyle, CodePage::defaultOne()), "Y");
     }
     EXPECT_EQ(t.at(0), FontEntry{.offset = 0});
 
@@ -114,7 +114,7 @@ TEST(FontCommands, StylesAndSizesOnTheNamedRowsSwitchesOnOneRow) {
     for (auto [cmd, name] : styles) {
         FontEntry row;
         applyCommand(row, cmd);
-        EXPECT_EQ(cellText(row, FontColumn::NewStyle), gbk(name));
+        EXPECT_EQ(cellText(row, FontColumn::NewStyle, CodePage::defaultOne()), gbk(name));
     }
     FontEntry row;
     applyCommand(row, FontCommand::Size10);

@@ -7,7 +7,7 @@
 namespace varnelle {
 namespace {
 
-std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
+std::string gbk(std::string_view utf8) { return *CodePage::defaultOne().fromUtf8(utf8); }
 
 AsciiEntry asciiRow(std::string original) {
     AsciiEntry r;
@@ -81,10 +81,10 @@ TEST(BorrowedBytes, ButtonTurnsTheCountIntoAFlagWithinTheSpareBytes) {
 TEST(StringInfo, NoCurrentRowShowsNothing) { EXPECT_FALSE(stringInfo(nullptr)); }
 
 TEST(UnicodeEditor, CountsTwiceTheCodeUnitsAndKeepsTheLengthValue) {
-    EXPECT_EQ(unicodeEditLength("Hello"), 10u);
-    EXPECT_EQ(unicodeEditLength(gbk("你好")), 4u);
+    EXPECT_EQ(unicodeEditLength("Hello", CodePage::defaultOne()), 10u);
+    EXPECT_EQ(unicodeEditLength(gbk("你好"), CodePage::defaultOne()), 4u);
     EXPECT_EQ(editLengthColour(4, 10), LengthColour::Normal);
-    EXPECT_EQ(unicodeEditLength(gbk("一二三四五六七八九十壹")), 22u);
+    EXPECT_EQ(unicodeEditLength(gbk("一二三四五六七八九十壹"), CodePage::defaultOne()), 22u);
     EXPECT_EQ(editLengthColour(22, 10), LengthColour::Red);
 
     UnicodeEntry row{.offset = 8, .original = "Hello", .translation = "Hello", .prefixLength = 4};
@@ -95,11 +95,11 @@ TEST(UnicodeEditor, CountsTwiceTheCodeUnitsAndKeepsTheLengthValue) {
 }
 
 TEST(EditorText, RefusesCharactersTheCodePageLacksAndNamesThem) {
-    const auto emoji = editorTextFromUtf8("确定😀");
+    const auto emoji = editorTextFromUtf8("确定😀", CodePage::defaultOne());
     ASSERT_FALSE(emoji);
     EXPECT_EQ(emoji.error().code, Error::Code::Unrepresentable);
     EXPECT_NE(emoji.error().text.find("U+1F600"), std::string::npos) << emoji.error().text;
-    EXPECT_EQ(*editorText(u"取消"), gbk("取消"));
+    EXPECT_EQ(*editorText(u"取消", CodePage::defaultOne()), gbk("取消"));
 }
 
 }  // namespace

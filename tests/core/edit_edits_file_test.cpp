@@ -7,7 +7,7 @@
 namespace varnelle {
 namespace {
 
-std::string gbk(std::string_view utf8) { return *CodePage::fromUtf8(utf8); }
+std::string gbk(std::string_view utf8) { return *CodePage::defaultOne().fromUtf8(utf8); }
 
 ProjectTables sample() {
     ProjectTables t;

@@ -20,7 +20,7 @@
 namespace varnelle::test {
 
 inline std::string gbk(std::string_view utf8) {
-    auto text = CodePage::fromUtf8(utf8);
+    auto text = CodePage::defaultOne().fromUtf8(utf8);
     EXPECT_TRUE(text.has_value());
     return text.value_or(std::string());
 }
@@ -123,7 +123,7 @@ inline ProjectTables translateDirectly(const ProjectTables& scanned) {
     ProjectTables t = scanned;
     const auto apply = [](auto& row, const std::string& id, auto accept) {
         if (row.status == RowStatus::DoNotTranslate) return;
-        auto source = CodePage::toUtf8(row.original);
+        auto source = CodePage::defaultOne().toUtf8(row.original);
         if (!source) return;
         for (const char c : *source) {
             // Control characters cannot travel in an XML file: such rows are not exported.

@@ -18,7 +18,7 @@ std::vector<std::uint8_t> at100(const std::vector<std::uint8_t>& nine) {
     return bytes;
 }
 
-std::string utf8Cell(const FontEntry& r, FontColumn c) { return CodePage::toUtf8(cellText(r, c)).value(); }
+std::string utf8Cell(const FontEntry& r, FontColumn c) { return CodePage::defaultOne().toUtf8(cellText(r, c, CodePage::defaultOne())).value(); }
 
 }  // namespace
 

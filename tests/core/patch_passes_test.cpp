@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 std::string gbk(std::string_view utf8) {
-    return *CodePage::fromUtf8(utf8);
+    return *CodePage::defaultOne().fromUtf8(utf8);
 }
 
 // A field as the form data stores it: length low, length high (0/1), text.
@@ -99,7 +99,7 @@ TEST(writeUnicodePass, WritesUtf16FillAndTheLengthWord) {
          .prefixLength = 10},  // too long
     };
     const Bytes before = image;
-    const auto skipped = writeUnicodePass(image, rows, before);
+    const auto skipped = writeUnicodePass(image, rows, before, CodePage::defaultOne());
     ASSERT_TRUE(skipped);
     EXPECT_EQ(*skipped, (SkippedEntries{{SkippedEntry::Table::Unicode, 26}}));
     EXPECT_EQ((Bytes(image.begin() + 4, image.begin() + 16)),
@@ -144,7 +144,7 @@ TEST(writeUnicodePass, AShorterTranslationOfAPrefixedStringCarriesItsOwnLength) 
                                                  .original = c.original,
                                                  .translation = gbk(c.translation),
                                                  .prefixLength = c.prefixLength}};
-        ASSERT_TRUE(writeUnicodePass(image, rows, program));
+        ASSERT_TRUE(writeUnicodePass(image, rows, program, CodePage::defaultOne()));
         const std::size_t text = 2 * offset;
         const std::uint32_t prefix = static_cast<std::uint32_t>(image[text - 4]) |
                                      (static_cast<std::uint32_t>(image[text - 3]) << 8) |
@@ -152,7 +152,7 @@ TEST(writeUnicodePass, AShorterTranslationOfAPrefixedStringCarriesItsOwnLength) 
                                      (static_cast<std::uint32_t>(image[text - 1]) << 24);
         EXPECT_EQ(prefix,
                   c.prefixAfter.value_or(2 * static_cast<std::uint32_t>(c.constant.size())));
-        const auto translated = CodePage::toUtf16(gbk(c.translation)).value();
+        const auto translated = CodePage::defaultOne().toUtf16(gbk(c.translation)).value();
         EXPECT_EQ(fixture::shownText(fixture::runtimeString(image, text) + tail), c.shown);
         if (c.prefixAfter && !c.prefixLength) {
             // The string ends right after the translation.
@@ -162,7 +162,7 @@ TEST(writeUnicodePass, AShorterTranslationOfAPrefixedStringCarriesItsOwnLength) 
         }
         // A second run over the patched bytes writes the same.
         Bytes again = image;
-        ASSERT_TRUE(writeUnicodePass(again, rows, program));
+        ASSERT_TRUE(writeUnicodePass(again, rows, program, CodePage::defaultOne()));
         EXPECT_EQ(again, image);
     }
 }
@@ -271,7 +271,7 @@ TEST(checkPatchOptions, CharsetMustFitInOneByte) {
     for (const auto& c : cases) {
         PatchOptions options;
         options.charset = c.charset;
-        const auto checked = checkPatchOptions(options);
+        const auto checked = checkPatchOptions(options, CodePage::defaultOne());
         if (c.byte) {
             ASSERT_TRUE(checked) << c.charset << ": " << checked.error().text;
             EXPECT_EQ(checked->charsetByte, *c.byte) << c.charset;

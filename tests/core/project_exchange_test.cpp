@@ -199,14 +199,14 @@ TEST(ProjectImport, EachUnitIsJudgedOnItsOwn) {
             for (const UnicodeEntry& row : t.unicode.rows()) {
                 if (row.offset != offset) continue;
                 found = true;
-                EXPECT_EQ(CodePage::toUtf8Lossy(row.translation), c.translation);
+                EXPECT_EQ(CodePage::defaultOne().toUtf8Lossy(row.translation), c.translation);
                 EXPECT_EQ(row.status, c.status);
             }
         } else {
             for (const AsciiEntry& row : t.ascii.rows()) {
                 if (row.offset != (offset == 999 ? 110 : offset)) continue;
                 found = true;
-                EXPECT_EQ(CodePage::toUtf8Lossy(row.translation), c.translation);
+                EXPECT_EQ(CodePage::defaultOne().toUtf8Lossy(row.translation), c.translation);
                 EXPECT_EQ(row.status, c.status);
                 EXPECT_EQ(row.flag.text(), c.flag);
             }
@@ -244,7 +244,7 @@ TEST(ProjectImport, GrowthIsJudgedOnTheWholeFileAndTakenBackLatestFirst) {
     EXPECT_EQ(report.refused[1].id, "ascii:100");
     EXPECT_NE(report.refused[1].reason.find("块 1"), std::string::npos);
     EXPECT_EQ(t.ascii.at(0), smallProject().ascii.at(0));
-    EXPECT_EQ(CodePage::toUtf8Lossy(t.ascii.at(1).translation), "取消了");
+    EXPECT_EQ(CodePage::defaultOne().toUtf8Lossy(t.ascii.at(1).translation), "取消了");
 }
 
 // A file whose every unit is refused or unknown applies nothing, and its report groups the
@@ -355,9 +355,9 @@ TEST(TranslationMemory, FillsWhatADictionaryWouldAndCountsPerTable) {
     EXPECT_EQ(report.unicodeFilled, 1u);
     EXPECT_EQ(report.unusable, 1u);
     EXPECT_EQ(report.tooLong, 1u);
-    EXPECT_EQ(CodePage::toUtf8Lossy(t.ascii.at(1).translation), "取消");
+    EXPECT_EQ(CodePage::defaultOne().toUtf8Lossy(t.ascii.at(1).translation), "取消");
     EXPECT_EQ(t.ascii.at(1).status, RowStatus::FromDictionary);
-    EXPECT_EQ(CodePage::toUtf8Lossy(t.ascii.at(2).translation), "开");
+    EXPECT_EQ(CodePage::defaultOne().toUtf8Lossy(t.ascii.at(2).translation), "开");
     EXPECT_EQ(t.ascii.at(0).status, RowStatus::Untranslated);
     EXPECT_EQ(t.unicode.at(1).status, RowStatus::DoNotTranslate);
     EXPECT_EQ(t.unicode.at(1).translation, "HKCU");

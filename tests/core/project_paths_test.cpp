@@ -42,7 +42,7 @@ TEST(ProjectPaths, DerivedNames) {
         EXPECT_EQ(p.backupCopy(), fs::path(c.working + std::string(".VBT"))) << c.target;
         EXPECT_EQ(p.legacyBackupCopy(), fs::path(c.folder) / "Temp.VBT") << c.target;
     }
-    EXPECT_EQ(basicDictionaryPath("/opt/varnelle").generic_string(), "/opt/varnelle/QX_Basic.QXD");
+    EXPECT_EQ(basicDictionaryPath("/opt/varnelle", targetLanguage(kDefaultTargetLanguage)).generic_string(), "/opt/varnelle/QX_Basic.QXD");
 }
 
 TEST(ProjectPaths, OpenStepCreatesTheFolderCopiesOnlyOnceAndNoticesANewBuild) {

@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string gbk(std::string_view utf8) {
-    return CodePage::fromUtf8(utf8).value();
+    return CodePage::defaultOne().fromUtf8(utf8).value();
 }
 
 std::string asString(std::span<const std::uint8_t> b) {

@@ -11,10 +11,10 @@ using namespace varnelle;
 namespace {
 
 std::string u8(const std::string& gbk) {
-    return CodePage::toUtf8(gbk).value();
+    return CodePage::defaultOne().toUtf8(gbk).value();
 }
 std::string gbk(std::string_view utf8) {
-    return CodePage::fromUtf8(utf8).value();
+    return CodePage::defaultOne().fromUtf8(utf8).value();
 }
 
 }  // namespace
@@ -57,22 +57,22 @@ TEST(Cells, FreshRowsRenderAsTheTablesShowThem) {
                  .fill = FillCode::Space,
                  .flag = LengthFlag::giveUp(2)};
     std::vector<std::string> cells;
-    for (int c = 0; c < 9; ++c) cells.push_back(u8(cellText(a, static_cast<AsciiColumn>(c))));
+    for (int c = 0; c < 9; ++c) cells.push_back(u8(cellText(a, static_cast<AsciiColumn>(c), CodePage::defaultOne())));
     EXPECT_EQ(cells, (std::vector<std::string>{"1234", "Cancel", "取消", "Command2", "3", "6", "4",
                                                "32", "-2"}));
 
     UnicodeEntry u{.offset = 500, .original = "Hello", .translation = "Hello"};
-    EXPECT_EQ(cellText(u, UnicodeColumn::Fill), "00");
-    EXPECT_EQ(cellText(u, UnicodeColumn::PrefixLength), "*");
+    EXPECT_EQ(cellText(u, UnicodeColumn::Fill, CodePage::defaultOne()), "00");
+    EXPECT_EQ(cellText(u, UnicodeColumn::PrefixLength, CodePage::defaultOne()), "*");
     u.prefixLength = 4;
-    EXPECT_EQ(cellText(u, UnicodeColumn::PrefixLength), "4");
+    EXPECT_EQ(cellText(u, UnicodeColumn::PrefixLength, CodePage::defaultOne()), "4");
 
     FontEntry f{.offset = 101, .originalStyle = 14, .originalSize = 13, .newStyle = std::nullopt};
-    EXPECT_EQ(u8(cellText(f, FontColumn::OriginalStyle)), "斜体+下划线+删除线(14)");
-    EXPECT_EQ(cellText(f, FontColumn::NewStyle), "");
-    EXPECT_EQ(cellText(f, FontColumn::NewSize), "9");
-    EXPECT_EQ(cellText(f, FontColumn::ChangeStyle), "N");
-    EXPECT_EQ(cellText(f, FontColumn::ChangeSize), "Y");
+    EXPECT_EQ(u8(cellText(f, FontColumn::OriginalStyle, CodePage::defaultOne())), "斜体+下划线+删除线(14)");
+    EXPECT_EQ(cellText(f, FontColumn::NewStyle, CodePage::defaultOne()), "");
+    EXPECT_EQ(cellText(f, FontColumn::NewSize, CodePage::defaultOne()), "9");
+    EXPECT_EQ(cellText(f, FontColumn::ChangeStyle, CodePage::defaultOne()), "N");
+    EXPECT_EQ(cellText(f, FontColumn::ChangeSize, CodePage::defaultOne()), "Y");
 }
 
 TEST(Cells, StyleNamesRoundTripAndUnknownBytesAreEmpty) {
@@ -81,7 +81,7 @@ TEST(Cells, StyleNamesRoundTripAndUnknownBytesAreEmpty) {
         "删除线(08)", "斜体+删除线(10)", "下划线+删除线(12)", "斜体+下划线+删除线(14)"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(fontStyleNameUtf8(fontStyleFromByte(static_cast<std::uint8_t>(2 * i))), names[i]);
-        EXPECT_EQ(parseFontStyle(gbk(names[i])).value(),
+        EXPECT_EQ(parseFontStyle(gbk(names[i]), CodePage::defaultOne()).value(),
                   FontStyle{static_cast<std::uint8_t>(2 * i)});
     }
     for (std::uint8_t b : {1, 3, 15, 16, 255})
@@ -115,15 +115,15 @@ TEST(Cells, SetCellRefusesImpossibleTextsAndKeepsTheRow) {
                              SizeCase{"0", std::nullopt, false}, SizeCase{"1601", std::nullopt, false},
                              SizeCase{"9.12345", std::nullopt, false}, SizeCase{"x", std::nullopt, false}}) {
         FontEntry g;
-        EXPECT_EQ(setCell(g, FontColumn::NewSize, c.text).has_value(), c.accepted) << c.text;
+        EXPECT_EQ(setCell(g, FontColumn::NewSize, c.text, CodePage::defaultOne()).has_value(), c.accepted) << c.text;
         EXPECT_EQ(g.newRawSize, c.raw) << c.text;
     }
-    ASSERT_TRUE(setCell(f, FontColumn::NewSize, "12").has_value());
-    EXPECT_EQ(cellText(f, FontColumn::NewSize), "12pt");
-    ASSERT_TRUE(setCell(f, FontColumn::NewSize, "10").has_value());
+    ASSERT_TRUE(setCell(f, FontColumn::NewSize, "12", CodePage::defaultOne()).has_value());
+    EXPECT_EQ(cellText(f, FontColumn::NewSize, CodePage::defaultOne()), "12pt");
+    ASSERT_TRUE(setCell(f, FontColumn::NewSize, "10", CodePage::defaultOne()).has_value());
     EXPECT_EQ(f.newSize, 10);
     EXPECT_FALSE(f.newRawSize);
-    ASSERT_TRUE(setCell(f, FontColumn::ChangeStyle, "y").has_value());
+    ASSERT_TRUE(setCell(f, FontColumn::ChangeStyle, "y", CodePage::defaultOne()).has_value());
     EXPECT_FALSE(f.changeStyle);  // only exactly "Y" means write
 
     UnicodeEntry u;

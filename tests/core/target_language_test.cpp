@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -43,7 +44,7 @@ TEST(TargetLanguage, TableLookupsAndTheSimplifiedChineseDefaults) {
 
     // What a project without a language choice has always written.
     const auto& chinese = targetLanguage(kDefaultTargetLanguage);
-    EXPECT_EQ(&CodePage::selected(), &chinese);
+    EXPECT_EQ(&CodePage::defaultOne().language(), &chinese);
     EXPECT_EQ(chinese.tag, "zh-CN");
     EXPECT_EQ(chinese.codePage, 936);
     EXPECT_EQ(chinese.iconvName, "CP936");
@@ -81,7 +82,7 @@ TEST(TargetLanguage, LanguageDllsAndFaces) {
         const auto face = suggestedFaceName(l);
         EXPECT_EQ(face.has_value(), l.codePage != 1252) << l.tag;
         if (face) {
-            EXPECT_EQ(CodePage::fromUtf8(l.suggestedFaceUtf8, l).value(), *face) << l.tag;
+            EXPECT_EQ(CodePage(l).fromUtf8(l.suggestedFaceUtf8).value(), *face) << l.tag;
         }
     }
 }
@@ -114,16 +115,15 @@ TEST(CodePageSelection, ConvertsAndRefusesInTheSelectedCodePage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
-        CodePage::Selection selection(language(c.tag));
-        const auto bytes = CodePage::fromUtf8(c.word);
+        const CodePage codePage(language(c.tag));
+        const auto bytes = codePage.fromUtf8(c.word);
         ASSERT_TRUE(bytes) << bytes.error().text;
         EXPECT_EQ(*bytes, c.bytes);
         EXPECT_EQ(CodePage::byteLength(*bytes), std::string_view(c.bytes).size());
-        EXPECT_EQ(CodePage::utf16Units(*bytes), c.units);
-        EXPECT_EQ(CodePage::toUtf8(*bytes).value(), c.word);
-        EXPECT_EQ(CodePage::fromUtf8(c.word, language(c.tag)).value(), c.bytes);
+        EXPECT_EQ(codePage.utf16Units(*bytes), c.units);
+        EXPECT_EQ(codePage.toUtf8(*bytes).value(), c.word);
 
-        const auto refused = CodePage::fromUtf8(std::string("OK ") + c.refused);
+        const auto refused = codePage.fromUtf8(std::string("OK ") + c.refused);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().code, Error::Code::Unrepresentable);
         EXPECT_NE(refused.error().text.find(c.refusedName), std::string::npos)
@@ -131,26 +131,52 @@ TEST(CodePageSelection, ConvertsAndRefusesInTheSelectedCodePage) {
     }
 }
 
-TEST(CodePageSelection, GuardsRestoreAndEveryThreadFollows) {
-    const std::string gbk = "\xCE\xC4\xBC\xFE";          // 文件
-    EXPECT_EQ(CodePage::fromUtf8("文件").value(), gbk);  // opens this thread's GBK converters
-    {
-        CodePage::Selection traditional(language("zh-TW"));
-        // The same thread converts in Big5 now: its converters follow the selection.
-        EXPECT_EQ(CodePage::fromUtf8("檔案").value(), "\xC0\xC9\xAE\xD7");
-        EXPECT_EQ(CodePage::toUtf8("\xC0\xC9\xAE\xD7").value(), "檔案");
-        {
-            CodePage::Selection japanese(language("ja"));
-            EXPECT_EQ(CodePage::selected().tag, "ja");
+// Two projects of different languages in one process: each one's texts are converted,
+// measured and checked in its own code page, also while both are at work on two threads.
+TEST(CodePageSelection, TwoProjectsOfDifferentLanguagesLiveSideBySide) {
+    ProjectTables simplified;
+    ProjectTables traditional;
+    traditional.codePage = CodePage(language("zh-TW"));
+    const std::string gbk = "\xCE\xC4\xBC\xFE";   // 文件
+    const std::string big5 = "\xC0\xC9\xAE\xD7";  // 檔案
+    const auto row = [](std::string translation) {
+        AsciiEntry r;
+        r.offset = 16;
+        r.original = "File...";
+        r.originalLength = 7;
+        r.translation = std::move(translation);
+        r.currentLength = static_cast<std::uint32_t>(r.translation.size());
+        r.status = RowStatus::Translated;
+        return r;
+    };
+    // Each "…": GBK A1 AD, Big5 A1 4B.
+    simplified.ascii.append(row(gbk + "\xA1\xAD"));
+    traditional.ascii.append(row(big5 + "\xA1\x4B"));
+    EXPECT_TRUE(checkProject(simplified).empty());
+    EXPECT_TRUE(checkProject(traditional).empty());
+    // Bytes of the other project's code page need not be text of this one's: 丂 (81 40) is
+    // GBK, and no Big5 character starts with 0x81.
+    simplified.ascii.at(0).translation = "\x81\x40...";
+    traditional.ascii.at(0).translation = "\x81\x40...";
+    EXPECT_TRUE(checkProject(simplified).empty());
+    const auto findings = checkProject(traditional);
+    EXPECT_TRUE(std::ranges::any_of(findings, [](const CheckFinding& f) {
+        return f.kind == CheckFinding::Kind::NotCodePageText;
+    }));
+
+    std::atomic<int> wrong = 0;
+    const auto convert = [&wrong](const CodePage& codePage, const char* utf8,
+                                  const std::string& expected) {
+        for (int i = 0; i < 2000; ++i) {
+            if (codePage.fromUtf8(utf8).value_or("") != expected) ++wrong;
+            if (codePage.toUtf8(expected).value_or("") != utf8) ++wrong;
         }
-        EXPECT_EQ(CodePage::selected().tag, "zh-TW");
-        std::string onWorker;
-        std::thread([&] { onWorker = CodePage::fromUtf8("檔案").value_or("refused"); }).join();
-        EXPECT_EQ(onWorker, "\xC0\xC9\xAE\xD7");
-    }
-    EXPECT_EQ(CodePage::selected().tag, "zh-CN");
-    EXPECT_EQ(CodePage::fromUtf8("文件").value(), gbk);
-    EXPECT_FALSE(CodePage::fromUtf8("한").has_value());
+    };
+    std::thread worker([&] { convert(traditional.codePage, "檔案", big5); });
+    convert(simplified.codePage, "文件", gbk);
+    worker.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(simplified.codePage.fromUtf8("한").has_value());
 }
 
 // Shift-JIS: 0x81..0x9F and 0xE0..0xFC start two-byte characters, whose second byte may be an
@@ -180,25 +206,26 @@ TEST(CodePageSelection, LeadBytesOfTheSelectedCodePage) {
         {"de", 'B', true, false},   // single bytes only: 0x83 is "ƒ", 0x41 and 0x61 are letters
     };
     for (const auto& c : cases) {
-        CodePage::Selection selection(language(c.tag));
-        EXPECT_EQ(CodePage::isLeadByte(0x83), c.tag != std::string_view("de")) << c.tag;
-        EXPECT_EQ(accessKeyOf(mixed), c.accessKey) << c.tag;
+        const CodePage codePage(language(c.tag));
+        EXPECT_EQ(codePage.isLeadByte(0x83), c.tag != std::string_view("de")) << c.tag;
+        EXPECT_EQ(accessKeyOf(mixed, codePage), c.accessKey) << c.tag;
         EXPECT_EQ(sameDictionaryText("\xB1"
                                      "A",
                                      "\xB1"
-                                     "a"),
+                                     "a",
+                                     codePage),
                   c.katakanaFolded)
             << c.tag;
-        EXPECT_EQ(sameDictionaryText("\x83\x41", "\x83\x61"), !c.secondByteKept) << c.tag;
+        EXPECT_EQ(sameDictionaryText("\x83\x41", "\x83\x61", codePage), !c.secondByteKept) << c.tag;
         std::string a, b;
         foldDictionaryKey(
             "\xB1"
             "A",
-            a);
+            a, codePage);
         foldDictionaryKey(
             "\xB1"
             "a",
-            b);
+            b, codePage);
         EXPECT_EQ(a == b, c.katakanaFolded) << c.tag;
     }
 }
@@ -207,34 +234,31 @@ TEST(CodePageSelection, ChecksAndFontStylesFollowTheCodePage) {
     AsciiEntry row;
     row.original = "Open...";
     row.originalLength = 7;
-    const auto ellipsisWarned = [&](const std::string& translation) {
-        for (const auto& f : checkTranslation(row, translation))
+    const auto ellipsisWarned = [&](const std::string& translation, const CodePage& codePage) {
+        for (const auto& f : checkTranslation(row, translation, codePage))
             if (f.kind == CheckFinding::Kind::Ellipsis) return true;
         return false;
     };
-    {
-        CodePage::Selection japanese(language("ja"));
-        EXPECT_FALSE(ellipsisWarned(CodePage::fromUtf8("開く…").value()));
-        EXPECT_TRUE(ellipsisWarned(CodePage::fromUtf8("開く").value()));
-    }
-    EXPECT_FALSE(ellipsisWarned(CodePage::fromUtf8("打开……").value()));
-    {
-        // In Big5 "…" is A1 4B; "丑K" (A4 A1 4B) ends with those bytes but with the letter K.
-        CodePage::Selection traditional(language("zh-TW"));
-        EXPECT_TRUE(ellipsisWarned(CodePage::fromUtf8("丑K").value()));
-        EXPECT_FALSE(ellipsisWarned(CodePage::fromUtf8("開啟…").value()));
-    }
+    const CodePage japanese(language("ja"));
+    EXPECT_FALSE(ellipsisWarned(japanese.fromUtf8("開く…").value(), japanese));
+    EXPECT_TRUE(ellipsisWarned(japanese.fromUtf8("開く").value(), japanese));
+    const CodePage simplified = CodePage::defaultOne();
+    EXPECT_FALSE(ellipsisWarned(simplified.fromUtf8("打开……").value(), simplified));
+    // In Big5 "…" is A1 4B; "丑K" (A4 A1 4B) ends with those bytes but with the letter K.
+    const CodePage traditional(language("zh-TW"));
+    EXPECT_TRUE(ellipsisWarned(traditional.fromUtf8("丑K").value(), traditional));
+    EXPECT_FALSE(ellipsisWarned(traditional.fromUtf8("開啟…").value(), traditional));
 
     // Every style has a name the code page holds, and the name reads back as the style.
     for (const auto& l : targetLanguages()) {
-        CodePage::Selection selection(l);
+        const CodePage codePage(l);
         for (const auto value : kFontStyleValues) {
-            const std::string& name = fontStyleNameGbk(value);
-            EXPECT_TRUE(CodePage::toUtf16(name)) << l.tag;
-            EXPECT_EQ(parseFontStyle(name).value(), FontStyle{value}) << l.tag << " " << name;
+            const std::string& name = fontStyleNameGbk(value, codePage);
+            EXPECT_TRUE(codePage.toUtf16(name)) << l.tag;
+            EXPECT_EQ(parseFontStyle(name, codePage).value(), FontStyle{value}) << l.tag << " " << name;
         }
     }
-    EXPECT_EQ(fontStyleNameGbk(FontStyle{2}), CodePage::fromUtf8("斜体(02)").value());
+    EXPECT_EQ(fontStyleNameGbk(FontStyle{2}, simplified), simplified.fromUtf8("斜体(02)").value());
 }
 
 TEST(CodePageSelection, FontPassGivesTheLanguagesFace) {
@@ -256,39 +280,41 @@ TEST(CodePageSelection, FontPassGivesTheLanguagesFace) {
     EXPECT_EQ(run(TargetLanguageId::Japanese), face);  // "ＭＳ Ｐゴシック" needs 15 bytes: no room
     EXPECT_EQ(run(TargetLanguageId::German), face);
 
-    CodePage::Selection korean(language("ko"));
-    EXPECT_EQ(checkPatchOptions({}).value().language, TargetLanguageId::Korean);
+    EXPECT_EQ(checkPatchOptions({}, CodePage(language("ko"))).value().language,
+              TargetLanguageId::Korean);
 }
 
 TEST(TraditionalChineseDictionary, ShippedFileReadsCleanlyInBig5) {
     auto bytes = readDictionaryFile(VARNELLE_SOURCE_DATA_DIR "/QX_Basic_zh-TW.QXD");
     ASSERT_TRUE(bytes) << bytes.error().text;
-    CodePage::Selection traditional(language("zh-TW"));
-    const auto content = parseDictionary(*bytes);
+    const CodePage traditional(language("zh-TW"));
+    const auto content = parseDictionary(*bytes, traditional);
     EXPECT_FALSE(content.badLine);
     EXPECT_TRUE(content.findings.notGbkLines.empty());
     EXPECT_FALSE(content.findings.utf8);
     EXPECT_FALSE(content.findings.crLineEnds);
     EXPECT_GT(content.entries.size(), 1000u);
     const auto file = std::find(content.entries.begin(), content.entries.end(),
-                                DictionaryEntry{"&File", CodePage::fromUtf8("檔案(&F)").value()});
+                                DictionaryEntry{"&File", traditional.fromUtf8("檔案(&F)").value()});
     EXPECT_NE(file, content.entries.end());
-    for (const auto& e : content.entries) ASSERT_TRUE(CodePage::toUtf16(e.translation)) << e.source;
+    for (const auto& e : content.entries) ASSERT_TRUE(traditional.toUtf16(e.translation)) << e.source;
 
     // The warnings name the code page the dictionary should be in.
     DictionaryFindings findings;
     findings.notGbkLines = {3};
-    EXPECT_EQ(dictionaryWarnings(findings, "x.QXD").at(0).text,
+    EXPECT_EQ(dictionaryWarnings(findings, "x.QXD", traditional).at(0).text,
               "此行不是有效的 代码页 950 文本，已跳过");
 }
 
 TEST(TraditionalChineseDictionary, Utf8IsRecognisedInASingleByteCodePage) {
-    CodePage::Selection german(language("de"));
+    const CodePage german(language("de"));
     EXPECT_TRUE(parseDictionary("Close=Schlie\xC3\x9F"
-                                "en\r\n")
+                                "en\r\n",
+                                german)
                     .findings.utf8);
     EXPECT_FALSE(parseDictionary("Close=Schlie\xDF"
-                                 "en\r\n")
+                                 "en\r\n",
+                                 german)
                      .findings.utf8);
 }
 

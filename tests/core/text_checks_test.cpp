@@ -7,7 +7,7 @@ namespace varnelle {
 namespace {
 
 std::string gbk(std::string_view utf8) {
-    return CodePage::fromUtf8(utf8).value();
+    return CodePage::defaultOne().fromUtf8(utf8).value();
 }
 
 AsciiEntry ascii(std::string original, std::string translation, std::string group = {},
@@ -52,7 +52,7 @@ TEST(TextChecks, OneTranslationAgainstItsOriginal) {
         {"Open...", "打开……", ""},
     };
     for (const auto& c : cases) {
-        const std::string found = messages(checkTranslation(ascii(c.original, c.translation), gbk(c.translation)));
+        const std::string found = messages(checkTranslation(ascii(c.original, c.translation), gbk(c.translation), CodePage::defaultOne()));
         if (std::string_view(c.expect).empty())
             EXPECT_EQ(found, "") << c.original << " → " << c.translation;
         else
@@ -65,13 +65,13 @@ TEST(TextChecks, UnicodeTranslationsMustFitAndEqualTextsOnTranslatedRowsAreNamed
     UnicodeEntry row;
     row.original = "Not found";
     row.translation = row.original;
-    EXPECT_FALSE(hasErrors(checkTranslation(row, gbk("找不到"))));
-    const auto tooLong = checkTranslation(row, gbk("这个文件在磁盘上找不到了"));
+    EXPECT_FALSE(hasErrors(checkTranslation(row, gbk("找不到"), CodePage::defaultOne())));
+    const auto tooLong = checkTranslation(row, gbk("这个文件在磁盘上找不到了"), CodePage::defaultOne());
     ASSERT_TRUE(hasErrors(tooLong));
     EXPECT_NE(messages(tooLong).find("12 个字符，原文只有 9 个"), std::string::npos);
-    EXPECT_NE(messages(checkTranslation(row, row.original, true)).find("译文与原文相同"),
+    EXPECT_NE(messages(checkTranslation(row, row.original, CodePage::defaultOne(), true)).find("译文与原文相同"),
               std::string::npos);
-    EXPECT_EQ(messages(checkTranslation(row, row.original, false)), "");
+    EXPECT_EQ(messages(checkTranslation(row, row.original, CodePage::defaultOne(), false)), "");
 }
 
 TEST(TextChecks, AccessKeysUsedTwiceInOneFormOrMenuLevel) {
@@ -91,12 +91,12 @@ TEST(TextChecks, AccessKeysUsedTwiceInOneFormOrMenuLevel) {
 }
 
 TEST(TextChecks, AccessKeyOfACaption) {
-    EXPECT_EQ(accessKeyOf("&File"), 'F');
-    EXPECT_EQ(accessKeyOf("E&xit"), 'X');
-    EXPECT_EQ(accessKeyOf("A&&B"), 0);
-    EXPECT_EQ(accessKeyOf("A&&B &Go"), 'G');
-    EXPECT_EQ(accessKeyOf("End&"), 0);
-    EXPECT_EQ(accessKeyOf(gbk("文件(&F)")), 'F');
+    EXPECT_EQ(accessKeyOf("&File", CodePage::defaultOne()), 'F');
+    EXPECT_EQ(accessKeyOf("E&xit", CodePage::defaultOne()), 'X');
+    EXPECT_EQ(accessKeyOf("A&&B", CodePage::defaultOne()), 0);
+    EXPECT_EQ(accessKeyOf("A&&B &Go", CodePage::defaultOne()), 'G');
+    EXPECT_EQ(accessKeyOf("End&", CodePage::defaultOne()), 0);
+    EXPECT_EQ(accessKeyOf(gbk("文件(&F)"), CodePage::defaultOne()), 'F');
 }
 
 }  // namespace

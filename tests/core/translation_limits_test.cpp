@@ -76,7 +76,7 @@ TEST(TranslationLimits, EachRowTakesWhatItsPlaceCanHold) {
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto breach = std::visit(
-            [&](const auto& row) { return translationLimitBreach(row, c.translation); }, c.row);
+            [&](const auto& row) { return translationLimitBreach(row, c.translation, CodePage::defaultOne()); }, c.row);
         ASSERT_EQ(breach.has_value(), c.breach.has_value()) << (breach ? breach->reason : "");
         if (!breach) continue;
         EXPECT_EQ(breach->kind, *c.breach);
@@ -210,7 +210,7 @@ TEST(TranslationLimits, DictionaryLeavesRowsItsTranslationDoesNotFit) {
     AsciiTable shared;
     shared.append(menuItem("&Open"));
     shared.append(controlCaption("&Open"));
-    const auto sharedOutcome = translateAsciiTable(shared, gbk("&Open=打开\t(&O)\r\n"));
+    const auto sharedOutcome = translateAsciiTable(shared, gbk("&Open=打开\t(&O)\r\n"), CodePage::defaultOne());
     EXPECT_EQ(sharedOutcome.rowsTranslated, 1u);
     EXPECT_EQ(sharedOutcome.rowsRefused, 1u);
     EXPECT_EQ(shared.at(0).translation, "&Open");
@@ -223,7 +223,7 @@ TEST(TranslationLimits, DictionaryLeavesRowsItsTranslationDoesNotFit) {
     // A line the row cannot take leaves no trace on it; a later line that fits still applies.
     const std::string lines = "Bell=B\7ell\r\nBig=" + std::string(600, 'x') +
                               "\r\nFine=" + gbk("好") + "\r\nBig=" + gbk("大") + "\r\n";
-    const auto outcome = translateAsciiTable(ascii, lines);
+    const auto outcome = translateAsciiTable(ascii, lines, CodePage::defaultOne());
     EXPECT_EQ(outcome.rowsTranslated, 2u);
     EXPECT_EQ(outcome.rowsRefused, 1u);
     EXPECT_EQ(ascii.at(0).translation, "Bell");
@@ -237,7 +237,7 @@ TEST(TranslationLimits, DictionaryLeavesRowsItsTranslationDoesNotFit) {
 
     UnicodeTable unicode;
     unicode.append(test::unicodeRow(5, "Name"));
-    const auto unicodeOutcome = translateUnicodeTable(unicode, gbk("Name=名称名称名\r\n"));
+    const auto unicodeOutcome = translateUnicodeTable(unicode, gbk("Name=名称名称名\r\n"), CodePage::defaultOne());
     EXPECT_EQ(unicodeOutcome.rowsTranslated, 0u);
     EXPECT_EQ(unicodeOutcome.rowsRefused, 1u);
     EXPECT_EQ(unicode.at(0).translation, "Name");

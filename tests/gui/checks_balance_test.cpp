@@ -31,7 +31,8 @@ std::size_t rowOf(MainWindow& w, const char* original) {
 
 void translate(MainWindow& w, std::size_t row, const char* utf8) {
     w.history().applyRows(QStringLiteral("edit"), {row}, [&](AsciiTable& t) {
-        acceptAsciiTranslation(t.at(row), gbk(utf8), FillCode::Zero);
+        acceptAsciiTranslation(t.at(row), w.project().codePage().fromUtf8(utf8).value(),
+                               FillCode::Zero);
     });
 }
 
@@ -112,7 +113,7 @@ class ChecksBalanceTest : public QObject {
         QCOMPARE(language->currentText(), QStringLiteral("简体中文"));
         language->setCurrentIndex(language->findText(QStringLiteral("繁体中文")));
         b.openAgain();
-        QCOMPARE(CodePage::selected().tag, std::string_view("zh-TW"));
+        QCOMPARE(b.w.mainWindow->project().codePage().language().tag, std::string_view("zh-TW"));
         QCOMPARE(child<QComboBox>(b.w.dictionary, "ComboBox1")->currentText(),
                  QStringLiteral("VB6CHT.DLL"));
         QCOMPARE(child<QComboBox>(b.w.dictionary, "ComboBox2")->currentText(), QStringLiteral("136"));
@@ -139,7 +140,7 @@ class ChecksBalanceTest : public QObject {
         QCOMPARE(b.ui.shown.back().kind, ScriptedUi::Kind::Error);
         QVERIFY2(b.ui.shown.back().text.contains(QStringLiteral("不能改为日语")),
                  qPrintable(b.ui.shown.back().text));
-        QCOMPARE(CodePage::selected().tag, std::string_view("zh-TW"));
+        QCOMPARE(b.w.mainWindow->project().codePage().language().tag, std::string_view("zh-TW"));
         QCOMPARE(b.w.mainWindow->project().tables().ascii.at(rowOf(*b.w.mainWindow, "Cancel")).translation,
                  std::string("\xA8\xFA\xAE\xF8"));
     }

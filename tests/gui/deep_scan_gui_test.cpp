@@ -38,13 +38,13 @@ class DeepScanGuiTest : public QObject {
         QCOMPARE(ascii->model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("窗体"));
         QCOMPARE(ascii->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("属性"));
         QCOMPARE(ascii->model()->index(0, 9).data().toString(),
-                 fromCodePage(expected.ascii[0].form));
+                 fromCodePage(expected.ascii[0].form, varnelle::CodePage::defaultOne()));
 
         // The balance list's blocks are forms, shown by name.
         auto* form11 = b.w.balanceList;
-        QVERIFY(form11->fill(b.w.mainWindow->project().tables().ascii.rows()));
+        QVERIFY(form11->fill(b.w.mainWindow->project().tables().ascii.rows(), varnelle::CodePage::defaultOne()));
         auto* list = form11->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
-        QCOMPARE(list->topLevelItem(0)->text(0), fromCodePage(expected.ascii[0].form));
+        QCOMPARE(list->topLevelItem(0)->text(0), fromCodePage(expected.ascii[0].form, varnelle::CodePage::defaultOne()));
 
         // The choice stays while the program runs; unchecked, the pattern scans return
         // and the extra columns go.

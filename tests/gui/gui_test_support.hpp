@@ -212,7 +212,7 @@ inline QByteArray readAll(const QString& path) {
 
 // UTF-8 text as the code-page bytes the tables and dictionaries hold.
 inline std::string gbk(const char* utf8) {
-    return CodePage::fromUtf8(utf8).value_or(std::string());
+    return CodePage::defaultOne().fromUtf8(utf8).value_or(std::string());
 }
 inline QByteArray gbkBytes(const char* utf8) {
     return QByteArray::fromStdString(gbk(utf8));

@@ -118,9 +118,12 @@ class HistoryFilterTest : public QObject {
         // Ctrl+Z and Ctrl+Y on the main window, as the edit menu's items.
         b.w.mainWindow->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(b.w.mainWindow));
+        // The closed editor may still be the application's active window for a moment; its
+        // shortcuts would take the keys.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(b.w.mainWindow));
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(asciiRows(b), scanned);
-        QCOMPARE(shown(view, 2, 2), fromCodePage(original));
+        QCOMPARE(shown(view, 2, 2), fromCodePage(original, CodePage::defaultOne()));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(changed.last().at(0).value<ChangeScope>().asciiRows, std::vector<std::size_t>{2});
         QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
@@ -295,7 +298,7 @@ class HistoryFilterTest : public QObject {
         const auto after = asciiRows(b);
         for (std::size_t r = 0; r < after.size(); ++r) {
             if (r == 4 || r == 5) {
-                QCOMPARE(QString::fromStdString(cellText(after[r], AsciiColumn::Flag)), "*");
+                QCOMPARE(QString::fromStdString(cellText(after[r], AsciiColumn::Flag, CodePage::defaultOne())), "*");
             } else {
                 QCOMPARE(after[r], before[r]);
             }
@@ -314,7 +317,7 @@ class HistoryFilterTest : public QObject {
         MainWindow& qx = *b.w.mainWindow;
         qx.asciiModel().appendRows(
             {asciiRow(100, "Open", 1), asciiRow(200, "Save", 2), asciiRow(300, "Close", 2)});
-        QVERIFY(b.w.balanceList->fill(qx.project().tables().ascii.rows()));
+        QVERIFY(b.w.balanceList->fill(qx.project().tables().ascii.rows(), qx.project().codePage()));
         auto* list = child<QTreeWidget>(b.w.balanceList, "ListView1");
         QCOMPARE(list->topLevelItemCount(), 2);
         emit list->itemDoubleClicked(list->topLevelItem(1), 0);

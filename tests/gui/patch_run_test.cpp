@@ -109,7 +109,8 @@ class PatchRunTest : public QObject {
 
         auto* move = b.w.dictionary->findChild<QCheckBox*>(QStringLiteral("CheckBox10"));
         QVERIFY(move && move->isChecked());
-        QVERIFY(b.w.balanceList->fill(b.w.mainWindow->project().tables().ascii.rows(), true));
+        QVERIFY(b.w.balanceList->fill(b.w.mainWindow->project().tables().ascii.rows(),
+                                      b.w.mainWindow->project().codePage(), true));
         auto* list = b.w.balanceList->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
         bool shownMoving = false;
         for (int k = 0; k < list->topLevelItemCount(); ++k)

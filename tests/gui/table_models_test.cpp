@@ -44,7 +44,8 @@ class TableModelsTest : public QObject {
 
     void batchesAreInsertedAtTheEndWithoutReset() {
         AsciiTable table;
-        AsciiTableModel model(table, kAsciiDeepHeaders);
+        const CodePage codePage = CodePage::defaultOne();
+        AsciiTableModel model(table, codePage, kAsciiDeepHeaders);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.appendRows({asciiRow(10, "OK"), asciiRow(20, "Cancel"), asciiRow(30, "Help")});
@@ -69,7 +70,8 @@ class TableModelsTest : public QObject {
     // first to last, whatever order they were selected in; the current row is the first.
     void viewSelectionNamesTheRowsAndTheCurrentRow() {
         AsciiTable table;
-        AsciiTableModel model(table, kAsciiDeepHeaders);
+        const CodePage codePage = CodePage::defaultOne();
+        AsciiTableModel model(table, codePage, kAsciiDeepHeaders);
         model.appendRows({asciiRow(1, "a"), asciiRow(2, "b"), asciiRow(3, "c"), asciiRow(4, "d"),
                           asciiRow(5, "e")});
         QTableView view;

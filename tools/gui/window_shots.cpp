@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
                [&] { w.dictionary->showOnPage(DictionaryDialog::Page::Dictionary); });
     whileModal(w.dictionary, "replace-page",
                [&] { w.dictionary->showOnPage(DictionaryDialog::Page::ReplaceOptions); });
-    w.balanceList->fill(ascii.rows(), false);
+    w.balanceList->fill(ascii.rows(), CodePage::defaultOne(), false);
     whileModal(w.balanceList, "balance-list", [&] { w.balanceList->exec(); });
     w.mainWindow->showCheckList();
     auto* checks = w.mainWindow->findChild<CheckListDialog*>();

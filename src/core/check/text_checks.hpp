@@ -36,14 +36,16 @@ struct CheckFinding {
     friend bool operator==(const CheckFinding&, const CheckFinding&) = default;
 };
 
-// The checks of one translation (GBK bytes) against its row, as the editor shows them
+// The checks of one translation (bytes of the code page) against its row, as the editor shows them
 // while the text is typed. `markedTranslated`: the row is (or becomes) "translated", so a
 // translation equal to the original is worth a word.
 [[nodiscard]] std::vector<CheckFinding> checkTranslation(const AsciiEntry& row,
                                                          std::string_view translation,
+                                                         const CodePage& codePage,
                                                          bool markedTranslated = false);
 [[nodiscard]] std::vector<CheckFinding> checkTranslation(const UnicodeEntry& row,
                                                          std::string_view translation,
+                                                         const CodePage& codePage,
                                                          bool markedTranslated = false);
 
 // Every row of both text tables, plus access keys used twice among the controls of one
@@ -53,7 +55,7 @@ struct CheckFinding {
 
 // The access key of a caption ("&File" → 'F', "Save && Exit" → none), upper-cased; 0 when
 // it has none.
-[[nodiscard]] char accessKeyOf(std::string_view gbk);
+[[nodiscard]] char accessKeyOf(std::string_view gbk, const CodePage& codePage);
 
 [[nodiscard]] inline bool hasErrors(const std::vector<CheckFinding>& findings) {
     for (const auto& f : findings)

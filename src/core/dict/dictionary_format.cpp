@@ -19,8 +19,8 @@ bool isAscii(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool isGbk(std::string_view text) {
-    return isAscii(text) || CodePage::toUtf16(text).has_value();
+bool isGbk(std::string_view text, const CodePage& codePage) {
+    return isAscii(text) || codePage.toUtf16(text).has_value();
 }
 
 // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) that
@@ -139,13 +139,12 @@ EncodingScore scoreIn(std::string_view text, std::uint16_t codePage) {
     return score;
 }
 
-// The language of another code page that reads the text much better than the selected one.
-std::optional<TargetLanguageId> likelyLanguageOf(std::string_view text) {
+// The language of another code page that reads the text much better than the project's.
+std::optional<TargetLanguageId> likelyLanguageOf(std::string_view text, const TargetLanguage& project) {
     // Too few characters to tell; and a file that reads well as it is needs no warning.
     constexpr std::size_t kMinBytes = 16;
     constexpr double kClearlyText = 0.8;
     constexpr double kMuchBetter = 0.3;
-    const TargetLanguage& project = CodePage::selected();
     const EncodingScore own = scoreIn(text, project.codePage);
     if (own.total < kMinBytes || own.share() > 1.0 - kMuchBetter) return std::nullopt;
     std::optional<TargetLanguageId> best;
@@ -176,7 +175,8 @@ std::string encodingLabel(const TargetLanguage& language) {
     return codePageLabel(language) + "（" + std::string(name) + "）";
 }
 
-DictionaryLineReader::DictionaryLineReader(std::string_view bytes) : bytes_(bytes) {
+DictionaryLineReader::DictionaryLineReader(std::string_view bytes, const CodePage& codePage)
+    : bytes_(bytes), codePage_(codePage) {
     if (bytes_.starts_with(kUtf8ByteOrderMark)) {
         findings_.byteOrderMark = true;
         pos_ = kUtf8ByteOrderMark.size();
@@ -188,14 +188,15 @@ DictionaryLineReader::DictionaryLineReader(std::string_view bytes) : bytes_(byte
     }
     // In a single-byte code page almost any UTF-8 is also valid text, so well-formed
     // multi-byte UTF-8 is taken for what it most likely is.
-    const bool singleByte = CodePage::selected().leadBytes == LeadByteRule::None;
-    findings_.utf8 = findings_.byteOrderMark || (isMultiByteUtf8(bytes_) && (singleByte || !isGbk(bytes_)));
-    if (!findings_.utf8) findings_.likelyLanguage = likelyLanguageOf(bytes_);
+    const bool singleByte = codePage_.isSingleByte();
+    findings_.utf8 = findings_.byteOrderMark ||
+                     (isMultiByteUtf8(bytes_) && (singleByte || !isGbk(bytes_, codePage_)));
+    if (!findings_.utf8) findings_.likelyLanguage = likelyLanguageOf(bytes_, codePage_.language());
 }
 
 bool DictionaryLineReader::next(std::string& line) {
     while (nextRaw(line)) {
-        if (isGbk(line)) return true;
+        if (isGbk(line, codePage_)) return true;
         findings_.notGbkLines.push_back(number_);
     }
     return false;
@@ -227,10 +228,11 @@ bool DictionaryLineReader::nextRaw(std::string& line) {
 }
 
 std::vector<DictionaryWarning> dictionaryWarnings(const DictionaryFindings& findings,
-                                                  const std::filesystem::path& file) {
+                                                  const std::filesystem::path& file,
+                                                  const CodePage& projectCodePage) {
     using Kind = DictionaryWarning::Kind;
     std::vector<DictionaryWarning> warnings;
-    const std::string codePage = codePageLabel(CodePage::selected());
+    const std::string codePage = projectCodePage.label();
     if (findings.byteOrderMark) {
         warnings.push_back({Kind::ByteOrderMark, file, 1,
                             "文件以 UTF-8 字节顺序标记（EF BB BF）开头，已跳过该标记"});
@@ -269,9 +271,9 @@ std::optional<DictionaryLineParts> splitDictionaryLine(std::string_view line) {
     return DictionaryLineParts{line.substr(0, eq), line.substr(eq + 1)};
 }
 
-DictionaryContent parseDictionary(std::string_view bytes) {
+DictionaryContent parseDictionary(std::string_view bytes, const CodePage& codePage) {
     DictionaryContent content;
-    DictionaryLineReader reader(bytes);
+    DictionaryLineReader reader(bytes, codePage);
     std::string line;
     while (reader.next(line)) {
         const auto parts = splitDictionaryLine(line);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "text/code_page.hpp"
 #include "text/target_language.hpp"
 
 namespace varnelle {
@@ -53,7 +54,8 @@ struct DictionaryFindings {
 // as they are). Each of these is noted in findings().
 class DictionaryLineReader {
   public:
-    explicit DictionaryLineReader(std::string_view bytes);
+    // `codePage`: the project's, the one the lines must be text of.
+    DictionaryLineReader(std::string_view bytes, const CodePage& codePage);
 
     // Puts the next GBK line's text into `line`; false at the end of the file.
     bool next(std::string& line);
@@ -66,6 +68,7 @@ class DictionaryLineReader {
     bool nextRaw(std::string& line);
 
     std::string_view bytes_;
+    CodePage codePage_;
     std::size_t pos_ = 0;
     std::size_t number_ = 0;
     char lineEnd_ = '\n';
@@ -95,7 +98,8 @@ struct DictionaryWarning {
 // The warnings for a file's findings: the file-wide ones first, then the lines in order;
 // after the first five lines one warning names the next line and counts the rest.
 [[nodiscard]] std::vector<DictionaryWarning> dictionaryWarnings(const DictionaryFindings& findings,
-                                                                const std::filesystem::path& file);
+                                                                const std::filesystem::path& file,
+                                                                const CodePage& codePage);
 
 // The two halves of a line, as views into it; none when the line has no "=".
 struct DictionaryLineParts {
@@ -117,7 +121,7 @@ struct DictionaryContent {
     std::optional<BadLine> badLine;
     DictionaryFindings findings;
 };
-[[nodiscard]] DictionaryContent parseDictionary(std::string_view bytes);
+[[nodiscard]] DictionaryContent parseDictionary(std::string_view bytes, const CodePage& codePage);
 
 // Reads a dictionary file's bytes.
 [[nodiscard]] Expected<std::string> readDictionaryFile(const std::filesystem::path& path);

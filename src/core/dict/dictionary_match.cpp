@@ -1,7 +1,5 @@
 #include "dict/dictionary_match.hpp"
 
-#include "text/code_page.hpp"
-
 namespace varnelle {
 
 namespace {
@@ -12,12 +10,11 @@ constexpr char foldAscii(char c) {
 
 }  // namespace
 
-void foldDictionaryKey(std::string_view text, std::string& out) {
+void foldDictionaryKey(std::string_view text, std::string& out, const CodePage& codePage) {
     out.resize(text.size());
-    const auto rule = CodePage::selected().leadBytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (isLeadByte(rule, static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+        if (codePage.isLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
             out[i] = c;
             out[i + 1] = text[i + 1];
             ++i;
@@ -27,13 +24,12 @@ void foldDictionaryKey(std::string_view text, std::string& out) {
     }
 }
 
-bool sameDictionaryText(std::string_view a, std::string_view b) {
+bool sameDictionaryText(std::string_view a, std::string_view b, const CodePage& codePage) {
     if (a.size() != b.size()) return false;
-    const auto rule = CodePage::selected().leadBytes;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const char x = a[i];
         const char y = b[i];
-        if (isLeadByte(rule, static_cast<unsigned char>(x)) && i + 1 < a.size()) {
+        if (codePage.isLeadByte(static_cast<unsigned char>(x)) && i + 1 < a.size()) {
             // A double-byte character on one side must be the same character on the other.
             if (x != y || a[i + 1] != b[i + 1]) return false;
             ++i;

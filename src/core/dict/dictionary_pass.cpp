@@ -101,11 +101,14 @@ class Pass {
   public:
     static constexpr bool kAscii = std::is_same_v<Row, AsciiEntry>;
 
-    explicit Pass(EntryTable<Row>& table) : table_(table), groupIndex_(table.count()) { index(); }
+    Pass(EntryTable<Row>& table, const CodePage& codePage)
+        : table_(table), codePage_(codePage), groupIndex_(table.count()) {
+        index();
+    }
 
     PassOutcome run(std::string_view bytes) {
         PassOutcome outcome;
-        DictionaryLineReader reader(bytes);
+        DictionaryLineReader reader(bytes, codePage_);
         std::string line;
         while (reader.next(line)) {
             const auto parts = splitDictionaryLine(line);
@@ -149,7 +152,7 @@ class Pass {
             const auto [v, added] = variantIndex[lineBreaks].findOrAdd(
                 row.original, hashText(row.original), fresh, originalOf);
             if (added) {
-                foldDictionaryKey(row.original, key);
+                foldDictionaryKey(row.original, key, codePage_);
                 const auto newGroup = static_cast<std::uint32_t>(groups_.size());
                 const auto [g, newKey] = groupIndex_.findOrAdd(key, hashText(key), newGroup, keyOf);
                 if (newKey) {
@@ -186,7 +189,7 @@ class Pass {
     }
 
     void apply(std::string_view source, std::string_view translation) {
-        foldDictionaryKey(source, key_);
+        foldDictionaryKey(source, key_, codePage_);
         const std::uint32_t g = groupIndex_.find(key_, hashText(key_),
                                                  [this](std::uint32_t id) { return groupKey(id); });
         if (g == kNone) return;
@@ -198,7 +201,7 @@ class Pass {
             Variant& variant = variants_[groupVariants_[i]];
             // A line its rows cannot take is skipped for them: a later line may still fit.
             if (translation != variant.original &&
-                translationLimitBreach(table_.at(variant.firstRow), translation)) {
+                translationLimitBreach(table_.at(variant.firstRow), translation, codePage_)) {
                 variant.refused = true;
                 groupVariants_[kept++] = groupVariants_[i];
                 continue;
@@ -250,6 +253,7 @@ class Pass {
     }
 
     EntryTable<Row>& table_;
+    CodePage codePage_;
     std::vector<Variant> variants_;
     std::vector<std::uint32_t> variantRows_;
     std::vector<Group> groups_;
@@ -262,12 +266,14 @@ class Pass {
 
 }  // namespace
 
-PassOutcome translateAsciiTable(AsciiTable& table, std::string_view dictionaryBytes) {
-    return Pass<AsciiEntry>(table).run(dictionaryBytes);
+PassOutcome translateAsciiTable(AsciiTable& table, std::string_view dictionaryBytes,
+                                const CodePage& codePage) {
+    return Pass<AsciiEntry>(table, codePage).run(dictionaryBytes);
 }
 
-PassOutcome translateUnicodeTable(UnicodeTable& table, std::string_view dictionaryBytes) {
-    return Pass<UnicodeEntry>(table).run(dictionaryBytes);
+PassOutcome translateUnicodeTable(UnicodeTable& table, std::string_view dictionaryBytes,
+                                  const CodePage& codePage) {
+    return Pass<UnicodeEntry>(table, codePage).run(dictionaryBytes);
 }
 
 }  // namespace varnelle

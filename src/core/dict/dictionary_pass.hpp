@@ -34,7 +34,9 @@ struct PassOutcome {
 // The pass stops at the first line without "=" and reports it; the lines before it keep
 // their effect. The result is the same as applying each line to the whole table in turn,
 // but the work is proportional to lines + rows.
-PassOutcome translateAsciiTable(AsciiTable& table, std::string_view dictionaryBytes);
-PassOutcome translateUnicodeTable(UnicodeTable& table, std::string_view dictionaryBytes);
+PassOutcome translateAsciiTable(AsciiTable& table, std::string_view dictionaryBytes,
+                                const CodePage& codePage);
+PassOutcome translateUnicodeTable(UnicodeTable& table, std::string_view dictionaryBytes,
+                                  const CodePage& codePage);
 
 }  // namespace varnelle

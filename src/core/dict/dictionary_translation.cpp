@@ -36,20 +36,20 @@ namespace {
 // Reads a pass's file and runs the pass; warnings and a bad line are shown here, a read
 // failure returned.
 template <typename Table, typename PassFn>
-Expected<PassOutcome> runPass(Table& table, const fs::path& file, PassFn pass,
-                              DictionaryPrompts& prompts, bool warn = true) {
+Expected<PassOutcome> runPass(Table& table, const CodePage& codePage, const fs::path& file,
+                              PassFn pass, DictionaryPrompts& prompts, bool warn = true) {
     const auto bytes = readDictionaryFile(file);
     if (!bytes) return std::unexpected(bytes.error());
-    PassOutcome outcome = pass(table, *bytes);
+    PassOutcome outcome = pass(table, *bytes, codePage);
     if (warn) {
-        for (const auto& warning : dictionaryWarnings(outcome.findings, file))
+        for (const auto& warning : dictionaryWarnings(outcome.findings, file, codePage))
             prompts.show(warningMessage(warning));
     }
     if (outcome.badLine) {
         // The line is shown as the file holds it; bytes that are not GBK show as U+FFFD.
         prompts.show(DictionaryMessage{
             DictionaryMessage::Kind::BadLine,
-            CodePage::toUtf8Lossy(outcome.badLine->text) + "\r\n" + std::string(kBadDictionaryLine),
+            codePage.toUtf8Lossy(outcome.badLine->text) + "\r\n" + std::string(kBadDictionaryLine),
             file, outcome.badLine->number});
     }
     return outcome;
@@ -86,7 +86,7 @@ Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables,
     }
 
     if (scope.ascii) {
-        auto outcome = runPass(tables.ascii, asciiFile, translateAsciiTable, prompts);
+        auto outcome = runPass(tables.ascii, tables.codePage, asciiFile, translateAsciiTable, prompts);
         if (!outcome) return std::unexpected(outcome.error());
         summary.ascii = std::move(*outcome);
         if (summary.ascii->badLine) return summary;
@@ -95,7 +95,8 @@ Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables,
         // The basic dictionary serves both passes: its warnings are shown once.
         const bool warned = scope.ascii && unicodeFile == asciiFile;
         auto outcome =
-            runPass(tables.unicode, unicodeFile, translateUnicodeTable, prompts, !warned);
+            runPass(tables.unicode, tables.codePage, unicodeFile, translateUnicodeTable,
+                    prompts, !warned);
         if (!outcome) return std::unexpected(outcome.error());
         summary.unicode = std::move(*outcome);
         if (summary.unicode->badLine) return summary;

@@ -83,15 +83,15 @@ Expected<std::optional<FillCode>> fillOf(const Cells& cells) {
 // The Translation and Fill cells, which ASCII and Unicode rows share: a translation goes
 // through the editor's accept rule with the row's fill unless the line gives one.
 template <typename Row, typename Accept>
-Expected<void> applyTextCells(Row& row, const Cells& cells, Accept accept) {
+Expected<void> applyTextCells(Row& row, const Cells& cells, const CodePage& codePage, Accept accept) {
     auto fill = fillOf(cells);
     if (!fill) return std::unexpected(fill.error());
     if (cells[kTranslation]) {
         auto text = unescape(*cells[kTranslation]);
         if (!text) return std::unexpected(text.error());
-        auto gbk = editorTextFromUtf8(*text);
+        auto gbk = editorTextFromUtf8(*text, codePage);
         if (!gbk) return std::unexpected(gbk.error());
-        if (auto breach = translationLimitBreach(row, *gbk))
+        if (auto breach = translationLimitBreach(row, *gbk, codePage))
             return fail(Error::Code::InvalidValue, breach->reason);
         accept(row, std::move(*gbk), fill->value_or(row.fill));
     } else if (*fill) {
@@ -100,9 +100,9 @@ Expected<void> applyTextCells(Row& row, const Cells& cells, Accept accept) {
     return {};
 }
 
-Expected<void> editAscii(AsciiEntry& row, const Cells& cells) {
+Expected<void> editAscii(AsciiEntry& row, const Cells& cells, const CodePage& codePage) {
     if (auto r = refuseCells(cells, {kPrefixLength, kNewStyle, kNewSize, kChangeStyle, kChangeSize}, "ascii"); !r) return r;
-    if (auto r = applyTextCells(row, cells, [](AsciiEntry& r, std::string gbk, FillCode f) {
+    if (auto r = applyTextCells(row, cells, codePage, [](AsciiEntry& r, std::string gbk, FillCode f) {
             acceptAsciiTranslation(r, std::move(gbk), f);
         });
         !r) {
@@ -128,9 +128,9 @@ Expected<void> editAscii(AsciiEntry& row, const Cells& cells) {
     return {};
 }
 
-Expected<void> editUnicode(UnicodeEntry& row, const Cells& cells) {
+Expected<void> editUnicode(UnicodeEntry& row, const Cells& cells, const CodePage& codePage) {
     if (auto r = refuseCells(cells, {kFlag, kNewStyle, kNewSize, kChangeStyle, kChangeSize}, "unicode"); !r) return r;
-    if (auto r = applyTextCells(row, cells, [](UnicodeEntry& r, std::string gbk, FillCode f) {
+    if (auto r = applyTextCells(row, cells, codePage, [](UnicodeEntry& r, std::string gbk, FillCode f) {
             acceptUnicodeTranslation(r, std::move(gbk), f);
         });
         !r) {
@@ -146,19 +146,19 @@ Expected<void> setSwitch(bool& field, const std::string& text, std::string_view 
     return {};
 }
 
-Expected<void> editFont(FontEntry& row, const Cells& cells) {
+Expected<void> editFont(FontEntry& row, const Cells& cells, const CodePage& codePage) {
     if (auto r = refuseCells(cells, {kTranslation, kFill, kFlag, kPrefixLength}, "font"); !r) return r;
     if (cells[kNewStyle]) {
-        auto gbk = editorTextFromUtf8(*cells[kNewStyle]);
+        auto gbk = editorTextFromUtf8(*cells[kNewStyle], codePage);
         if (!gbk) return std::unexpected(gbk.error());
-        auto style = parseFontStyle(*gbk);
+        auto style = parseFontStyle(*gbk, codePage);
         if (!style) return std::unexpected(style.error());
         if (!*style) return fail(Error::Code::InvalidValue, "调整字型不能为空");
         row.newStyle = *style;
         row.changeStyle = true;
     }
     if (cells[kNewSize]) {
-        if (auto r = setCell(row, FontColumn::NewSize, *cells[kNewSize]); !r) return r;
+        if (auto r = setCell(row, FontColumn::NewSize, *cells[kNewSize], codePage); !r) return r;
         row.changeSize = true;
     }
     if (cells[kChangeStyle]) {
@@ -222,17 +222,17 @@ Expected<std::size_t> applyEditsFile(ProjectTables& tables, std::string_view tex
             if (table == "ascii") {
                 auto row = findRow(edited.ascii, asciiIndex, *offset);
                 if (!row) return std::unexpected(row.error());
-                return editAscii(**row, cells);
+                return editAscii(**row, cells, tables.codePage);
             }
             if (table == "unicode") {
                 auto row = findRow(edited.unicode, unicodeIndex, *offset);
                 if (!row) return std::unexpected(row.error());
-                return editUnicode(**row, cells);
+                return editUnicode(**row, cells, tables.codePage);
             }
             if (table == "font") {
                 auto row = findRow(edited.font, fontIndex, *offset);
                 if (!row) return std::unexpected(row.error());
-                return editFont(**row, cells);
+                return editFont(**row, cells, tables.codePage);
             }
             return fail(Error::Code::InvalidValue, "table 只能是 ascii、unicode 或 font，而不是 “" + table + "”");
         }();

@@ -13,15 +13,19 @@ Expected<std::string> refuseUnrepresentable(Expected<std::string> gbk) {
 }
 }  // namespace
 
-Expected<std::string> editorText(std::u16string_view typed) { return refuseUnrepresentable(CodePage::fromUtf16(typed)); }
-
-Expected<std::string> editorTextFromUtf8(std::string_view typed) {
-    return refuseUnrepresentable(CodePage::fromUtf8(typed));
+Expected<std::string> editorText(std::u16string_view typed, const CodePage& codePage) {
+    return refuseUnrepresentable(codePage.fromUtf16(typed));
 }
 
-std::uint32_t asciiEditLength(std::string_view gbk) { return static_cast<std::uint32_t>(CodePage::byteLength(gbk)); }
+Expected<std::string> editorTextFromUtf8(std::string_view typed, const CodePage& codePage) {
+    return refuseUnrepresentable(codePage.fromUtf8(typed));
+}
 
-std::uint32_t unicodeEditLength(std::string_view gbk) { return static_cast<std::uint32_t>(2 * CodePage::utf16Units(gbk)); }
+std::uint32_t asciiEditLength(std::string_view gbk) { return static_cast<std::uint32_t>(gbk.size()); }
+
+std::uint32_t unicodeEditLength(std::string_view gbk, const CodePage& codePage) {
+    return static_cast<std::uint32_t>(2 * codePage.utf16Units(gbk));
+}
 
 AsciiAcceptCheck checkAsciiTranslation(const AsciiEntry& row, std::string_view translation) {
     const auto original = asciiEditLength(row.original);

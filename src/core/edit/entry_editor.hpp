@@ -7,20 +7,22 @@
 #include "common/error.hpp"
 #include "edit/string_info.hpp"
 #include "tables/entries.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle {
 
-// The entry editor's rules. Texts are GBK bytes as the tables hold them; the editor
-// turns what the user typed into GBK with `editorText` first, which refuses characters
-// the code page lacks instead of storing "?".
+// The entry editor's rules. Texts are bytes of the project's code page as the tables hold
+// them; the editor turns what the user typed into that code page with `editorText` first,
+// which refuses characters the code page lacks instead of storing "?".
 
 // Typed text (UTF-16 from the widget, or UTF-8) to the text a row holds.
-[[nodiscard]] Expected<std::string> editorText(std::u16string_view typed);
-[[nodiscard]] Expected<std::string> editorTextFromUtf8(std::string_view typed);
+[[nodiscard]] Expected<std::string> editorText(std::u16string_view typed, const CodePage& codePage);
+[[nodiscard]] Expected<std::string> editorTextFromUtf8(std::string_view typed,
+                                                       const CodePage& codePage);
 
 // Lengths the editor shows: bytes in ASCII mode, twice the UTF-16 code units in Unicode mode.
 [[nodiscard]] std::uint32_t asciiEditLength(std::string_view gbk);
-[[nodiscard]] std::uint32_t unicodeEditLength(std::string_view gbk);
+[[nodiscard]] std::uint32_t unicodeEditLength(std::string_view gbk, const CodePage& codePage);
 // The length's colour: red when the translation is longer than the original.
 [[nodiscard]] constexpr LengthColour editLengthColour(std::uint32_t current, std::uint32_t original) {
     return current > original ? LengthColour::Red : LengthColour::Normal;

@@ -8,10 +8,11 @@ namespace varnelle {
 
 namespace {
 
-template <typename Row, typename Command>
-void runOnRows(EntryTable<Row>& table, std::span<const std::size_t> rows, Command command) {
+template <typename Row, typename Command, typename... Context>
+void runOnRows(EntryTable<Row>& table, std::span<const std::size_t> rows, Command command,
+               const Context&... context) {
     for (const std::size_t i : rows) {
-        if (i < table.count()) applyCommand(table.at(i), command);
+        if (i < table.count()) applyCommand(table.at(i), command, context...);
     }
 }
 
@@ -55,10 +56,10 @@ void applyCommand(AsciiEntry& row, AsciiCommand command) {
     }
 }
 
-void applyCommand(UnicodeEntry& row, UnicodeCommand command) {
+void applyCommand(UnicodeEntry& row, UnicodeCommand command, const CodePage& codePage) {
     // The length value is fixed now; later edits of the translation leave it.
     const auto units = [&] {
-        return static_cast<std::uint32_t>(CodePage::utf16Units(row.translation));
+        return static_cast<std::uint32_t>(codePage.utf16Units(row.translation));
     };
     switch (command) {
         case UnicodeCommand::RevertTranslation:
@@ -94,8 +95,9 @@ void applyCommand(FontEntry& row, FontCommand command) {
 void runCommand(AsciiTable& table, std::span<const std::size_t> rows, AsciiCommand command) {
     runOnRows(table, rows, command);
 }
-void runCommand(UnicodeTable& table, std::span<const std::size_t> rows, UnicodeCommand command) {
-    runOnRows(table, rows, command);
+void runCommand(UnicodeTable& table, std::span<const std::size_t> rows, UnicodeCommand command,
+                const CodePage& codePage) {
+    runOnRows(table, rows, command, codePage);
 }
 void runCommand(FontTable& table, std::span<const std::size_t> rows, FontCommand command) {
     runOnRows(table, rows, command);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "tables/entry_table.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle {
 
@@ -44,12 +45,13 @@ enum class FontCommand : std::uint8_t {
 };
 
 void runCommand(AsciiTable& table, std::span<const std::size_t> rows, AsciiCommand command);
-void runCommand(UnicodeTable& table, std::span<const std::size_t> rows, UnicodeCommand command);
+void runCommand(UnicodeTable& table, std::span<const std::size_t> rows, UnicodeCommand command,
+                const CodePage& codePage);
 void runCommand(FontTable& table, std::span<const std::size_t> rows, FontCommand command);
 
 // The same cell changes on one row.
 void applyCommand(AsciiEntry& row, AsciiCommand command);
-void applyCommand(UnicodeEntry& row, UnicodeCommand command);
+void applyCommand(UnicodeEntry& row, UnicodeCommand command, const CodePage& codePage);
 void applyCommand(FontEntry& row, FontCommand command);
 
 // "标记为…": the translator's own judgement of the rows (translated, needs review, do not

@@ -36,10 +36,10 @@ std::optional<LimitBreach> controlCharacterBreach(std::string_view original, std
     return std::nullopt;
 }
 
-std::optional<LimitBreach> codePageBreach(std::string_view text) {
-    if (CodePage::toUtf16(text)) return std::nullopt;
+std::optional<LimitBreach> codePageBreach(std::string_view text, const CodePage& codePage) {
+    if (codePage.toUtf16(text)) return std::nullopt;
     return LimitBreach{LimitBreach::Kind::NotCodePageText,
-                       "译文不是有效的 " + codePageLabel(CodePage::selected()) + " 文字"};
+                       "译文不是有效的 " + codePage.label() + " 文字"};
 }
 
 }  // namespace
@@ -54,8 +54,9 @@ bool allowsLineBreaks(const AsciiEntry& row) {
            row.accessKeyGroup.find('/', row.form.size()) == std::string::npos;
 }
 
-std::optional<LimitBreach> translationLimitBreach(const AsciiEntry& row, std::string_view text) {
-    if (auto breach = codePageBreach(text)) return breach;
+std::optional<LimitBreach> translationLimitBreach(const AsciiEntry& row, std::string_view text,
+                                                  const CodePage& codePage) {
+    if (auto breach = codePageBreach(text, codePage)) return breach;
     if (text.size() > kMaxFormStringBytes) {
         return LimitBreach{LimitBreach::Kind::TooManyBytes,
                            "译文 " + std::to_string(text.size()) + " 字节，超出窗体字串最多 " +
@@ -64,10 +65,11 @@ std::optional<LimitBreach> translationLimitBreach(const AsciiEntry& row, std::st
     return controlCharacterBreach(row.original, text, allowsLineBreaks(row));
 }
 
-std::optional<LimitBreach> translationLimitBreach(const UnicodeEntry& row, std::string_view text) {
-    if (auto breach = codePageBreach(text)) return breach;
-    const std::size_t room = CodePage::utf16Units(row.original);
-    const std::size_t length = CodePage::utf16Units(text);
+std::optional<LimitBreach> translationLimitBreach(const UnicodeEntry& row, std::string_view text,
+                                                  const CodePage& codePage) {
+    if (auto breach = codePageBreach(text, codePage)) return breach;
+    const std::size_t room = codePage.utf16Units(row.original);
+    const std::size_t length = codePage.utf16Units(text);
     if (length > room) {
         return LimitBreach{LimitBreach::Kind::TooManyUnits,
                            "Unicode 译文比原文长：最多 " + std::to_string(room) +

@@ -6,14 +6,15 @@
 #include <string_view>
 
 #include "tables/entries.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle {
 
 // What a row's place in the program can take, checked wherever a translation enters the
 // project (the entry editor, an edits file, a translator's file, a dictionary, a memory) and
-// again by the project check for rows saved before. Texts are bytes of the active code page.
+// again by the project check for rows saved before. Texts are bytes of the project's code page.
 //
-//  - The text must be text of the active code page.
+//  - The text must be text of the code page.
 //  - An ASCII row's length field holds at most kMaxFormStringBytes bytes. Growth beyond the
 //    original is further bound by the balance of its block (pattern rows, and deep rows when
 //    forms keep their place), which is judged over the whole block, not here.
@@ -36,9 +37,11 @@ struct LimitBreach {
 inline constexpr std::uint32_t kMaxFormStringBytes = 511;
 
 [[nodiscard]] std::optional<LimitBreach> translationLimitBreach(const AsciiEntry& row,
-                                                                std::string_view text);
+                                                                std::string_view text,
+                                                                const CodePage& codePage);
 [[nodiscard]] std::optional<LimitBreach> translationLimitBreach(const UnicodeEntry& row,
-                                                                std::string_view text);
+                                                                std::string_view text,
+                                                                const CodePage& codePage);
 
 // Whether CR, LF and TAB may stand in the row's text. Unicode constants: yes (the code builds
 // messages with them). Deep rows: a control's Caption (labels, buttons, frames, check boxes)

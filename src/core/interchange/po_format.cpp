@@ -23,8 +23,9 @@ constexpr std::string_view kLimitPrefix = "max ";
 // "max 12 bytes (GBK)": the unit's room in bytes of the project's code page ("CP950", ...).
 constexpr std::string_view kLimitSuffix = " bytes (";
 
-std::string limitCodePage() {
-    const TargetLanguage& language = CodePage::selected();
+std::string limitCodePage(const ExchangeDocument& doc) {
+    const TargetLanguage language =
+        languageFromTag(doc.targetLanguage).value_or(targetLanguage(kDefaultTargetLanguage));
     if (language.id == TargetLanguageId::SimplifiedChinese) return "GBK";
     return "CP" + std::to_string(language.codePage);
 }
@@ -433,7 +434,7 @@ std::string writePo(const ExchangeDocument& doc) {
         }
         if (unit.maxBytes) {
             out += "#. " + std::string(kLimitPrefix) + std::to_string(*unit.maxBytes) +
-                   std::string(kLimitSuffix) + limitCodePage() + ")\n";
+                   std::string(kLimitSuffix) + limitCodePage(doc) + ")\n";
         }
         std::vector<std::string_view> flags;
         if (unit.state == ExchangeUnit::State::NeedsReview) flags.push_back(kFuzzyFlag);

@@ -15,27 +15,27 @@ namespace varnelle::interchange {
 
 namespace {
 
-std::string baseIdOf(const AsciiEntry& row) {
+std::string baseIdOf(const AsciiEntry& row, const CodePage& codePage) {
     if (!row.fromFormData()) return "ascii:" + std::to_string(row.offset);
-    return CodePage::toUtf8Lossy(row.form) + "/" + CodePage::toUtf8Lossy(row.controlName) + "/" +
-           CodePage::toUtf8Lossy(row.property);
+    return codePage.toUtf8Lossy(row.form) + "/" + codePage.toUtf8Lossy(row.controlName) + "/" +
+           codePage.toUtf8Lossy(row.property);
 }
 
-std::string baseIdOf(const UnicodeEntry& row) {
+std::string baseIdOf(const UnicodeEntry& row, const CodePage&) {
     return "unicode:" + std::to_string(row.offset);
 }
 
 // The row's text in UTF-8 for a file; none when it cannot travel.
-std::optional<std::string> exchangeText(std::string_view gbk) {
-    auto utf8 = CodePage::toUtf8(gbk);
+std::optional<std::string> exchangeText(std::string_view gbk, const CodePage& codePage) {
+    auto utf8 = codePage.toUtf8(gbk);
     if (!utf8 || !detail::xmlCanCarry(*utf8)) return std::nullopt;
     return std::move(*utf8);
 }
 
 // Fills source, target, state and translate from the row's texts and status.
 template <typename Row>
-bool fillUnit(ExchangeUnit& unit, const Row& row) {
-    auto source = exchangeText(row.original);
+bool fillUnit(ExchangeUnit& unit, const Row& row, const CodePage& codePage) {
+    auto source = exchangeText(row.original, codePage);
     if (!source) return false;
     unit.source = std::move(*source);
     const bool handEdited = !row.isUntranslated();
@@ -58,7 +58,7 @@ bool fillUnit(ExchangeUnit& unit, const Row& row) {
             if (!handEdited) return true;
             break;
     }
-    auto target = exchangeText(row.translation);
+    auto target = exchangeText(row.translation, codePage);
     if (!target) return false;
     unit.target = std::move(*target);
     return true;
@@ -154,7 +154,7 @@ class Importer {
 
     template <typename Row>
     void applyTo(Row& row, const ExchangeUnit& unit) {
-        const auto original = CodePage::toUtf8(row.original);
+        const auto original = tables_.codePage.toUtf8(row.original);
         if (!original || *original != unit.source) {
             report_.sourceMismatches.push_back(unit.id);
             return;
@@ -163,12 +163,12 @@ class Importer {
             ++report_.untranslated;
             return;
         }
-        auto gbk = editorTextFromUtf8(unit.target);
+        auto gbk = editorTextFromUtf8(unit.target, tables_.codePage);
         if (!gbk) {
             refuse(unit, gbk.error().text, "译文含有不能存入项目的字符");
             return;
         }
-        if (auto breach = translationLimitBreach(row, *gbk)) {
+        if (auto breach = translationLimitBreach(row, *gbk, tables_.codePage)) {
             refuse(unit, std::move(breach->reason), std::string(limitGroup(breach->kind)));
             return;
         }
@@ -225,7 +225,7 @@ class Importer {
             AsciiEntry& row = tables_.ascii.at(it->index);
             BlockRoom& room = rooms[row.block];
             if (room.growth <= room.spare) continue;
-            const std::string place = row.fromFormData() ? "窗体 " + CodePage::toUtf8Lossy(row.form)
+            const std::string place = row.fromFormData() ? "窗体 " + tables_.codePage.toUtf8Lossy(row.form)
                                                          : "块 " + std::to_string(row.block);
             report_.refused.push_back(
                 {it->id,
@@ -243,8 +243,8 @@ class Importer {
     bool accept(UnicodeEntry& row, const ExchangeUnit& unit, std::string gbk) {
         // The Unicode writer keeps a translation only when it has no more UTF-16 units than
         // the original: there is no room after the constant.
-        const auto room = unicodeEditLength(row.original) / 2;
-        const auto length = unicodeEditLength(gbk) / 2;
+        const auto room = unicodeEditLength(row.original, tables_.codePage) / 2;
+        const auto length = unicodeEditLength(gbk, tables_.codePage) / 2;
         if (length > room) {
             refuse(unit,
                    "译文比原文长：最多 " + std::to_string(room) + " 个字符，译文有 " +
@@ -281,17 +281,17 @@ std::vector<ExchangeRowId> exchangeRowIds(const ProjectTables& tables) {
         ids.push_back({table, index, std::move(id)});
     };
     for (std::size_t i = 0; i < tables.ascii.count(); ++i)
-        add(ExchangeTable::Ascii, i, baseIdOf(tables.ascii.at(i)));
+        add(ExchangeTable::Ascii, i, baseIdOf(tables.ascii.at(i), tables.codePage));
     for (std::size_t i = 0; i < tables.unicode.count(); ++i)
-        add(ExchangeTable::Unicode, i, baseIdOf(tables.unicode.at(i)));
+        add(ExchangeTable::Unicode, i, baseIdOf(tables.unicode.at(i), tables.codePage));
     return ids;
 }
 
-std::string exchangeOriginalName(const std::filesystem::path& target) {
+std::string exchangeOriginalName(const std::filesystem::path& target, const CodePage& codePage) {
     const std::string bytes = target.filename().string();
     std::string text = detail::xmlSafeText(bytes);
     if (text == bytes) return text;
-    if (auto converted = CodePage::toUtf8(bytes); converted && detail::xmlCanCarry(*converted))
+    if (auto converted = codePage.toUtf8(bytes); converted && detail::xmlCanCarry(*converted))
         return std::move(*converted);
     return text;
 }
@@ -301,7 +301,7 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
     ExchangeDocument doc;
     doc.original = options.original;
     // Texts go out in the project's language, whose tag the tools file them under.
-    doc.targetLanguage = std::string(CodePage::selected().tag);
+    doc.targetLanguage = std::string(tables.codePage.language().tag);
     std::size_t left = 0;
     for (const ExchangeRowId& ref : exchangeRowIds(tables)) {
         ExchangeUnit unit;
@@ -310,15 +310,15 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
         if (ref.table == ExchangeTable::Ascii) {
             if (!options.ascii) continue;
             const AsciiEntry& row = tables.ascii.at(ref.index);
-            if (!fillUnit(unit, row)) {
+            if (!fillUnit(unit, row, tables.codePage)) {
                 ++left;
                 continue;
             }
             if (row.fromFormData()) {
                 unit.notes.insert(unit.notes.end(),
-                                  {{"form", CodePage::toUtf8Lossy(row.form)},
-                                   {"control", CodePage::toUtf8Lossy(row.controlName)},
-                                   {"property", CodePage::toUtf8Lossy(row.property)}});
+                                  {{"form", tables.codePage.toUtf8Lossy(row.form)},
+                                   {"control", tables.codePage.toUtf8Lossy(row.controlName)},
+                                   {"property", tables.codePage.toUtf8Lossy(row.property)}});
             } else {
                 unit.notes.emplace_back("block", std::to_string(row.block));
             }
@@ -331,13 +331,13 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
         } else {
             if (!options.unicode) continue;
             const UnicodeEntry& row = tables.unicode.at(ref.index);
-            if (!fillUnit(unit, row)) {
+            if (!fillUnit(unit, row, tables.codePage)) {
                 ++left;
                 continue;
             }
             unit.notes.emplace_back("offset", std::to_string(row.offset));
             unit.notes.emplace_back(kMaxUnitsNote,
-                                    std::to_string(unicodeEditLength(row.original) / 2));
+                                    std::to_string(unicodeEditLength(row.original, tables.codePage) / 2));
             if (!row.usage.empty()) unit.notes.emplace_back("usage", row.usage);
             if (!row.note.empty()) unit.notes.emplace_back("note", row.note);
         }

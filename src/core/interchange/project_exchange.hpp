@@ -56,7 +56,8 @@ struct ExportOptions {
 // The program's file name as a file's "original": the name's bytes when they are UTF-8, else
 // read in the project's code page (a name made on a Chinese Windows), else with the bytes
 // that are neither written as "%XX".
-[[nodiscard]] std::string exchangeOriginalName(const std::filesystem::path& target);
+[[nodiscard]] std::string exchangeOriginalName(const std::filesystem::path& target,
+                                               const CodePage& codePage);
 
 // Every unit also carries its id as a note: tools that number units anew keep the notes.
 inline constexpr std::string_view kIdNote = "id";
@@ -131,6 +132,7 @@ struct MemoryFillReport {
     std::size_t unusable = 0;  // units whose target GBK cannot hold
     std::size_t tooLong = 0;   // Unicode rows left alone: the translation has more units
     std::size_t breaksLimits = 0;  // rows left alone for another limit (translationLimitBreach)
+    std::string codePage;          // how the summary names the project's code page ("GBK")
     [[nodiscard]] std::string summaryText() const;
 };
 

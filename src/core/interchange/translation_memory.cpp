@@ -20,10 +20,11 @@ bool fillable(const Row& row) {
 }
 
 template <typename Row>
-void addMemoryUnit(ExchangeDocument& doc, const Row& row, const std::string& id) {
+void addMemoryUnit(ExchangeDocument& doc, const Row& row, const std::string& id,
+                   const CodePage& codePage) {
     if (!countsAsTranslated(row.status)) return;
-    auto source = CodePage::toUtf8(row.original);
-    auto target = CodePage::toUtf8(row.translation);
+    auto source = codePage.toUtf8(row.original);
+    auto target = codePage.toUtf8(row.translation);
     if (!source || !target || target->empty()) return;
     if (!detail::xmlCanCarry(*source) || !detail::xmlCanCarry(*target)) return;
     ExchangeUnit unit;
@@ -39,26 +40,28 @@ void addMemoryUnit(ExchangeDocument& doc, const Row& row, const std::string& id)
 ExchangeDocument memoryOf(const ProjectTables& tables, const ExportOptions& options) {
     ExchangeDocument doc;
     doc.original = options.original;
-    doc.targetLanguage = std::string(CodePage::selected().tag);
+    doc.targetLanguage = std::string(tables.codePage.language().tag);
     for (const ExchangeRowId& ref : exchangeRowIds(tables)) {
         if (ref.table == ExchangeTable::Ascii) {
-            if (options.ascii) addMemoryUnit(doc, tables.ascii.at(ref.index), ref.id);
+            if (options.ascii) addMemoryUnit(doc, tables.ascii.at(ref.index), ref.id, tables.codePage);
         } else if (options.unicode) {
-            addMemoryUnit(doc, tables.unicode.at(ref.index), ref.id);
+            addMemoryUnit(doc, tables.unicode.at(ref.index), ref.id, tables.codePage);
         }
     }
     return doc;
 }
 
 MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& doc) {
+    const CodePage& codePage = tables.codePage;
     MemoryFillReport report;
+    report.codePage = codePage.label();
     // Source (GBK) -> translation (GBK); the first usable unit for a source wins.
     std::unordered_map<std::string, std::string> memory;
     for (const ExchangeUnit& unit : doc.units) {
         if (unit.target.empty() || unit.target == unit.source) continue;
         if (unit.state == ExchangeUnit::State::New) continue;
-        auto source = CodePage::fromUtf8(unit.source);
-        auto target = CodePage::fromUtf8(unit.target);
+        auto source = codePage.fromUtf8(unit.source);
+        auto target = codePage.fromUtf8(unit.target);
         if (!source) continue;  // no row can hold this original
         if (!target) {
             ++report.unusable;
@@ -71,7 +74,7 @@ MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& d
         if (!fillable(row)) continue;
         const auto found = memory.find(row.original);
         if (found == memory.end()) continue;
-        if (translationLimitBreach(row, found->second)) {
+        if (translationLimitBreach(row, found->second, codePage)) {
             ++report.breaksLimits;
             continue;
         }
@@ -84,7 +87,7 @@ MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& d
         if (!fillable(row)) continue;
         const auto found = memory.find(row.original);
         if (found == memory.end()) continue;
-        if (const auto breach = translationLimitBreach(row, found->second)) {
+        if (const auto breach = translationLimitBreach(row, found->second, codePage)) {
             ++(breach->kind == LimitBreach::Kind::TooManyUnits ? report.tooLong
                                                                : report.breaksLimits);
             continue;
@@ -100,7 +103,7 @@ std::string MemoryFillReport::summaryText() const {
     std::string text = "记忆库翻译完成：ASCII 字串 " + std::to_string(asciiFilled) +
                        " 条，Unicode 字串 " + std::to_string(unicodeFilled) + " 条。";
     if (unusable) {
-        text += "记忆库中 " + std::to_string(unusable) + " 条译文含有 " + codePageLabel(CodePage::selected()) + " 无法表示的字符，未采用。";
+        text += "记忆库中 " + std::to_string(unusable) + " 条译文含有 " + codePage + " 无法表示的字符，未采用。";
     }
     if (breaksLimits) {
         text += std::to_string(breaksLimits) + " 条译文超出字串的限制（长度或控制字符），未采用。";

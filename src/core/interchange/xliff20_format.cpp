@@ -14,8 +14,9 @@ constexpr const char* kSizeNamespace = "urn:oasis:names:tc:xliff:sizerestriction
 // Sizes count the bytes of the text in the project's code page, the room the program has.
 // The profile names the code page the byte counts are in: "varnelle:gbk-bytes" for
 // Simplified Chinese, "varnelle:cp950-bytes" and so on for the other languages.
-std::string byteProfile() {
-    const TargetLanguage& language = CodePage::selected();
+std::string byteProfile(const ExchangeDocument& doc) {
+    const TargetLanguage language =
+        languageFromTag(doc.targetLanguage).value_or(targetLanguage(kDefaultTargetLanguage));
     if (language.id == TargetLanguageId::SimplifiedChinese) return "varnelle:gbk-bytes";
     return "varnelle:cp" + std::to_string(language.codePage) + "-bytes";
 }
@@ -36,7 +37,7 @@ std::string writeXliff20(const ExchangeDocument& doc) {
     file.append_attribute("id") = "f1";
     file.append_attribute("original") = detail::xmlSafeText(doc.original).c_str();
     pugi::xml_node profiles = file.append_child("slr:profiles");
-    const std::string profile = byteProfile();
+    const std::string profile = byteProfile(doc);
     profiles.append_attribute("generalProfile") = profile.c_str();
     profiles.append_attribute("storageProfile") = profile.c_str();
 

@@ -21,7 +21,7 @@ std::vector<std::string_view> languageDllChoices(const TargetLanguage& language)
     return choices;
 }
 
-Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
+Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o, const CodePage& codePage) {
     CheckedPatchOptions c;
     c.asciiPass = o.ascii && o.normal;
     c.unicodePass = o.unicode && o.normal;
@@ -30,7 +30,7 @@ Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
     c.fallback = o.fallback;
     c.allowMove = o.allowMove;
     c.chineseFaceNames = o.chineseFaceNames;
-    c.language = CodePage::selected().id;
+    c.language = codePage.language().id;
     if (o.fonts) {
         // The font record holds the character set in one byte: a larger number would be cut.
         const auto charset = parseDecimal(o.charset, kMaxCharset);
@@ -40,7 +40,7 @@ Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& o) {
                                                        "），而不是 “" + o.charset + "”");
         }
         c.charsetByte = static_cast<std::uint8_t>(*charset);
-        auto name = CodePage::fromUtf8(o.languageDll);
+        auto name = codePage.fromUtf8(o.languageDll);
         if (!name)
             return fail(Error::Code::InvalidValue, "字库文件名无法写入：" + name.error().text);
         if (name->size() > kMaxLanguageDllBytes) {

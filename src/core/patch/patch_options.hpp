@@ -7,6 +7,7 @@
 
 #include "common/error.hpp"
 #include "program/program.hpp"
+#include "text/code_page.hpp"
 #include "text/target_language.hpp"
 
 namespace varnelle {
@@ -64,6 +65,7 @@ struct CheckedPatchOptions {
 // Refuses a character set that is not a whole number from 0 to 255 and a language DLL name that
 // does not fit its header field (or that the code page cannot hold), with a message naming the
 // option.
-[[nodiscard]] Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& options);
+[[nodiscard]] Expected<CheckedPatchOptions> checkPatchOptions(const PatchOptions& options,
+                                                            const CodePage& codePage);
 
 }  // namespace varnelle

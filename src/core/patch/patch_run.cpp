@@ -26,8 +26,10 @@ PatchSnapshot snapshotOf(const ProjectTables& t) {
     const auto ascii = t.ascii.rows();
     const auto unicode = t.unicode.rows();
     const auto font = t.font.rows();
-    return {
-        {ascii.begin(), ascii.end()}, {unicode.begin(), unicode.end()}, {font.begin(), font.end()}};
+    return {{ascii.begin(), ascii.end()},
+            {unicode.begin(), unicode.end()},
+            {font.begin(), font.end()},
+            t.codePage};
 }
 
 namespace {
@@ -58,16 +60,16 @@ std::optional<std::string> unwritableTexts(const PatchSnapshot& snap,
         const bool written = (!r.flag.isNone() && o.addCharPass) ||
                              (r.flag.isNone() && o.asciiPass && !r.isUntranslated());
         if (!written) continue;
-        if (auto u = CodePage::toUtf16(r.translation); !u) note("ASCII", r.offset, u.error());
+        if (auto u = snap.codePage.toUtf16(r.translation); !u) note("ASCII", r.offset, u.error());
     }
     if (o.unicodePass) {
         for (const auto& r : snap.unicode) {
             if (r.isUntranslated()) continue;
-            if (auto u = CodePage::toUtf16(r.translation); !u) note("Unicode", r.offset, u.error());
+            if (auto u = snap.codePage.toUtf16(r.translation); !u) note("Unicode", r.offset, u.error());
         }
     }
     if (count == 0) return std::nullopt;
-    std::string text = "有 " + std::to_string(count) + " 个译文不是有效的 " + codePageLabel(CodePage::selected()) +
+    std::string text = "有 " + std::to_string(count) + " 个译文不是有效的 " + snap.codePage.label() +
                        " 文字，无法写入程序；未写入任何文件：" + problems;
     if (count > 20) text += "\n……";
     return text;
@@ -87,7 +89,7 @@ class Run {
         : target_(target), paths_(paths), snap_(snapshot), events_(events) {}
 
     bool go(const PatchOptions& options) {
-        auto checked = checkPatchOptions(options);
+        auto checked = checkPatchOptions(options, snap_.codePage);
         if (!checked) return failed(checked.error());
         if (auto unbalanced = refusedUnbalancedBlocks(snap_.ascii, checked->allowMove);
             !unbalanced.empty()) {
@@ -203,7 +205,7 @@ class Run {
         }
         if (o.unicodePass) {
             emit(Kind::Status, PatchMessages::kStatusUnicode);
-            auto r = writeUnicodePass(image, snap_.unicode, target_.bytes());
+            auto r = writeUnicodePass(image, snap_.unicode, target_.bytes(), snap_.codePage);
             if (!r) return failed(r.error());
             keepSkipped(*r);
             changed = true;

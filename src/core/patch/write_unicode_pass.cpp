@@ -29,13 +29,14 @@ bool isWholePrefixedString(std::span<const std::uint8_t> program, std::uint64_t 
 
 Expected<SkippedEntries> writeUnicodePass(std::span<std::uint8_t> image,
                                           std::span<const UnicodeEntry> rows,
-                                          std::span<const std::uint8_t> program) {
+                                          std::span<const std::uint8_t> program,
+                                          const CodePage& codePage) {
     SkippedEntries skipped;
     for (const auto& row : rows) {
         if (row.isUntranslated()) continue;
         const std::string where = "Unicode 偏移量 " + std::to_string(row.offset);
-        auto original = CodePage::toUtf16(row.original);
-        auto translation = CodePage::toUtf16(row.translation);
+        auto original = codePage.toUtf16(row.original);
+        auto translation = codePage.toUtf16(row.translation);
         if (!original) return fail(original.error().code, original.error().text, where);
         if (!translation) return fail(translation.error().code, translation.error().text, where);
         if (translation->size() > original->size()) {

@@ -6,6 +6,7 @@
 #include "common/error.hpp"
 #include "patch/skipped_entry.hpp"
 #include "tables/entries.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle {
 
@@ -19,6 +20,7 @@ namespace varnelle {
 // length value and returned.
 [[nodiscard]] Expected<SkippedEntries> writeUnicodePass(std::span<std::uint8_t> image,
                                                         std::span<const UnicodeEntry> rows,
-                                                        std::span<const std::uint8_t> program);
+                                                        std::span<const std::uint8_t> program,
+                                                        const CodePage& codePage);
 
 }  // namespace varnelle

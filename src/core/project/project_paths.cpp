@@ -4,7 +4,6 @@
 #include <system_error>
 #include <vector>
 
-#include "text/code_page.hpp"
 #include "text/target_language.hpp"
 
 namespace varnelle {
@@ -128,10 +127,9 @@ std::optional<fs::path> projectFileAt(const ProjectPaths& paths, const fs::path&
     return std::nullopt;
 }
 
-fs::path basicDictionaryPath(const fs::path& programFolder) {
+fs::path basicDictionaryPath(const fs::path& programFolder, const TargetLanguage& language) {
     // One basic dictionary per target language, in that language's code page; the
     // Simplified Chinese one keeps its old name.
-    const TargetLanguage& language = CodePage::selected();
     if (language.id == kDefaultTargetLanguage) return programFolder / "QX_Basic.QXD";
     return programFolder / ("QX_Basic_" + std::string(language.tag) + ".QXD");
 }

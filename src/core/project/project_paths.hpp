@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle {
 
@@ -63,8 +64,9 @@ inline constexpr std::string_view kSessionFileIsLink =
 [[nodiscard]] std::optional<std::filesystem::path> projectFileAt(
     const ProjectPaths& paths, const std::filesystem::path& candidate);
 
-// The basic dictionary shared by all projects of the selected target language, beside the
-// program's own executable: QX_Basic.QXD for Simplified Chinese, QX_Basic_<tag>.QXD else.
-[[nodiscard]] std::filesystem::path basicDictionaryPath(const std::filesystem::path& programFolder);
+// The basic dictionary shared by all projects of a target language, beside the program's own
+// executable: QX_Basic.QXD for Simplified Chinese, QX_Basic_<tag>.QXD else.
+[[nodiscard]] std::filesystem::path basicDictionaryPath(const std::filesystem::path& programFolder,
+                                                        const TargetLanguage& language);
 
 }  // namespace varnelle

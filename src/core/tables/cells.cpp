@@ -71,7 +71,7 @@ Expected<FillCode> parseFillCode(std::string_view text) {
     return fail(Error::Code::InvalidValue, "填充代码只能是 00 或 32");
 }
 
-std::string cellText(const AsciiEntry& r, AsciiColumn c) {
+std::string cellText(const AsciiEntry& r, AsciiColumn c, const CodePage&) {
     switch (c) {
         case AsciiColumn::Offset: return std::to_string(r.offset);
         case AsciiColumn::Original: return r.original;
@@ -88,7 +88,7 @@ std::string cellText(const AsciiEntry& r, AsciiColumn c) {
     return {};
 }
 
-std::string cellText(const UnicodeEntry& r, UnicodeColumn c) {
+std::string cellText(const UnicodeEntry& r, UnicodeColumn c, const CodePage&) {
     switch (c) {
         case UnicodeColumn::Offset: return std::to_string(r.offset);
         case UnicodeColumn::Original: return r.original;
@@ -99,12 +99,12 @@ std::string cellText(const UnicodeEntry& r, UnicodeColumn c) {
     return {};
 }
 
-std::string cellText(const FontEntry& r, FontColumn c) {
+std::string cellText(const FontEntry& r, FontColumn c, const CodePage& codePage) {
     switch (c) {
         case FontColumn::Offset: return std::to_string(r.offset);
-        case FontColumn::OriginalStyle: return fontStyleNameGbk(r.originalStyle);
+        case FontColumn::OriginalStyle: return fontStyleNameGbk(r.originalStyle, codePage);
         case FontColumn::OriginalSize: return r.rawSize ? fontPointsText(*r.rawSize) : std::to_string(r.originalSize);
-        case FontColumn::NewStyle: return fontStyleNameGbk(r.newStyle);
+        case FontColumn::NewStyle: return fontStyleNameGbk(r.newStyle, codePage);
         case FontColumn::NewSize: return r.newRawSize ? fontPointsText(*r.newRawSize) : std::to_string(r.newSize);
         case FontColumn::ChangeStyle: return yesNo(r.changeStyle);
         case FontColumn::ChangeSize: return yesNo(r.changeSize);
@@ -166,12 +166,12 @@ Expected<void> setCell(UnicodeEntry& r, UnicodeColumn c, std::string_view t) {
     return {};
 }
 
-Expected<void> setCell(FontEntry& r, FontColumn c, std::string_view t) {
+Expected<void> setCell(FontEntry& r, FontColumn c, std::string_view t, const CodePage& codePage) {
     switch (c) {
         case FontColumn::Offset: return setNumber(r.offset, t, UINT64_MAX);
         case FontColumn::OriginalStyle:
         case FontColumn::NewStyle: {
-            auto s = parseFontStyle(t);
+            auto s = parseFontStyle(t, codePage);
             if (!s) return std::unexpected(s.error());
             (c == FontColumn::NewStyle ? r.newStyle : r.originalStyle) = *s;
             return {};

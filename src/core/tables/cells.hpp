@@ -6,6 +6,7 @@
 
 #include "common/error.hpp"
 #include "tables/entries.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle {
 
@@ -54,18 +55,20 @@ inline constexpr std::array<std::string_view, 9> kFontDeepFields = {
 [[nodiscard]] bool isNumberColumn(UnicodeColumn column);
 [[nodiscard]] bool isNumberColumn(FontColumn column);
 
-// The exact text a cell shows, in the system code page ("+2", "*", "00", "32", "Y",
+// The exact text a cell shows, in the project's code page ("+2", "*", "00", "32", "Y",
 // "常规(00)", ...). Headers above are UTF-8 captions.
-[[nodiscard]] std::string cellText(const AsciiEntry& row, AsciiColumn column);
-[[nodiscard]] std::string cellText(const UnicodeEntry& row, UnicodeColumn column);
-[[nodiscard]] std::string cellText(const FontEntry& row, FontColumn column);
+[[nodiscard]] std::string cellText(const AsciiEntry& row, AsciiColumn column, const CodePage& codePage);
+[[nodiscard]] std::string cellText(const UnicodeEntry& row, UnicodeColumn column,
+                                   const CodePage& codePage);
+[[nodiscard]] std::string cellText(const FontEntry& row, FontColumn column, const CodePage& codePage);
 
-// Sets a cell from its text (system code page). Texts the column cannot hold (a flag
+// Sets a cell from its text (the project's code page). Texts the column cannot hold (a flag
 // "-0", an offset that is not a decimal number, a size other than 8/9/10, ...) are
 // refused and the row stays unchanged.
 [[nodiscard]] Expected<void> setCell(AsciiEntry& row, AsciiColumn column, std::string_view text);
 [[nodiscard]] Expected<void> setCell(UnicodeEntry& row, UnicodeColumn column, std::string_view text);
-[[nodiscard]] Expected<void> setCell(FontEntry& row, FontColumn column, std::string_view text);
+[[nodiscard]] Expected<void> setCell(FontEntry& row, FontColumn column, std::string_view text,
+                                     const CodePage& codePage);
 
 // A size in points ("12", "10.5", "10.5pt", from 1 to 1600) in 1/10000 pt.
 [[nodiscard]] Expected<std::uint32_t> parseFontPoints(std::string_view text);

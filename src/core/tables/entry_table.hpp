@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tables/entries.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle {
 
@@ -57,6 +58,8 @@ struct ProjectTables {
     AsciiTable ascii;
     UnicodeTable unicode;
     FontTable font;
+    // The code page the rows' texts are bytes of: the project's target language's.
+    CodePage codePage = CodePage::defaultOne();
 
     void clear() {
         ascii.clear();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle {
 
@@ -25,9 +26,9 @@ inline constexpr std::array<std::uint8_t, 8> kFontStyleValues = {0, 2, 4, 6, 8, 
 
 // "常规(00)" ... "斜体+下划线+删除线(14)", or "" for none. UTF-8.
 [[nodiscard]] std::string_view fontStyleNameUtf8(FontStyle style);
-// The same names in the system code page, as the cells hold them.
-[[nodiscard]] const std::string& fontStyleNameGbk(FontStyle style);
-// Name (GBK) back to the style; the empty text gives none.
-[[nodiscard]] Expected<FontStyle> parseFontStyle(std::string_view gbk);
+// The same names in the project's code page, as the cells hold them.
+[[nodiscard]] const std::string& fontStyleNameGbk(FontStyle style, const CodePage& codePage);
+// Name (in the code page) back to the style; the empty text gives none.
+[[nodiscard]] Expected<FontStyle> parseFontStyle(std::string_view gbk, const CodePage& codePage);
 
 }  // namespace varnelle

@@ -1,7 +1,6 @@
 #include "text/code_page.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,9 +11,6 @@
 
 namespace varnelle {
 namespace {
-
-// The project's language, read by every thread; Simplified Chinese (GBK) until one is selected.
-std::atomic<TargetLanguageId> selectedLanguage{kDefaultTargetLanguage};
 
 bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -126,21 +122,9 @@ std::string describeCodePoint(char32_t cp) {
     return s + buf;
 }
 
-namespace CodePage {
-
-const TargetLanguage& selected() { return targetLanguage(selectedLanguage.load(std::memory_order_acquire)); }
-
-void select(const TargetLanguage& language) { selectedLanguage.store(language.id, std::memory_order_release); }
-
-Selection::Selection(const TargetLanguage& language) : previous_(selected().id) { select(language); }
-
-Selection::~Selection() { select(targetLanguage(previous_)); }
-
-bool isLeadByte(unsigned char byte) { return varnelle::isLeadByte(selected(), byte); }
-
-Expected<std::u16string> toUtf16(std::string_view gbk) {
+Expected<std::u16string> CodePage::toUtf16(std::string_view gbk) const {
     if (isAscii(gbk)) return std::u16string(gbk.begin(), gbk.end());
-    const TargetLanguage& language = selected();
+    const TargetLanguage& language = *language_;
     std::u16string text;
     const auto c = platform::decode(language, gbk, text);
     if (!c.available) return fail(Error::Code::Unrepresentable, unsupported(language));
@@ -174,31 +158,19 @@ bool isAscii16(std::u16string_view s) {
 
 }  // namespace
 
-Expected<std::string> fromUtf16(std::u16string_view utf16) {
+Expected<std::string> CodePage::fromUtf16(std::u16string_view utf16) const {
     if (isAscii16(utf16)) return std::string(utf16.begin(), utf16.end());
-    return encode(utf16, selected());
+    return encode(utf16, *language_);
 }
 
-Expected<std::string> fromUtf8(std::string_view utf8, const TargetLanguage& language) {
-    if (isAscii(utf8)) return std::string(utf8);
-    std::u16string u16;
-    std::size_t at = 0;
-    if (!utf8ToUtf16(utf8, u16, at)) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "第 %zu 字节起不是有效的 UTF-8 文字", at + 1);
-        return fail(Error::Code::Unrepresentable, buf);
-    }
-    return encode(u16, language);
-}
-
-Expected<std::string> toUtf8(std::string_view gbk) {
+Expected<std::string> CodePage::toUtf8(std::string_view gbk) const {
     if (isAscii(gbk)) return std::string(gbk);
     auto u16 = toUtf16(gbk);
     if (!u16) return std::unexpected(u16.error());
     return utf16ToUtf8(*u16);
 }
 
-Expected<std::string> fromUtf8(std::string_view utf8) {
+Expected<std::string> CodePage::fromUtf8(std::string_view utf8) const {
     if (isAscii(utf8)) return std::string(utf8);
     std::u16string u16;
     std::size_t at = 0;
@@ -210,12 +182,12 @@ Expected<std::string> fromUtf8(std::string_view utf8) {
     return fromUtf16(u16);
 }
 
-std::u16string toUtf16Lossy(std::string_view gbk) {
+std::u16string CodePage::toUtf16Lossy(std::string_view gbk) const {
     if (auto r = toUtf16(gbk)) return *r;
     // Convert piece by piece, replacing each byte that does not start a valid
     // character with U+FFFD.
     std::u16string out;
-    const TargetLanguage& language = selected();
+    const TargetLanguage& language = *language_;
     std::size_t i = 0;
     std::u16string piece;
     while (i < gbk.size()) {
@@ -241,15 +213,14 @@ std::u16string toUtf16Lossy(std::string_view gbk) {
     return out;
 }
 
-std::string toUtf8Lossy(std::string_view gbk) {
+std::string CodePage::toUtf8Lossy(std::string_view gbk) const {
     if (isAscii(gbk)) return std::string(gbk);
     return utf16ToUtf8(toUtf16Lossy(gbk));
 }
 
-std::size_t utf16Units(std::string_view gbk) {
+std::size_t CodePage::utf16Units(std::string_view gbk) const {
     if (isAscii(gbk)) return gbk.size();
     return toUtf16Lossy(gbk).size();
 }
 
-}  // namespace CodePage
 }  // namespace varnelle
