@@ -52,23 +52,23 @@ void addCheckCommand(CLI::App& app) {
             printError(project.error());
             throw CLI::RuntimeError(1);
         }
-        for (const auto& m : project->messages) std::cerr << m << '\n';
-        const auto findings = checkProject(project->tables);
+        for (const auto& m : project->messages()) std::cerr << m << '\n';
+        const auto findings = checkProject(project->tables());
         std::size_t errors = 0;
         for (const auto& f : findings) {
             const bool error = f.severity == CheckFinding::Severity::Error;
             errors += error;
-            std::cout << (error ? "错误" : "警告") << "  " << rowPlace(project->tables, f) << "  "
+            std::cout << (error ? "错误" : "警告") << "  " << rowPlace(project->tables(), f) << "  "
                       << f.message << '\n';
         }
         const auto refused =
-            refusedUnbalancedBlocks(project->tables.ascii.rows(), !opts->noMove);
+            refusedUnbalancedBlocks(project->tables().ascii.rows(), !opts->noMove);
         for (const auto& line : refused) {
             ++errors;
             std::cout << "错误  " << balanceLineText(line) << "（未配平）\n";
         }
-        std::cout << "ASCII：" << progressOf(project->tables.ascii.rows()).text(true) << '\n'
-                  << "Unicode：" << progressOf(project->tables.unicode.rows()).text(false) << '\n'
+        std::cout << "ASCII：" << progressOf(project->tables().ascii.rows()).text(true) << '\n'
+                  << "Unicode：" << progressOf(project->tables().unicode.rows()).text(false) << '\n'
                   << "检查完毕：" << errors << " 个错误，" << findings.size() + refused.size() - errors
                   << " 个警告\n";
         if (errors) throw CLI::RuntimeError(1);

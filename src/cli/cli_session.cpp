@@ -25,10 +25,12 @@ namespace {
 
 constexpr std::uint64_t kProgressThreshold = 8u << 20;
 
+// Files the scan's rows into the tables and shows its progress on a terminal; the project
+// keeps the messages.
 class CollectingObserver final : public ScanObserver {
   public:
-    CollectingObserver(ScannedProject& project, bool showProgress)
-        : project_(project), showProgress_(showProgress) {}
+    CollectingObserver(ProjectTables& tables, bool showProgress)
+        : tables_(tables), showProgress_(showProgress) {}
     ~CollectingObserver() override {
         if (shown_) std::fputs("\r\033[K", stderr);
     }
@@ -36,17 +38,16 @@ class CollectingObserver final : public ScanObserver {
     CollectingObserver& operator=(const CollectingObserver&) = delete;
 
     void status(std::string_view text) override { status_ = std::string(text); }
-    void message(std::string_view text) override { project_.messages.emplace_back(text); }
-    void summary(std::string_view text) override { project_.messages.emplace_back(text); }
+    void message(std::string_view) override {}
     void asciiRows(std::vector<AsciiEntry>&& rows) override {
-        project_.tables.ascii.append(std::span<const AsciiEntry>(rows));
+        tables_.ascii.append(std::span<const AsciiEntry>(rows));
     }
-    void clearUnicode() override { project_.tables.unicode.clear(); }
+    void clearUnicode() override { tables_.unicode.clear(); }
     void unicodeRows(std::vector<UnicodeEntry>&& rows) override {
-        project_.tables.unicode.append(std::span<const UnicodeEntry>(rows));
+        tables_.unicode.append(std::span<const UnicodeEntry>(rows));
     }
     void fontRows(std::vector<FontEntry>&& rows) override {
-        project_.tables.font.append(std::span<const FontEntry>(rows));
+        tables_.font.append(std::span<const FontEntry>(rows));
     }
     void progress(ScanPhase, std::uint64_t done, std::uint64_t total) override {
         if (!showProgress_ || total == 0) return;
@@ -57,7 +58,7 @@ class CollectingObserver final : public ScanObserver {
     }
 
   private:
-    ScannedProject& project_;
+    ProjectTables& tables_;
     bool showProgress_;
     bool shown_ = false;
     std::string status_;
@@ -193,88 +194,43 @@ nlohmann::json jsonRows(const EntryTable<Row>& table, std::size_t columns,
 
 }  // namespace
 
-Expected<ScannedProject> openAndScan(const fs::path& target, OpenOptions options) {
-    std::error_code ec;
-    if (!fs::exists(target, ec))
-        return fail(Error::Code::NotFound, "找不到要提取的文件", target.string());
-    if (!fs::is_regular_file(target, ec))
-        return fail(Error::Code::Io, "不是普通文件", target.string());
-    if (!platform::canRead(target)) return fail(Error::Code::Io, "无法读取该文件", target.string());
-
-    const fs::path absolute = resolvedTargetPath(target);
-    const ProjectPaths paths(absolute);
-    auto program = readProgram(absolute);
-    if (!program) return std::unexpected(program.error());
-    // A language that cannot be chosen is refused before anything is written.
-    if (auto language = projectLanguage(paths, requestedLanguage); !language)
-        return std::unexpected(language.error());
-    // The lock before the saved project is read for this command's work: another command
-    // saving between this command's reading and its saving would lose its work or this one's.
-    if (!fs::is_directory(paths.projectFolder(), ec)) {
-        fs::create_directories(paths.projectFolder(), ec);
-        if (ec) return fail(Error::Code::Io, ec.message(), paths.projectFolder().string());
-    }
-    auto lock = ProjectLock::acquire(paths);
-    if (!lock) return std::unexpected(lock.error());
-    if (auto files = checkProjectFiles(paths); !files) return std::unexpected(files.error());
-    auto language = projectLanguage(paths, requestedLanguage);
-    if (!language) return std::unexpected(language.error());
-    const bool deep = options.deep && deepScanApplies(*program);
-    ScannedProject project{paths, std::move(*program), {}, {}, deep};
-    project.tables.codePage = CodePage(*language);
-    project.lock.emplace(std::move(*lock));
-    auto opened = openProject(project.paths, project.program, {.renewStale = options.renew});
-    if (!opened) return std::unexpected(opened.error());
-    if (opened->staleWorkingCopy) {
+Expected<Project> openAndScan(const fs::path& target, OpenOptions options) {
+    auto project = Project::prepare(
+        {.target = target, .language = requestedLanguage, .deep = options.deep, .renew = options.renew});
+    if (!project) return std::unexpected(project.error());
+    if (const auto& stale = project->staleWorkingCopy()) {
         return fail(Error::Code::InvalidValue,
-                    *opened->staleWorkingCopy + "。用 --renew 重新做一个工作副本（旧的会改名保留）",
-                    project.paths.workingCopy().string());
+                    *stale + "。用 --renew 重新做一个工作副本（旧的会改名保留）",
+                    project->paths().workingCopy().string());
     }
-    if (opened->retiredWorkingCopy) {
-        project.messages.push_back("已重新做了工作副本，旧的存为 " +
-                                   opened->retiredWorkingCopy->string());
-    }
-
     const bool showProgress =
-        project.program.digest().size >= kProgressThreshold && platform::stderrIsTerminal();
+        project->program().digest().size >= kProgressThreshold && platform::stderrIsTerminal();
     {
-        CollectingObserver observer(project, showProgress);
-        runScan(project.program, observer, nullptr, {.deep = options.deep});
+        CollectingObserver observer(project->tables(), showProgress);
+        project->scan(&observer);
     }
-    auto session =
-        ProjectSession::open(project.paths, project.program.digest(), deep, project.tables);
-    if (!session) return std::unexpected(session.error());
-    if (session->setting(std::string(kLanguageSetting)) != std::string(language->tag)) {
-        auto settings = session->settings();
-        settings[std::string(kLanguageSetting)] = std::string(language->tag);
-        if (auto s = session->setSettings(std::move(settings)); !s) return std::unexpected(s.error());
-    }
-    if (const std::string summary = session->summary(); !summary.empty())
-        project.messages.push_back(summary);
-    project.session.emplace(std::move(*session));
+    if (auto restored = project->restore(); !restored) return std::unexpected(restored.error());
     return project;
 }
 
-void saveProject(ScannedProject& project) {
-    if (!project.session) return;
-    if (auto saved = project.session->saveAll(project.tables); !saved) {
-        printError(saved.error());
+void saveProject(Project& project) {
+    auto taken = project.save();
+    if (!taken) {
+        printError(taken.error());
         throw CLI::RuntimeError(1);
     }
-    if (project.session->hasExternalChanges()) {
-        const std::size_t taken = project.session->takeExternalChanges(project.tables);
-        std::cout << "另一个程序在此期间保存了这个项目的 " << taken
+    if (*taken != 0) {
+        std::cout << "另一个程序在此期间保存了这个项目的 " << *taken
                   << " 行，已一并保留（两边都改的行以本次为准）\n";
     }
 }
 
 ProjectTables scanProgram(const Program& program, bool deep, const CodePage& codePage) {
-    ScannedProject project{
-        ProjectPaths(program.path()), programFromBytes(program.path(), {}), {}, {}, deep};
-    project.tables.codePage = codePage;
-    CollectingObserver observer(project, false);
+    ProjectTables tables;
+    tables.codePage = codePage;
+    CollectingObserver observer(tables, false);
     runScan(program, observer, nullptr, {.deep = deep});
-    return std::move(project.tables);
+    return tables;
 }
 
 void addScanModeFlags(CLI::App& command, bool& deep) {

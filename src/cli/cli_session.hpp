@@ -13,6 +13,7 @@
 #include "scan/scan_run.hpp"
 #include "session/project_session.hpp"
 #include "tables/entry_table.hpp"
+#include "workspace/project.hpp"
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
 
@@ -41,38 +42,23 @@ class PathArgument {
     std::filesystem::path path_;
 };
 
-// A target opened and scanned the way the workbench does it: project folder and working
-// copy prepared, the three scans run, their messages collected.
-struct ScannedProject {
-    ProjectPaths paths;
-    Program program;  // the target as it was read
-    ProjectTables tables;
-    std::vector<std::string> messages;  // UTF-8, in the order the scans raised them
-    bool deep = false;  // the rows come from the deep scan (tables gain its columns)
-    // The project lock, held from before the saved project is read until the command ends,
-    // so that no other command reads or writes the project in between.
-    std::optional<ProjectLock> lock;
-    // The saved project, restored onto the tables (none for a scan without a project).
-    std::optional<ProjectSession> session;
-};
-
 struct OpenOptions {
     bool deep = true;    // the ASCII and font tables come from the deep scan (--pattern: not)
     bool renew = false;  // --renew: replace a working copy made from another build of the target
 };
 
-// Reads the target (refusing a missing, unreadable or too large file before anything is
-// written), opens its project and scans it. A working copy made from another build of the
-// target is refused unless options.renew. Shows progress on stderr for large targets when
-// stderr is a terminal.
-[[nodiscard]] Expected<ScannedProject> openAndScan(const std::filesystem::path& target,
-                                                   OpenOptions options = {});
+// Opens the target's project for a command (the language of --lang, the project lock held
+// until the command ends), scans it and restores the saved work. A working copy made from
+// another build of the target is refused unless options.renew. Shows progress on stderr for
+// large targets when stderr is a terminal.
+[[nodiscard]] Expected<Project> openAndScan(const std::filesystem::path& target,
+                                            OpenOptions options = {});
 
 // Saves the tables into the project (a command's changes are kept for the workbench and
 // the next command): only what the command changed is written, and rows the workbench saved
 // meanwhile are kept and taken onto the tables. Exits 1 with the reason when the project
 // cannot be written.
-void saveProject(ScannedProject& project);
+void saveProject(Project& project);
 
 // The three tables of a program read earlier, without opening its project; their texts in
 // `codePage`.

@@ -90,13 +90,13 @@ inline void requireDictionaries(const DictionarySource& source, const ProjectPat
 
 // Translates both tables of the project. Ends the command with exit status 1 on a
 // line without "=" or a dictionary that cannot be read.
-inline void translateProject(ScannedProject& project, const DictionarySource& source) {
-    const DictionaryFiles files{source.file, project.paths.asciiDictionary(),
-                                project.paths.unicodeDictionary()};
+inline void translateProject(Project& project, const DictionarySource& source) {
+    const DictionaryFiles files{source.file, project.paths().asciiDictionary(),
+                                project.paths().unicodeDictionary()};
     DictionaryScope scope;
     TerminalPrompts prompts;
     const auto summary =
-        runDictionaryTranslation(project.tables, files, source.choice, scope, prompts);
+        runDictionaryTranslation(project.tables(), files, source.choice, scope, prompts);
     if (!summary) {
         printError(summary.error());
         throw CLI::RuntimeError(1);
@@ -106,7 +106,7 @@ inline void translateProject(ScannedProject& project, const DictionarySource& so
 
 // Opens and scans the target and, when a dictionary is named, translates both tables
 // from it. Missing dictionaries and targets end the command before any work is done.
-inline ScannedProject openScanAndTranslate(const std::filesystem::path& target,
+inline Project openScanAndTranslate(const std::filesystem::path& target,
                                            const std::optional<DictionarySource>& source,
                                            OpenOptions options) {
     // The language decides which basic dictionary serves.
@@ -120,7 +120,7 @@ inline ScannedProject openScanAndTranslate(const std::filesystem::path& target,
         printError(project.error());
         throw CLI::RuntimeError(1);
     }
-    for (const auto& m : project->messages) printError(m);
+    for (const auto& m : project->messages()) printError(m);
     if (chosen) {
         translateProject(*project, *chosen);
         saveProject(*project);

@@ -77,15 +77,15 @@ void exportExchangeFile(const ExportCommandOptions& o) {
     std::optional<DictionarySource> source;
     if (!o.dict.empty()) source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
     auto project = openScanAndTranslate(o.target, source, {.deep = o.deep, .renew = o.renew});
-    options.original = interchange::exchangeOriginalName(o.target, project.tables.codePage);
+    options.original = interchange::exchangeOriginalName(o.target, project.tables().codePage);
 
     const auto format = kFormats.at(o.format);
     std::size_t leftOut = 0;
     interchange::ExchangeDocument doc;
     if (format == interchange::ExchangeFormat::Tmx) {
-        doc = interchange::memoryOf(project.tables, options);
+        doc = interchange::memoryOf(project.tables(), options);
     } else {
-        doc = interchange::exportProject(project.tables, options, &leftOut);
+        doc = interchange::exportProject(project.tables(), options, &leftOut);
     }
     if (auto saved = interchange::saveExchange(o.output, doc, format); !saved) {
         printError(saved.error());
@@ -149,7 +149,7 @@ void addExportCommand(CLI::App& app) {
         // line is the answer to the overwrite question.
         TerminalPrompts prompts;
         const auto written = exportProjectDictionaries(
-            project.tables, project.paths, DictionaryScope{}, opts->untranslated, prompts);
+            project.tables(), project.paths(), DictionaryScope{}, opts->untranslated, prompts);
         if (!written) {
             printError(written.error());
             throw CLI::RuntimeError(1);

@@ -30,10 +30,10 @@ void runImport(const ImportCommandOptions& o) {
         printError(project.error());
         throw CLI::RuntimeError(1);
     }
-    for (const auto& m : project->messages) printError(m);
+    for (const auto& m : project->messages()) printError(m);
 
     if (format == interchange::ExchangeFormat::Tmx) {
-        const auto filled = interchange::fillFromMemory(project->tables, *loaded);
+        const auto filled = interchange::fillFromMemory(project->tables(), *loaded);
         saveProject(*project);
         std::cout << filled.summaryText() << '\n';
         if (filled.asciiFilled + filled.unicodeFilled == 0) {
@@ -43,7 +43,7 @@ void runImport(const ImportCommandOptions& o) {
         return;
     }
     const auto report =
-        interchange::importExchange(project->tables, *loaded, {.allowGrowth = !o.noMove});
+        interchange::importExchange(project->tables(), *loaded, {.allowGrowth = !o.noMove});
     saveProject(*project);
     std::cout << report.summaryText() << '\n';
     // Grouped by reason: a file of a million refused units gives a few lines, not a million.

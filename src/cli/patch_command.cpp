@@ -61,17 +61,17 @@ void runPatchCommand(const PatchCommandOptions& o) {
         openScanAndTranslate(o.target, source, OpenOptions{.deep = o.deep, .renew = o.renew});
 
     if (edits) {
-        auto applied = applyEditsFile(project.tables, *edits);
+        auto applied = applyEditsFile(project.tables(), *edits);
         if (!applied) stop(o.edits.text() + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
         saveProject(project);
     }
     if (o.autoBalance) {
-        const auto plan = planAutoBalance(project.tables.ascii.rows());
-        if (const std::string text = plan.text(project.tables.ascii.rows()); !text.empty())
+        const auto plan = planAutoBalance(project.tables().ascii.rows());
+        if (const std::string text = plan.text(project.tables().ascii.rows()); !text.empty())
             std::cout << "自动配平：\n" << text << '\n';
         if (!plan.empty()) {
-            applyAutoBalance(project.tables.ascii, plan);
+            applyAutoBalance(project.tables().ascii, plan);
             saveProject(project);
         }
     }
@@ -81,16 +81,14 @@ void runPatchCommand(const PatchCommandOptions& o) {
     options.normal = !o.noNormal;
     options.fonts = !o.noFonts;
     options.addChar = !o.noAddChar;
-    const TargetLanguage& language = project.tables.codePage.language();
-    options.charset = o.charset.empty() ? std::to_string(language.charset) : o.charset;
-    options.languageDll = o.languageDll.empty()
-                              ? std::string(defaultLanguageDll(language, project.program.runtime()))
-                              : o.languageDll;
+    options.charset = o.charset.empty() ? std::to_string(project.defaultCharset()) : o.charset;
+    options.languageDll =
+        o.languageDll.empty() ? std::string(project.defaultLanguageDll()) : o.languageDll;
     options.fallback = !o.noFallback;
     options.chineseFaceNames = !o.keepFaceNames;
     options.allowMove = !o.noMove;
 
-    const bool done = runPatch(project.program, project.paths, snapshotOf(project.tables), options,
+    const bool done = runPatch(project.program(), project.paths(), snapshotOf(project.tables()), options,
                                [](const PatchEvent& e) {
                                    switch (e.kind) {
                                        case PatchEvent::Kind::Status:
@@ -110,7 +108,7 @@ void runPatchCommand(const PatchCommandOptions& o) {
                                    std::cout.flush();
                                });
     if (!done) throw CLI::RuntimeError(1);
-    std::cout << project.paths.patchedCopy().string() << '\n';
+    std::cout << project.paths().patchedCopy().string() << '\n';
 }
 
 }  // namespace

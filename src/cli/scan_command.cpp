@@ -27,8 +27,8 @@ void addScanCommand(CLI::App& app) {
             printError(project.error());
             throw CLI::RuntimeError(1);
         }
-        for (const auto& m : project->messages) printError(m);
-        printTables(project->tables, opts->json, project->deep);
+        for (const auto& m : project->messages()) printError(m);
+        printTables(project->tables(), opts->json, project->deep());
     });
 }
 

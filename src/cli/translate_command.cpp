@@ -44,7 +44,7 @@ void addTranslateCommand(CLI::App& app) {
             source = {DictionaryChoice::Basic, opts->dict, true};
 
         const auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});
-        printTables(project.tables, opts->json, project.deep);
+        printTables(project.tables(), opts->json, project.deep());
     });
 }
 
