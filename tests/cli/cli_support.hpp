@@ -10,20 +10,27 @@
 #include <unistd.h>
 #endif
 
-#include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 namespace varnelle::test {
 
+// How one run of varnelle-cli ended.
 struct CommandResult {
     int exitCode = -1;
     std::string out;  // standard output
     std::string err;  // standard error
 };
+
+// What a run wrote to one of its output files.
+inline std::string readOutput(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 #ifdef _WIN32
 // Runs varnelle-cli with the given arguments (each already quoted by quote()).
@@ -65,12 +72,8 @@ inline CommandResult runCli(const std::string& args) {
     }
     ::CloseHandle(out);
     ::CloseHandle(err);
-    const auto slurp = [](const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    r.out = slurp(outFile);
-    r.err = slurp(errFile);
+    r.out = readOutput(outFile);
+    r.err = readOutput(errFile);
     std::error_code ec;
     std::filesystem::remove(outFile, ec);
     std::filesystem::remove(errFile, ec);
@@ -95,27 +98,6 @@ inline std::string quote(const std::string& s) {
 }
 
 #else
-// Runs varnelle-cli with the given arguments (each already shell-quoted by quote()).
-inline CommandResult runCli(const std::string& args) {
-    static int counter = 0;
-    const std::string errFile = "/tmp/varnelle-cli-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const std::string cmd = std::string(VARNELLE_CLI) + " " + args + " 2>" + errFile;
-    CommandResult r;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (pipe == nullptr) return r;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* f = std::fopen(errFile.c_str(), "rb")) {
-        while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) r.err.append(buf.data(), n);
-        std::fclose(f);
-    }
-    std::remove(errFile.c_str());
-    return r;
-}
-
 // Single-quotes a path or argument for /bin/sh.
 inline std::string quote(const std::string& s) {
     std::string q = "'";
@@ -123,6 +105,41 @@ inline std::string quote(const std::string& s) {
     return q + "'";
 }
 
+// Runs a command line through /bin/sh; its exit status, -1 when it did not exit.
+inline int runShell(const std::string& line) {
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// varnelle-cli, quoted to start a shell command line.
+inline std::string cliCommand() {
+    return quote(VARNELLE_CLI);
+}
+
+// Runs varnelle-cli with the given arguments (each already shell-quoted by quote()).
+inline CommandResult runCli(const std::string& args) {
+    static int counter = 0;
+    const auto base =
+        std::filesystem::temp_directory_path() /
+        ("varnelle-cli-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const std::string outFile = base.string() + ".out";
+    const std::string errFile = base.string() + ".err";
+    CommandResult r;
+    r.exitCode =
+        runShell(cliCommand() + " " + args + " >" + quote(outFile) + " 2>" + quote(errFile));
+    r.out = readOutput(outFile);
+    r.err = readOutput(errFile);
+    std::error_code ec;
+    std::filesystem::remove(outFile, ec);
+    std::filesystem::remove(errFile, ec);
+    return r;
+}
+
 #endif
+
+// A path as one argument of runCli().
+inline std::string quoted(const std::filesystem::path& p) {
+    return quote(p.string());
+}
 
 }  // namespace varnelle::test

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -18,46 +14,20 @@
 #include "text/code_page.hpp"
 
 namespace fs = std::filesystem;
+using varnelle::test::CommandResult;
+using varnelle::test::quoted;
 using varnelle::test::readFile;
+using varnelle::test::runCli;
 using varnelle::test::TempDir;
 using varnelle::test::writeFile;
 
 namespace {
-
-struct CliRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun runCli(const TempDir& dir, const std::string& args) {
-#ifdef _WIN32
-    (void)dir;
-    const auto r = varnelle::test::runCli(args);
-    return {r.exitCode, r.out, r.err};
-#else
-    const fs::path out = dir.path() / "stdout.txt";
-    const fs::path err = dir.path() / "stderr.txt";
-    const std::string command = std::string("'") + VARNELLE_CLI + "' " + args + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
-#endif
-}
 
 // The bundled sample program in a fresh folder.
 fs::path makeSample(const TempDir& dir) {
     const fs::path target = dir.path() / "Demo.exe";
     varnelle::test::writeBytes(target, varnelle::fixture::buildSampleProgram());
     return target;
-}
-
-std::string quoted(const fs::path& p) {
-#ifdef _WIN32
-    return varnelle::test::quote(p.string());
-#else
-    return "'" + p.string() + "'";
-#endif
 }
 
 const nlohmann::json* findRow(const nlohmann::json& rows, std::string_view original) {
@@ -73,8 +43,8 @@ TEST(DictionaryCli, BasicDictionaryTranslatesTheSampleCaptions) {
     TempDir dir;
     const auto target = makeSample(dir);
     ASSERT_TRUE(fs::exists(fs::path(VARNELLE_BIN_DIR) / "QX_Basic.QXD"));
-    const CliRun run = runCli(dir, "translate " + quoted(target) + " --basic --json");
-    ASSERT_EQ(run.code, 0) << run.err;
+    const CommandResult run = runCli("translate " + quoted(target) + " --basic --json");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto tables = nlohmann::json::parse(run.out);
 
     struct Expect {
@@ -118,8 +88,8 @@ TEST(DictionaryCli, ExportWritesTheProjectDictionariesThatProjectTranslationRead
     // GBK bytes: OK=确定, File not found=找不到文件
     writeFile(dict, "ok=\xC8\xB7\xB6\xA8\r\nFILE NOT FOUND=\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\r\n");
 
-    CliRun run = runCli(dir, "export " + quoted(target) + " --dict " + quoted(dict));
-    ASSERT_EQ(run.code, 0) << run.err;
+    CommandResult run = runCli("export " + quoted(target) + " --dict " + quoted(dict));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const fs::path folder = dir.path() / "VB_Project";
     EXPECT_EQ(readFile(folder / "Demo.exe_A.QXD"), "OK=\xC8\xB7\xB6\xA8\r\n");
     EXPECT_EQ(readFile(folder / "Demo.exe_D.QXD"), "File not found=\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\r\n");
@@ -127,16 +97,16 @@ TEST(DictionaryCli, ExportWritesTheProjectDictionariesThatProjectTranslationRead
               std::string::npos);
     EXPECT_NE(run.out.find("成功生成Unicode专用字典:["), std::string::npos);
 
-    run = runCli(dir, "translate " + quoted(target) + " --project --json");
-    ASSERT_EQ(run.code, 0) << run.err;
+    run = runCli("translate " + quoted(target) + " --project --json");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto tables = nlohmann::json::parse(run.out);
     EXPECT_EQ((*findRow(tables["ascii"], "OK"))["Translation"], "确定");
     EXPECT_EQ((*findRow(tables["unicode"], "File not found"))["Translation"], "找不到文件");
 
     // With untranslated entries: every single-line entry is written; the two-line caption
     // cannot be carried by the format and is reported as left out.
-    run = runCli(dir, "export " + quoted(target) + " --dict " + quoted(dict) + " --untranslated");
-    ASSERT_EQ(run.code, 0) << run.err;
+    run = runCli("export " + quoted(target) + " --dict " + quoted(dict) + " --untranslated");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string ascii = readFile(folder / "Demo.exe_A.QXD");
     EXPECT_NE(ascii.find("Welcome to Demo=Welcome to Demo\r\n"), std::string::npos);
     EXPECT_EQ(ascii.find("First line"), std::string::npos);
@@ -167,8 +137,8 @@ TEST(DictionaryCli, MissingFilesAndBadLinesFailClearly) {
          {"Missing.exe"}},
     };
     for (const auto& c : cases) {
-        const CliRun run = runCli(dir, c.args);
-        EXPECT_NE(run.code, 0) << c.args;
+        const CommandResult run = runCli(c.args);
+        EXPECT_NE(run.exitCode, 0) << c.args;
         EXPECT_EQ(run.out, "") << c.args;
         for (const auto& text : c.inStderr)
             EXPECT_NE(run.err.find(text), std::string::npos) << c.args << "\n" << run.err;
@@ -202,9 +172,9 @@ TEST(DictionaryCli, OddDictionariesWarnWithFileAndLine) {
     for (const auto& c : cases) {
         writeFile(bad, c.bytes);
         fs::remove_all(dir.path() / "VB_Project");  // each case starts from a new project
-        const CliRun run =
-            runCli(dir, "translate " + quoted(target) + " --dict " + quoted(bad) + " --json");
-        ASSERT_EQ(run.code, 0) << c.what << "\n" << run.err;
+        const CommandResult run =
+            runCli("translate " + quoted(target) + " --dict " + quoted(bad) + " --json");
+        ASSERT_EQ(run.exitCode, 0) << c.what << "\n" << run.err;
         const std::string warning = "varnelle-cli: warning: " + bad.string() + c.warning;
         const auto at = run.err.find(warning);
         EXPECT_NE(at, std::string::npos) << c.what << "\n" << run.err;
@@ -245,9 +215,9 @@ TEST(LanguageCli, TraditionalChineseProjectFromOpenToPatch) {
     TempDir dir;
     const auto target = makeSample(dir);
     ASSERT_TRUE(fs::exists(fs::path(VARNELLE_BIN_DIR) / "QX_Basic_zh-TW.QXD"));
-    const CliRun translated =
-        runCli(dir, "translate " + quoted(target) + " --lang zh-TW --basic --json");
-    ASSERT_EQ(translated.code, 0) << translated.err;
+    const CommandResult translated =
+        runCli("translate " + quoted(target) + " --lang zh-TW --basic --json");
+    ASSERT_EQ(translated.exitCode, 0) << translated.err;
     const auto tables = nlohmann::json::parse(translated.out);
     const auto* file = findRow(tables["ascii"], "&File");
     ASSERT_NE(file, nullptr);
@@ -256,14 +226,14 @@ TEST(LanguageCli, TraditionalChineseProjectFromOpenToPatch) {
 
     // The next command needs no --lang: the project remembers it.
     const fs::path po = dir.path() / "demo.po";
-    const CliRun exported =
-        runCli(dir, "export " + quoted(target) + " --format po -o " + quoted(po));
-    ASSERT_EQ(exported.code, 0) << exported.err;
+    const CommandResult exported =
+        runCli("export " + quoted(target) + " --format po -o " + quoted(po));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
     EXPECT_NE(readFile(po).find("Language: zh_TW"), std::string::npos) << readFile(po);
     EXPECT_NE(readFile(po).find("bytes (CP950)"), std::string::npos) << readFile(po);
 
-    const CliRun refused = runCli(dir, "scan " + quoted(target) + " --lang ja");
-    EXPECT_EQ(refused.code, 1);
+    const CommandResult refused = runCli("scan " + quoted(target) + " --lang ja");
+    EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("不能改为日语"), std::string::npos) << refused.err;
 
     // A run writes Big5 text, the Traditional Chinese language DLL and font character set.
@@ -274,9 +244,9 @@ TEST(LanguageCli, TraditionalChineseProjectFromOpenToPatch) {
     const fs::path edits = fresh.path() / "edits.tsv";
     writeFile(edits, "table\tOffset\tTranslation\nascii\t" +
                          std::to_string((*cancel)["Offset"].get<int>()) + "\t取消\n");
-    const CliRun patched =
-        runCli(fresh, "patch " + quoted(second) + " --lang zh-TW --edits " + quoted(edits));
-    ASSERT_EQ(patched.code, 0) << patched.out << patched.err;
+    const CommandResult patched =
+        runCli("patch " + quoted(second) + " --lang zh-TW --edits " + quoted(edits));
+    ASSERT_EQ(patched.exitCode, 0) << patched.out << patched.err;
     const std::string bytes = readFile(fresh.path() / "VB_Project" / "Demo.exe_ADD.exe");
     EXPECT_NE(bytes.find("VB6CHT.DLL"), std::string::npos);
     EXPECT_NE(bytes.find("\xA8\xFA\xAE\xF8"), std::string::npos);  // 取消 in Big5
@@ -287,8 +257,8 @@ TEST(LanguageCli, TraditionalChineseProjectFromOpenToPatch) {
 TEST(LanguageCli, UnknownLanguagesAreNamedWithTheChoices) {
     TempDir dir;
     const auto target = makeSample(dir);
-    const CliRun run = runCli(dir, "scan " + quoted(target) + " --lang xx");
-    EXPECT_EQ(run.code, 1);
+    const CommandResult run = runCli("scan " + quoted(target) + " --lang xx");
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("zh-CN、zh-TW、ja、ko、de、fr、it、es"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir.path() / "VB_Project"));
 }
@@ -304,8 +274,8 @@ TEST(DictionaryCli, ADictionaryInAnotherCodePageIsWarnedAbout) {
     ASSERT_TRUE(sjis.has_value());
     const fs::path dict = dir.path() / "japanese.QXD";
     writeFile(dict, *sjis);
-    const CliRun run = runCli(dir, "translate " + quoted(target) + " --dict " + quoted(dict));
-    EXPECT_EQ(run.code, 0) << run.err;
+    const CommandResult run = runCli("translate " + quoted(target) + " --dict " + quoted(dict));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("warning: " + dict.string() + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("代码页 932（日语）"), std::string::npos) << run.err;
 }

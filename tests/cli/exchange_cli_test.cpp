@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,40 +12,14 @@
 #include "target_builder.hpp"
 
 namespace fs = std::filesystem;
+using varnelle::test::CommandResult;
+using varnelle::test::quoted;
 using varnelle::test::readFile;
+using varnelle::test::runCli;
 using varnelle::test::TempDir;
 using varnelle::test::writeFile;
 
 namespace {
-
-struct CliRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun runCli(const TempDir& dir, const std::string& args) {
-#ifdef _WIN32
-    (void)dir;
-    const auto r = varnelle::test::runCli(args);
-    return {r.exitCode, r.out, r.err};
-#else
-    const fs::path out = dir.path() / "stdout.txt";
-    const fs::path err = dir.path() / "stderr.txt";
-    const std::string command = std::string("'") + VARNELLE_CLI + "' " + args + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
-#endif
-}
-
-std::string quoted(const fs::path& p) {
-#ifdef _WIN32
-    return varnelle::test::quote(p.string());
-#else
-    return "'" + p.string() + "'";
-#endif
-}
 
 fs::path makeSample(const fs::path& folder) {
     fs::create_directories(folder);
@@ -73,9 +43,9 @@ const nlohmann::json* findRow(const nlohmann::json& rows, std::string_view origi
     return nullptr;
 }
 
-nlohmann::json scanJson(const TempDir& dir, const fs::path& target) {
-    const CliRun run = runCli(dir, "scan " + quoted(target) + " --json");
-    EXPECT_EQ(run.code, 0) << run.err;
+nlohmann::json scanJson(const fs::path& target) {
+    const CommandResult run = runCli("scan " + quoted(target) + " --json");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     return nlohmann::json::parse(run.out);
 }
 
@@ -86,8 +56,8 @@ TEST(ExchangeCli, PoExportedTranslatedAndImportedIsSavedInTheProject) {
     const fs::path target = makeSample(dir.path());
     const std::string program = readFile(target);
     const fs::path po = dir.path() / "demo.po";
-    CliRun run = runCli(dir, "export " + quoted(target) + " --format po -o " + quoted(po));
-    ASSERT_EQ(run.code, 0) << run.err;
+    CommandResult run = runCli("export " + quoted(target) + " --format po -o " + quoted(po));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("已导出"), std::string::npos) << run.out;
 
     std::string text = readFile(po);
@@ -97,8 +67,8 @@ TEST(ExchangeCli, PoExportedTranslatedAndImportedIsSavedInTheProject) {
     text += "\nmsgctxt \"ascii:1\"\nmsgid \"Gone\"\nmsgstr \"走了\"\n";
     writeFile(po, text);
 
-    run = runCli(dir, "import " + quoted(target) + " " + quoted(po));
-    ASSERT_EQ(run.code, 0) << run.err;
+    run = runCli("import " + quoted(target) + " " + quoted(po));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("采用译文 2 条"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("拒绝 1 条"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("ascii:778：译文无法保存"), std::string::npos) << run.err;
@@ -106,7 +76,7 @@ TEST(ExchangeCli, PoExportedTranslatedAndImportedIsSavedInTheProject) {
         << run.err;
     EXPECT_NE(run.err.find("块 1：加字 3，减字 0"), std::string::npos) << run.err;
 
-    const auto tables = scanJson(dir, target);
+    const auto tables = scanJson(target);
     EXPECT_EQ((*findRow(tables["ascii"], "Welcome to Demo"))["Translation"], "欢迎");
     EXPECT_EQ((*findRow(tables["ascii"], "&File"))["Translation"], "文件(&F)");
     EXPECT_EQ((*findRow(tables["ascii"], "&File"))["Flag"], "+3");
@@ -117,13 +87,13 @@ TEST(ExchangeCli, PoExportedTranslatedAndImportedIsSavedInTheProject) {
 
     // The translations as a memory fill a fresh copy of the program elsewhere.
     const fs::path tmx = dir.path() / "demo.tmx";
-    run = runCli(dir, "export " + quoted(target) + " --format tmx -o " + quoted(tmx));
-    ASSERT_EQ(run.code, 0) << run.err;
+    run = runCli("export " + quoted(target) + " --format tmx -o " + quoted(tmx));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const fs::path other = makeSample(dir.path() / "other");
-    run = runCli(dir, "import " + quoted(other) + " " + quoted(tmx));
-    ASSERT_EQ(run.code, 0) << run.err;
+    run = runCli("import " + quoted(other) + " " + quoted(tmx));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("ASCII 字串 2 条"), std::string::npos) << run.out;
-    const auto filled = scanJson(dir, other);
+    const auto filled = scanJson(other);
     EXPECT_EQ((*findRow(filled["ascii"], "&File"))["Translation"], "文件(&F)");
 }
 
@@ -152,19 +122,19 @@ TEST(ExchangeCli, ArgumentsAndFilesThatCannotBeUsedAreRefused) {
     // Files that cannot be read or parsed end the command with status 1, like every other
     // refusal of ours; argument errors have the parser's own non-zero codes.
     for (const Case& c : cases) {
-        const CliRun run = runCli(dir, c.args);
-        EXPECT_NE(run.code, 0) << c.args << "\n" << run.err;
+        const CommandResult run = runCli(c.args);
+        EXPECT_NE(run.exitCode, 0) << c.args << "\n" << run.err;
         if (c.args.starts_with("import")) {
-            EXPECT_EQ(run.code, 1) << c.args;
+            EXPECT_EQ(run.exitCode, 1) << c.args;
         }
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << c.args << "\n" << run.err;
     }
     EXPECT_FALSE(fs::exists(out));
 
     // One table only.
-    const CliRun run = runCli(
-        dir, "export " + quoted(target) + " --format xliff20 --tables unicode -o " + quoted(out));
-    ASSERT_EQ(run.code, 0) << run.err;
+    const CommandResult run =
+        runCli("export " + quoted(target) + " --format xliff20 --tables unicode -o " + quoted(out));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string xliff = readFile(out);
     EXPECT_NE(xliff.find("id=\"unicode:"), std::string::npos);
     EXPECT_EQ(xliff.find("id=\"ascii:"), std::string::npos);
@@ -176,7 +146,7 @@ TEST(ExchangeCli, ExportNeverWritesOverTheProgramOrAProjectFile) {
     TempDir dir;
     const fs::path target = makeSample(dir.path());
     const fs::path po = dir.path() / "demo.po";
-    ASSERT_EQ(runCli(dir, "export " + quoted(target) + " --format po -o " + quoted(po)).code, 0);
+    ASSERT_EQ(runCli("export " + quoted(target) + " --format po -o " + quoted(po)).exitCode, 0);
     const fs::path project = dir.path() / "VB_Project";
     fs::create_directory_symlink(project, dir.path() / "link");
     const auto snapshot = [&] {
@@ -207,8 +177,8 @@ TEST(ExchangeCli, ExportNeverWritesOverTheProgramOrAProjectFile) {
         exportDict + quoted(target) + " --format xliff12 -o " + quoted(dir.path() / "x.xlf"),
     };
     for (const std::string& args : cases) {
-        const CliRun run = runCli(dir, args);
-        EXPECT_EQ(run.code, 1) << args << "\n" << run.err;
+        const CommandResult run = runCli(args);
+        EXPECT_EQ(run.exitCode, 1) << args << "\n" << run.err;
         EXPECT_NE(run.err.find("不能用于导出"), std::string::npos) << args << "\n" << run.err;
         EXPECT_EQ(snapshot(), before) << args;
     }
@@ -226,8 +196,8 @@ TEST(ExchangeCli, ImportThatAppliesNothingFailsWithRefusalsGroupedByReason) {
     }
     const fs::path file = dir.path() / "unknown.po";
     writeFile(file, po);
-    CliRun run = runCli(dir, "import " + quoted(target) + " " + quoted(file));
-    EXPECT_EQ(run.code, 1) << run.err;
+    CommandResult run = runCli("import " + quoted(target) + " " + quoted(file));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("项目中没有这一编号，未采用 2000 条：ascii:900000、ascii:900001、"
                            "ascii:900002 等"),
               std::string::npos)
@@ -237,14 +207,14 @@ TEST(ExchangeCli, ImportThatAppliesNothingFailsWithRefusalsGroupedByReason) {
 
     // Every unit refused: one line for the reason, then a few of the units.
     const fs::path exported = dir.path() / "demo.po";
-    ASSERT_EQ(runCli(dir, "export " + quoted(target) + " --format po -o " + quoted(exported)).code,
+    ASSERT_EQ(runCli("export " + quoted(target) + " --format po -o " + quoted(exported)).exitCode,
               0);
     std::string text = readFile(exported);
     for (const char* source : {"Welcome to Demo", "&File", "E&xit", "&Open..."})
         translatePo(text, source, "😀");
     writeFile(exported, text);
-    run = runCli(dir, "import " + quoted(target) + " " + quoted(exported));
-    EXPECT_EQ(run.code, 1) << run.err;
+    run = runCli("import " + quoted(target) + " " + quoted(exported));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("拒绝 4 条：译文含有不能存入项目的字符\n"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("……另有 1 条"), std::string::npos) << run.err;
@@ -274,8 +244,8 @@ TEST(ExchangeCli, InputsThatAreNoFilesOrTooLargeAreRefusedCleanly) {
     for (const std::string& command : commands) {
         for (const Input& input : inputs) {
             const std::string args = command + quoted(input.file);
-            const CliRun run = runCli(dir, args);
-            EXPECT_EQ(run.code, 1) << args << "\n" << run.err;
+            const CommandResult run = runCli(args);
+            EXPECT_EQ(run.exitCode, 1) << args << "\n" << run.err;
             EXPECT_NE(run.err.find(input.reason), std::string::npos) << args << "\n" << run.err;
             EXPECT_EQ(run.err.find("找不到字典文件"), std::string::npos) << args << "\n" << run.err;
         }

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::TargetBuilder;
+using test::quoted;
 
 std::string gbk(std::string_view utf8) {
     return *CodePage::defaultOne().fromUtf8(utf8);
@@ -87,13 +88,6 @@ class PatchCli : public ::testing::Test {
 
     void SetUp() override { test::writeFile(target, sample.bytes); }
     std::string o(std::size_t v) const { return std::to_string(v); }
-    std::string quoted(const fs::path& p) const {
-#ifdef _WIN32
-        return varnelle::test::quote(p.string());
-#else
-        return "'" + p.string() + "'";
-#endif
-    }
     // The working copy's bytes as the backup holds them, behind its head.
     std::string backupContent() const {
         auto b = readBackup(backup);

@@ -1,34 +1,23 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "cli/cli_support.hpp"
 #include "core/temp_dir.hpp"
 #include "target_builder.hpp"
 
 namespace fs = std::filesystem;
+using varnelle::test::cliCommand;
+using varnelle::test::quoted;
 using varnelle::test::readFile;
+using varnelle::test::runCli;
+using varnelle::test::runShell;
 using varnelle::test::TempDir;
 using varnelle::test::writeFile;
 
 namespace {
-
-std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
-std::string cli() {
-    return quoted(VARNELLE_CLI);
-}
-
-// Runs a shell command line; its exit status.
-int shell(const std::string& line) {
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 fs::path makeSample(const fs::path& folder) {
     fs::create_directories(folder);
@@ -44,10 +33,10 @@ std::string translationOf(const nlohmann::json& rows, std::string_view original)
     return "(no row)";
 }
 
-nlohmann::json scanJson(const TempDir& dir, const fs::path& target) {
-    const fs::path out = dir.path() / "scan.json";
-    EXPECT_EQ(shell(cli() + " scan " + quoted(target) + " --json >" + quoted(out) + " 2>/dev/null"), 0);
-    return nlohmann::json::parse(readFile(out));
+nlohmann::json scanJson(const fs::path& target) {
+    const auto run = runCli("scan " + quoted(target) + " --json");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return nlohmann::json::parse(run.out);
 }
 
 }  // namespace
@@ -58,9 +47,7 @@ TEST(ProjectCli, TwoCommandsStartedTogetherBothKeepTheirWork) {
     TempDir dir;
     const fs::path target = makeSample(dir.path() / "work");
     const fs::path po = dir.path() / "demo.po";
-    ASSERT_EQ(shell(cli() + " export " + quoted(target) + " --format po -o " + quoted(po) +
-                    " >/dev/null 2>&1"),
-              0);
+    ASSERT_EQ(runCli("export " + quoted(target) + " --format po -o " + quoted(po)).exitCode, 0);
     std::string text = readFile(po);
     const std::string entry = "msgid \"Welcome to Demo\"\nmsgstr \"\"";
     const auto at = text.find(entry);
@@ -74,19 +61,21 @@ TEST(ProjectCli, TwoCommandsStartedTogetherBothKeepTheirWork) {
         SCOPED_TRACE(round);
         fs::remove_all(target.parent_path() / "VB_Project");
         const fs::path codes = dir.path() / "codes";
-        const std::string import = cli() + " import " + quoted(target) + " " + quoted(po);
-        const std::string translate = cli() + " translate " + quoted(target) + " --dict " + quoted(dict);
+        const std::string import = cliCommand() + " import " + quoted(target) + " " + quoted(po);
+        const std::string translate =
+            cliCommand() + " translate " + quoted(target) + " --dict " + quoted(dict);
         const fs::path errors = dir.path() / "errors";
-        ASSERT_EQ(shell("(" + import + " >/dev/null 2>>" + quoted(errors) + "; echo import $? >>" +
-                        quoted(codes) + ") & (" + translate + " >/dev/null 2>>" + quoted(errors) +
-                        "; echo translate $? >>" + quoted(codes) + ") & wait"),
-                  0);
+        ASSERT_EQ(
+            runShell("(" + import + " >/dev/null 2>>" + quoted(errors) + "; echo import $? >>" +
+                     quoted(codes) + ") & (" + translate + " >/dev/null 2>>" + quoted(errors) +
+                     "; echo translate $? >>" + quoted(codes) + ") & wait"),
+            0);
         const std::string exits = readFile(codes) + readFile(errors);
         fs::remove(codes);
         fs::remove(errors);
         EXPECT_NE(exits.find("import 0"), std::string::npos) << exits;
         EXPECT_NE(exits.find("translate 0"), std::string::npos) << exits;
-        const auto tables = scanJson(dir, target);
+        const auto tables = scanJson(target);
         EXPECT_EQ(translationOf(tables["ascii"], "Welcome to Demo"), "欢迎");
         EXPECT_EQ(translationOf(tables["ascii"], "OK"), "确定");
     }
@@ -97,7 +86,7 @@ TEST(ProjectCli, AFolderReachedThroughALinkOpensButASavedProjectThatIsALinkIsRef
     const fs::path target = makeSample(dir.path() / "real");
     fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
     const fs::path linked = dir.path() / "link" / "Demo.exe";
-    EXPECT_EQ(shell(cli() + " scan " + quoted(linked) + " >/dev/null 2>&1"), 0);
+    EXPECT_EQ(runCli("scan " + quoted(linked)).exitCode, 0);
     EXPECT_TRUE(fs::is_regular_file(dir.path() / "real" / "VB_Project" / "Demo.exe.vnproj"));
 
     // A second program whose saved project is a link to the first one's.
@@ -105,8 +94,8 @@ TEST(ProjectCli, AFolderReachedThroughALinkOpensButASavedProjectThatIsALinkIsRef
     fs::create_directories(other.parent_path() / "VB_Project");
     fs::create_symlink(dir.path() / "real" / "VB_Project" / "Demo.exe.vnproj",
                        other.parent_path() / "VB_Project" / "Demo.exe.vnproj");
-    const fs::path err = dir.path() / "err.txt";
-    EXPECT_EQ(shell(cli() + " scan " + quoted(other) + " >/dev/null 2>" + quoted(err)), 1);
-    EXPECT_NE(readFile(err).find("符号链接"), std::string::npos) << readFile(err);
+    const auto refused = runCli("scan " + quoted(other));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("符号链接"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(other.parent_path() / "VB_Project" / "Demo.exe"));  // no working copy
 }

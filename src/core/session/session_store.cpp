@@ -1,48 +1,23 @@
 #include "session/session_store.hpp"
 
-#include "project/project_paths.hpp"
-
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <utility>
+
+#include "project/project_paths.hpp"
 
 namespace varnelle {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS ascii(
-  offset INTEGER PRIMARY KEY, original BLOB NOT NULL, translation BLOB NOT NULL,
-  control BLOB NOT NULL, block INTEGER NOT NULL, original_length INTEGER NOT NULL,
-  current_length INTEGER NOT NULL, fill INTEGER NOT NULL, flag TEXT NOT NULL,
-  status INTEGER NOT NULL, form BLOB NOT NULL, property BLOB NOT NULL, note TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS unicode(
-  offset INTEGER PRIMARY KEY, original BLOB NOT NULL, translation BLOB NOT NULL,
-  fill INTEGER NOT NULL, prefix_length INTEGER, status INTEGER NOT NULL,
-  usage TEXT NOT NULL, note TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS font(
-  offset INTEGER PRIMARY KEY, original_style INTEGER, original_size INTEGER NOT NULL,
-  new_style INTEGER, new_size INTEGER NOT NULL, new_raw_size INTEGER,
-  change_style INTEGER NOT NULL, change_size INTEGER NOT NULL, raw_size INTEGER,
-  form BLOB NOT NULL, control BLOB NOT NULL);
-CREATE TABLE IF NOT EXISTS removed(
-  kind INTEGER NOT NULL, offset INTEGER NOT NULL, original BLOB NOT NULL,
-  form BLOB NOT NULL, control BLOB NOT NULL, property BLOB NOT NULL,
-  PRIMARY KEY(kind, offset));
-)sql";
-
-constexpr const char* kAsciiInsert =
-    "INSERT OR REPLACE INTO ascii VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)";
-constexpr const char* kUnicodeInsert = "INSERT OR REPLACE INTO unicode VALUES(?,?,?,?,?,?,?,?)";
-constexpr const char* kFontInsert = "INSERT OR REPLACE INTO font VALUES(?,?,?,?,?,?,?,?,?,?,?)";
-constexpr const char* kRemovedInsert = "INSERT OR REPLACE INTO removed VALUES(?,?,?,?,?,?)";
 
 // A prepared statement, finalized when it goes. Texts and bytes are copied when bound: a
 // row's field may be a temporary (a flag's text) that is gone by the time the statement runs.
@@ -110,54 +85,89 @@ class Statement {
     int column_ = 0;
 };
 
-void bindRow(Statement& s, const AsciiEntry& r) {
-    s.bind(static_cast<std::int64_t>(r.offset))
-        .bind(r.original)
-        .bind(r.translation)
-        .bind(r.controlName)
-        .bind(std::int64_t{r.block})
-        .bind(std::int64_t{r.originalLength})
-        .bind(std::int64_t{r.currentLength})
-        .bind(static_cast<std::int64_t>(r.fill))
-        .bindText(r.flag.text())
-        .bind(static_cast<std::int64_t>(r.status))
-        .bind(r.form)
-        .bind(r.property)
-        .bindText(r.note);
+// What a column could not read back: the fault, worded to follow the row's name.
+using Fault = std::optional<std::string>;
+
+// One column of a row table: its name, its SQL type with constraints, and how the row's
+// field is bound into an insert and read back from a select. Every table of rows is one list
+// of these, from which its CREATE TABLE, its insert and its select are all made, so a column
+// is declared in this one place.
+template <typename Row>
+struct Column {
+    std::string_view name;
+    std::string_view declaration;
+    void (*bind)(Statement&, const Row&);
+    Fault (*read)(const Statement&, int column, Row&);
+};
+
+// A table of rows: its columns in stored order, a key over several columns when there is
+// one, the order rows are read back in, and the table's name in messages.
+template <typename Row>
+struct RowTable {
+    std::string_view name;
+    std::span<const Column<Row>> columns;
+    std::string_view key;
+    std::string_view order;
+    std::string_view label;
+};
+
+template <auto Member>
+struct FieldOf;
+template <typename R, typename F, F R::*Member>
+struct FieldOf<Member> {
+    using Row = R;
+    using Type = F;
+};
+template <auto Member>
+using RowOf = typename FieldOf<Member>::Row;
+
+// An integer field of any width, or a yes/no stored as 0 and 1.
+template <auto Member>
+constexpr Column<RowOf<Member>> integerColumn(std::string_view name, std::string_view declaration) {
+    using Row = RowOf<Member>;
+    using Type = typename FieldOf<Member>::Type;
+    return {name, declaration,
+            [](Statement& s, const Row& r) { s.bind(static_cast<std::int64_t>(r.*Member)); },
+            [](const Statement& s, int c, Row& r) -> Fault {
+                r.*Member = static_cast<Type>(s.integer(c));
+                return std::nullopt;
+            }};
 }
 
-void bindRow(Statement& s, const UnicodeEntry& r) {
-    s.bind(static_cast<std::int64_t>(r.offset))
-        .bind(r.original)
-        .bind(r.translation)
-        .bind(static_cast<std::int64_t>(r.fill))
-        .bind(r.prefixLength)
-        .bind(static_cast<std::int64_t>(r.status))
-        .bindText(r.usage)
-        .bindText(r.note);
+// An optional integer field, NULL when it has no value.
+template <auto Member>
+constexpr Column<RowOf<Member>> nullableColumn(std::string_view name,
+                                               std::string_view declaration) {
+    using Row = RowOf<Member>;
+    using Value = typename FieldOf<Member>::Type::value_type;
+    return {name, declaration, [](Statement& s, const Row& r) { s.bind(r.*Member); },
+            [](const Statement& s, int c, Row& r) -> Fault {
+                r.*Member = s.optional<Value>(c);
+                return std::nullopt;
+            }};
 }
 
-void bindRow(Statement& s, const FontEntry& r) {
-    s.bind(static_cast<std::int64_t>(r.offset))
-        .bind(r.originalStyle)
-        .bind(std::int64_t{r.originalSize})
-        .bind(r.newStyle)
-        .bind(std::int64_t{r.newSize})
-        .bind(r.newRawSize)
-        .bind(std::int64_t{r.changeStyle})
-        .bind(std::int64_t{r.changeSize})
-        .bind(r.rawSize)
-        .bind(r.form)
-        .bind(r.control);
+// Bytes in the program's code page, kept as they are.
+template <auto Member>
+constexpr Column<RowOf<Member>> blobColumn(std::string_view name, std::string_view declaration) {
+    using Row = RowOf<Member>;
+    return {name, declaration,
+            [](Statement& s, const Row& r) { s.bind(std::string_view(r.*Member)); },
+            [](const Statement& s, int c, Row& r) -> Fault {
+                r.*Member = s.bytes(c);
+                return std::nullopt;
+            }};
 }
 
-void bindRow(Statement& s, const RemovedRow& r) {
-    s.bind(static_cast<std::int64_t>(r.table))
-        .bind(static_cast<std::int64_t>(r.offset))
-        .bind(r.original)
-        .bind(r.form)
-        .bind(r.control)
-        .bind(r.property);
+// UTF-8 text.
+template <auto Member>
+constexpr Column<RowOf<Member>> textColumn(std::string_view name, std::string_view declaration) {
+    using Row = RowOf<Member>;
+    return {name, declaration, [](Statement& s, const Row& r) { s.bindText(r.*Member); },
+            [](const Statement& s, int c, Row& r) -> Fault {
+                r.*Member = s.bytes(c);
+                return std::nullopt;
+            }};
 }
 
 std::optional<FillCode> fillOf(std::int64_t v) {
@@ -170,6 +180,160 @@ std::optional<RowStatus> statusOf(std::int64_t v) {
     if (v < 0 || v > 255) return std::nullopt;
     return rowStatusFromNumber(static_cast<unsigned>(v));
 }
+
+// A fill code; any other number is refused rather than read as a default.
+template <auto Member>
+constexpr Column<RowOf<Member>> fillColumn(std::string_view name) {
+    using Row = RowOf<Member>;
+    return {name, "INTEGER NOT NULL",
+            [](Statement& s, const Row& r) { s.bind(static_cast<std::int64_t>(r.*Member)); },
+            [](const Statement& s, int c, Row& r) -> Fault {
+                const auto fill = fillOf(s.integer(c));
+                if (!fill) return "填充码 " + std::to_string(s.integer(c)) + " 无效";
+                r.*Member = *fill;
+                return std::nullopt;
+            }};
+}
+
+// A row status; any other number is refused.
+template <auto Member>
+constexpr Column<RowOf<Member>> statusColumn(std::string_view name) {
+    using Row = RowOf<Member>;
+    return {name, "INTEGER NOT NULL",
+            [](Statement& s, const Row& r) { s.bind(static_cast<std::int64_t>(r.*Member)); },
+            [](const Statement& s, int c, Row& r) -> Fault {
+                const auto status = statusOf(s.integer(c));
+                if (!status) return "状态 " + std::to_string(s.integer(c)) + " 无效";
+                r.*Member = *status;
+                return std::nullopt;
+            }};
+}
+
+constexpr std::array kAsciiColumns = {
+    integerColumn<&AsciiEntry::offset>("offset", "INTEGER PRIMARY KEY"),
+    blobColumn<&AsciiEntry::original>("original", "BLOB NOT NULL"),
+    blobColumn<&AsciiEntry::translation>("translation", "BLOB NOT NULL"),
+    blobColumn<&AsciiEntry::controlName>("control", "BLOB NOT NULL"),
+    integerColumn<&AsciiEntry::block>("block", "INTEGER NOT NULL"),
+    integerColumn<&AsciiEntry::originalLength>("original_length", "INTEGER NOT NULL"),
+    integerColumn<&AsciiEntry::currentLength>("current_length", "INTEGER NOT NULL"),
+    fillColumn<&AsciiEntry::fill>("fill"),
+    Column<AsciiEntry>{"flag", "TEXT NOT NULL",
+                       [](Statement& s, const AsciiEntry& r) { s.bindText(r.flag.text()); },
+                       [](const Statement& s, int c, AsciiEntry& r) -> Fault {
+                           const std::string flag = s.bytes(c);
+                           auto parsed = LengthFlag::parse(flag);
+                           if (!parsed) return "长度标志“" + flag + "”无法读取";
+                           r.flag = *parsed;
+                           return std::nullopt;
+                       }},
+    statusColumn<&AsciiEntry::status>("status"),
+    blobColumn<&AsciiEntry::form>("form", "BLOB NOT NULL"),
+    blobColumn<&AsciiEntry::property>("property", "BLOB NOT NULL"),
+    textColumn<&AsciiEntry::note>("note", "TEXT NOT NULL"),
+};
+constexpr RowTable<AsciiEntry> kAscii{"ascii", kAsciiColumns, {}, "offset", "ASCII"};
+
+constexpr std::array kUnicodeColumns = {
+    integerColumn<&UnicodeEntry::offset>("offset", "INTEGER PRIMARY KEY"),
+    blobColumn<&UnicodeEntry::original>("original", "BLOB NOT NULL"),
+    blobColumn<&UnicodeEntry::translation>("translation", "BLOB NOT NULL"),
+    fillColumn<&UnicodeEntry::fill>("fill"),
+    nullableColumn<&UnicodeEntry::prefixLength>("prefix_length", "INTEGER"),
+    statusColumn<&UnicodeEntry::status>("status"),
+    textColumn<&UnicodeEntry::usage>("usage", "TEXT NOT NULL"),
+    textColumn<&UnicodeEntry::note>("note", "TEXT NOT NULL"),
+};
+// A row that cannot be read back is named by its offset, so the offset is read first.
+static_assert(kAsciiColumns[0].name == "offset" && kUnicodeColumns[0].name == "offset");
+
+constexpr RowTable<UnicodeEntry> kUnicode{"unicode", kUnicodeColumns, {}, "offset", "Unicode"};
+
+constexpr std::array kFontColumns = {
+    integerColumn<&FontEntry::offset>("offset", "INTEGER PRIMARY KEY"),
+    nullableColumn<&FontEntry::originalStyle>("original_style", "INTEGER"),
+    integerColumn<&FontEntry::originalSize>("original_size", "INTEGER NOT NULL"),
+    nullableColumn<&FontEntry::newStyle>("new_style", "INTEGER"),
+    integerColumn<&FontEntry::newSize>("new_size", "INTEGER NOT NULL"),
+    nullableColumn<&FontEntry::newRawSize>("new_raw_size", "INTEGER"),
+    integerColumn<&FontEntry::changeStyle>("change_style", "INTEGER NOT NULL"),
+    integerColumn<&FontEntry::changeSize>("change_size", "INTEGER NOT NULL"),
+    nullableColumn<&FontEntry::rawSize>("raw_size", "INTEGER"),
+    blobColumn<&FontEntry::form>("form", "BLOB NOT NULL"),
+    blobColumn<&FontEntry::control>("control", "BLOB NOT NULL"),
+};
+constexpr RowTable<FontEntry> kFont{"font", kFontColumns, {}, "offset", "字体"};
+
+constexpr std::array kRemovedColumns = {
+    // Stored as 0 (ASCII) and 1 (Unicode); font rows are not removed.
+    Column<RemovedRow>{
+        "kind", "INTEGER NOT NULL",
+        [](Statement& s, const RemovedRow& r) { s.bind(static_cast<std::int64_t>(r.table)); },
+        [](const Statement& s, int c, RemovedRow& r) -> Fault {
+            r.table = s.integer(c) == 1 ? TableKind::Unicode : TableKind::Ascii;
+            return std::nullopt;
+        }},
+    integerColumn<&RemovedRow::offset>("offset", "INTEGER NOT NULL"),
+    blobColumn<&RemovedRow::original>("original", "BLOB NOT NULL"),
+    blobColumn<&RemovedRow::form>("form", "BLOB NOT NULL"),
+    blobColumn<&RemovedRow::control>("control", "BLOB NOT NULL"),
+    blobColumn<&RemovedRow::property>("property", "BLOB NOT NULL"),
+};
+constexpr RowTable<RemovedRow> kRemoved{"removed", kRemovedColumns, "PRIMARY KEY(kind, offset)",
+                                        "kind, offset", "移除记录"};
+
+// Tables of names and values: the file's own records (meta) and the saved options.
+constexpr std::array<std::string_view, 2> kKeyValueTables = {"meta", "settings"};
+constexpr std::string_view kKeyValueColumns = "key TEXT PRIMARY KEY, value TEXT NOT NULL";
+
+template <typename Row>
+std::string columnList(const RowTable<Row>& table) {
+    std::string list;
+    for (const Column<Row>& c : table.columns) {
+        if (!list.empty()) list += ", ";
+        list += c.name;
+    }
+    return list;
+}
+
+template <typename Row>
+std::string createSql(const RowTable<Row>& table) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(table.name) + "(";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (i > 0) sql += ", ";
+        sql += std::string(table.columns[i].name) + " " + std::string(table.columns[i].declaration);
+    }
+    if (!table.key.empty()) sql += ", " + std::string(table.key);
+    return sql + ");\n";
+}
+
+template <typename Row>
+std::string insertSql(const RowTable<Row>& table) {
+    std::string marks;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) marks += i == 0 ? "?" : ",?";
+    return "INSERT OR REPLACE INTO " + std::string(table.name) + "(" + columnList(table) +
+           ") VALUES(" + marks + ")";
+}
+
+template <typename Row>
+std::string selectSql(const RowTable<Row>& table) {
+    return "SELECT " + columnList(table) + " FROM " + std::string(table.name) + " ORDER BY " +
+           std::string(table.order);
+}
+
+// Every table of a project of the current format.
+std::string schemaSql() {
+    std::string sql;
+    for (const std::string_view name : kKeyValueTables) {
+        sql += "CREATE TABLE IF NOT EXISTS " + std::string(name) + "(" +
+               std::string(kKeyValueColumns) + ");\n";
+    }
+    return sql + createSql(kAscii) + createSql(kUnicode) + createSql(kFont) + createSql(kRemoved);
+}
+
+// The steps that bring a project of an older format up to the current one, one for each
+// older format. Format 1 is the first: there is nothing older to bring up yet.
+constexpr std::array<SessionStore::FormatStep, 0> kFormatSteps{};
 
 }  // namespace
 
@@ -213,6 +377,10 @@ bool damagedFile(int rc) {
 }  // namespace
 
 Expected<SessionStore> SessionStore::open(const fs::path& file) {
+    return open(file, FormatHistory{kFormatVersion, kFormatSteps});
+}
+
+Expected<SessionStore> SessionStore::open(const fs::path& file, const FormatHistory& history) {
     auto db = std::make_unique<Db>();
     const auto failed = [&](std::string_view what) -> Expected<SessionStore> {
         Error e = db->error(what);
@@ -258,11 +426,11 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
         return format;
     };
     const auto checkFormat = [&](const Format& format) -> Expected<void> {
-        if (format.version > kFormatVersion) {
+        if (format.version > history.version) {
             return fail(Error::Code::InvalidValue,
                         "这个项目由较新版本的 Varnelle 保存（格式 " +
                             std::to_string(format.version) + "），本版本只能读取格式 " +
-                            std::to_string(kFormatVersion) +
+                            std::to_string(history.version) +
                             "。请用新版本打开，或把项目文件移走后重新开始",
                         file.string());
         }
@@ -288,9 +456,10 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
     // WAL keeps a save of one row cheap; each transaction stays atomic.
     if (!db->exec("PRAGMA journal_mode=WAL") || !db->exec("PRAGMA synchronous=NORMAL"))
         return failed("无法打开项目文件");
-    if (format->version == 0) {
-        // A new project. Another process may have made it since the look above, so the
-        // look is repeated under the write lock before the tables are made.
+    if (format->version < history.version) {
+        // A new project, or one of an older format. Another process may have made or
+        // brought it up since the look above, so the look is repeated under the write lock
+        // before anything is written.
         const auto abandon = [&](std::string_view what) -> Expected<SessionStore> {
             Error e = db->error(what);
             e.where = file.string();
@@ -308,9 +477,26 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
             return std::unexpected(ok.error());
         }
         if (format->version == 0) {
-            const std::string create = std::string(kSchema) + "PRAGMA user_version=" +
-                                       std::to_string(kFormatVersion) + ";";
-            if (!db->exec(create.c_str())) return abandon("无法写入项目文件");
+            if (!db->exec(schemaSql().c_str())) return abandon("无法写入项目文件");
+        } else {
+            for (int from = format->version; from < history.version; ++from) {
+                const auto step = std::ranges::find(history.steps, from, &FormatStep::from);
+                if (step == history.steps.end()) {
+                    (void)db->exec("ROLLBACK");
+                    return fail(Error::Code::InvalidValue,
+                                "本版本无法把项目从格式 " + std::to_string(from) + " 升级" +
+                                    std::string(kLeftAlone),
+                                file.string());
+                }
+                if (!db->exec(std::string(step->sql).c_str())) {
+                    return abandon("无法把项目从格式 " + std::to_string(from) + " 升级到格式 " +
+                                   std::to_string(from + 1));
+                }
+            }
+        }
+        if (format->version < history.version) {
+            const std::string version = "PRAGMA user_version=" + std::to_string(history.version);
+            if (!db->exec(version.c_str())) return abandon("无法写入项目文件");
         }
         if (!db->exec("COMMIT")) return abandon("无法写入项目文件");
     }
@@ -320,11 +506,12 @@ Expected<SessionStore> SessionStore::open(const fs::path& file) {
 namespace {
 
 template <typename Row>
-bool insertRows(sqlite3* db, const char* sql, std::span<const Row> rows) {
-    Statement s(db, sql);
+bool insertRows(sqlite3* db, const RowTable<Row>& table,
+                std::type_identity_t<std::span<const Row>> rows) {
+    Statement s(db, insertSql(table).c_str());
     if (!s.ok()) return false;
     for (const Row& row : rows) {
-        bindRow(s, row);
+        for (const Column<Row>& c : table.columns) c.bind(s, row);
         if (!s.run()) return false;
     }
     return true;
@@ -377,7 +564,7 @@ bool putRemoved(sqlite3* db, std::span<const RemovedRow> rows) {
         if (r.table != TableKind::Font && !s.bind(static_cast<std::int64_t>(r.offset)).run())
             return false;
     }
-    return insertRows(db, kRemovedInsert, rows);
+    return insertRows(db, kRemoved, rows);
 }
 
 bool putSettings(sqlite3* db, const SessionChanges& c) {
@@ -454,13 +641,14 @@ Expected<std::uint64_t> SessionStore::save(const FileDigest& target, bool deep,
                                            const std::map<std::string, std::string>& settings) {
     sqlite3* db = db_->handle;
     return saveInTransaction([&](std::uint64_t) {
-        return db_->exec("DELETE FROM ascii; DELETE FROM unicode; DELETE FROM font; DELETE FROM "
-                         "removed;") &&
+        return db_->exec(
+                   "DELETE FROM ascii; DELETE FROM unicode; DELETE FROM font; DELETE FROM "
+                   "removed;") &&
                putMeta(db, "target", target.text()) && putMeta(db, "deep", deep ? "1" : "0") &&
-               insertRows(db, kAsciiInsert, tables.ascii.rows()) &&
-               insertRows(db, kUnicodeInsert, tables.unicode.rows()) &&
-               insertRows(db, kFontInsert, tables.font.rows()) &&
-               insertRows(db, kRemovedInsert, removed) && replaceSettings(db, settings);
+               insertRows(db, kAscii, tables.ascii.rows()) &&
+               insertRows(db, kUnicode, tables.unicode.rows()) &&
+               insertRows(db, kFont, tables.font.rows()) && insertRows(db, kRemoved, removed) &&
+               replaceSettings(db, settings);
     });
 }
 
@@ -480,12 +668,11 @@ Expected<SessionStore::WriteResult> SessionStore::write(const SessionChanges& c,
             }
             if (*state) result.before = std::move(**state);
         }
-        return insertRows(db, kAsciiInsert, std::span<const AsciiEntry>(c.ascii)) &&
+        return insertRows(db, kAscii, c.ascii) &&
                forgetRemoved(db, TableKind::Ascii, std::span<const AsciiEntry>(c.ascii)) &&
-               insertRows(db, kUnicodeInsert, std::span<const UnicodeEntry>(c.unicode)) &&
+               insertRows(db, kUnicode, c.unicode) &&
                forgetRemoved(db, TableKind::Unicode, std::span<const UnicodeEntry>(c.unicode)) &&
-               insertRows(db, kFontInsert, std::span<const FontEntry>(c.font)) &&
-               putRemoved(db, c.removed) && putSettings(db, c);
+               insertRows(db, kFont, c.font) && putRemoved(db, c.removed) && putSettings(db, c);
     });
     if (unreadable) return std::unexpected(std::move(*unreadable));
     if (!saved) return std::unexpected(saved.error());
@@ -554,112 +741,29 @@ Expected<std::optional<SessionState>> readState(sqlite3* db, const SessionStore:
         }
         return std::optional<SessionState>{};
     }
-    {
-        Statement s(db,
-                    "SELECT offset, original, translation, control, block, original_length, "
-                    "current_length, fill, flag, status, form, property, note FROM ascii ORDER "
-                    "BY offset");
-        if (!s.ok()) return broken();
+    // Every row of a table, in its order; false when reading stopped, with `fault` naming
+    // the row when it holds a value this version cannot read back.
+    std::string fault;
+    const auto readRows = [&]<typename Row>(const RowTable<Row>& table, auto&& add) {
+        Statement s(db, selectSql(table).c_str());
+        if (!s.ok()) return false;
         while (s.next()) {
-            AsciiEntry r;
-            r.offset = static_cast<std::uint64_t>(s.integer(0));
-            r.original = s.bytes(1);
-            r.translation = s.bytes(2);
-            r.controlName = s.bytes(3);
-            r.block = static_cast<std::uint32_t>(s.integer(4));
-            r.originalLength = static_cast<std::uint32_t>(s.integer(5));
-            r.currentLength = static_cast<std::uint32_t>(s.integer(6));
-            const auto fill = fillOf(s.integer(7));
-            if (!fill) {
-                return damaged(rowName("ASCII", r.offset) + "填充码 " +
-                               std::to_string(s.integer(7)) + " 无效");
+            Row r;
+            for (int c = 0; c < static_cast<int>(table.columns.size()); ++c) {
+                if (auto f = table.columns[static_cast<std::size_t>(c)].read(s, c, r)) {
+                    fault = rowName(table.label, r.offset) + *f;
+                    return false;
+                }
             }
-            r.fill = *fill;
-            const std::string flag = s.bytes(8);
-            auto parsed = LengthFlag::parse(flag);
-            if (!parsed) return damaged(rowName("ASCII", r.offset) + "长度标志“" + flag + "”无法读取");
-            r.flag = *parsed;
-            const auto status = statusOf(s.integer(9));
-            if (!status) {
-                return damaged(rowName("ASCII", r.offset) + "状态 " +
-                               std::to_string(s.integer(9)) + " 无效");
-            }
-            r.status = *status;
-            r.form = s.bytes(10);
-            r.property = s.bytes(11);
-            r.note = s.bytes(12);
-            state.tables.ascii.append(std::move(r));
+            add(std::move(r));
         }
-        if (s.failed()) return broken();
-    }
-    {
-        Statement s(db,
-                    "SELECT offset, original, translation, fill, prefix_length, status, usage, "
-                    "note FROM unicode ORDER BY offset");
-        if (!s.ok()) return broken();
-        while (s.next()) {
-            UnicodeEntry r;
-            r.offset = static_cast<std::uint64_t>(s.integer(0));
-            r.original = s.bytes(1);
-            r.translation = s.bytes(2);
-            const auto fill = fillOf(s.integer(3));
-            if (!fill) {
-                return damaged(rowName("Unicode", r.offset) + "填充码 " +
-                               std::to_string(s.integer(3)) + " 无效");
-            }
-            r.fill = *fill;
-            r.prefixLength = s.optional<std::uint32_t>(4);
-            const auto status = statusOf(s.integer(5));
-            if (!status) {
-                return damaged(rowName("Unicode", r.offset) + "状态 " +
-                               std::to_string(s.integer(5)) + " 无效");
-            }
-            r.status = *status;
-            r.usage = s.bytes(6);
-            r.note = s.bytes(7);
-            state.tables.unicode.append(std::move(r));
-        }
-        if (s.failed()) return broken();
-    }
-    {
-        Statement s(db,
-                    "SELECT offset, original_style, original_size, new_style, new_size, "
-                    "new_raw_size, change_style, change_size, raw_size, form, control FROM font "
-                    "ORDER BY offset");
-        if (!s.ok()) return broken();
-        while (s.next()) {
-            FontEntry r;
-            r.offset = static_cast<std::uint64_t>(s.integer(0));
-            r.originalStyle = s.optional<std::uint8_t>(1);
-            r.originalSize = static_cast<std::uint8_t>(s.integer(2));
-            r.newStyle = s.optional<std::uint8_t>(3);
-            r.newSize = static_cast<std::uint8_t>(s.integer(4));
-            r.newRawSize = s.optional<std::uint32_t>(5);
-            r.changeStyle = s.integer(6) != 0;
-            r.changeSize = s.integer(7) != 0;
-            r.rawSize = s.optional<std::uint32_t>(8);
-            r.form = s.bytes(9);
-            r.control = s.bytes(10);
-            state.tables.font.append(std::move(r));
-        }
-        if (s.failed()) return broken();
-    }
-    {
-        Statement s(db,
-                    "SELECT kind, offset, original, form, control, property FROM removed ORDER "
-                    "BY kind, offset");
-        if (!s.ok()) return broken();
-        while (s.next()) {
-            RemovedRow r;
-            r.table = s.integer(0) == 1 ? TableKind::Unicode : TableKind::Ascii;
-            r.offset = static_cast<std::uint64_t>(s.integer(1));
-            r.original = s.bytes(2);
-            r.form = s.bytes(3);
-            r.control = s.bytes(4);
-            r.property = s.bytes(5);
-            state.removed.push_back(std::move(r));
-        }
-        if (s.failed()) return broken();
+        return !s.failed();
+    };
+    if (!readRows(kAscii, [&](AsciiEntry&& r) { state.tables.ascii.append(std::move(r)); }) ||
+        !readRows(kUnicode, [&](UnicodeEntry&& r) { state.tables.unicode.append(std::move(r)); }) ||
+        !readRows(kFont, [&](FontEntry&& r) { state.tables.font.append(std::move(r)); }) ||
+        !readRows(kRemoved, [&](RemovedRow&& r) { state.removed.push_back(std::move(r)); })) {
+        return fault.empty() ? broken() : damaged(fault);
     }
     {
         Statement s(db, "SELECT key, value FROM settings");

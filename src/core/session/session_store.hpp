@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/error.hpp"
@@ -39,8 +40,24 @@ class SessionStore {
   public:
     static constexpr int kFormatVersion = 1;
 
-    // Opens the file, creating an empty project when there is none (or it is empty).
+    // One step of the format: SQL that turns a project of format `from` into one of format
+    // `from + 1`.
+    struct FormatStep {
+        int from = 0;
+        std::string_view sql;
+    };
+    // A format and the steps that lead to it from every older one.
+    struct FormatHistory {
+        int version = kFormatVersion;
+        std::span<const FormatStep> steps;
+    };
+
+    // Opens the file, creating an empty project when there is none (or it is empty). A
+    // project of an older format is brought up to this one, all steps in one transaction.
     [[nodiscard]] static Expected<SessionStore> open(const std::filesystem::path& file);
+    // The same against another format history (tests run steps of their own this way).
+    [[nodiscard]] static Expected<SessionStore> open(const std::filesystem::path& file,
+                                                     const FormatHistory& history);
 
     SessionStore(SessionStore&&) noexcept;
     SessionStore& operator=(SessionStore&&) noexcept;
