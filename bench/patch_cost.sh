@@ -41,7 +41,7 @@ for round in $(seq "$rounds"); do
   status=0
   /usr/bin/time -f '%e %M' -o "$work/time" "$cli" patch "${options[@]}" "$work/run/Big.exe" \
     >"$work/out" 2>&1 || status=$?
-  read -r patchTime peakKiB <"$work/time"
+  read -r patchTime peakKiB < <(tail -n 1 "$work/time")
   peak=$((peakKiB / 1024))
   ratio=$(echo "$patchTime / $ddTime" | bc -l)
   printf '%-6s %10.2f %10.2f %7.1f %12d %s\n' "$round" "$patchTime" "$ddTime" "$ratio" "$peak" "$status"
