@@ -164,8 +164,30 @@ Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
 
     PatchedCopy built;
     PatchedCopyReport& report = built.report;
-    std::vector<std::uint8_t>& image = built.bytes;
     report.size = placement ? placement->newSize() : working.size();
+    if (!placement) {
+        // Nothing but fields shifting within their blocks: the working copy's bytes between
+        // them are written as they lie.
+        std::uint64_t from = 0;
+        built.owned.reserve(pattern.size());
+        for (const auto& c : pattern) {
+            built.pieces.push_back(working.subspan(from, c.offset - from));
+            auto field = c.field.encodeLength(c.newText.size());
+            field.insert(field.end(), c.newText.begin(), c.newText.end());
+            built.owned.push_back(std::move(field));
+            built.pieces.emplace_back(built.owned.back());
+            from = c.field.textOffset(c.offset) + c.oldLength;
+        }
+        built.pieces.push_back(working.subspan(from));
+        if (built.size() != report.size) {
+            return fail(Error::Code::Format,
+                        "加字调整后的文件大小 " + std::to_string(built.size()) + " 与预期的 " +
+                            std::to_string(report.size) + " 不同，未替换目标文件");
+        }
+        return built;
+    }
+
+    std::vector<std::uint8_t> image;
     image.reserve(std::max<std::size_t>(working.size(), report.size));
     std::uint64_t from = 0;
     for (const auto& c : pattern) {
@@ -178,19 +200,18 @@ Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
     }
     const auto rest = working.subspan(from);
     image.insert(image.end(), rest.begin(), rest.end());
-    if (placement) {
-        for (const auto& w : placement->writes) copyInto(image, w.offset, w.bytes);
-        image.resize(placement->cutAt, 0);
-        image.insert(image.end(), placement->tail.begin(), placement->tail.end());
-        report.placements = placement->forms;
-        report.summary = placementSummary(*placement);
-    }
+    for (const auto& w : placement->writes) copyInto(image, w.offset, w.bytes);
+    image.resize(placement->cutAt, 0);
+    image.insert(image.end(), placement->tail.begin(), placement->tail.end());
+    report.placements = placement->forms;
+    report.summary = placementSummary(*placement);
 
     if (image.size() != report.size) {
         return fail(Error::Code::Format, "加字调整后的文件大小 " + std::to_string(image.size()) +
                                              " 与预期的 " + std::to_string(report.size) +
                                              " 不同，未替换目标文件");
     }
+    // The placement's writes must have left every pattern field alone.
     for (const auto& c : pattern) {
         const auto at = shiftedOffset(pattern, c.offset);
         const auto length = c.field.encodeLength(c.newText.size());
@@ -202,13 +223,19 @@ Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
                                                  " 处的字串与预期不符，未替换目标文件");
         }
     }
-    if (current) {
-        updateChecksum(image, *placement);
-        if (auto v = formdata::checkPeLayout(image); !v)
-            return fail(Error::Code::Format, v.error().text + "，未替换目标文件");
-        if (auto v = verifyPatchedForms(*current, image); !v) return std::unexpected(v.error());
-    }
+    updateChecksum(image, *placement);
+    if (auto v = formdata::checkPeLayout(image); !v)
+        return fail(Error::Code::Format, v.error().text + "，未替换目标文件");
+    if (auto v = verifyPatchedForms(*current, image); !v) return std::unexpected(v.error());
+    built.owned.push_back(std::move(image));
+    built.pieces.emplace_back(built.owned.back());
     return built;
+}
+
+std::uint64_t PatchedCopy::size() const {
+    std::uint64_t total = 0;
+    for (const auto& p : pieces) total += p.size();
+    return total;
 }
 
 Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out, std::span<const std::uint8_t> working,
@@ -220,7 +247,9 @@ Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out, std::span<const st
         if (built.error().code == Error::Code::InvalidValue) return std::unexpected(built.error());
         return fail(built.error().code, built.error().text, where);
     }
-    if (auto w = out.append(built->bytes); !w) return std::unexpected(cannotCreate(w.error()));
+    for (const auto& piece : built->pieces) {
+        if (auto w = out.append(piece); !w) return std::unexpected(cannotCreate(w.error()));
+    }
     return std::move(built->report);
 }
 

@@ -45,10 +45,16 @@ struct PatchedCopyReport {
     std::string summary;                    // placementSummary; empty when no form moved
 };
 
-// The patched copy, built and checked in memory.
+// The patched copy, built and checked in memory: its bytes in file order as pieces that lie
+// in the working copy or in `owned`. Without rebuilt forms the pieces are the working copy
+// between the rewritten fields and the fields' new bytes, so that no copy of the whole file
+// is made; with them the copy is one owned image, which the checks read as a whole.
 struct PatchedCopy {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::span<const std::uint8_t>> pieces;
+    std::vector<std::vector<std::uint8_t>> owned;
     PatchedCopyReport report;
+
+    [[nodiscard]] std::uint64_t size() const;
 };
 
 // Builds the patched copy in memory: the working copy with every marked pattern-scan field
@@ -64,7 +70,7 @@ struct PatchedCopy {
                                                      const AddCharPlan& plan,
                                                      const formdata::PeImage& pe);
 
-// buildPatchedCopy, then the result written into `out` in one piece. Nothing is committed.
+// buildPatchedCopy, then the result written into `out` in one pass. Nothing is committed.
 [[nodiscard]] Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out,
                                                            std::span<const std::uint8_t> working,
                                                            const AddCharPlan& plan,
