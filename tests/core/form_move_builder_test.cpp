@@ -77,7 +77,9 @@ TEST(FormBuilder, RebuiltFormsReadBackWithTheEditedTextsAndConsistentSizes) {
             changes.push_back(std::move(c));
             wanted[t] = bytes;
         }
-        auto blob = formdata::buildFormBlob(image, form, changes);
+        const auto updates = planFormSizeFields(form, changes);
+        ASSERT_TRUE(updates) << updates.error().describe();
+        auto blob = formdata::buildFormBlob(image, form, changes, *updates);
         ASSERT_TRUE(blob) << blob.error().describe();
         std::int64_t delta = 0;
         for (const auto& c : changes) delta += c.delta();
@@ -123,7 +125,7 @@ TEST(FormBuilder, RebuiltFormsReadBackWithTheEditedTextsAndConsistentSizes) {
     }
 }
 
-TEST(FormBuilder, RefusesChangesThatAreNotTextsOfTheForm) {
+TEST(FormBuilder, PlanRefusesChangesThatAreNotTextsOfTheForm) {
     const auto image = fixture::buildFormProgram(test::deepProgram()).bytes;
     const auto data = formdata::readFormData(image).value();
     const auto& form = data.forms[0];
@@ -151,6 +153,6 @@ TEST(FormBuilder, RefusesChangesThatAreNotTextsOfTheForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(formdata::buildFormBlob(image, form, std::span(&c.change, 1)));
+        EXPECT_FALSE(planFormSizeFields(form, std::span(&c.change, 1)));
     }
 }

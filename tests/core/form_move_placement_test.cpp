@@ -69,7 +69,7 @@ struct Moved {
         if (!plan) return std::unexpected(plan.error());
         auto out = StagedFile::create(patched);
         if (!out) return std::unexpected(out.error());
-        auto report = writePatchedCopy(*out, before, *plan);
+        auto report = writePatchedCopy(*out, before, *plan, formdata::readPeImage(before).value());
         if (report) {
             if (auto c = out->commit(); !c) return std::unexpected(c.error());
         }

@@ -2,6 +2,7 @@
 // was, and must never report success for damage. Each case here once went wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -217,6 +218,51 @@ TEST(ProjectTrust, ARowRemovedFromTheTableAfterARunDoesNotMakeTheWorkingCopyFore
     std::erase_if(a.rows.ascii, [](const AsciiEntry& r) { return r.original == "Close"; });
     const auto again = a.patch();
     EXPECT_TRUE(again.done) << again.failure();
+}
+
+// The check works from the rows and forms it is given and scans the target only for a
+// difference they do not account for; its verdict is the one the scans' rows give.
+TEST(ProjectTrust, TheWorkingCopyCheckScansOnlyForPlacesTheRowsDoNotCover) {
+    const auto bytes = fixture::buildSampleProgram();
+    const Program program = programFromBytes("A.exe", bytes);
+    auto unicode = scanUnicodeStrings(bytes);
+    const auto removed = std::find_if(unicode.begin(), unicode.end(), [](const UnicodeEntry& r) {
+        return r.original == "Untitled";
+    });
+    ASSERT_NE(removed, unicode.end());
+    const std::size_t removedText = 2 * removed->offset;
+    unicode.erase(removed);
+    const auto ascii = scanFormStrings(bytes);
+    const auto fonts = scanFonts(bytes);
+    const auto model = modelWritableRanges(ascii, unicode, fonts, program);
+    const auto covers = [](std::span<const ByteRange> ranges, std::size_t at) {
+        return std::any_of(ranges.begin(), ranges.end(),
+                           [&](const ByteRange& r) { return r.begin <= at && at < r.end; });
+    };
+    EXPECT_FALSE(covers(model, removedText));
+    EXPECT_TRUE(covers(writableRanges(ascii, unicode, fonts, program), removedText));
+
+    struct Case {
+        const char* what;
+        std::size_t at;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"a text of a row of the tables", ascii.front().offset + 2, true},
+        {"the text of a row removed from the tables", removedText, true},
+        {"a byte no row holds", bytes.size() - 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto working = bytes;
+        working[c.at] ^= 0x20;
+        const auto verdict = checkWorkingCopyOf(program, working, ascii, unicode, fonts);
+        EXPECT_EQ(verdict.has_value(), c.accepted);
+        if (!c.accepted) {
+            ASSERT_FALSE(verdict);
+            EXPECT_NE(verdict.error().text.find(std::to_string(c.at)), std::string::npos);
+        }
+    }
 }
 
 TEST(ProjectTrust, TheLanguageDllGoesIntoTheHeaderTheEntryPointPushes) {

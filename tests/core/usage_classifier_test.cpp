@@ -15,6 +15,12 @@ using Basis = ConstantVerdict::Basis;
 
 namespace {
 
+// The classifier as the scan builds it: from the PE headers read with the program.
+ConstantClassifier classifierOf(std::span<const std::uint8_t> image) {
+    auto pe = varnelle::formdata::readPeImage(image);
+    return ConstantClassifier::build(image, pe ? std::optional(std::move(*pe)) : std::nullopt);
+}
+
 // A minimal 32-bit image: headers, an executable .text (code, length-prefixed strings,
 // an import directory naming MSVBVM60.DLL functions) and a .rsrc with a version resource.
 class MiniProgram {
@@ -215,7 +221,7 @@ TEST(ConstantClassifier, CodeEvidenceBeatsShape) {
             P::pushZero(),
             P::pushZero(),
             P::call(p.slot(kMsgBoxByOrdinal))});
-    const auto classifier = ConstantClassifier::build(p.bytes());
+    const auto classifier = classifierOf(p.bytes());
     ASSERT_FALSE(classifier.isPcode());
 
     const auto c = classifier.classify(compared, "Please try again");
@@ -239,7 +245,7 @@ TEST(ConstantClassifier, IdentifierUseAnywhereWins) {
     p.code({P::push(P::va(both)), P::pushZero(), P::pushZero(), P::pushZero(), P::pushZero(),
             P::call(p.slot(kMsgBoxByOrdinal))});
     p.code({P::pushZero(), P::push(P::va(both)), P::call(p.slot(kStrCmp))});
-    const auto v = ConstantClassifier::build(p.bytes()).classify(both, "Status report");
+    const auto v = classifierOf(p.bytes()).classify(both, "Status report");
     EXPECT_EQ(v.use, ConstantUse::Identifier);
     EXPECT_EQ(v.evidence, "在代码中比较（__vbaStrCmp）");
 }
@@ -258,7 +264,7 @@ TEST(ConstantClassifier, StackDepthDecidesTheConsumer) {
             P::pushZero(), P::call(p.slot(kGetSetting))});
     // call to a procedure of the program that returns with `ret 4`.
     p.code({P::push(P::va(local)), {0xE8, 0x01, 0x00, 0x00, 0x00}, {0xCC}, {0xC2, 0x04, 0x00}});
-    const auto classifier = ConstantClassifier::build(p.bytes());
+    const auto classifier = classifierOf(p.bytes());
 
     const auto s = classifier.classify(setting, "Window Layout");
     EXPECT_EQ(s.use, ConstantUse::Identifier);
@@ -293,7 +299,7 @@ TEST(ConstantClassifier, InterfaceMethodNamesTheUse) {
                 {0x50},
                 P::call(p.slot(kCheckObj))});
     }
-    const auto classifier = ConstantClassifier::build(p.bytes());
+    const auto classifier = classifierOf(p.bytes());
     const auto read = classifier.classify(key, "Back Color");
     EXPECT_EQ(read.use, ConstantUse::Identifier);
     EXPECT_EQ(read.evidence, "属性包的键（ReadProperty）");
@@ -305,7 +311,7 @@ TEST(ConstantClassifier, RegionRules) {
     P p = program();
     const std::size_t raw = p.string("ssPP and more", false);
     const auto version = p.versionResource();
-    const auto classifier = ConstantClassifier::build(p.bytes());
+    const auto classifier = classifierOf(p.bytes());
 
     const auto notString = classifier.classify(raw, "ssPP and more");
     EXPECT_EQ(notString.use, ConstantUse::Identifier);
@@ -328,7 +334,7 @@ TEST(ConstantClassifier, RowInsideAConstantUsesTheConstantsStart) {
     const std::size_t whole = p.string("~~Press OK");
     p.code({P::push(P::va(whole)), P::pushZero(), P::pushZero(), P::pushZero(), P::pushZero(),
             P::call(p.slot(kMsgBoxByOrdinal))});
-    const auto v = ConstantClassifier::build(p.bytes()).classify(whole + 4, "Press OK");
+    const auto v = classifierOf(p.bytes()).classify(whole + 4, "Press OK");
     EXPECT_EQ(v.use, ConstantUse::Text);
     EXPECT_EQ(v.basis, Basis::CodeReference);
 }
@@ -336,7 +342,7 @@ TEST(ConstantClassifier, RowInsideAConstantUsesTheConstantsStart) {
 TEST(ConstantClassifier, NoImageMeansShapeOnly) {
     const std::vector<std::uint8_t> notPe(64, 'A');
     for (const auto& image : {std::vector<std::uint8_t>{}, notPe}) {
-        const auto classifier = ConstantClassifier::build(image);
+        const auto classifier = classifierOf(image);
         EXPECT_FALSE(classifier.hasImage());
         const auto v = classifier.classify(8, "notepad");
         EXPECT_EQ(v.basis, Basis::NameShape);
@@ -358,7 +364,7 @@ TEST(ConstantClassifier, TruncatedAndCorruptImages) {
 
     for (std::size_t size = 0; size < good.size(); size += 37) {
         const std::span<const std::uint8_t> cut(good.data(), size);
-        const auto classifier = ConstantClassifier::build(cut);
+        const auto classifier = classifierOf(cut);
         (void)classifier.classify(shown, "Connect");
         (void)classifier.classify(size, "Connect");
         if (size <= P::kTextRaw) {
@@ -374,7 +380,7 @@ TEST(ConstantClassifier, TruncatedAndCorruptImages) {
             const std::size_t at = (round % 2 == 0) ? header(random) : anywhere(random);
             bad[at] = static_cast<std::uint8_t>(random());
         }
-        const auto classifier = ConstantClassifier::build(bad);
+        const auto classifier = classifierOf(bad);
         (void)classifier.classify(shown, "Connect");
         (void)classifier.classify(P::kRsrcRaw + 0x40, "CompanyName");
     }

@@ -10,10 +10,12 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "formdata/pe_image.hpp"
 #include "scan/unicode_strings_scan.hpp"
 #include "usage/constant_classifier.hpp"
 
@@ -63,7 +65,9 @@ int main(int argc, char** argv) {
         labels[std::stoull(offset)] = label;
     }
 
-    const auto classifier = varnelle::usage::ConstantClassifier::build(image);
+    auto pe = varnelle::formdata::readPeImage(image);
+    const auto classifier = varnelle::usage::ConstantClassifier::build(
+        image, pe ? std::optional(std::move(*pe)) : std::nullopt);
     const auto rows = varnelle::scanUnicodeStrings(image);
     // confusion[label][marked]
     std::map<std::string, std::array<std::size_t, 2>> confusion;

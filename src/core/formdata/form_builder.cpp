@@ -7,7 +7,8 @@ namespace varnelle::formdata {
 
 Expected<std::vector<std::uint8_t>> buildFormBlob(std::span<const std::uint8_t> image,
                                                   const Form& form,
-                                                  std::span<const FieldChange> changes) {
+                                                  std::span<const FieldChange> changes,
+                                                  std::span<const SizeFieldUpdate> updates) {
     if (form.blobOffset > image.size() || image.size() - form.blobOffset < form.walkedSize)
         return fail(Error::Code::Format, "窗体 " + form.name + " 的数据超出文件");
     const auto original = image.subspan(form.blobOffset, form.walkedSize);
@@ -23,13 +24,11 @@ Expected<std::vector<std::uint8_t>> buildFormBlob(std::span<const std::uint8_t> 
                         "窗体 " + form.name + " 的改动不在窗体数据内或顺序颠倒");
         previousEnd = end;
     }
-    auto updates = planFormSizeFields(form, changes);
-    if (!updates) return std::unexpected(updates.error());
 
     // The size fields first, at their places in the original blob; no size field lies inside
     // a text, so the splice below carries them along.
     std::vector<std::uint8_t> patched(original.begin(), original.end());
-    for (const auto& u : *updates) {
+    for (const auto& u : updates) {
         if (!inBlob(u.offset, u.width))
             return fail(Error::Code::Format, "窗体 " + form.name + " 的大小字段不在窗体数据内");
         for (std::size_t i = 0; i < u.width; ++i)

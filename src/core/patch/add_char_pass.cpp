@@ -102,119 +102,155 @@ Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
     return plan;
 }
 
-Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out, std::span<const std::uint8_t> working,
-                                             const AddCharPlan& plan) {
+namespace {
+
+void copyInto(std::vector<std::uint8_t>& image, std::size_t at,
+              std::span<const std::uint8_t> bytes) {
+    if (image.size() < at + bytes.size()) image.resize(at + bytes.size(), 0);
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// The forms as the in-place passes left them in the working copy (the target's layout,
+// other bytes in unchanged texts and fonts), read where the plan found them.
+Expected<FormDataPlan> formsAsWorking(std::span<const std::uint8_t> working,
+                                      const FormDataPlan& plan, const formdata::PeImage& pe) {
+    auto data = formdata::readFormData(working, pe, plan.header);
+    if (!data) return fail(Error::Code::Format, data.error().text);
+    FormDataPlan current = plan;
+    const auto refresh = [&](formdata::Form& f) -> Expected<void> {
+        for (const auto& w : data->forms) {
+            if (w.number == f.number && w.blobOffset == f.blobOffset) {
+                f = w;
+                return {};
+            }
+        }
+        return fail(Error::Code::Format, "工作副本中的窗体 " + f.name + " 无法读取");
+    };
+    for (auto& f : current.forms) {
+        if (auto r = refresh(f); !r) return std::unexpected(r.error());
+    }
+    for (auto& f : current.unchanged) {
+        if (auto r = refresh(f); !r) return std::unexpected(r.error());
+    }
+    return current;
+}
+
+}  // namespace
+
+Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
+                                       const AddCharPlan& plan, const formdata::PeImage& pe) {
     // Pattern-scan fields shift bytes within their block; deep-scan forms are rebuilt whole.
     std::vector<FieldChange> pattern;
     for (const auto& c : plan.changes) {
         if (!c.row->fromFormData()) pattern.push_back(c);
     }
-    std::uint64_t from = 0;
-    for (const auto& c : pattern) {
-        if (auto w = out.append(working.subspan(from, c.offset - from)); !w)
-            return std::unexpected(cannotCreate(w.error()));
-        const auto length = c.field.encodeLength(c.newText.size());
-        if (auto w = out.append(length); !w) return std::unexpected(cannotCreate(w.error()));
-        if (auto w = out.append(c.newText); !w) return std::unexpected(cannotCreate(w.error()));
-        from = c.field.textOffset(c.offset) + c.oldLength;
-    }
-    if (auto w = out.append(working.subspan(from)); !w)
-        return std::unexpected(cannotCreate(w.error()));
-
-    const auto where = out.destination().string();
-    PatchedCopyReport report;
-    report.size = working.size();
     std::optional<FormDataPlan> current;
     std::optional<PlacementPlan> placement;
     if (!plan.forms.empty()) {
-        // The forms as the in-place passes left them in the working copy (same layout as the
-        // target's, other bytes in unchanged texts and fonts).
-        auto data = formdata::readFormData(working);
-        if (!data) return fail(Error::Code::Format, data.error().text, where);
-        current = plan.forms;
-        const auto refresh = [&](formdata::Form& f) {
-            for (const auto& w : data->forms) {
-                if (w.number == f.number && w.blobOffset == f.blobOffset) {
-                    f = w;
-                    return true;
-                }
-            }
-            return false;
-        };
-        for (auto& f : current->forms) {
-            if (!refresh(f))
-                return fail(Error::Code::Format, "工作副本中的窗体 " + f.name + " 无法读取", where);
-        }
-        for (auto& f : current->unchanged) {
-            if (!refresh(f))
-                return fail(Error::Code::Format, "工作副本中的窗体 " + f.name + " 无法读取", where);
-        }
+        auto forms = formsAsWorking(working, plan.forms, pe);
+        if (!forms) return std::unexpected(forms.error());
+        current = std::move(*forms);
         std::vector<RebuiltForm> rebuilt;
         for (std::size_t i = 0; i < current->forms.size(); ++i) {
-            auto blob =
-                formdata::buildFormBlob(working, current->forms[i], current->formChanges[i]);
+            auto blob = formdata::buildFormBlob(working, current->forms[i], current->formChanges[i],
+                                                current->formUpdates[i]);
             if (!blob) return std::unexpected(blob.error());
             rebuilt.push_back({&current->forms[i], std::move(*blob)});
         }
-        auto pe = formdata::readPeImage(working);
-        if (!pe) return fail(Error::Code::Format, pe.error().text, where);
-        auto placed = placeForms(working, *pe, rebuilt);
+        auto placed = placeForms(working, pe, rebuilt);
         if (!placed) return std::unexpected(placed.error());
         placement = std::move(*placed);
-        for (const auto& w : placement->writes) {
-            if (auto r = out.writeAt(w.offset, w.bytes); !r)
-                return std::unexpected(cannotCreate(r.error()));
-        }
-        if (placement->cutAt != working.size()) {
-            if (auto t = out.truncate(placement->cutAt); !t)
-                return std::unexpected(cannotCreate(t.error()));
-        }
-        if (auto w = out.append(placement->tail); !w)
-            return std::unexpected(cannotCreate(w.error()));
-        report.placements = placement->forms;
-        report.size = placement->newSize();
-        report.summary = placementSummary(*placement);
     }
 
-    // Read the new file back before anything replaces the earlier one.
-    auto builtSize = out.size();
-    if (!builtSize) return std::unexpected(cannotCreate(builtSize.error()));
-    if (*builtSize != report.size) {
-        return fail(Error::Code::Format,
-                    "加字调整后的文件大小 " + std::to_string(*builtSize) + " 与预期的 " +
-                        std::to_string(report.size) + " 不同，未替换目标文件",
-                    where);
+    PatchedCopy built;
+    PatchedCopyReport& report = built.report;
+    report.size = placement ? placement->newSize() : working.size();
+    if (!placement) {
+        // Nothing but fields shifting within their blocks: the working copy's bytes between
+        // them are written as they lie.
+        std::uint64_t from = 0;
+        built.owned.reserve(pattern.size());
+        for (const auto& c : pattern) {
+            built.pieces.push_back(working.subspan(from, c.offset - from));
+            auto field = c.field.encodeLength(c.newText.size());
+            field.insert(field.end(), c.newText.begin(), c.newText.end());
+            built.owned.push_back(std::move(field));
+            built.pieces.emplace_back(built.owned.back());
+            from = c.field.textOffset(c.offset) + c.oldLength;
+        }
+        built.pieces.push_back(working.subspan(from));
+        if (built.size() != report.size) {
+            return fail(Error::Code::Format,
+                        "加字调整后的文件大小 " + std::to_string(built.size()) + " 与预期的 " +
+                            std::to_string(report.size) + " 不同，未替换目标文件");
+        }
+        return built;
     }
-    std::vector<std::uint8_t> back;
+
+    std::vector<std::uint8_t> image;
+    image.reserve(std::max<std::size_t>(working.size(), report.size));
+    std::uint64_t from = 0;
+    for (const auto& c : pattern) {
+        const auto before = working.subspan(from, c.offset - from);
+        image.insert(image.end(), before.begin(), before.end());
+        const auto length = c.field.encodeLength(c.newText.size());
+        image.insert(image.end(), length.begin(), length.end());
+        image.insert(image.end(), c.newText.begin(), c.newText.end());
+        from = c.field.textOffset(c.offset) + c.oldLength;
+    }
+    const auto rest = working.subspan(from);
+    image.insert(image.end(), rest.begin(), rest.end());
+    for (const auto& w : placement->writes) copyInto(image, w.offset, w.bytes);
+    image.resize(placement->cutAt, 0);
+    image.insert(image.end(), placement->tail.begin(), placement->tail.end());
+    report.placements = placement->forms;
+    report.summary = placementSummary(*placement);
+
+    if (image.size() != report.size) {
+        return fail(Error::Code::Format, "加字调整后的文件大小 " + std::to_string(image.size()) +
+                                             " 与预期的 " + std::to_string(report.size) +
+                                             " 不同，未替换目标文件");
+    }
+    // The placement's writes must have left every pattern field alone.
     for (const auto& c : pattern) {
         const auto at = shiftedOffset(pattern, c.offset);
         const auto length = c.field.encodeLength(c.newText.size());
-        back.resize(length.size() + c.newText.size());
-        if (auto rd = out.readAt(at, back);
-            !rd || !std::equal(length.begin(), length.end(), back.begin()) ||
-            !std::equal(c.newText.begin(), c.newText.end(),
-                        back.begin() + static_cast<std::ptrdiff_t>(length.size()))) {
-            return fail(
-                Error::Code::Format,
-                "加字调整后偏移量 " + std::to_string(at) + " 处的字串与预期不符，未替换目标文件",
-                where);
+        const std::span<const std::uint8_t> field(image);
+        if (at + length.size() + c.newText.size() > field.size() ||
+            !std::ranges::equal(length, field.subspan(at, length.size())) ||
+            !std::ranges::equal(c.newText, field.subspan(at + length.size(), c.newText.size()))) {
+            return fail(Error::Code::Format, "加字调整后偏移量 " + std::to_string(at) +
+                                                 " 处的字串与预期不符，未替换目标文件");
         }
     }
-    if (current) {
-        std::vector<std::uint8_t> whole(static_cast<std::size_t>(*builtSize));
-        if (auto rd = out.readAt(0, whole); !rd) return std::unexpected(cannotCreate(rd.error()));
-        if (auto sum = updateChecksum(whole, *placement)) {
-            if (auto w = out.writeAt(*placement->checksumOffset,
-                                     std::span(whole).subspan(*placement->checksumOffset, 4));
-                !w)
-                return std::unexpected(cannotCreate(w.error()));
-        }
-        if (auto v = formdata::checkPeLayout(whole); !v)
-            return fail(Error::Code::Format, v.error().text + "，未替换目标文件", where);
-        if (auto v = verifyPatchedForms(*current, whole); !v)
-            return fail(v.error().code, v.error().text, where);
+    updateChecksum(image, *placement);
+    if (auto v = formdata::checkPeLayout(image); !v)
+        return fail(Error::Code::Format, v.error().text + "，未替换目标文件");
+    if (auto v = verifyPatchedForms(*current, image); !v) return std::unexpected(v.error());
+    built.owned.push_back(std::move(image));
+    built.pieces.emplace_back(built.owned.back());
+    return built;
+}
+
+std::uint64_t PatchedCopy::size() const {
+    std::uint64_t total = 0;
+    for (const auto& p : pieces) total += p.size();
+    return total;
+}
+
+Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out, std::span<const std::uint8_t> working,
+                                             const AddCharPlan& plan, const formdata::PeImage& pe) {
+    const auto where = out.destination().string();
+    auto built = buildPatchedCopy(working, plan, pe);
+    if (!built) {
+        // A form with no room is the plan's refusal; what failed a check names the copy.
+        if (built.error().code == Error::Code::InvalidValue) return std::unexpected(built.error());
+        return fail(built.error().code, built.error().text, where);
     }
-    return report;
+    for (const auto& piece : built->pieces) {
+        if (auto w = out.append(piece); !w) return std::unexpected(cannotCreate(w.error()));
+    }
+    return std::move(built->report);
 }
 
 Expected<std::size_t> addCharPass(std::span<const AsciiEntry> rows,
@@ -223,9 +259,17 @@ Expected<std::size_t> addCharPass(std::span<const AsciiEntry> rows,
                                   bool formsMayResize) {
     auto plan = planAddChar(rows, working, forms, formsMayResize);
     if (!plan) return std::unexpected(plan.error());
+    // Only rebuilt forms need the sections; without them any headers will do.
+    formdata::PeImage pe;
+    if (!plan->forms.empty()) {
+        auto read = formdata::readPeImage(working);
+        if (!read) return fail(Error::Code::Format, read.error().text, patchedCopy.string());
+        pe = std::move(*read);
+    }
     auto staged = StagedFile::create(patchedCopy);
     if (!staged) return std::unexpected(cannotCreate(staged.error()));
-    if (auto w = writePatchedCopy(*staged, working, *plan); !w) return std::unexpected(w.error());
+    if (auto w = writePatchedCopy(*staged, working, *plan, pe); !w)
+        return std::unexpected(w.error());
     if (auto c = staged->commit(); !c) return std::unexpected(cannotCreate(c.error()));
     return plan->changes.size();
 }

@@ -38,24 +38,43 @@ struct AddCharPlan {
                                                 const formdata::FormData* forms,
                                                 bool formsMayResize = true);
 
-// What writing the patched copy did besides rewriting texts.
+// What building the patched copy did besides rewriting texts.
 struct PatchedCopyReport {
     std::vector<FormPlacement> placements;  // one per changed form
     std::uint64_t size = 0;                 // the patched copy's size
     std::string summary;                    // placementSummary; empty when no form moved
 };
 
-// Writes the patched copy into `out`: the working copy with every marked pattern-scan field
+// The patched copy, built and checked in memory: its bytes in file order as pieces that lie
+// in the working copy or in `owned`. Without rebuilt forms the pieces are the working copy
+// between the rewritten fields and the fields' new bytes, so that no copy of the whole file
+// is made; with them the copy is one owned image, which the checks read as a whole.
+struct PatchedCopy {
+    std::vector<std::span<const std::uint8_t>> pieces;
+    std::vector<std::vector<std::uint8_t>> owned;
+    PatchedCopyReport report;
+
+    [[nodiscard]] std::uint64_t size() const;
+};
+
+// Builds the patched copy in memory: the working copy with every marked pattern-scan field
 // rewritten (new length, translation, and for a donor the fill bytes up to its reduced
 // length) and the bytes between them moved by the running shift; every form with changed
-// deep-scan rows rebuilt from the working copy and written where placeForms puts it, with
-// its GUI entry, the section headers and the checksum following. Bytes never shift across
-// forms. Then reads the new file back: its size is the working copy's plus the appended
-// section, every rewritten pattern field stands at its shifted offset, the PE headers hold
-// together and every form walks as expected. Nothing is committed.
+// deep-scan rows rebuilt from the working copy with the size fields the plan holds, and put
+// where placeForms puts it, with its GUI entry, the section headers and the checksum
+// following. Bytes never shift across forms. `pe`: the sections of the working copy (the
+// target's: in-place edits leave the headers alone). Then checks the result where it lies:
+// every rewritten pattern field stands at its shifted offset and, when forms were rebuilt,
+// the PE headers hold together and every form walks as expected.
+[[nodiscard]] Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
+                                                     const AddCharPlan& plan,
+                                                     const formdata::PeImage& pe);
+
+// buildPatchedCopy, then the result written into `out` in one pass. Nothing is committed.
 [[nodiscard]] Expected<PatchedCopyReport> writePatchedCopy(StagedFile& out,
                                                            std::span<const std::uint8_t> working,
-                                                           const AddCharPlan& plan);
+                                                           const AddCharPlan& plan,
+                                                           const formdata::PeImage& pe);
 
 // The failure to create or write the patched copy, naming its real cause (the system's
 // text); the hint to check the disk space only when the disk is full.

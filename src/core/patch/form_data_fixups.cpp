@@ -225,16 +225,14 @@ Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* data,
                   [](const FieldChange& a, const FieldChange& b) { return a.offset < b.offset; });
         auto updates = planFormSizeFields(data->forms[f], formChanges);
         if (!updates) return std::unexpected(updates.error());
-        plan.updates.insert(plan.updates.end(), updates->begin(), updates->end());
         plan.forms.push_back(data->forms[f]);
         plan.formChanges.push_back(std::move(formChanges));
+        plan.formUpdates.push_back(std::move(*updates));
     }
     for (std::size_t f = 0; f < data->forms.size(); ++f) {
         if (!changesOfForm.contains(f)) plan.unchanged.push_back(data->forms[f]);
     }
-    std::sort(
-        plan.updates.begin(), plan.updates.end(),
-        [](const SizeFieldUpdate& a, const SizeFieldUpdate& b) { return a.offset < b.offset; });
+    plan.header = data->header;
     return plan;
 }
 

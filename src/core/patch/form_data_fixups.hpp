@@ -78,13 +78,15 @@ struct SizeFieldUpdate {
 
 // What the add-character pass needs besides the rewritten texts when marked rows come from
 // the deep scan: the forms they lie in, as read from the working copy, each with its own
-// changes, the size fields those changes move, and the other walked forms, which must read
-// back as they were.
+// changes and the size fields those changes move (the one place they are worked out: the
+// builder writes them as they are), and the other walked forms, which must read back as
+// they were. The VB header the forms were read by finds them again in the working copy.
 struct FormDataPlan {
-    std::vector<formdata::Form> forms;                  // the changed forms
-    std::vector<std::vector<FieldChange>> formChanges;  // each changed form's, ascending
-    std::vector<SizeFieldUpdate> updates;               // ascending offsets
+    std::vector<formdata::Form> forms;                      // the changed forms
+    std::vector<std::vector<FieldChange>> formChanges;      // each changed form's, ascending
+    std::vector<std::vector<SizeFieldUpdate>> formUpdates;  // each changed form's, ascending
     std::vector<formdata::Form> unchanged;
+    formdata::VbHeader header;
     [[nodiscard]] bool empty() const { return forms.empty(); }
 };
 

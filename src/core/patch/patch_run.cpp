@@ -123,8 +123,8 @@ class Run {
                 return failed(std::string(PatchMessages::kWorkingCopyMissing));
             return failed(working.error());
         }
-        const auto writable = writableRanges(snap_.ascii, snap_.unicode, snap_.font, target_);
-        if (auto same = checkWorkingCopyMatches(target_.bytes(), working->bytes(), writable);
+        if (auto same = checkWorkingCopyOf(target_, working->bytes(), snap_.ascii, snap_.unicode,
+                                           snap_.font);
             !same) {
             return failed(
                 Error{same.error().code, same.error().text, paths_.workingCopy().string()});
@@ -142,14 +142,16 @@ class Run {
             plan = std::move(*planned);
         }
 
-        // The backup first: the working copy as it is before this run.
+        // Each file is written once: the backup first (the working copy as it is before
+        // this run), then the in-place passes change the working copy in memory, then the
+        // patched copy is built and checked in memory. None is flushed before all are
+        // written, so that the system writes them out together.
         auto backup = StagedFile::create(paths_.backupCopy());
         if (!backup) return failed(backup.error());
         const BackupRecord backupRecord{paths_.targetFileName().string(), target_.digest(),
                                         digestOf(working->bytes()), localTimeText()};
         if (auto w = writeBackup(*backup, backupRecord, working->bytes()); !w)
             return failed(w.error());
-        if (auto s = backup->sync(); !s) return failed(s.error());
 
         const bool changed = inPlacePasses(*checked, working->bytes());
         if (failed_) return false;
@@ -158,7 +160,6 @@ class Run {
             auto staged = StagedFile::create(paths_.workingCopy());
             if (!staged) return failed(staged.error());
             if (auto w = staged->append(working->bytes()); !w) return failed(w.error());
-            if (auto s = staged->sync(); !s) return failed(s.error());
             newWorking.emplace(std::move(*staged));
         }
 
@@ -167,11 +168,18 @@ class Run {
         if (!patched) return failed(cannotCreatePatched(patched.error()));
         std::string placement;
         if (plan) {
-            auto w = writePatchedCopy(*patched, working->bytes(), *plan);
+            // Only a VB program gets here, so its headers were read; in-place edits leave
+            // them alone: the target's sections are the working copy's.
+            auto w = writePatchedCopy(*patched, working->bytes(), *plan, *target_.pe());
             if (!w) return failed(w.error());
             placement = std::move(w->summary);
         } else if (auto w = patched->append(working->bytes()); !w) {
             return failed(cannotCreatePatched(w.error()));
+        }
+
+        if (auto s = backup->sync(); !s) return failed(s.error());
+        if (newWorking) {
+            if (auto s = newWorking->sync(); !s) return failed(s.error());
         }
         if (auto s = patched->sync(); !s) return failed(cannotCreatePatched(s.error()));
 

@@ -42,10 +42,12 @@ using PatchEventSink = std::function<void(const PatchEvent&)>;
 // the options, the balance of every block, the texts (each must convert to the program's
 // code page), the target (unchanged since it was read), the project files (regular files,
 // none of them the target) and the working copy (read once; it must be the target plus
-// earlier in-place edits). Then, in memory, the in-place passes on the working copy and the
-// patched copy built from it (the add-character pass, or a plain copy), verified by reading
-// it back; the backup (the working copy as it was), the new working copy and the patched copy
-// are each written once to a temporary file and flushed, and only then renamed into place.
+// earlier in-place edits; judged by the rows and the program's forms, the target is scanned
+// only when it differs elsewhere). Then, in memory, the in-place passes on the working copy
+// and the patched copy built from it (the add-character pass, or the working copy as it is),
+// checked where it lies before it is written; the backup (the working copy as it was), the
+// new working copy and the patched copy are each written once to a temporary file, flushed
+// together, and only then renamed into place.
 // A failure after the backup was renamed puts the working copy back from it, so a failed run
 // leaves the project as it was. Returns true when the run reached Done (false also after
 // Incomplete).

@@ -43,15 +43,27 @@ void addRowRanges(std::vector<ByteRange>& ranges, std::span<const AsciiEntry> as
 
 }  // namespace
 
-std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
-                                      std::span<const UnicodeEntry> unicode,
-                                      std::span<const FontEntry> fonts, const Program& target) {
+namespace {
+
+std::vector<ByteRange> merged(std::vector<ByteRange> ranges) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+    std::vector<ByteRange> out;
+    for (const auto& r : ranges) {
+        if (!out.empty() && r.begin <= out.back().end) {
+            out.back().end = std::max(out.back().end, r.end);
+        } else {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+void addModelRanges(std::vector<ByteRange>& ranges, std::span<const AsciiEntry> ascii,
+                    std::span<const UnicodeEntry> unicode, std::span<const FontEntry> fonts,
+                    const Program& target) {
     const auto bytes = target.bytes();
-    std::vector<ByteRange> ranges;
     addRowRanges(ranges, ascii, unicode, fonts, bytes);
-    // Every row any scan of the target lists, not only the table's: a row the translator
-    // removed from the table after an earlier run still holds that run's translation.
-    addRowRanges(ranges, scanFormStrings(bytes), scanUnicodeStrings(bytes), scanFonts(bytes), bytes);
     if (deepScanApplies(target)) {
         if (auto forms = target.forms()) {
             const auto deep = deepScan(**forms);
@@ -63,17 +75,40 @@ std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
                           h->offset + formdata::VbHeader::kBackupLanguageDllField +
                               formdata::VbHeader::kLanguageDllFieldWidth});
     }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
-    std::vector<ByteRange> merged;
-    for (const auto& r : ranges) {
-        if (!merged.empty() && r.begin <= merged.back().end) {
-            merged.back().end = std::max(merged.back().end, r.end);
-        } else {
-            merged.push_back(r);
-        }
-    }
-    return merged;
+}
+
+}  // namespace
+
+std::vector<ByteRange> modelWritableRanges(std::span<const AsciiEntry> ascii,
+                                           std::span<const UnicodeEntry> unicode,
+                                           std::span<const FontEntry> fonts,
+                                           const Program& target) {
+    std::vector<ByteRange> ranges;
+    addModelRanges(ranges, ascii, unicode, fonts, target);
+    return merged(std::move(ranges));
+}
+
+std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
+                                      std::span<const UnicodeEntry> unicode,
+                                      std::span<const FontEntry> fonts, const Program& target) {
+    const auto bytes = target.bytes();
+    std::vector<ByteRange> ranges;
+    addModelRanges(ranges, ascii, unicode, fonts, target);
+    addRowRanges(ranges, scanFormStrings(bytes), scanUnicodeStrings(bytes), scanFonts(bytes),
+                 bytes);
+    return merged(std::move(ranges));
+}
+
+Expected<void> checkWorkingCopyOf(const Program& target, std::span<const std::uint8_t> working,
+                                  std::span<const AsciiEntry> ascii,
+                                  std::span<const UnicodeEntry> unicode,
+                                  std::span<const FontEntry> fonts) {
+    const auto model = modelWritableRanges(ascii, unicode, fonts, target);
+    if (auto same = checkWorkingCopyMatches(target.bytes(), working, model);
+        same || target.bytes().size() != working.size())
+        return same;
+    return checkWorkingCopyMatches(target.bytes(), working,
+                                   writableRanges(ascii, unicode, fonts, target));
 }
 
 Expected<void> checkWorkingCopyMatches(std::span<const std::uint8_t> target,

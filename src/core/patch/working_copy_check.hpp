@@ -16,10 +16,19 @@ struct ByteRange {
     std::uint64_t end = 0;
 };
 
-// The bytes the in-place writers may change in a working copy: the length field and text of
-// every row of the tables and of every row a scan of the target lists (with a Unicode row's
-// length prefix), every font record with its face name, and the language DLL fields of the
-// VB header. Sorted and merged.
+// The bytes the in-place writers may change in a working copy, as the opened program and its
+// rows tell them: the length field and text of every row of the tables (with a Unicode
+// row's length prefix), of every text of the program's forms that the deep scan lists, every
+// font record with its face name, and the language DLL fields of the VB header. Sorted and
+// merged. Nothing is scanned.
+[[nodiscard]] std::vector<ByteRange> modelWritableRanges(std::span<const AsciiEntry> ascii,
+                                                         std::span<const UnicodeEntry> unicode,
+                                                         std::span<const FontEntry> fonts,
+                                                         const Program& target);
+
+// modelWritableRanges and, besides, every row a pattern scan of the target lists: a row the
+// translator removed from the table after an earlier run still holds that run's
+// translation. Scans the whole target.
 [[nodiscard]] std::vector<ByteRange> writableRanges(std::span<const AsciiEntry> ascii,
                                                     std::span<const UnicodeEntry> unicode,
                                                     std::span<const FontEntry> fonts,
@@ -32,5 +41,14 @@ struct ByteRange {
 [[nodiscard]] Expected<void> checkWorkingCopyMatches(std::span<const std::uint8_t> target,
                                                      std::span<const std::uint8_t> working,
                                                      std::span<const ByteRange> writable);
+
+// checkWorkingCopyMatches against the model's ranges; only when the working copy differs
+// outside them (a row removed from the tables after a run) are the scans' rows asked too,
+// so that the usual run scans nothing and the verdict is the one writableRanges gives.
+[[nodiscard]] Expected<void> checkWorkingCopyOf(const Program& target,
+                                                std::span<const std::uint8_t> working,
+                                                std::span<const AsciiEntry> ascii,
+                                                std::span<const UnicodeEntry> unicode,
+                                                std::span<const FontEntry> fonts);
 
 }  // namespace varnelle

@@ -58,14 +58,13 @@ void Program::analyse() {
     forms_ = formdata::readFormData(image_.bytes(), *pe_, *header_);
     // The runtime DLL the program imports names its VB version. A file whose import
     // directory cannot be read is searched for the DLL's name instead.
-    if (auto layout = usage::readPeLayout(image_.bytes(), *pe_)) {
-        for (const auto& [slot, function] : usage::readImports(image_.bytes(), *pe_, layout->imports)) {
-            std::string dll = function.dll;
-            for (char& c : dll) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            if (dll == "MSVBVM60.DLL") runtime_ = VbRuntime::Vb6;
-            if (dll == "MSVBVM50.DLL") runtime_ = VbRuntime::Vb5;
-            if (runtime_ != VbRuntime::Unknown) return;
-        }
+    const auto imports = usage::directoryOf(*pe_, usage::kImportDirectory);
+    for (const auto& [slot, function] : usage::readImports(image_.bytes(), *pe_, imports)) {
+        std::string dll = function.dll;
+        for (char& c : dll) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (dll == "MSVBVM60.DLL") runtime_ = VbRuntime::Vb6;
+        if (dll == "MSVBVM50.DLL") runtime_ = VbRuntime::Vb5;
+        if (runtime_ != VbRuntime::Unknown) return;
     }
     if (containsNoCase(image_.bytes(), "MSVBVM60.DLL")) {
         runtime_ = VbRuntime::Vb6;

@@ -91,7 +91,7 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
     observer.clearUnicode();
     // Each constant is classified as it is found: text to translate, or a name the program
     // depends on, which dictionary translation must leave alone.
-    const auto classifier = usage::ConstantClassifier::build(image);
+    const auto classifier = usage::ConstantClassifier::build(image, program.pe());
     usage::ClassificationCounts counts;
     scanUnicodeStrings(
         image, controlFor(ScanPhase::Unicode), [&](std::vector<UnicodeEntry>&& rows) {

@@ -339,11 +339,10 @@ class Tracer {
 }  // namespace
 
 CodeReferences CodeReferences::build(std::span<const std::uint8_t> image,
-                                     const formdata::PeImage& pe, const PeLayout& layout,
-                                     ImportSlots imports) {
+                                     const formdata::PeImage& pe, ImportSlots imports) {
     CodeReferences refs;
     for (std::size_t s = 0; s < pe.sections.size(); ++s) {
-        if (!layout.isExecutable(s)) continue;
+        if (!isExecutable(pe.sections[s])) continue;
         const formdata::PeSection& section = pe.sections[s];
         const std::uint64_t va = std::uint64_t{pe.imageBase} + section.virtualAddress;
         if (va > 0xFFFFFFFFu) continue;

@@ -29,8 +29,7 @@ class CodeReferences {
   public:
     CodeReferences() = default;
     [[nodiscard]] static CodeReferences build(std::span<const std::uint8_t> image,
-                                              const formdata::PeImage& pe, const PeLayout& layout,
-                                              ImportSlots imports);
+                                              const formdata::PeImage& pe, ImportSlots imports);
 
     [[nodiscard]] ConstantUses usesOf(std::uint32_t va) const;
 

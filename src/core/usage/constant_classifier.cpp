@@ -45,17 +45,15 @@ ConstantVerdict decided(ConstantUse use, ConstantVerdict::Basis basis, std::stri
 
 }  // namespace
 
-ConstantClassifier ConstantClassifier::build(std::span<const std::uint8_t> image) {
+ConstantClassifier ConstantClassifier::build(std::span<const std::uint8_t> image,
+                                             const std::optional<formdata::PeImage>& pe) {
     ConstantClassifier c;
-    auto pe = formdata::readPeImage(image);
     if (!pe) return c;
-    auto layout = readPeLayout(image, *pe);
-    if (!layout) return c;
     c.image_ = image;
-    c.pe_ = std::move(*pe);
+    c.pe_ = *pe;
     const std::span<const std::uint8_t> bytes(c.image_);
 
-    ImportSlots imports = readImports(bytes, *c.pe_, layout->imports);
+    ImportSlots imports = readImports(bytes, *c.pe_, directoryOf(*c.pe_, kImportDirectory));
     for (const auto& [slot, f] : imports) {
         if (!isVbRuntime(f.dll)) continue;
         if (f.name == "ProcCallEngine" || f.name == "MethCallEngine") c.pcode_ = true;
@@ -64,7 +62,7 @@ ConstantClassifier ConstantClassifier::build(std::span<const std::uint8_t> image
     c.native_ = c.native_ && !c.pcode_;
 
     c.resourceSection_.assign(c.pe_->sections.size(), false);
-    const std::uint32_t rsrc = layout->resources.rva;
+    const std::uint32_t rsrc = directoryOf(*c.pe_, kResourceDirectory).rva;
     for (std::size_t s = 0; s < c.pe_->sections.size(); ++s) {
         const formdata::PeSection& section = c.pe_->sections[s];
         const std::uint64_t size = std::max(section.virtualSize, section.rawSize);
@@ -75,8 +73,7 @@ ConstantClassifier ConstantClassifier::build(std::span<const std::uint8_t> image
         if (const auto end = c.pe_->sectionEnd(begin))
             c.version_ = VersionResource::find(bytes, begin, *end);
     }
-    if (c.native_)
-        c.references_ = CodeReferences::build(bytes, *c.pe_, *layout, std::move(imports));
+    if (c.native_) c.references_ = CodeReferences::build(bytes, *c.pe_, std::move(imports));
     // The code index is all that the verdicts need from the code itself; the bytes stay
     // for the length-prefix checks.
     return c;

@@ -19,11 +19,12 @@ namespace varnelle::usage {
 // and last the shape of the text, which is only a suggestion.
 //
 // Built once per program image, which must outlive the classifier (it reads the bytes
-// around a row when it classifies it). A file that is no readable 32-bit PE image gets the
-// shape rules only.
+// around a row when it classifies it), from the PE headers read when the program was
+// opened. A file that is no readable 32-bit PE image (`pe` empty) gets the shape rules only.
 class ConstantClassifier {
   public:
-    [[nodiscard]] static ConstantClassifier build(std::span<const std::uint8_t> image);
+    [[nodiscard]] static ConstantClassifier build(std::span<const std::uint8_t> image,
+                                                  const std::optional<formdata::PeImage>& pe);
 
     // The verdict on the Unicode-table row whose text `text` starts at `byteOffset`.
     [[nodiscard]] ConstantVerdict classify(std::uint64_t byteOffset, std::string_view text) const;

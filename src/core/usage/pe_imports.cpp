@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "formdata/byte_reader.hpp"
 #include "usage/runtime_ordinals.hpp"
 
 namespace varnelle::usage {
@@ -42,44 +41,8 @@ std::optional<std::string> nameAt(std::span<const std::uint8_t> image, const for
 
 }  // namespace
 
-Expected<PeLayout> readPeLayout(std::span<const std::uint8_t> image, const formdata::PeImage& pe) {
-    formdata::ByteReader r(image);
-    if (auto s = r.seek(0x3C); !s) return std::unexpected(s.error());
-    auto peAt = r.u32();
-    if (!peAt) return std::unexpected(peAt.error());
-    if (auto s = r.seek(*peAt); !s) return std::unexpected(s.error());
-    if (auto s = r.skip(20); !s) return std::unexpected(s.error());
-    auto optionalSize = r.u16();
-    if (!optionalSize) return std::unexpected(optionalSize.error());
-    if (auto s = r.skip(2); !s) return std::unexpected(s.error());
-    const std::size_t optionalAt = r.position();
-
-    PeLayout layout;
-    // PE32: NumberOfRvaAndSizes at +92, the directory entries from +96.
-    if (*optionalSize >= 96 && r.seek(optionalAt + 92)) {
-        auto count = r.u32();
-        const std::size_t fit = (*optionalSize - 96) / 8;
-        const std::size_t entries = count ? std::min<std::size_t>(*count, fit) : 0;
-        for (std::size_t i = 0; i < entries && i < 3; ++i) {
-            auto rva = r.u32();
-            auto size = r.u32();
-            if (!rva || !size) break;
-            if (i == 1) layout.imports = {*rva, *size};
-            if (i == 2) layout.resources = {*rva, *size};
-        }
-    }
-    const std::size_t tableAt = optionalAt + *optionalSize;
-    for (std::size_t i = 0; i < pe.sections.size(); ++i) {
-        if (auto s = r.seek(tableAt + i * 40 + 36); !s) return std::unexpected(s.error());
-        auto flags = r.u32();
-        if (!flags) return std::unexpected(flags.error());
-        layout.sectionFlags.push_back(*flags);
-    }
-    return layout;
-}
-
 ImportSlots readImports(std::span<const std::uint8_t> image, const formdata::PeImage& pe,
-                        PeDirectory directory) {
+                        formdata::PeDirectory directory) {
     ImportSlots slots;
     if (directory.rva == 0) return slots;
     const std::uint64_t base = pe.imageBase;

@@ -11,27 +11,20 @@
 
 namespace varnelle::usage {
 
-// One entry of the optional header's data directory.
-struct PeDirectory {
-    std::uint32_t rva = 0;
-    std::uint32_t size = 0;
-};
+// Whether a section holds code (IMAGE_SCN_CNT_CODE or IMAGE_SCN_MEM_EXECUTE).
+[[nodiscard]] inline bool isExecutable(const formdata::PeSection& section) {
+    constexpr std::uint32_t kCode = 0x20, kExecute = 0x20000000;
+    return (section.characteristics & (kCode | kExecute)) != 0;
+}
 
-// The parts of a 32-bit PE header that formdata::PeImage leaves out.
-struct PeLayout {
-    std::vector<std::uint32_t> sectionFlags;  // Characteristics, in section-table order
-    PeDirectory imports;
-    PeDirectory resources;
-
-    [[nodiscard]] bool isExecutable(std::size_t section) const {
-        constexpr std::uint32_t kCode = 0x20, kExecute = 0x20000000;
-        return section < sectionFlags.size() && (sectionFlags[section] & (kCode | kExecute)) != 0;
-    }
-};
-
-// Reads the section characteristics and the import and resource directory entries.
-[[nodiscard]] Expected<PeLayout> readPeLayout(std::span<const std::uint8_t> image,
-                                              const formdata::PeImage& pe);
+// The import (1) and resource (2) entries of the data directory; empty when the optional
+// header holds none.
+inline constexpr std::size_t kImportDirectory = 1;
+inline constexpr std::size_t kResourceDirectory = 2;
+[[nodiscard]] inline formdata::PeDirectory directoryOf(const formdata::PeImage& pe,
+                                                       std::size_t index) {
+    return index < pe.directories.size() ? pe.directories[index] : formdata::PeDirectory{};
+}
 
 // A function the program imports. Imports by ordinal from the VB6 runtime get the
 // export's name; other imports by ordinal are named "#<ordinal>".
@@ -46,6 +39,6 @@ using ImportSlots = std::unordered_map<std::uint32_t, ImportedFunction>;
 // Reads the import directory. Every read is checked against the file; a directory that
 // leaves the file data ends the list there (the entries read so far are kept).
 [[nodiscard]] ImportSlots readImports(std::span<const std::uint8_t> image,
-                                      const formdata::PeImage& pe, PeDirectory directory);
+                                      const formdata::PeImage& pe, formdata::PeDirectory directory);
 
 }  // namespace varnelle::usage
