@@ -1,3 +1,4 @@
+#include "program/program.hpp"
 #include "project/project_paths.hpp"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <thread>
 #include <string>
 
+#include "program/program.hpp"
 #include "project/project_lock.hpp"
 #include "project/working_copy.hpp"
 #include "session/project_session.hpp"

@@ -43,6 +43,13 @@ inline constexpr const char* kLanguageDllChoices[] = {"VB6CHS.DLL", "VB5CHS.DLL"
     return runtime == VbRuntime::Vb5 ? chinese.vb5LanguageDll : chinese.vb6LanguageDll;
 }
 
+// The language DLL a program of this runtime loads for the language: the VB5 name for a VB5
+// program, the VB6 name for a VB6 program or one whose runtime is not known.
+[[nodiscard]] constexpr std::string_view defaultLanguageDll(const TargetLanguage& language,
+                                                            VbRuntime runtime) {
+    return runtime == VbRuntime::Vb5 ? language.vb5LanguageDll : language.vb6LanguageDll;
+}
+
 // The header field holds the name and its terminating zero in 14 bytes.
 inline constexpr std::size_t kMaxLanguageDllBytes = 13;
 

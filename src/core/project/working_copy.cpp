@@ -91,7 +91,7 @@ Expected<void> checkProjectFiles(const ProjectPaths& paths) {
     return {};
 }
 
-Expected<fs::path> renewWorkingCopy(const ProjectPaths& paths, const Program& target) {
+Expected<fs::path> renewWorkingCopy(const ProjectPaths& paths, TargetImage target) {
     // Taken again when the caller holds it already (the open step).
     auto lock = ProjectLock::acquire(paths);
     if (!lock) return std::unexpected(lock.error());
@@ -116,7 +116,7 @@ Expected<fs::path> renewWorkingCopy(const ProjectPaths& paths, const Program& ta
     return retired;
 }
 
-Expected<ProjectOpening> openProject(const ProjectPaths& paths, const Program& target,
+Expected<ProjectOpening> openProject(const ProjectPaths& paths, TargetImage target,
                                      OpenProjectOptions options) {
     if (paths.targetPath().empty() || paths.targetFileName().empty()) {
         return fail(Error::Code::NotFound, "没有选择要打开的程序");

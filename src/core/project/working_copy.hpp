@@ -1,15 +1,35 @@
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/error.hpp"
-#include "program/program.hpp"
 #include "project/file_digest.hpp"
 #include "project/project_paths.hpp"
 
 namespace varnelle {
+
+// The target a working copy is made from: its bytes and their digest, as a read program
+// (or anything else that holds both) gives them.
+class TargetImage {
+  public:
+    template <typename Read>
+        requires requires(const Read& r) {
+            { r.bytes() } -> std::convertible_to<std::span<const std::uint8_t>>;
+            { r.digest() } -> std::convertible_to<FileDigest>;
+        }
+    TargetImage(const Read& read) : bytes_(read.bytes()), digest_(read.digest()) {}
+    [[nodiscard]] std::span<const std::uint8_t> bytes() const { return bytes_; }
+    [[nodiscard]] const FileDigest& digest() const { return digest_; }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+    FileDigest digest_;
+};
 
 // What a working copy was made from, kept beside it: the target's size and hash, and when.
 struct WorkingCopyRecord {
@@ -43,13 +63,13 @@ struct OpenProjectOptions {
 // from another build is reported (or renewed when asked); files in the project that are
 // not regular files, or that are the target itself (a symlinked project folder), and a saved
 // project that is a symbolic link, are refused before anything is written.
-[[nodiscard]] Expected<ProjectOpening> openProject(const ProjectPaths& paths, const Program& target,
+[[nodiscard]] Expected<ProjectOpening> openProject(const ProjectPaths& paths, TargetImage target,
                                                    OpenProjectOptions options = {});
 
 // Keeps the current working copy as "<name>.<time>.old" and makes a new one from the target,
 // under the project lock. Returns where the old one went.
 [[nodiscard]] Expected<std::filesystem::path> renewWorkingCopy(const ProjectPaths& paths,
-                                                               const Program& target);
+                                                               TargetImage target);
 
 // Refuses, before anything is written, when a file a command writes in the project folder
 // is not a regular file (a FIFO, a device, a link to one) or is the target itself.

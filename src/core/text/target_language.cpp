@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "program/program.hpp"
 
 namespace varnelle {
 
@@ -29,10 +28,6 @@ std::optional<TargetLanguage> languageFromTag(std::string_view tag) {
 std::string codePageLabel(const TargetLanguage& language) {
     if (language.id == TargetLanguageId::SimplifiedChinese) return "GBK";
     return "代码页 " + std::to_string(language.codePage);
-}
-
-std::string_view defaultLanguageDll(const TargetLanguage& language, VbRuntime runtime) {
-    return runtime == VbRuntime::Vb5 ? language.vb5LanguageDll : language.vb6LanguageDll;
 }
 
 }  // namespace varnelle

@@ -9,7 +9,6 @@
 
 namespace varnelle {
 
-enum class VbRuntime;  // program/program.hpp
 
 // The languages a program can be translated into. Everything that depends on the choice
 // (the code page texts are held in, the font character set, the runtime's language DLL,
@@ -104,11 +103,6 @@ inline constexpr TargetLanguageId kDefaultTargetLanguage = TargetLanguageId::Sim
 // How messages name the language's code page: "GBK" for Simplified Chinese, "代码页 950"
 // for the others. UTF-8.
 [[nodiscard]] std::string codePageLabel(const TargetLanguage& language);
-
-// The language DLL a program of this runtime loads for the language: the VB5 name for a VB5
-// program, the VB6 name for a VB6 program or one whose runtime is not known.
-[[nodiscard]] std::string_view defaultLanguageDll(const TargetLanguage& language,
-                                                  VbRuntime runtime);
 
 // The face suggested for fonts in a Western dialog face, as bytes in the language's code page.
 [[nodiscard]] constexpr std::optional<std::string_view> suggestedFaceName(

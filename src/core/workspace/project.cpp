@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "patch/patch_options.hpp"
 #include "platform/platform.hpp"
 #include "project/working_copy.hpp"
 #include "session/project_language.hpp"
