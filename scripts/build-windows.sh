@@ -21,12 +21,16 @@ build=$root/build-windows/build
 qt=$deps/qt6-mingw64
 gui=OFF
 args=()
+# ccache, when installed, keeps rebuilds of unchanged files cheap.
+if command -v ccache >/dev/null; then
+  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 if [[ ${VARNELLE_WINDOWS_GUI:-1} == 1 && -f $qt/lib/cmake/Qt6/Qt6Config.cmake ]]; then
   gui=ON
   args+=(-DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 fi
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw64-posix.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_BUILD_TYPE=Release \
   -DVARNELLE_BUILD_BENCH=OFF -DVARNELLE_BUILD_GUI=$gui \
   -DSQLite3_INCLUDE_DIR="$deps/include" -DSQLite3_LIBRARY="$deps/lib/libsqlite3.a" \
   -DXXHASH_INCLUDE_DIR="$deps/include" -Dpugixml_DIR="$deps/lib/cmake/pugixml" \

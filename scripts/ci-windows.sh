@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # For continuous integration: builds Varnelle for 64-bit Windows (workbench and command line)
 # and runs the core and command-line tests under wine64 — only when the prebuilt Qt for MinGW
-# is at hand, since building Qt itself takes about an hour. Otherwise it says so and succeeds.
+# is at hand, since building Qt itself takes about an hour, and when the cross compilers, Wine
+# and the libraries' sources can be had. Otherwise it says what is missing and succeeds; a
+# build or a test that fails makes it fail.
 #   scripts/ci-windows.sh
 # Environment: VARNELLE_TOOLCHAINS (default ../shared/toolchains beside the repository),
 # VARNELLE_WINDOWS_DEPS (default build-windows/deps).
@@ -20,5 +22,19 @@ if [[ -z $archive || ! -f $archive ]]; then
 fi
 export VARNELLE_TOOLCHAINS=$toolchains
 start=$SECONDS
-"$root/scripts/build-windows.sh" --test --no-zip
+status=0
+"$root/scripts/setup-windows-deps.sh" "${VARNELLE_WINDOWS_DEPS:-$root/build-windows/deps}" \
+  >/dev/null </dev/null || status=$?
+if ((status == 3)); then
+  echo "ci-windows: what the Windows build needs cannot be had here (see above): Windows build skipped"
+  exit 0
+elif ((status != 0)); then
+  echo "ci-windows: preparing the Windows build's libraries failed" >&2
+  exit "$status"
+fi
+if ! command -v wine64 >/dev/null && [[ ! -x /usr/lib/wine/wine64 ]]; then
+  echo "ci-windows: no wine64 to run the Windows tests with: Windows build skipped"
+  exit 0
+fi
+"$root/scripts/build-windows.sh" --test --no-zip </dev/null
 echo "ci-windows: Windows build and tests passed in $((SECONDS - start)) s"

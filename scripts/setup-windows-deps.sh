@@ -6,6 +6,8 @@
 # header-only form, CLI11 and nlohmann/json are Debian's headers. The prebuilt Qt for MinGW is
 # unpacked from VARNELLE_TOOLCHAINS when it holds one, and built with its script otherwise.
 #   scripts/setup-windows-deps.sh [DEPS]
+# Exits with 3 when something it needs cannot be had here (a package that does not install, a
+# source package that cannot be fetched), so that CI can tell that from a build that fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 deps=$(mkdir -p "${1:-$root/build-windows/deps}" && cd "${1:-$root/build-windows/deps}" && pwd)
@@ -17,6 +19,10 @@ if [[ -z $toolchains ]]; then
 fi
 SUDO=""
 [[ $(id -u) != 0 ]] && SUDO="sudo"
+unavailable() {
+  echo "setup-windows-deps: $*" >&2
+  exit 3
+}
 
 packages=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth tcl zip cmake qt6-base-dev-tools googletest
           libcli11-dev nlohmann-json3-dev dpkg-dev)
@@ -26,8 +32,9 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}" >&2
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq \
+      --no-install-recommends "${missing[@]}" >&2; } </dev/null ||
+    unavailable "cannot install ${missing[*]}"
 fi
 
 tc=$root/cmake/mingw64-posix.cmake
@@ -48,9 +55,10 @@ fetch() {  # Debian source package $1 into $src, once
     if [[ -f /etc/apt/sources.list ]]; then
       sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee /etc/apt/sources.list.d/from-list-src.list >/dev/null
     fi
-    $SUDO apt-get update -qq
+    $SUDO apt-get update -qq </dev/null || unavailable "cannot read the source package lists"
   fi
-  apt-get source --download-only "$1" >/dev/null 2>&1
+  apt-get source --download-only "$1" >/dev/null 2>&1 </dev/null ||
+    unavailable "cannot fetch the source package $1"
 }
 
 if [[ ! -f $deps/lib/libsqlite3.a ]]; then

@@ -13,6 +13,8 @@
 
 namespace fs = std::filesystem;
 using varnelle::test::CommandResult;
+using varnelle::test::kNoSymlinks;
+using varnelle::test::makeSymlink;
 using varnelle::test::quoted;
 using varnelle::test::readFile;
 using varnelle::test::runCli;
@@ -148,7 +150,8 @@ TEST(ExchangeCli, ExportNeverWritesOverTheProgramOrAProjectFile) {
     const fs::path po = dir.path() / "demo.po";
     ASSERT_EQ(runCli("export " + quoted(target) + " --format po -o " + quoted(po)).exitCode, 0);
     const fs::path project = dir.path() / "VB_Project";
-    fs::create_directory_symlink(project, dir.path() / "link");
+    const auto noLink = makeSymlink(project, dir.path() / "link", true);
+    fs::create_hard_link(project / "Demo.exe.vnproj", dir.path() / "hard.vnproj");
     const auto snapshot = [&] {
         std::map<fs::path, std::string> files;
         for (const auto& entry : fs::directory_iterator(project))
@@ -160,12 +163,12 @@ TEST(ExchangeCli, ExportNeverWritesOverTheProgramOrAProjectFile) {
 
     const std::string exportPo = "export " + quoted(target) + " --format po -o ";
     const std::string exportDict = "export " + quoted(target) + " --dict ";
-    const std::string cases[] = {
+    std::vector<std::string> cases = {
         exportPo + quoted(target),
         exportPo + quoted(dir.path() / "." / "Demo.exe"),
         exportPo + quoted(project / "Demo.exe"),
         exportPo + quoted(project / "Demo.exe.vnproj"),
-        exportPo + quoted(dir.path() / "link" / "Demo.exe.vnproj"),
+        exportPo + quoted(dir.path() / "hard.vnproj"),
         exportPo + quoted(project / "Demo.exe.origin"),
         exportPo + quoted(project / "Demo.exe.lock"),
         exportPo + quoted(project / "Demo.exe.VBT"),
@@ -176,6 +179,7 @@ TEST(ExchangeCli, ExportNeverWritesOverTheProgramOrAProjectFile) {
         exportDict + quoted(project / "Demo.exe_D.QXD"),
         exportDict + quoted(target) + " --format xliff12 -o " + quoted(dir.path() / "x.xlf"),
     };
+    if (!noLink) cases.push_back(exportPo + quoted(dir.path() / "link" / "Demo.exe.vnproj"));
     for (const std::string& args : cases) {
         const CommandResult run = runCli(args);
         EXPECT_EQ(run.exitCode, 1) << args << "\n" << run.err;
@@ -183,6 +187,9 @@ TEST(ExchangeCli, ExportNeverWritesOverTheProgramOrAProjectFile) {
         EXPECT_EQ(snapshot(), before) << args;
     }
     EXPECT_FALSE(fs::exists(dir.path() / "x.xlf"));
+    if (noLink)
+        GTEST_SKIP() << "a project file named through a linked folder: " << kNoSymlinks
+                     << noLink.message();
 }
 
 // An import that takes nothing fails, and says why in a few lines however large the file.

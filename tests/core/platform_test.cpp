@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -107,6 +108,33 @@ TEST(Platform, ProcessesAreToldAliveOrGone) {
     const fs::path self = platform::executablePath();
     ASSERT_FALSE(self.empty());
     EXPECT_TRUE(fs::is_regular_file(self));
+}
+
+// Libraries that report only the system's error number (SQLite) get the same words as the
+// platform's own failures: errno values on POSIX, GetLastError() codes on Windows.
+TEST(Platform, SystemErrorNumbersReadAsTheSystemsOwnWords) {
+#ifdef _WIN32
+    const int notFound = 2;   // ERROR_FILE_NOT_FOUND
+    const int otherCode = 3;  // ERROR_PATH_NOT_FOUND
+#else
+    const int notFound = ENOENT;
+    const int otherCode = ENOTDIR;
+    EXPECT_EQ(platform::systemErrorText(notFound), "No such file or directory");
+#endif
+    test::TempDir dir;
+    const auto missing = platform::open(dir.path() / "missing", platform::OpenMode::Read);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, platform::SystemError::Kind::NotFound);
+    EXPECT_EQ(missing.error().text, platform::systemErrorText(notFound));
+
+    for (const int code : {notFound, otherCode, 123456}) {
+        const std::string text = platform::systemErrorText(code);
+        ASSERT_FALSE(text.empty()) << code;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.back(), '.') << text;
+    }
+    EXPECT_NE(platform::systemErrorText(notFound), platform::systemErrorText(otherCode));
+    EXPECT_NE(platform::systemErrorText(123456).find("123456"), std::string::npos);
 }
 
 TEST(Platform, ConversionsRefuseAtTheFirstBadCharacterAndNeverSubstitute) {

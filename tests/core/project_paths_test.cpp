@@ -122,7 +122,7 @@ TEST(ProjectPaths, ProjectFileAtKnowsEveryProjectFileByAnyName) {
     test::writeFile(paths.sessionFile(), "db");
     test::writeFile(paths.workingCopy(), "MZ");
     fs::create_directory(dir.path() / "sub");
-    fs::create_directory_symlink(paths.projectFolder(), dir.path() / "linked");
+    const auto noLink = test::makeSymlink(paths.projectFolder(), dir.path() / "linked", true);
     fs::create_hard_link(paths.sessionFile(), dir.path() / "hard.vnproj");
     test::writeFile(paths.projectFolder() / "Demo.exe.20240101-120000.old", "MZ");
 
@@ -131,14 +131,12 @@ TEST(ProjectPaths, ProjectFileAtKnowsEveryProjectFileByAnyName) {
         std::optional<fs::path> clash;
     };
     const fs::path folder = paths.workingCopy().parent_path();
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {target, target},
         {dir.path() / "sub" / ".." / "Demo.exe", target},
         {paths.workingCopy(), paths.workingCopy()},
-        {dir.path() / "linked" / "Demo.exe.vnproj", paths.sessionFile()},
         {dir.path() / "hard.vnproj", paths.sessionFile()},
         // Files that do not exist yet are known by their normalised path.
-        {dir.path() / "linked" / "Demo.exe.lock", paths.lockFile()},
         {folder / "Demo.exe.VBT", paths.backupCopy()},
         {folder / "Demo.exe_ADD.exe", paths.patchedCopy()},
         {folder / "Demo.exe.origin", paths.workingCopyRecord()},
@@ -156,6 +154,10 @@ TEST(ProjectPaths, ProjectFileAtKnowsEveryProjectFileByAnyName) {
         {folder / "Other.exe.vnproj", std::nullopt},
         {folder / "Other.exe.20240101-120000.old", std::nullopt},
     };
+    if (!noLink) {
+        cases.push_back({dir.path() / "linked" / "Demo.exe.vnproj", paths.sessionFile()});
+        cases.push_back({dir.path() / "linked" / "Demo.exe.lock", paths.lockFile()});
+    }
     for (const auto& c : cases) {
         const auto clash = projectFileAt(paths, c.candidate);
         EXPECT_EQ(clash.has_value(), c.clash.has_value()) << c.candidate;
@@ -163,6 +165,9 @@ TEST(ProjectPaths, ProjectFileAtKnowsEveryProjectFileByAnyName) {
             EXPECT_EQ(fs::weakly_canonical(*clash), fs::weakly_canonical(*c.clash)) << c.candidate;
         }
     }
+    if (noLink)
+        GTEST_SKIP() << "the names through a linked folder: " << test::kNoSymlinks
+                     << noLink.message();
 }
 
 // A folder, a device, a pipe or an oversized file handed in as a translator's file, an

@@ -28,6 +28,7 @@
 #include "platform/platform.hpp"
 #include "project/backup_file.hpp"
 #include "project/project_lock.hpp"
+#include "project/staged_file.hpp"
 #include "project/working_copy.hpp"
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"
@@ -444,10 +445,18 @@ TEST(ProjectTrust, AFailureToMakeThePatchedCopyNamesItsCause) {
         }
     }
     ASSERT_TRUE(a);
+    // The cause is what the system says when asked for that file itself: a name too long on
+    // POSIX; Windows and Wine word it their own way.
+    const auto asked = platform::open(StagedFile::temporaryPath(a->paths.patchedCopy()),
+                                      platform::OpenMode::CreateNew);
+    ASSERT_FALSE(asked);
+#ifndef _WIN32
+    EXPECT_EQ(asked.error().text, tooLong.text);
+#endif
     growAndGiveUp(*a);
     const auto run = a->patch();
     EXPECT_FALSE(run.done);
-    EXPECT_NE(run.failure().find(tooLong.text), std::string::npos) << run.failure();
+    EXPECT_NE(run.failure().find(asked.error().text), std::string::npos) << run.failure();
     EXPECT_EQ(run.failure().find(PatchMessages::kCheckDiskSpace), std::string::npos)
         << run.failure();
 }

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 
+#include "platform/platform.hpp"
 #include "program/program.hpp"
 #include "project/project_lock.hpp"
 #include "project/working_copy.hpp"
@@ -359,8 +359,16 @@ TEST(Session, FailuresNameTheirRealCause) {
         fs::path file;
         std::string says;
     };
-    for (const Case& c : {Case{dir.path() / "missing" / "Demo.exe.vnproj", "No such file"},
-                          Case{dir.path() / "plain" / "Demo.exe.vnproj", "Not a directory"}}) {
+#ifdef _WIN32
+    // Windows says "path not found" for both: a missing folder and a file in a folder's place.
+    const std::string missingFolder = platform::systemErrorText(3);  // ERROR_PATH_NOT_FOUND
+    const std::string fileAsFolder = missingFolder;
+#else
+    const std::string missingFolder = "No such file";
+    const std::string fileAsFolder = "Not a directory";
+#endif
+    for (const Case& c : {Case{dir.path() / "missing" / "Demo.exe.vnproj", missingFolder},
+                          Case{dir.path() / "plain" / "Demo.exe.vnproj", fileAsFolder}}) {
         auto store = SessionStore::open(c.file);
         ASSERT_FALSE(store);
         EXPECT_NE(store.error().text.find(c.says), std::string::npos) << store.error().text;
@@ -388,7 +396,8 @@ TEST(Session, ASavedProjectThatIsASymbolicLinkIsRefusedAndALinkedFolderIsFollowe
     const fs::path real = dir.path() / "real";
     const ProjectPaths realPaths(real / "Demo.exe");
     saveWorked(realPaths);
-    fs::create_directory_symlink(real, dir.path() / "link");
+    if (const auto ec = test::makeSymlink(real, dir.path() / "link", true))
+        GTEST_SKIP() << test::kNoSymlinks << ec.message();
 
     // The folder reached through a link: the same project.
     const ProjectPaths linked(resolvedTargetPath(dir.path() / "link" / "Demo.exe"));
@@ -401,7 +410,7 @@ TEST(Session, ASavedProjectThatIsASymbolicLinkIsRefusedAndALinkedFolderIsFollowe
     // The saved project itself a link: refused, before anything is written.
     const ProjectPaths other(dir.path() / "other" / "Demo.exe");
     fs::create_directories(other.projectFolder());
-    fs::create_symlink(realPaths.sessionFile(), other.sessionFile());
+    ASSERT_FALSE(test::makeSymlink(realPaths.sessionFile(), other.sessionFile(), false));
     const std::string before = test::readFile(realPaths.sessionFile());
     auto refused = SessionStore::open(other.sessionFile());
     ASSERT_FALSE(refused);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace varnelle::test {
 
@@ -42,6 +44,21 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Makes `link` a symbolic link to `target`, a folder's link when `folder`, and says why not when
+// the system cannot: Windows makes them only in developer mode or with the right to, Wine not at
+// all. Tests then leave out what needs a link, with kNoSymlinks and the reason.
+[[nodiscard]] inline std::error_code makeSymlink(const std::filesystem::path& target,
+                                                 const std::filesystem::path& link, bool folder) {
+    std::error_code ec;
+    if (folder) {
+        std::filesystem::create_directory_symlink(target, link, ec);
+    } else {
+        std::filesystem::create_symlink(target, link, ec);
+    }
+    return ec;
+}
+inline constexpr std::string_view kNoSymlinks = "no symbolic links can be made here: ";
 
 inline void writeFile(const std::filesystem::path& p, std::string_view bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);

@@ -31,6 +31,10 @@ struct SystemError {
     std::string text;  // UTF-8
 };
 
+// What the system says for its error number `code` (errno on POSIX, GetLastError() on
+// Windows), in UTF-8: for a library that reports the system's number, not its words.
+[[nodiscard]] std::string systemErrorText(int code);
+
 template <typename T>
 using Result = std::expected<T, SystemError>;
 

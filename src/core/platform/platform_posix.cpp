@@ -25,7 +25,7 @@ SystemError systemError(int err) {
     e.kind = err == ENOENT   ? SystemError::Kind::NotFound
              : err == EEXIST ? SystemError::Kind::Exists
                              : SystemError::Kind::Other;
-    e.text = std::generic_category().message(err);
+    e.text = systemErrorText(err);
     return e;
 }
 
@@ -34,6 +34,10 @@ std::unexpected<SystemError> lastError() {
 }
 
 }  // namespace
+
+std::string systemErrorText(int code) {
+    return std::generic_category().message(code);
+}
 
 File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kInvalid)) {}
 

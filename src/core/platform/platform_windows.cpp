@@ -45,20 +45,7 @@ SystemError systemError(DWORD err) {
         default:
             break;
     }
-    // The system's own text, in UTF-8 whatever the ANSI code page of the machine.
-    wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (n > 0 && text != nullptr) {
-        std::wstring_view w(text, n);
-        while (!w.empty() &&
-               (w.back() == L'\n' || w.back() == L'\r' || w.back() == L'.' || w.back() == L' '))
-            w.remove_suffix(1);
-        e.text = utf8FromWide(w);
-    }
-    if (text != nullptr) ::LocalFree(text);
-    if (e.text.empty()) e.text = "系统错误 " + std::to_string(err);
+    e.text = systemErrorText(static_cast<int>(err));
     return e;
 }
 
@@ -89,6 +76,26 @@ DWORD chunk(std::size_t n) {
 }
 
 }  // namespace
+
+std::string systemErrorText(int code) {
+    // The system's own text, in UTF-8 whatever the ANSI code page of the machine.
+    const auto err = static_cast<DWORD>(code);
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string result;
+    if (n > 0 && text != nullptr) {
+        std::wstring_view w(text, n);
+        while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L'.' ||
+                              w.back() == L' ' || w.back() == L'\u3002'))
+            w.remove_suffix(1);
+        result = utf8FromWide(w);
+    }
+    if (text != nullptr) ::LocalFree(text);
+    if (result.empty()) result = "系统错误 " + std::to_string(err);
+    return result;
+}
 
 File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kInvalid)) {}
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/platform.hpp"
 #include "project/project_paths.hpp"
 
 namespace varnelle {
@@ -346,7 +347,7 @@ struct SessionStore::Db {
         if (!handle) return "SQLite";
         std::string text = sqlite3_errmsg(handle);
         if (const int e = sqlite3_system_errno(handle); e != 0)
-            text += "（" + std::generic_category().message(e) + "）";
+            text += "（" + platform::systemErrorText(e) + "）";
         return text;
     }
     [[nodiscard]] Error error(std::string_view what) const {
