@@ -154,10 +154,10 @@ TEST(CodePageSelection, TwoProjectsOfDifferentLanguagesLiveSideBySide) {
     traditional.ascii.append(row(big5 + "\xA1\x4B"));
     EXPECT_TRUE(checkProject(simplified).empty());
     EXPECT_TRUE(checkProject(traditional).empty());
-    // Bytes of the other project's code page need not be text of this one's: 丂 (81 40) is
-    // GBK, and no Big5 character starts with 0x81.
-    simplified.ascii.at(0).translation = "\x81\x40...";
-    traditional.ascii.at(0).translation = "\x81\x40...";
+    // Bytes of the other project's code page need not be text of this one's: 獉 (AA 80) is
+    // GBK, and no Big5 character (nor any of Windows' extensions to it) ends with 0x80.
+    simplified.ascii.at(0).translation = "\xAA\x80...";
+    traditional.ascii.at(0).translation = "\xAA\x80...";
     EXPECT_TRUE(checkProject(simplified).empty());
     const auto findings = checkProject(traditional);
     EXPECT_TRUE(std::ranges::any_of(findings, [](const CheckFinding& f) {
