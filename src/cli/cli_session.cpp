@@ -225,14 +225,6 @@ void saveProject(Project& project) {
     }
 }
 
-ProjectTables scanProgram(const Program& program, bool deep, const CodePage& codePage) {
-    ProjectTables tables;
-    tables.codePage = codePage;
-    CollectingObserver observer(tables, false);
-    runScan(program, observer, nullptr, {.deep = deep});
-    return tables;
-}
-
 void addScanModeFlags(CLI::App& command, bool& deep) {
     deep = true;
     auto* pattern = command.add_flag_callback(

@@ -60,10 +60,6 @@ struct OpenOptions {
 // cannot be written.
 void saveProject(Project& project);
 
-// The three tables of a program read earlier, without opening its project; their texts in
-// `codePage`.
-[[nodiscard]] ProjectTables scanProgram(const Program& program, bool deep, const CodePage& codePage);
-
 // Adds --renew and --lang to a command that opens a target. --lang names the target language
 // (zh-CN, zh-TW, ja, ko, de, fr, it, es); without it the project keeps the language it was
 // saved with (Simplified Chinese for a new project). One command runs per process, so the

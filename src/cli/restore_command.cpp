@@ -4,7 +4,7 @@
 
 #include "cli_session.hpp"
 #include "commands.hpp"
-#include "patch/restore.hpp"
+#include "workspace/project.hpp"
 
 namespace varnelle::cli {
 
@@ -23,20 +23,15 @@ void addRestoreCommand(CLI::App& app) {
                   "goes into the backup)");
     addScanModeFlags(*cmd, o->deep);
     cmd->callback([o] {
-        const std::filesystem::path target = resolvedTargetPath(o->target);
-        auto program = readProgram(target);
-        if (!program) {
-            printError(program.error());
+        auto project = Project::prepare({.target = o->target, .deep = o->deep});
+        if (!project) {
+            printError(project.error());
             throw CLI::RuntimeError(1);
         }
-        const ProjectPaths paths(target);
-        Expected<RestoreResult> result = o->original ? restoreOriginal(paths, *program) : [&] {
-            // Only the rows' places count here, not their texts' code page.
-            const auto tables = scanProgram(*program, o->deep, CodePage::defaultOne());
-            const auto writable = writableRanges(tables.ascii.rows(), tables.unicode.rows(),
-                                                 tables.font.rows(), *program);
-            return restoreWorkingCopy(paths, *program, writable);
-        }();
+        // Going back to the state before the last run needs to know where the rows lie.
+        if (!o->original) project->scan();
+        const auto result =
+            o->original ? project->restoreOriginal() : project->restoreWorkingCopy();
         if (!result) {
             printError(result.error());
             throw CLI::RuntimeError(1);

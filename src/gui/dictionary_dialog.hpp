@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QDialog>
-
-#include "program/program.hpp"
-#include "text/target_language.hpp"
+#include <filesystem>
 #include <map>
 #include <string>
-#include <filesystem>
 
 #include "dict/dictionary_options.hpp"
 #include "patch/patch_options.hpp"
+#include "text/target_language.hpp"
 #include "windows.hpp"
+#include "workspace/project.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -52,9 +51,9 @@ class DictionaryDialog : public QDialog {
     [[nodiscard]] bool formsMayMove() const;
     // The language DLL offered for the program just opened (after its runtime).
     void setLanguageDllChoice(const QString& name);
-    // The project's language: the language DLLs offered, the default DLL for the program's
-    // runtime, the font character set and the face the fonts may get.
-    void setTargetLanguage(const TargetLanguage& language, VbRuntime runtime);
+    // The defaults of the project just opened: the language DLLs its language offers, its
+    // default DLL and font character set, and the face the fonts may get.
+    void setProjectDefaults(const varnelle::Project& project);
     // The replace options as the saved project keeps them (control name → value), and back.
     [[nodiscard]] std::map<std::string, std::string> replaceSettings() const;
     void applyReplaceSettings(const std::map<std::string, std::string>& settings);
@@ -62,6 +61,8 @@ class DictionaryDialog : public QDialog {
   signals:
     // The user changed a replace option: the project keeps it.
     void replaceOptionsChanged();
+    // "替换" with the options as set.
+    void patchRequested(const varnelle::PatchOptions& options);
 
   public:
 

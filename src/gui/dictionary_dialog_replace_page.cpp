@@ -130,12 +130,13 @@ bool DictionaryDialog::formsMayMove() const {
 
 void DictionaryDialog::setLanguageDllChoice(const QString& name) { languageDllBox_->setCurrentText(name); }
 
-void DictionaryDialog::setTargetLanguage(const TargetLanguage& language, VbRuntime runtime) {
+void DictionaryDialog::setProjectDefaults(const varnelle::Project& project) {
+    const TargetLanguage& language = project.language();
     const QSignalBlocker a(languageDllBox_), b(charsetBox_), c(chineseFacesBox_);
     languageDllBox_->clear();
     for (const auto name : languageDllChoices(language)) languageDllBox_->addItem(fromUtf8(name));
-    languageDllBox_->setCurrentText(fromUtf8(defaultLanguageDll(language, runtime)));
-    charsetBox_->setCurrentText(QString::number(language.charset));
+    languageDllBox_->setCurrentText(fromUtf8(project.defaultLanguageDll()));
+    charsetBox_->setCurrentText(QString::number(project.defaultCharset()));
     // The group names the project's language when it is not the default one.
     languageGroup_->setTitle(language.id == kDefaultTargetLanguage
                                  ? QStringLiteral("字库文件")
@@ -188,28 +189,9 @@ void DictionaryDialog::setRunLocked(bool locked) {
 }
 
 void DictionaryDialog::startPatch() {
-    if (!replaceButton_->isEnabled() || !windows_.mainWindow || !windows_.patchProgress) return;
+    if (!replaceButton_->isEnabled()) return;
     accept();
-    MainWindow* main = windows_.mainWindow;
-    // A scan still filling the tables would hand the run half of them.
-    if (windows_.scanProgress && windows_.scanProgress->scanRunning()) {
-        ui_.inform(main, QStringLiteral("正在搜索字串，请在搜索结束后再替换。"));
-        return;
-    }
-    // The blocks (forms) out of balance, named as the engine names them.
-    if (const auto unbalanced =
-            refusedUnbalancedBlocks(main->project().tables().ascii.rows(), moveFormsBox_->isEnabled() && moveFormsBox_->isChecked());
-        !unbalanced.empty()) {
-        ui_.inform(main, fromUtf8(unbalancedMessage(unbalanced)));
-        return;
-    }
-    // Options that cannot be written are refused before any file is touched.
-    const PatchOptions options = patchOptions();
-    if (const auto checked = checkPatchOptions(options, main->project().codePage()); !checked) {
-        ui_.error(main, fromUtf8(checked.error().describe()));
-        return;
-    }
-    windows_.patchProgress->showForRun(main->project().paths(), options);
+    emit patchRequested(patchOptions());
 }
 
 }  // namespace varnelle::gui

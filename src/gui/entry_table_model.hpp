@@ -20,17 +20,23 @@ namespace varnelle::gui {
 template <typename Row, typename Column, std::size_t N>
 class EntryTableModel : public QAbstractTableModel {
   public:
-    // `codePage`: the code page of the table's texts, the project's (it changes with the
-    // project opened).
+    // `codePage`: the code page of the table's texts, the project's.
     EntryTableModel(EntryTable<Row>& table, const CodePage& codePage,
                     const std::array<std::string_view, N>& headers, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), table_(table), codePage_(codePage), headers_(headers) {}
+        : QAbstractTableModel(parent), table_(&table), codePage_(&codePage), headers_(headers) {}
 
-    [[nodiscard]] EntryTable<Row>& table() { return table_; }
-    [[nodiscard]] const CodePage& codePage() const { return codePage_; }
+    [[nodiscard]] EntryTable<Row>& table() { return *table_; }
+    [[nodiscard]] const CodePage& codePage() const { return *codePage_; }
+
+    // Shows another project's table from now on. Only inside a reset of this model
+    // (resetAround), as the table shown before may be gone.
+    void showTable(EntryTable<Row>& table, const CodePage& codePage) {
+        table_ = &table;
+        codePage_ = &codePage;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(table_.count());
+        return parent.isValid() ? 0 : static_cast<int>(table_->count());
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(N);
@@ -41,21 +47,21 @@ class EntryTableModel : public QAbstractTableModel {
                         CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
             return {};
         }
-        const Row& row = table_.at(static_cast<std::size_t>(index.row()));
+        const Row& row = table_->at(static_cast<std::size_t>(index.row()));
         if (role == Qt::DisplayRole) {
-            const std::string text = cellText(row, static_cast<Column>(index.column()), codePage_);
-            return fromCodePage(text, codePage_);
+            const std::string text = cellText(row, static_cast<Column>(index.column()), *codePage_);
+            return fromCodePage(text, *codePage_);
         }
         if (role == kSortRole) {
             const auto column = static_cast<Column>(index.column());
-            const std::string text = cellText(row, column, codePage_);
+            const std::string text = cellText(row, column, *codePage_);
             if (isNumberColumn(column)) {
                 qulonglong value = 0;
                 const auto [end, ec] =
                     std::from_chars(text.data(), text.data() + text.size(), value);
                 if (ec == std::errc() && end == text.data() + text.size()) return value;
             }
-            return fromCodePage(text, codePage_);
+            return fromCodePage(text, *codePage_);
         }
         if (role == Qt::DecorationRole && index.column() == 0) return rowImage(row);
         if (role == Qt::ToolTipRole) return rowToolTip(row);
@@ -80,13 +86,13 @@ class EntryTableModel : public QAbstractTableModel {
         if (rows.empty()) return;
         const int first = rowCount();
         beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-        for (Row& row : rows) table_.append(std::move(row));
+        for (Row& row : rows) table_->append(std::move(row));
         endInsertRows();
     }
 
     void clear() {
         beginResetModel();
-        table_.clear();
+        table_->clear();
         endResetModel();
     }
 
@@ -100,7 +106,7 @@ class EntryTableModel : public QAbstractTableModel {
     template <typename F>
     void resetAround(F&& change) {
         beginResetModel();
-        change(table_);
+        change(*table_);
         endResetModel();
     }
 
@@ -108,8 +114,8 @@ class EntryTableModel : public QAbstractTableModel {
     void allRowsChanged() { rowsChanged(0, rowCount() - 1); }
 
   private:
-    EntryTable<Row>& table_;
-    const CodePage& codePage_;
+    EntryTable<Row>* table_;
+    const CodePage* codePage_;
     const std::array<std::string_view, N>& headers_;
 };
 

@@ -19,6 +19,7 @@
 #include "dictionary_dialog.hpp"
 #include "entry_editor_dialog.hpp"
 #include "entry_filter_model.hpp"
+#include "info_panel.hpp"
 #include "open_target_dialog.hpp"
 #include "patch_progress_window.hpp"
 #include "scan_progress_window.hpp"
@@ -64,7 +65,7 @@ MainWindow::MainWindow(Ui& ui, QWidget* parent)
     asciiFilter_->setSourceModel(asciiModel_);
     unicodeFilter_->setSourceModel(unicodeModel_);
     fontFilter_->setSourceModel(fontModel_);
-    history_ = new TableHistory(project_.tables(), *asciiModel_, *unicodeModel_, *fontModel_, this);
+    history_ = new TableHistory(project_, *asciiModel_, *unicodeModel_, *fontModel_, this);
     buildLayout();
     connectCommands();
     connectEditing();
@@ -114,6 +115,27 @@ void MainWindow::clearTables() {
     asciiModel_->clear();
     unicodeModel_->clear();
     fontModel_->clear();
+}
+
+void MainWindow::adoptProject(varnelle::Project&& opened) {
+    clearTables();
+    // The filter's row tests read the tables that go: off until the new ones are shown.
+    for (EntryFilterModel* f : {asciiFilter_, unicodeFilter_, fontFilter_}) f->setRowTest({});
+    // The views leave the tables of the project open before, which goes with the adoption.
+    asciiModel_->resetAround([&](AsciiTable&) {
+        unicodeModel_->resetAround([&](UnicodeTable&) {
+            fontModel_->resetAround([&](FontTable&) {
+                project_.adopt(std::move(opened));
+                ProjectTables& t = project_.tables();
+                asciiModel_->showTable(t.ascii, t.codePage);
+                unicodeModel_->showTable(t.unicode, t.codePage);
+                fontModel_->showTable(t.font, t.codePage);
+            });
+        });
+    });
+    sessionErrorShown_ = false;
+    showDeepColumns(project_.deep());
+    applyFilter();
 }
 
 void MainWindow::setCommandColumnEnabled(bool on) {
@@ -178,21 +200,21 @@ void MainWindow::setPageCommands(bool balanceList) {
 void MainWindow::showAsciiPage() {
     setPageCommands(true);
     pageStack_->setCurrentWidget(asciiPage_);
-    infoStack_->setCurrentWidget(stringInfoPage_);
+    infoPanel_->showStringInfoPage();
     setEditMode(EditMode::Ascii);
 }
 
 void MainWindow::showUnicodePage() {
     setPageCommands(false);
     pageStack_->setCurrentWidget(unicodePage_);
-    infoStack_->setCurrentWidget(hintPage_);
+    infoPanel_->showHintPage();
     setEditMode(EditMode::Unicode);
 }
 
 void MainWindow::showFontPage() {
     setPageCommands(false);
     pageStack_->setCurrentWidget(fontPage_);
-    infoStack_->setCurrentWidget(guidePage_);
+    infoPanel_->showGuidePage();
 }
 
 void MainWindow::showDictionary() {
@@ -222,15 +244,7 @@ bool MainWindow::event(QEvent* e) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease && watched == parentFolderIcon_) {
-        showParentFolder();
-        return true;
-    }
     if (e->type() == QEvent::MouseButtonRelease && linkClicked(watched)) return true;
-    if (e->type() == QEvent::KeyPress && watched == filterBar_ &&
-        filterBarKeyPressed(static_cast<QKeyEvent*>(e))) {
-        return true;
-    }
     if (e->type() == QEvent::KeyPress && (watched == asciiView_ || watched == unicodeView_) &&
         tableKeyPressed(static_cast<QTableView*>(watched), static_cast<QKeyEvent*>(e))) {
         return true;

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "edit_mode.hpp"
-#include "project.hpp"
 #include "table_models.hpp"
 #include "windows.hpp"
+#include "workbench_project.hpp"
 
 class QAction;
 class QCheckBox;
@@ -39,6 +39,9 @@ namespace varnelle::gui {
 inline constexpr QSize kDesignedClientSize{797, 531};
 
 class EntryFilterModel;
+class FilterBar;
+class FolderPage;
+class InfoPanel;
 class HelpWindow;
 class PopupMenus;
 class TableHistory;
@@ -55,7 +58,7 @@ class MainWindow : public QMainWindow {
 
     void setWindows(const Windows& windows) { windows_ = windows; }
 
-    [[nodiscard]] Project& project() { return project_; }
+    [[nodiscard]] WorkbenchProject& project() { return project_; }
     [[nodiscard]] Ui& ui() { return ui_; }
     [[nodiscard]] AsciiTableModel& asciiModel() { return *asciiModel_; }
     [[nodiscard]] UnicodeTableModel& unicodeModel() { return *unicodeModel_; }
@@ -70,6 +73,9 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] EditMode editMode() const { return editMode_; }
     // Empties the ASCII, the Unicode and the font table, in this order.
     void clearTables();
+    // Makes `opened` the open project, its (empty) tables shown in the views; the history of
+    // the project open before goes with it.
+    void adoptProject(varnelle::Project&& opened);
     // The open commands are disabled while a scan fills the tables.
     void setOpenEnabled(bool on);
     // The command column is locked until a target has been opened.
@@ -99,9 +105,9 @@ class MainWindow : public QMainWindow {
     void openTarget();
     void showBalanceList();
     void startTestRun();
+    // "还原" and "还原为未修改的原程序": asked of the project controller.
     void restoreWorkingCopy();
     void restoreOriginalProgram();
-    void restore(bool original);
     // Starts `path` (under Wine where it is needed) and reports when it cannot start or
     // Wine ends with an error.
     void launchTestProgram(const QString& path);
@@ -177,6 +183,8 @@ class MainWindow : public QMainWindow {
 
   signals:
     void editingLockChanged(bool locked);
+    // The working copy back to its state before the last run, or to the untouched program.
+    void restoreRequested(bool original);
 
   protected:
     bool event(QEvent* e) override;
@@ -190,7 +198,6 @@ class MainWindow : public QMainWindow {
     void buildToolBar(QWidget* client);
     void buildCommandColumn(QWidget* client);
     void buildPages(QWidget* client);
-    void buildFolderPage();
     void buildInfoPanel(QWidget* client);
     void buildMenus();
     void addExchangeActions(QMenu* file);
@@ -218,18 +225,12 @@ class MainWindow : public QMainWindow {
     // next untranslated row while the user accepts with Ctrl+Enter.
     void editRows(EditMode mode);
     bool tableKeyPressed(QTableView* view, const QKeyEvent* key);
-    bool filterBarKeyPressed(const QKeyEvent* key);
     // The toolbar commands that depend on the page: the balance list is for ASCII only.
     void setPageCommands(bool balanceList);
-    // Shows `folder` in the folder chain and the list; false when it cannot be shown.
-    bool showFolder(const QString& folder);
-    void showChosenFolder(int index);
-    void showParentFolder();
-    void openFolderItem(const QModelIndex& index);
 
     Ui& ui_;
     Windows windows_;
-    Project project_;
+    WorkbenchProject project_;
     AsciiTableModel* asciiModel_;
     UnicodeTableModel* unicodeModel_;
     FontTableModel* fontModel_;
@@ -272,39 +273,17 @@ class MainWindow : public QMainWindow {
     QToolButton* tutorialButton_;
     QWidget* client_;
     // Filter bar.
-    QWidget* filterBar_;
-    QLineEdit* filterText_;
-    QComboBox* filterField_;
-    QComboBox* filterStatus_;
-    QCheckBox* unbalancedOnlyBox_;
+    FilterBar* filterBar_;
     // Page area.
     QStackedWidget* pageStack_;
-    QWidget* folderPage_;
+    FolderPage* folderPage_;
     QWidget* asciiPage_;
     QWidget* unicodePage_;
     QWidget* fontPage_;
     QTableView* asciiView_;
     QTableView* unicodeView_;
     QTableView* fontView_;
-    // Folder browser.
-    QComboBox* folderChain_;
-    QLabel* parentFolderIcon_;
-    QTreeView* folderList_;
-    QFileSystemModel* folderModel_;
-    // Information panel.
-    QStackedWidget* infoStack_;
-    QWidget* stringInfoPage_;
-    QWidget* hintPage_;
-    QWidget* guidePage_;
-    QLabel* originalLengthLabel_;
-    QLabel* currentLengthLabel_;
-    QLabel* blockLabel_;
-    QLineEdit* lendEdit_;
-    UpDown* lendStepper_;
-    QPushButton* lendButton_;
-    QPlainTextEdit* hintMemo_;
-    QLabel* tutorialLink_;
-    QLabel* communityLink_;
+    InfoPanel* infoPanel_;
     QGroupBox* linkFrame_;
     QLabel* homePageLink_;
     QLabel* feedbackLink_;

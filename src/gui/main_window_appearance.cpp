@@ -13,6 +13,7 @@
 #include "appearance/skin_menu.hpp"
 #include "appearance/skin_startup.hpp"
 #include "help_window.hpp"
+#include "info_panel.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
 #include "ui.hpp"
@@ -37,6 +38,10 @@ void MainWindow::connectAppearance() {
         connect(item, &QAction::triggered, this,
                 [item, skinUi] { chooseSkin(item->objectName(), skinUi); });
     }
+    // The newcomer guide's links.
+    connect(infoPanel_, &InfoPanel::tutorialRequested, this, &MainWindow::showHelp);
+    connect(infoPanel_, &InfoPanel::communityRequested, this,
+            [this] { openAddress(fromUtf8(kCommunityUrl)); });
 }
 
 void MainWindow::useStoredSkin() {
@@ -79,14 +84,10 @@ void MainWindow::showHelpPage(const QString& page) {
 }
 
 bool MainWindow::linkClicked(QObject* label) {
-    if (label == tutorialLink_) {
-        showHelp();
-    } else if (label == homePageLink_) {
+    if (label == homePageLink_) {
         openAddress(fromUtf8(kHomePageUrl));
     } else if (label == feedbackLink_) {
         openAddress(fromUtf8(kFeedbackMailUrl));
-    } else if (label == communityLink_) {
-        openAddress(fromUtf8(kCommunityUrl));
     } else {
         return false;
     }

@@ -15,7 +15,7 @@
 
 #include "edit/table_commands.hpp"
 #include "entry_editor_dialog.hpp"
-#include "length_colour.hpp"
+#include "info_panel.hpp"
 #include "main_window.hpp"
 #include "popup_menus.hpp"
 #include "qt_text.hpp"
@@ -51,65 +51,28 @@ class ClickFilter : public QObject {
 
 }  // namespace
 
-void showLengthColour(QLabel* label, LengthColour colour) {
-    if (colour == LengthColour::Normal) {
-        label->setStyleSheet(QString());
-        label->setPalette(QPalette());
-        return;
-    }
-    const QColor c = colour == LengthColour::Blue ? QColor(Qt::blue) : QColor(Qt::red);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, c);
-    label->setPalette(p);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
-}
-
 void MainWindow::connectEditing() {
     popupMenus_ = new PopupMenus(*this, *asciiView_, *unicodeView_, *fontView_);
     asciiView_->viewport()->installEventFilter(
         new ClickFilter(asciiView_, [this] { showStringInfo(); }));
     connect(asciiView_, &QAbstractItemView::doubleClicked, this, &MainWindow::editAsciiRow);
     connect(unicodeView_, &QAbstractItemView::doubleClicked, this, &MainWindow::editUnicodeRow);
-    connect(lendButton_, &QPushButton::clicked, this, &MainWindow::lendBytes);
-
-    // A number typed into the edit box moves the stepper, within its range; leaving the box
-    // shows the position that counts.
-    lendEdit_->setValidator(new QIntValidator(0, 65535, lendEdit_));
-    connect(lendEdit_, &QLineEdit::textEdited, lendStepper_, [this](const QString& text) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (ok && value >= lendStepper_->min() && value <= lendStepper_->max())
-            lendStepper_->setPosition(value);
-    });
-    connect(lendEdit_, &QLineEdit::editingFinished, lendStepper_,
-            [this] { lendStepper_->setPosition(lendStepper_->position()); });
+    connect(infoPanel_, &InfoPanel::lendRequested, this, &MainWindow::lendBytes);
 }
 
 void MainWindow::showStringInfo() {
-    infoStack_->setCurrentWidget(stringInfoPage_);
     const auto current = currentAsciiRow();
-    const auto info = stringInfo(current ? &asciiModel_->table().at(*current) : nullptr);
-    if (!info) return;
-    originalLengthLabel_->setText(QString::number(info->originalLength));
-    currentLengthLabel_->setText(QString::number(info->currentLength));
-    blockLabel_->setText(QString::number(info->block));
-    showLengthColour(currentLengthLabel_, info->colour);
-    if (info->borrowEnabled) {
-        lendStepper_->setRange(0, static_cast<int>(info->borrowMaximum));
-        lendStepper_->setPosition(static_cast<int>(info->borrowPosition));
-    }
-    lendStepper_->setEnabled(info->borrowEnabled);
-    lendEdit_->setEnabled(info->borrowEnabled);
-    lendButton_->setEnabled(info->borrowEnabled && !editingLocked_);
+    infoPanel_->showStringInfo(stringInfo(current ? &asciiModel_->table().at(*current) : nullptr),
+                               editingLocked_);
 }
 
 void MainWindow::lendBytes() {
     if (editingLocked_) return;
     const auto current = currentAsciiRow();
     if (!current) return;
-    const auto amount = static_cast<std::uint32_t>(lendStepper_->position());
+    const auto amount = infoPanel_->lendAmount();
     Expected<void> done;
-    history_->applyRows(lendButton_->text(), {*current},
+    history_->applyRows(infoPanel_->lendCaption(), {*current},
                         [&](AsciiTable& t) { done = applyBorrowedBytes(t.at(*current), amount); });
     // The page may show another row than the one now selected.
     if (!done) ui_.error(this, fromUtf8(done.error().text));
@@ -213,7 +176,7 @@ void MainWindow::connectKeys() {
     updateActions();
     // The page shows the lengths of the row after an undo or a redo too.
     connect(history_, &TableHistory::tablesChanged, this, [this](const ChangeScope& scope) {
-        if (scope.ascii && infoStack_->currentWidget() == stringInfoPage_) showStringInfo();
+        if (scope.ascii && infoPanel_->showsStringInfo()) showStringInfo();
     });
 }
 
@@ -241,7 +204,7 @@ void MainWindow::setScanRunning(bool running) {
 void MainWindow::setEditingLocked(bool locked) {
     editingLocked_ = locked;
     popupMenus_->setCommandsEnabled(!locked);
-    lendButton_->setEnabled(!locked && lendStepper_->isEnabled());
+    infoPanel_->setLendLocked(locked);
     if (windows_.entryEditor) windows_.entryEditor->setAcceptEnabled(!locked);
     emit editingLockChanged(locked);
 }

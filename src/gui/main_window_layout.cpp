@@ -22,47 +22,18 @@
 
 #include "common/version.hpp"
 #include "entry_filter_model.hpp"
+#include "filter_bar.hpp"
+#include "folder_page.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
+#include "info_panel.hpp"
 #include "main_window.hpp"
 #include "up_down.hpp"
+#include "widget_helpers.hpp"
 
 namespace varnelle::gui {
 
 namespace {
-
-template <typename W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* label(QWidget* parent, const QString& text, QRect geometry, const char* name = nullptr,
-              bool bold = false) {
-    auto* l = new QLabel(text, parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
-QLabel* linkLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    QLabel* l = label(parent, text, geometry, name);
-    QFont f = l->font();
-    f.setUnderline(true);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
-    l->setPalette(p);
-    l->setCursor(Qt::PointingHandCursor);
-    // Skins colour link labels through this property; without a skin the palette's blue holds.
-    l->setProperty("linkStyle", QStringLiteral("hot"));
-    return l;
-}
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, IconRole role,
                         QSize size) {
@@ -155,10 +126,8 @@ void MainWindow::layoutClient() {
     const int listHeight = 409 + dh - bar;
     for (QTableView* v : {asciiView_, unicodeView_, fontView_})
         v->setGeometry(7, 6, listWidth, listHeight);
-    folderChain_->setGeometry(7, 26, 662 + dw, 22);
-    parentFolderIcon_->setGeometry(676 + dw, 29, 16, 16);
-    folderList_->setGeometry(7, 54, listWidth, 361 + dh - bar);
-    infoStack_->setGeometry(97, 464 + down + dh, 544, 65);
+    folderPage_->layoutFor(dw, dh - bar);
+    infoPanel_->setGeometry(97, 464 + down + dh, 544, 65);
     linkFrame_->setGeometry(640 + dw, 464 + down + dh, 145, 54);
 }
 
@@ -230,11 +199,11 @@ void MainWindow::buildCommandColumn(QWidget* client) {
 void MainWindow::buildPages(QWidget* client) {
     pageStack_ = named(new QStackedWidget(client), "YM");
     pageStack_->setGeometry(96, 44, 704, 429);
-    folderPage_ = named(new QWidget, "GC_DIR");
+    folderPage_ = new FolderPage;
     asciiPage_ = named(new QWidget, "TabSheet2");
     unicodePage_ = named(new QWidget, "TabSheet4");
     fontPage_ = named(new QWidget, "TabSheet6");
-    for (auto* page : {folderPage_, asciiPage_, unicodePage_, fontPage_})
+    for (QWidget* page : {static_cast<QWidget*>(folderPage_), asciiPage_, unicodePage_, fontPage_})
         pageStack_->addWidget(page);
 
     asciiView_ = tableView(asciiPage_, "ListView1");
@@ -244,62 +213,12 @@ void MainWindow::buildPages(QWidget* client) {
     unicodeView_->setModel(unicodeFilter_);
     fontView_->setModel(fontFilter_);
 
-    buildFolderPage();
     pageStack_->setCurrentWidget(asciiPage_);
 }
 
 void MainWindow::buildInfoPanel(QWidget* client) {
-    infoStack_ = named(new QStackedWidget(client), "PageControl1");
-    infoStack_->setGeometry(97, 464, 544, 65);
-    stringInfoPage_ = named(new QWidget, "TabSheet3");
-    hintPage_ = named(new QWidget, "TabSheet5");
-    guidePage_ = named(new QWidget, "TabSheet8");
-    for (auto* page : {stringInfoPage_, hintPage_, guidePage_}) infoStack_->addWidget(page);
-
-    // String information.
-    auto* info = new QLabel(stringInfoPage_);
-    info->setPixmap(icon(IconRole::Ascii).pixmap(16, 16));
-    info->setGeometry(6, 6, 16, 16);
-    label(stringInfoPage_, QStringLiteral("字串信息"), {26, 7, 70, 14}, nullptr, true);
-    label(stringInfoPage_, QStringLiteral("原字串长度"), {104, 8, 70, 14});
-    originalLengthLabel_ = label(stringInfoPage_, QStringLiteral("0"), {104, 30, 70, 14}, "Label7");
-    label(stringInfoPage_, QStringLiteral("现字串长度"), {184, 8, 70, 14});
-    currentLengthLabel_ =
-        label(stringInfoPage_, QStringLiteral("0"), {184, 30, 70, 14}, "Label8", true);
-    label(stringInfoPage_, QStringLiteral("所在的模块"), {264, 8, 70, 14});
-    blockLabel_ = label(stringInfoPage_, QStringLiteral("0"), {264, 30, 70, 14}, "Label11");
-    label(stringInfoPage_, QStringLiteral("挪用字节数"), {344, 8, 70, 14});
-    lendEdit_ = named(new QLineEdit(QStringLiteral("0"), stringInfoPage_), "Edit1");
-    lendEdit_->setGeometry(344, 26, 45, 21);
-    QFont bold = lendEdit_->font();
-    bold.setBold(true);
-    lendEdit_->setFont(bold);
-    lendStepper_ = named(new UpDown(stringInfoPage_), "UpDown1");
-    lendStepper_->setGeometry(389, 26, 16, 21);
-    lendStepper_->setRange(0, 0);
-    lendStepper_->setAssociate(lendEdit_);
-    lendButton_ = named(new QPushButton(QStringLiteral("修改"), stringInfoPage_), "Button2");
-    lendButton_->setGeometry(420, 24, 65, 25);
-
-    // Hint.
-    label(hintPage_, QStringLiteral("相关提示"), {6, 7, 70, 14}, nullptr, true);
-    hintMemo_ = named(new QPlainTextEdit(hintPage_), "Memo3");
-    hintMemo_->setGeometry(84, 4, 450, 56);
-    hintMemo_->setReadOnly(true);
-    hintMemo_->setPlainText(
-        QStringLiteral("Unicode字串的搜索和替换模块不支持加字调整，\n"
-                       "译文的长度请不要超过原文，以免程序无法运行。"));
-    QPalette silver = hintMemo_->palette();
-    silver.setColor(QPalette::Base, QColor(0xc0, 0xc0, 0xc0));
-    hintMemo_->setPalette(silver);
-
-    // Newcomer guide.
-    label(guidePage_, QStringLiteral("新手指引"), {6, 7, 70, 14}, nullptr, true);
-    tutorialLink_ =
-        linkLabel(guidePage_, "Label19", QStringLiteral("学习一下如何使用"), {84, 8, 200, 14});
-    communityLink_ = linkLabel(guidePage_, "Label20", QStringLiteral("到汉化爱好者交流社区看看"),
-                               {84, 32, 220, 14});
-    infoStack_->setCurrentWidget(guidePage_);
+    infoPanel_ = new InfoPanel(client);
+    infoPanel_->setGeometry(97, 464, 544, 65);
 
     linkFrame_ = named(new QGroupBox(client), "GroupBox3");
     linkFrame_->setGeometry(640, 464, 145, 54);
@@ -307,8 +226,7 @@ void MainWindow::buildInfoPanel(QWidget* client) {
         linkLabel(linkFrame_, "Label16", QStringLiteral("立刻访问官方网站"), {16, 12, 120, 14});
     feedbackLink_ =
         linkLabel(linkFrame_, "Label17", QStringLiteral("报告问题或者建议"), {16, 32, 120, 14});
-    for (auto* l : {tutorialLink_, communityLink_, homePageLink_, feedbackLink_})
-        l->installEventFilter(this);
+    for (auto* l : {homePageLink_, feedbackLink_}) l->installEventFilter(this);
 }
 
 void MainWindow::buildMenus() {

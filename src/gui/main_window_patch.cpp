@@ -14,21 +14,11 @@
 #include "main_window.hpp"
 #include "open_target_dialog.hpp"
 #include "patch/patch_messages.hpp"
-#include "patch/restore.hpp"
-#include "patch/working_copy_check.hpp"
 #include "patch_progress_window.hpp"
 #include "qt_text.hpp"
 #include "ui.hpp"
 
 namespace varnelle::gui {
-
-namespace {
-
-bool patchRunning(const Windows& w) {
-    return w.patchProgress && w.patchProgress->runRunning();
-}
-
-}  // namespace
 
 // Starts PatchedCopy: on Windows as the shell does, elsewhere under Wine. Whatever keeps
 // it from starting is said, with the reason.
@@ -98,38 +88,12 @@ void MainWindow::launchTestProgram(const QString& path) {
 
 // BackupCopy back over WorkingCopy: the state before the last run.
 void MainWindow::restoreWorkingCopy() {
-    restore(false);
+    emit restoreRequested(false);
 }
 
 // The untouched program back as the working copy (the current one goes into the backup).
 void MainWindow::restoreOriginalProgram() {
-    restore(true);
-}
-
-// Never while a run writes the project files.
-void MainWindow::restore(bool original) {
-    if (patchRunning(windows_)) return;
-    if (!project_.paths()) {
-        ui_.inform(this, fromUtf8(PatchMessages::kBackupMissing));
-        return;
-    }
-    // Which state to go back to: before the last run, or the untouched program.
-    const auto& program = project_.program();
-    if (!program) {
-        ui_.inform(this, fromUtf8(PatchMessages::kBackupMissing));
-        return;
-    }
-    const auto& t = project_.tables();
-    const auto result =
-        original ? varnelle::restoreOriginal(*project_.paths(), *program)
-                 : varnelle::restoreWorkingCopy(
-                       *project_.paths(), *program,
-                       writableRanges(t.ascii.rows(), t.unicode.rows(), t.font.rows(), *program));
-    if (!result) {
-        ui_.error(this, fromUtf8(result.error().describe()));
-        return;
-    }
-    ui_.inform(this, fromUtf8(result->message));
+    emit restoreRequested(true);
 }
 
 void MainWindow::setPatchRunning(bool running) {

@@ -42,35 +42,28 @@ void MainWindow::connectSession() {
 }
 
 void MainWindow::restoreSession() {
-    auto& session = project_.session();
-    session.reset();
-    const auto& paths = project_.paths();
-    const auto& program = project_.program();
-    if (!paths || !program) return;
-    ProjectTables& tables = project_.tables();
-    std::optional<Expected<ProjectSession>> opened;
+    if (!project_.isOpen()) return;
+    varnelle::Project& project = project_.core();
+    project.session().reset();
+    Expected<void> restored;
     // The saved work changes rows (and removes the ones the translator deleted): one reset
     // of each view.
     asciiModel_->resetAround([&](AsciiTable&) {
         unicodeModel_->resetAround([&](UnicodeTable&) {
-            fontModel_->resetAround([&](FontTable&) {
-                opened.emplace(
-                    ProjectSession::open(*paths, program->digest(), project_.deep(), tables));
-            });
+            fontModel_->resetAround([&](FontTable&) { restored = project.restore(); });
         });
     });
-    if (!*opened) {
-        ui_.error(this, fromUtf8(opened->error().describe()) +
+    if (!restored) {
+        ui_.error(this, fromUtf8(restored.error().describe()) +
                             QStringLiteral("\n\n这次的修改不会保存。"));
         updateProgressLine();
         return;
     }
-    session.emplace(std::move(**opened));
+    auto& session = project.session();
     sessionErrorShown_ = false;
     // The replace options as the project keeps them (those of another language's project
     // would name the wrong DLL and character set), and the project's language.
-    const std::string tag(project_.codePage().language().tag);
-    if (windows_.dictionary && session->setting(std::string(kLanguageSetting)) == tag)
+    if (windows_.dictionary && project.settingsOfThisLanguage())
         windows_.dictionary->applyReplaceSettings(session->settings());
     saveReplaceSettings();
     if (session->carried()) ui_.inform(this, fromUtf8(session->summary()));

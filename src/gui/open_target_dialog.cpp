@@ -162,69 +162,15 @@ void OpenTargetDialog::browse() {
     choose(*chosen);
 }
 
-// The project folder and the working copy. A working copy made from another build of the
-// target is renewed only when the user agrees (the old one is kept, dated); otherwise every
-// patch run refuses until it is.
-void OpenTargetDialog::openProjectFiles(const Program& program) {
-    const ProjectPaths paths(resolvedTargetPath(targetPath_));
-    auto opened = openProject(paths, program);
-    if (!opened) {
-        ui_.error(windows_.mainWindow, fromUtf8(opened.error().describe()));
-        return;
-    }
-    if (!opened->staleWorkingCopy) return;
-    const QString question =
-        fromUtf8(*opened->staleWorkingCopy) +
-        QStringLiteral(
-            "。\n\n要从现在的程序重新做一个工作副本吗？旧的工作副本会改名保留。\n"
-            "不重新做，就不能进行替换。");
-    if (!ui_.ask(windows_.mainWindow, question, QStringLiteral("工作副本已过时"))) return;
-    auto renewed = renewWorkingCopy(paths, program);
-    if (!renewed) ui_.error(windows_.mainWindow, fromUtf8(renewed.error().describe()));
-}
-
 void OpenTargetDialog::openChosenTarget() {
-    MainWindow* main = windows_.mainWindow;
-    ScanProgressWindow* scanProgress = windows_.scanProgress;
-    // A scan still filling the tables would mix its rows with the new target's.
-    if (!openButton_->isEnabled() || (scanProgress && scanProgress->scanRunning())) return;
+    // Off while a scan fills the tables: its rows would mix with the new target's.
+    if (!openButton_->isEnabled()) return;
     accept();
-    // A target that is missing or cannot be read opens nothing: the tables, the project and
-    // the commands stay as they were.
-    std::error_code ec;
-    if (targetPath_.empty() || !std::filesystem::exists(targetPath_, ec)) {
-        ui_.inform(main, fromUtf8(ScanText::kTargetMissingAtStart));
-        return;
-    }
-    // Project files are named from the folder the target really lies in.
-    const std::filesystem::path target = resolvedTargetPath(targetPath_);
-    // Read once, here: the scans, the checks and later patch runs all use this image.
-    auto read = readProgram(target);
-    if (!read) {
-        ui_.error(main, fromUtf8(ScanText::kTargetBusy) + QStringLiteral("\n\n") +
-                            fromUtf8(read.error().describe()));
-        return;
-    }
-    // The language next: a project whose translations are held in another code page keeps
-    // its language, and nothing changes when the choice is refused.
-    const std::string tag = toUtf8(languageBox_->currentData().toString());
-    auto language = projectLanguage(ProjectPaths(target), tag);
-    if (!language) {
-        ui_.error(main, fromUtf8(language.error().text));
-        return;
-    }
-    auto program = std::make_shared<const Program>(std::move(*read));
-    main->clearTables();
-    main->setCommandColumnEnabled(true);
-    const bool deepAsked = deepScanBox_->isChecked();
-    openProductSettings()->setValue(kDeepScanKey, deepAsked);
-    const bool deep = deepAsked && deepScanApplies(*program);
-    main->project().bind(target, deep, program, CodePage(*language));
-    main->showDeepColumns(deep);
-    openProjectFiles(*program);
-    if (windows_.dictionary)
-        windows_.dictionary->setTargetLanguage(*language, program->runtime());
-    scanProgress->showForScan(target, deepAsked, program);
+    const bool deep = deepScanBox_->isChecked();
+    openProductSettings()->setValue(kDeepScanKey, deep);
+    emit openRequested({.target = targetPath_,
+                        .languageTag = toUtf8(languageBox_->currentData().toString()),
+                        .deep = deep});
 }
 
 }  // namespace varnelle::gui

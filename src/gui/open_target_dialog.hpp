@@ -3,8 +3,7 @@
 #include <QDialog>
 #include <filesystem>
 
-#include "program/program.hpp"
-
+#include "project_controller.hpp"
 #include "windows.hpp"
 
 class QCheckBox;
@@ -20,9 +19,8 @@ namespace varnelle::gui {
 
 class Ui;
 
-// The open-target dialog. It keeps the chosen target and its texts for
-// the whole run; "打开" opens that target: empties the tables, prepares the project
-// folder, and shows the search progress window, which scans it.
+// The open-target dialog. It keeps the chosen target and its texts for the whole run;
+// "打开" asks for that target to be opened, in the language and with the scan chosen.
 class OpenTargetDialog : public QDialog {
     Q_OBJECT
   public:
@@ -43,8 +41,11 @@ class OpenTargetDialog : public QDialog {
     void browse();
     void openChosenTarget();
 
+  signals:
+    // "打开" with the target, the language and the scan chosen.
+    void openRequested(const varnelle::gui::OpenChoice& choice);
+
   private:
-    void openProjectFiles(const Program& program);
     Ui& ui_;
     Windows windows_;
     std::filesystem::path targetPath_;

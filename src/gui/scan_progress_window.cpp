@@ -59,11 +59,7 @@ ScanProgressWindow::~ScanProgressWindow() {
     stopScanAndWait();
 }
 
-void ScanProgressWindow::showForScan(const std::filesystem::path& target, bool deep,
-                                     std::shared_ptr<const Program> program) {
-    target_ = target;
-    deep_ = deep;
-    program_ = std::move(program);
+void ScanProgressWindow::showForScan() {
     armed_ = true;
     show();
     raise();
@@ -95,8 +91,9 @@ void ScanProgressWindow::showEvent(QShowEvent* e) {
 void ScanProgressWindow::startOnActivation() {
     if (!armed_) return;
     armed_ = false;
+    const WorkbenchProject& project = windows_.mainWindow->project();
     std::error_code ec;
-    if (target_.empty() || !std::filesystem::exists(target_, ec)) {
+    if (!project.isOpen() || !std::filesystem::exists(project.core().paths().targetPath(), ec)) {
         // Shown after the activation has been handled, so the box does not run inside it;
         // the window goes, as nothing will be searched.
         QMetaObject::invokeMethod(
@@ -113,7 +110,7 @@ void ScanProgressWindow::startOnActivation() {
 
 void ScanProgressWindow::startScan() {
     MainWindow* main = windows_.mainWindow;
-    auto* t = new ScanThread(target_, this, deep_, program_);
+    auto* t = new ScanThread(main->project().core(), this);
     connect(t, &ScanThread::statusChanged, this, [this](const QString& text) {
         enqueue([this, text] { statusLabel_->setText(text); });
     });

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-#include "program/program.hpp"
 #include "scan_thread.hpp"
 #include "windows.hpp"
 
@@ -29,10 +28,8 @@ class ScanProgressWindow : public QDialog {
 
     void setWindows(const Windows& windows) { windows_ = windows; }
 
-    // The open step: show the window for a scan of `target`.
-    // `program`: the target as the open step read it; none makes the scan read (and report) it.
-    void showForScan(const std::filesystem::path& target, bool deep = false,
-                     std::shared_ptr<const Program> program = nullptr);
+    // The open step: show the window for the scan of the main window's open project.
+    void showForScan();
 
     [[nodiscard]] bool scanRunning() const { return !thread_.isNull(); }
     [[nodiscard]] ScanThread* scanThread() const { return thread_.data(); }
@@ -68,9 +65,6 @@ class ScanProgressWindow : public QDialog {
     void enqueue(std::function<void()> effect);
     void drain();
 
-    std::filesystem::path target_;
-    bool deep_ = false;
-    std::shared_ptr<const Program> program_;
     bool armed_ = false;
     QPointer<ScanThread> thread_;
     std::deque<std::function<void()>> pending_;

@@ -49,9 +49,8 @@ class SignalObserver final : public ScanObserver {
 
 }  // namespace
 
-ScanThread::ScanThread(std::filesystem::path target, QObject* parent, bool deep,
-                       std::shared_ptr<const Program> program)
-    : QThread(parent), target_(std::move(target)), deep_(deep), program_(std::move(program)) {}
+ScanThread::ScanThread(varnelle::Project& project, QObject* parent)
+    : QThread(parent), project_(project) {}
 
 void ScanThread::requestStop() {
     stop_.store(true);
@@ -60,11 +59,7 @@ void ScanThread::requestStop() {
 
 void ScanThread::run() {
     SignalObserver observer(*this);
-    if (program_) {
-        runScan(*program_, observer, &stop_, ScanOptions{.deep = deep_});
-    } else {
-        runScan(target_, observer, &stop_, ScanOptions{.deep = deep_});
-    }
+    project_.scan(&observer, &stop_);
     emit scanEnded();
 }
 

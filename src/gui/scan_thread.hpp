@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "program/program.hpp"
 #include "tables/entries.hpp"
+#include "workspace/project.hpp"
 
 namespace varnelle::gui {
 
@@ -23,11 +23,10 @@ using RowBatch = std::shared_ptr<std::vector<Row>>;
 class ScanThread : public QThread {
     Q_OBJECT
   public:
-    // `deep`: read the ASCII strings and fonts from the forms' own structure.
-    explicit ScanThread(std::filesystem::path target, QObject* parent = nullptr, bool deep = false,
-                        std::shared_ptr<const Program> program = nullptr);
+    // The project must outlive the thread; nothing else touches it while the scan runs (the
+    // rows reach its tables on the user-interface thread).
+    explicit ScanThread(varnelle::Project& project, QObject* parent = nullptr);
 
-    [[nodiscard]] const std::filesystem::path& targetPath() const { return target_; }
     // Ends the scan at its next check; a pending message stops waiting.
     void requestStop();
     [[nodiscard]] bool stopRequested() const { return stop_.load(); }
@@ -45,9 +44,7 @@ class ScanThread : public QThread {
     void run() override;
 
   private:
-    std::filesystem::path target_;
-    bool deep_ = false;
-    std::shared_ptr<const Program> program_;
+    varnelle::Project& project_;
     std::atomic<bool> stop_{false};
 };
 

@@ -134,10 +134,10 @@ void announcePart(const std::optional<TableHistory::Snapshot::Part<Row>>& part, 
 
 }  // namespace
 
-TableHistory::TableHistory(ProjectTables& tables, AsciiTableModel& ascii,
+TableHistory::TableHistory(WorkbenchProject& project, AsciiTableModel& ascii,
                            UnicodeTableModel& unicode, FontTableModel& font, QObject* parent)
     : QObject(parent),
-      tables_(tables),
+      project_(project),
       asciiModel_(ascii),
       unicodeModel_(unicode),
       fontModel_(font) {
@@ -153,13 +153,13 @@ TableHistory::Snapshot TableHistory::takeRows(TableKind kind,
     Snapshot s;
     switch (kind) {
         case TableKind::Ascii:
-            s.ascii = rowsOf(tables_.ascii, rows);
+            s.ascii = rowsOf(tables().ascii, rows);
             break;
         case TableKind::Unicode:
-            s.unicode = rowsOf(tables_.unicode, rows);
+            s.unicode = rowsOf(tables().unicode, rows);
             break;
         case TableKind::Font:
-            s.font = rowsOf(tables_.font, rows);
+            s.font = rowsOf(tables().font, rows);
             break;
     }
     return s;
@@ -167,9 +167,9 @@ TableHistory::Snapshot TableHistory::takeRows(TableKind kind,
 
 TableHistory::Snapshot TableHistory::takeTables(TableSet which) const {
     Snapshot s;
-    if (which.ascii) s.ascii = wholeOf(tables_.ascii);
-    if (which.unicode) s.unicode = wholeOf(tables_.unicode);
-    if (which.font) s.font = wholeOf(tables_.font);
+    if (which.ascii) s.ascii = wholeOf(tables().ascii);
+    if (which.unicode) s.unicode = wholeOf(tables().unicode);
+    if (which.font) s.font = wholeOf(tables().font);
     return s;
 }
 
@@ -193,9 +193,9 @@ ChangeScope TableHistory::scopeOf(const Snapshot& snapshot) {
 }
 
 void TableHistory::restore(const Snapshot& snapshot) {
-    restorePart(snapshot.ascii, tables_.ascii, asciiModel_);
-    restorePart(snapshot.unicode, tables_.unicode, unicodeModel_);
-    restorePart(snapshot.font, tables_.font, fontModel_);
+    restorePart(snapshot.ascii, tables().ascii, asciiModel_);
+    restorePart(snapshot.unicode, tables().unicode, unicodeModel_);
+    restorePart(snapshot.font, tables().font, fontModel_);
     emit tablesChanged(scopeOf(snapshot));
 }
 

@@ -15,6 +15,7 @@
 #include "session/session_state.hpp"
 #include "table_models.hpp"
 #include "tables/entry_table.hpp"
+#include "workbench_project.hpp"
 
 namespace varnelle::gui {
 
@@ -52,12 +53,12 @@ struct TableSet {
 class TableHistory : public QObject {
     Q_OBJECT
   public:
-    TableHistory(ProjectTables& tables, AsciiTableModel& ascii, UnicodeTableModel& unicode,
+    // The tables are those of the project open at the time, which the models show.
+    TableHistory(WorkbenchProject& project, AsciiTableModel& ascii, UnicodeTableModel& unicode,
                  FontTableModel& font, QObject* parent = nullptr);
     ~TableHistory() override;
 
     [[nodiscard]] QUndoStack& stack() { return stack_; }
-    [[nodiscard]] ProjectTables& tables() { return tables_; }
 
     // Changes rows `rows` of one table in place (no row may be added or removed); `change`
     // gets that table (the one its parameter names). Rows that come out unchanged make no
@@ -101,7 +102,9 @@ class TableHistory : public QObject {
     // the views which rows changed (a reset around the change told them already).
     bool push(const QString& label, Snapshot before, Snapshot after, bool announceRows = true);
 
-    ProjectTables& tables_;
+    [[nodiscard]] ProjectTables& tables() const { return project_.tables(); }
+
+    WorkbenchProject& project_;
     AsciiTableModel& asciiModel_;
     UnicodeTableModel& unicodeModel_;
     FontTableModel& fontModel_;
@@ -128,11 +131,11 @@ bool TableHistory::applyRows(const QString& label, std::vector<std::size_t> rows
                                                                              : TableKind::Font;
     Snapshot before = takeRows(kind, rows);
     if constexpr (kind == TableKind::Ascii) {
-        change(tables_.ascii);
+        change(tables().ascii);
     } else if constexpr (kind == TableKind::Unicode) {
-        change(tables_.unicode);
+        change(tables().unicode);
     } else {
-        change(tables_.font);
+        change(tables().font);
     }
     Snapshot after = takeRows(kind, rows);
     return push(label, std::move(before), std::move(after));
@@ -144,9 +147,9 @@ bool TableHistory::applyTables(const QString& label, TableSet which, Change&& ch
     if (which.rowsAddedOrRemoved) {
         // The views are reset around the change: they never see a row count that is not the
         // table's, even while the change shows a message.
-        resetAround(which, [&] { change(tables_); });
+        resetAround(which, [&] { change(tables()); });
     } else {
-        change(tables_);
+        change(tables());
     }
     Snapshot after = takeTables(which);
     narrowToChangedRows(before, after);

@@ -9,6 +9,7 @@
 #include "main_window.hpp"
 #include "open_target_dialog.hpp"
 #include "patch_progress_window.hpp"
+#include "project_controller.hpp"
 #include "scan_progress_window.hpp"
 
 namespace varnelle::gui {
@@ -57,9 +58,17 @@ Workbench::Workbench(Ui& ui) {
         w.mainWindow->setOpenEnabled(true);
         w.openDialog->setOpenEnabled(true);
     });
+    // The long steps are asked of the controller, which belongs to the main window.
+    auto* controller = new ProjectController(ui, w, w.mainWindow);
+    QObject::connect(w.openDialog, &OpenTargetDialog::openRequested, controller,
+                     &ProjectController::open);
+    QObject::connect(w.dictionary, &DictionaryDialog::patchRequested, controller,
+                     &ProjectController::patch);
+    QObject::connect(w.mainWindow, &MainWindow::restoreRequested, controller,
+                     &ProjectController::restore);
     // The translator's saved work goes onto the freshly scanned tables.
-    QObject::connect(w.scanProgress, &ScanProgressWindow::scanCompleted, w.mainWindow,
-                     [w] { w.mainWindow->restoreSession(); });
+    QObject::connect(w.scanProgress, &ScanProgressWindow::scanCompleted, controller,
+                     &ProjectController::restoreSavedWork);
 }
 
 Workbench::~Workbench() {

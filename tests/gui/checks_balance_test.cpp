@@ -153,7 +153,7 @@ class ChecksBalanceTest : public QObject {
         Bench b;
         b.open(target);
         MainWindow& qx = *b.w.mainWindow;
-        Project& project = qx.project();
+        WorkbenchProject& project = qx.project();
         const std::size_t ok = rowOf(qx, "OK"), cancel = rowOf(qx, "Cancel");
         {
             // The command: its own session on the same file, from its own scan.

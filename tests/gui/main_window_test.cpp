@@ -111,7 +111,9 @@ class MainWindowTest : public QObject {
         Bench b;
         MainWindow* main = b.w.mainWindow;
         main->setCommandColumnEnabled(true);
-        main->project().bind(toPath(target));
+        auto prepared = varnelle::Project::prepare({.target = toPath(target), .holdLock = false});
+        QVERIFY(prepared);
+        main->adoptProject(std::move(*prepared));
         b.main.folderPageButton->click();
 
         QCOMPARE(b.main.pageStack->currentWidget()->objectName(), "GC_DIR");
@@ -138,7 +140,14 @@ class MainWindowTest : public QObject {
         Bench b;
         MainWindow* main = b.w.mainWindow;
         main->setCommandColumnEnabled(true);
-        main->project().bind("/nonexistent-varnelle-folder/Demo.exe");
+        {
+            // The target's folder goes after the open.
+            QTemporaryDir dir;
+            auto prepared =
+                varnelle::Project::prepare({.target = toPath(writeSample(dir)), .holdLock = false});
+            QVERIFY(prepared);
+            main->adoptProject(std::move(*prepared));
+        }
         b.main.folderPageButton->click();
         QCOMPARE(b.ui.texts(), QStringList{"打开目录时出错"});
         // The page stays; the toolbar states are set all the same.

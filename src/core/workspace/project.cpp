@@ -80,11 +80,15 @@ Expected<Project> Project::prepare(const OpenRequest& request) {
         return fail(Error::Code::Io, "不是普通文件", target.string());
     if (!platform::canRead(target)) return fail(Error::Code::Io, "无法读取该文件", target.string());
 
-    // Project files are named from the folder the target really lies in.
-    const fs::path absolute = resolvedTargetPath(target);
-    ProjectPaths paths(absolute);
-    auto program = readProgram(absolute);
+    auto program = readProgram(resolvedTargetPath(target));
     if (!program) return std::unexpected(program.error());
+    return prepare(request, std::move(*program));
+}
+
+Expected<Project> Project::prepare(const OpenRequest& request, Program program) {
+    std::error_code ec;
+    // Project files are named from the folder the target really lies in.
+    ProjectPaths paths(resolvedTargetPath(request.target));
     // A language that cannot be chosen is refused before anything is written.
     if (auto language = projectLanguage(paths, request.language); !language)
         return std::unexpected(language.error());
@@ -100,8 +104,8 @@ Expected<Project> Project::prepare(const OpenRequest& request) {
     auto language = projectLanguage(paths, request.language);
     if (!language) return std::unexpected(language.error());
 
-    const bool deep = request.deep && deepScanApplies(*program);
-    Project project(std::move(paths), std::make_shared<const Program>(std::move(*program)),
+    const bool deep = request.deep && deepScanApplies(program);
+    Project project(std::move(paths), std::make_shared<const Program>(std::move(program)),
                     CodePage(*language), deep);
     auto opened = openProject(project.paths_, *project.program_, {.renewStale = request.renew});
     if (!opened) return std::unexpected(opened.error());
@@ -110,13 +114,14 @@ Expected<Project> Project::prepare(const OpenRequest& request) {
         project.messages_.push_back("已重新做了工作副本，旧的存为 " +
                                     opened->retiredWorkingCopy->string());
     }
+    project.deepAsked_ = request.deep;
     if (request.holdLock) project.lock_.emplace(std::move(*lock));
     return project;
 }
 
 void Project::scan(ScanObserver* observer, const std::atomic<bool>* stop) {
     FilingObserver filing(tables_, messages_, observer);
-    runScan(*program_, filing, stop, {.deep = deep_});
+    runScan(*program_, filing, stop, {.deep = deepAsked_});
 }
 
 Expected<void> Project::restore() {
@@ -130,7 +135,8 @@ Expected<void> Project::restore() {
     auto session = ProjectSession::open(paths_, program_->digest(), deep_, tables_);
     if (!session) return std::unexpected(session.error());
     const std::string tag(language().tag);
-    if (session->setting(std::string(kLanguageSetting)) != tag) {
+    settingsOfThisLanguage_ = session->setting(std::string(kLanguageSetting)) == tag;
+    if (!settingsOfThisLanguage_) {
         auto settings = session->settings();
         settings[std::string(kLanguageSetting)] = tag;
         if (auto s = session->setSettings(std::move(settings)); !s)
@@ -172,6 +178,19 @@ Expected<std::size_t> Project::save() {
 
 std::string_view Project::defaultLanguageDll() const {
     return varnelle::defaultLanguageDll(language(), program_->runtime());
+}
+
+std::vector<ByteRange> Project::writableRanges() const {
+    return varnelle::writableRanges(tables_.ascii.rows(), tables_.unicode.rows(),
+                                    tables_.font.rows(), *program_);
+}
+
+Expected<RestoreResult> Project::restoreWorkingCopy() const {
+    return varnelle::restoreWorkingCopy(paths_, *program_, writableRanges());
+}
+
+Expected<RestoreResult> Project::restoreOriginal() const {
+    return varnelle::restoreOriginal(paths_, *program_);
 }
 
 }  // namespace varnelle

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "patch/restore.hpp"
 #include "program/program.hpp"
 #include "project/project_lock.hpp"
 #include "project/project_paths.hpp"
@@ -45,6 +46,8 @@ struct OpenRequest {
 class Project {
   public:
     [[nodiscard]] static Expected<Project> prepare(const OpenRequest& request);
+    // The same, for a target the front end has read already (to word its own refusals).
+    [[nodiscard]] static Expected<Project> prepare(const OpenRequest& request, Program program);
     // Rows go to `observer` when one is given (it files them into tables()), else straight
     // into the tables; messages and the closing summary are kept in messages() either way.
     void scan(ScanObserver* observer = nullptr, const std::atomic<bool>* stop = nullptr);
@@ -68,6 +71,9 @@ class Project {
     [[nodiscard]] const ProjectTables& tables() const { return tables_; }
     // The saved project, once restored.
     [[nodiscard]] std::optional<ProjectSession>& session() { return session_; }
+    // Whether the saved project's settings (the replace options) were kept for this
+    // project's language; those of another language would name the wrong DLL and charset.
+    [[nodiscard]] bool settingsOfThisLanguage() const { return settingsOfThisLanguage_; }
     // What opening reported, in order (UTF-8): a renewed working copy, the scans' messages,
     // the restored work's summary.
     [[nodiscard]] const std::vector<std::string>& messages() const { return messages_; }
@@ -87,6 +93,13 @@ class Project {
     [[nodiscard]] std::uint8_t defaultCharset() const { return language().charset; }
     [[nodiscard]] std::string_view defaultLanguageDll() const;
 
+    // Where the rows' texts lie: the only bytes an earlier patch run may have changed.
+    [[nodiscard]] std::vector<ByteRange> writableRanges() const;
+    // The working copy back to its state before the last patch run ("还原"), or back to a
+    // copy of the untouched program.
+    [[nodiscard]] Expected<RestoreResult> restoreWorkingCopy() const;
+    [[nodiscard]] Expected<RestoreResult> restoreOriginal() const;
+
   private:
     Project(ProjectPaths paths, std::shared_ptr<const Program> program, CodePage codePage,
             bool deep);
@@ -94,10 +107,14 @@ class Project {
     ProjectPaths paths_;
     std::shared_ptr<const Program> program_;
     bool deep_ = false;
+    // The deep scan as asked for: where the forms cannot be read, the scan says why it
+    // falls back to the pattern scans.
+    bool deepAsked_ = false;
     ProjectTables tables_;
     std::optional<ProjectLock> lock_;
     std::optional<ProjectSession> session_;
     std::optional<std::string> stale_;
+    bool settingsOfThisLanguage_ = false;
     std::vector<std::string> messages_;
 };
 
