@@ -16,9 +16,9 @@
 #include "icons.hpp"
 #include "main_window.hpp"
 #include "project/project_paths.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
-#include "ui.hpp"
 
 namespace varnelle::gui {
 
@@ -29,16 +29,16 @@ namespace {
 // The dictionary commands' questions and messages, as message boxes over the dialog.
 class DialogPrompts final : public DictionaryPrompts {
   public:
-    DialogPrompts(Ui& ui, QWidget* parent) : ui_(ui), parent_(parent) {}
+    DialogPrompts(Prompts& prompts, QWidget* parent) : prompts_(prompts), parent_(parent) {}
     bool confirm(std::string_view question) override {
-        return ui_.ask(parent_, fromUtf8(question), fromUtf8(kQuestionTitle));
+        return prompts_.ask(parent_, fromUtf8(question), fromUtf8(kQuestionTitle));
     }
     void show(const DictionaryMessage& message) override {
-        ui_.inform(parent_, fromUtf8(message.text));
+        prompts_.inform(parent_, fromUtf8(message.text));
     }
 
   private:
-    Ui& ui_;
+    Prompts& prompts_;
     QWidget* parent_;
 };
 
@@ -54,8 +54,9 @@ QString existence(const char* prefix, bool exists) {
 
 }  // namespace
 
-DictionaryDialog::DictionaryDialog(Ui& ui, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui_(ui) {
+DictionaryDialog::DictionaryDialog(Prompts& prompts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      prompts_(prompts) {
     setObjectName(QStringLiteral("HH"));
     setWindowTitle(QStringLiteral("字典汉化"));
     setFont(songFontPoints(9));
@@ -163,7 +164,7 @@ void DictionaryDialog::translateTables() {
     const DictionaryChoice choice =
         projectDictionaryButton_->isChecked() ? DictionaryChoice::Project : DictionaryChoice::Basic;
     DictionaryScope s = scope();
-    DialogPrompts prompts(ui_, this);
+    DialogPrompts prompts(prompts_, this);
     std::optional<Expected<TranslationSummary>> result;
     // One step of the history, even when it stops part way: the lines applied before a stop
     // or a read failure stay applied, and one undo takes them back.
@@ -175,7 +176,7 @@ void DictionaryDialog::translateTables() {
     // A missing project dictionary unchecks its scope box for good.
     asciiScopeBox_->setChecked(s.ascii);
     unicodeScopeBox_->setChecked(s.unicode);
-    if (result && !*result) ui_.error(this, fromUtf8(result->error().describe()));
+    if (result && !*result) prompts_.error(this, fromUtf8(result->error().describe()));
 }
 
 void DictionaryDialog::exportProjectDictionaries() {
@@ -185,13 +186,13 @@ void DictionaryDialog::exportProjectDictionaries() {
     MainWindow* main = windows_.mainWindow;
     const auto& paths = main->project().paths();
     if (!paths) {
-        ui_.error(this, QStringLiteral("没有打开的目标程序，无法导出字典。"));
+        prompts_.error(this, QStringLiteral("没有打开的目标程序，无法导出字典。"));
         return;
     }
-    DialogPrompts prompts(ui_, this);
+    DialogPrompts prompts(prompts_, this);
     const auto result = varnelle::exportProjectDictionaries(main->project().tables(), *paths, s,
                                                   exportUntranslatedBox_->isChecked(), prompts);
-    if (!result) ui_.error(this, fromUtf8(result.error().describe()));
+    if (!result) prompts_.error(this, fromUtf8(result.error().describe()));
 }
 
 }  // namespace varnelle::gui

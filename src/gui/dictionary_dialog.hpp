@@ -21,7 +21,7 @@ class QStackedWidget;
 
 namespace varnelle::gui {
 
-class Ui;
+class Prompts;
 
 // The dictionary and replace-options dialog: two pages behind hidden tabs, chosen by
 // the command that shows the dialog. It lives for the
@@ -30,7 +30,7 @@ class Ui;
 class DictionaryDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit DictionaryDialog(Ui& ui, QWidget* parent = nullptr);
+    explicit DictionaryDialog(Prompts& prompts, QWidget* parent = nullptr);
 
     enum class Page { Dictionary, ReplaceOptions };
 
@@ -82,7 +82,7 @@ class DictionaryDialog : public QDialog {
     void fillReplaceLabels();
     [[nodiscard]] DictionaryScope scope() const;
 
-    Ui& ui_;
+    Prompts& prompts_;
     Windows windows_;
     std::filesystem::path programFolder_;
 

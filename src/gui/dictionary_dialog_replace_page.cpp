@@ -1,21 +1,19 @@
 // The replace-options page of the dictionary dialog and its "替换" command.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <filesystem>
 
 #include "dictionary_dialog.hpp"
-
-#include <QSignalBlocker>
-
-#include <QCheckBox>
 #include "dictionary_dialog_widgets.hpp"
 #include "edit/balance.hpp"
 #include "main_window.hpp"
 #include "patch_progress_window.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
 #include "scan_progress_window.hpp"
-#include "ui.hpp"
 
 namespace varnelle::gui {
 

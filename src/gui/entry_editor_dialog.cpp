@@ -15,9 +15,9 @@
 #include "icons.hpp"
 #include "length_colour.hpp"
 #include "main_window.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
-#include "ui.hpp"
 
 namespace varnelle::gui {
 
@@ -65,8 +65,9 @@ QLabel* boldLabel(QWidget* parent, const char* name, QRect geometry) {
 
 }  // namespace
 
-EntryEditorDialog::EntryEditorDialog(Ui& ui, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui_(ui) {
+EntryEditorDialog::EntryEditorDialog(Prompts& prompts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      prompts_(prompts) {
     setObjectName(QStringLiteral("TH"));
     setWindowTitle(QStringLiteral("翻译英文字串"));
     setFont(songFontPoints(9));
@@ -232,7 +233,7 @@ std::optional<std::string> EntryEditorDialog::acceptedText(const Row& row) {
     auto text = editorText(typed(), codePage());
     // Nothing is stored and the dialog stays open, so the user can change the text.
     const auto refuse = [&](const std::string& why) {
-        ui_.error(this, fromUtf8(why));
+        prompts_.error(this, fromUtf8(why));
         translationEdit_->setFocus();
         return std::nullopt;
     };
@@ -251,7 +252,7 @@ void EntryEditorDialog::acceptAscii() {
     auto text = acceptedText(model.table().at(row_));
     if (!text) return;
     if (checkAsciiTranslation(model.table().at(row_), *text).needsConfirmation &&
-        !ui_.ask(this, fromUtf8(kGrowQuestion), fromUtf8(kGrowQuestionTitle))) {
+        !prompts_.ask(this, fromUtf8(kGrowQuestion), fromUtf8(kGrowQuestionTitle))) {
         moveOn_ = false;
         return;  // the user shortens the text or closes the dialog
     }
@@ -273,7 +274,7 @@ void EntryEditorDialog::acceptUnicode() {
     // can still be shortened, rather than left out of the patched program.
     for (const auto& f : checkTranslation(model.table().at(row_), *text, codePage())) {
         if (f.kind != CheckFinding::Kind::TooLong) continue;
-        ui_.error(this, fromUtf8(f.message));
+        prompts_.error(this, fromUtf8(f.message));
         translationEdit_->setFocus();
         return;
     }

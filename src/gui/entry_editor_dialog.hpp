@@ -19,7 +19,7 @@ class QRadioButton;
 
 namespace varnelle::gui {
 
-class Ui;
+class Prompts;
 
 // The entry editor: the original over the translation being typed, the fill choice
 // and both lengths. It has two pairs of buttons at one place, one for ASCII rows and
@@ -28,7 +28,7 @@ class Ui;
 class EntryEditorDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit EntryEditorDialog(Ui& ui, QWidget* parent = nullptr);
+    explicit EntryEditorDialog(Prompts& prompts, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
     void setButtonPair(EditMode mode);
@@ -86,7 +86,7 @@ class EntryEditorDialog : public QDialog {
     bool acceptEnabled_ = true;
     bool moveOn_ = false;
 
-    Ui& ui_;
+    Prompts& prompts_;
     Windows windows_;
     QPlainTextEdit* originalEdit_;  // read-only
     QPlainTextEdit* translationEdit_;

@@ -10,7 +10,7 @@
 #include <QTranslator>
 
 #include "main_window.hpp"
-#include "qt_ui.hpp"
+#include "qt_prompts.hpp"
 #include "scan_progress_window.hpp"
 #include "workbench.hpp"
 
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     parser.addOption(grab);
     parser.process(app);
 
-    varnelle::gui::QtUi ui;
-    varnelle::gui::Workbench workbench(ui);
+    varnelle::gui::QtPrompts prompts;
+    varnelle::gui::Workbench workbench(prompts);
     const auto& windows = workbench.windows();
     windows.mainWindow->useStoredSkin();
     windows.mainWindow->show();

@@ -47,9 +47,9 @@ void setColumnPercents(QTableView* view, const std::array<int, N>& percents) {
 
 }  // namespace
 
-MainWindow::MainWindow(Ui& ui, QWidget* parent)
+MainWindow::MainWindow(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent),
-      ui_(ui),
+      prompts_(prompts),
       asciiModel_(new AsciiTableModel(project_.tables().ascii, project_.tables().codePage,
                                       kAsciiDeepHeaders, this)),
       unicodeModel_(new UnicodeTableModel(project_.tables().unicode, project_.tables().codePage,

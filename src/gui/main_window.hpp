@@ -45,7 +45,7 @@ class InfoPanel;
 class HelpWindow;
 class PopupMenus;
 class TableHistory;
-class Ui;
+class Prompts;
 class UpDown;
 
 // The main window: the three entry tables on a page area switched by the command
@@ -54,12 +54,12 @@ class UpDown;
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit MainWindow(Ui& ui, QWidget* parent = nullptr);
+    explicit MainWindow(Prompts& prompts, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
 
     [[nodiscard]] WorkbenchProject& project() { return project_; }
-    [[nodiscard]] Ui& ui() { return ui_; }
+    [[nodiscard]] Prompts& prompts() { return prompts_; }
     [[nodiscard]] AsciiTableModel& asciiModel() { return *asciiModel_; }
     [[nodiscard]] UnicodeTableModel& unicodeModel() { return *unicodeModel_; }
     [[nodiscard]] FontTableModel& fontModel() { return *fontModel_; }
@@ -228,7 +228,7 @@ class MainWindow : public QMainWindow {
     // The toolbar commands that depend on the page: the balance list is for ASCII only.
     void setPageCommands(bool balanceList);
 
-    Ui& ui_;
+    Prompts& prompts_;
     Windows windows_;
     WorkbenchProject project_;
     AsciiTableModel* asciiModel_;

@@ -15,8 +15,8 @@
 #include "help_window.hpp"
 #include "info_panel.hpp"
 #include "main_window.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
-#include "ui.hpp"
 
 namespace varnelle::gui {
 
@@ -31,8 +31,8 @@ QString programFolder() {
 void MainWindow::connectAppearance() {
     shellOpen = [](const QString& target) { return ShellOpen(target); };
     const SkinMenuUi skinUi{
-        [this](const QString& text) { ui_.inform(this, text); },
-        [this](const Error& e) { ui_.error(this, fromUtf8(e.describe())); },
+        [this](const QString& text) { prompts_.inform(this, text); },
+        [this](const Error& e) { prompts_.error(this, fromUtf8(e.describe())); },
     };
     for (QAction* item : skinMenu_->actions()) {
         connect(item, &QAction::triggered, this,
@@ -68,15 +68,17 @@ void MainWindow::showTutorial() {
 // An address the system could not open is shown to the user, and the local help instead.
 void MainWindow::openAddress(const QString& address) {
     if (shellOpen(address)) return;
-    ui_.inform(this, QStringLiteral(
-                         "无法打开：\n%1\n\n这台电脑上没有能打开它的程序，下面显示本机的使用帮助。")
-                         .arg(address));
+    prompts_.inform(
+        this,
+        QStringLiteral("无法打开：\n%1\n\n这台电脑上没有能打开它的程序，下面显示本机的使用帮助。")
+            .arg(address));
     showHelpPage(helpIndexPath(programFolder()));
 }
 
 void MainWindow::showHelpPage(const QString& page) {
     if (!QFileInfo::exists(page)) {
-        ui_.error(this, QStringLiteral("找不到帮助文件：\n%1").arg(QDir::toNativeSeparators(page)));
+        prompts_.error(this,
+                       QStringLiteral("找不到帮助文件：\n%1").arg(QDir::toNativeSeparators(page)));
         return;
     }
     if (!helpWindow_) helpWindow_ = new HelpWindow(this);

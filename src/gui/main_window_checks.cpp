@@ -10,9 +10,9 @@
 #include "dictionary_dialog.hpp"
 #include "edit/auto_balance.hpp"
 #include "main_window.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
-#include "ui.hpp"
 #include "view_selection.hpp"
 
 namespace varnelle::gui {
@@ -34,7 +34,7 @@ void MainWindow::showCheckList() {
             if (table == TableKind::Unicode) showUnicodePage();
             else showAsciiPage();
             if (!selectTableRow(*view, row)) {
-                ui_.inform(this, QStringLiteral("这一行被筛选隐藏了：清除筛选后再试。"));
+                prompts_.inform(this, QStringLiteral("这一行被筛选隐藏了：清除筛选后再试。"));
                 return;
             }
             showStringInfo();
@@ -57,12 +57,12 @@ void MainWindow::autoBalance() {
     const AutoBalancePlan plan = planAutoBalance(rows);
     const QString text = fromUtf8(plan.text(rows));
     if (plan.empty()) {
-        ui_.inform(parent, text.isEmpty() ? QStringLiteral("每个块（窗体）都已配平。") : text,
-                   QStringLiteral("自动配平"));
+        prompts_.inform(parent, text.isEmpty() ? QStringLiteral("每个块（窗体）都已配平。") : text,
+                        QStringLiteral("自动配平"));
         return;
     }
-    if (!ui_.ask(parent, text + QStringLiteral("\n\n按此配平吗？（可以撤销）"),
-                 QStringLiteral("自动配平")))
+    if (!prompts_.ask(parent, text + QStringLiteral("\n\n按此配平吗？（可以撤销）"),
+                      QStringLiteral("自动配平")))
         return;
     std::vector<std::size_t> changed;
     for (const auto& c : plan.changes) changed.push_back(c.row);

@@ -18,9 +18,9 @@
 #include "info_panel.hpp"
 #include "main_window.hpp"
 #include "popup_menus.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
-#include "ui.hpp"
 #include "up_down.hpp"
 #include "view_selection.hpp"
 
@@ -75,7 +75,7 @@ void MainWindow::lendBytes() {
     history_->applyRows(infoPanel_->lendCaption(), {*current},
                         [&](AsciiTable& t) { done = applyBorrowedBytes(t.at(*current), amount); });
     // The page may show another row than the one now selected.
-    if (!done) ui_.error(this, fromUtf8(done.error().text));
+    if (!done) prompts_.error(this, fromUtf8(done.error().text));
 }
 
 void MainWindow::editAsciiRow() {
@@ -144,7 +144,7 @@ void MainWindow::confirmDeleteSelectedRows(EditMode table) {
     const auto rows = selectedRows(table == EditMode::Ascii ? *asciiView_ : *unicodeView_);
     if (rows.empty()) return;
     const QString question = QStringLiteral("确定删除选中的 %1 行吗？").arg(rows.size());
-    if (!ui_.ask(this, question, QStringLiteral("删除字串"))) return;
+    if (!prompts_.ask(this, question, QStringLiteral("删除字串"))) return;
     deleteSelectedRows(table);
 }
 

@@ -8,10 +8,10 @@
 #include "interchange/project_exchange.hpp"
 #include "main_window.hpp"
 #include "project/project_paths.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
 #include "scan_progress_window.hpp"
 #include "table_history.hpp"
-#include "ui.hpp"
 
 namespace varnelle::gui {
 
@@ -47,18 +47,18 @@ void MainWindow::addExchangeActions(QMenu* file) {
 
 void MainWindow::exportTranslationFile() {
     if (!project_.paths()) {
-        ui_.inform(this, QStringLiteral("请先打开汉化工程。"));
+        prompts_.inform(this, QStringLiteral("请先打开汉化工程。"));
         return;
     }
     QString filter;
-    const auto file = ui_.chooseSaveFile(
+    const auto file = prompts_.chooseSaveFile(
         this, QStringLiteral("导出翻译文件"),
         QStringList{kXliff12Filter, kXliff20Filter, kPoFilter, kTmxFilter}.join(u";;"), &filter);
     if (!file) return;
     const auto format = chosenFormat(*file, filter);
     // Writing over the program or a project file would destroy it.
     if (const auto clash = projectFileAt(*project_.paths(), toPath(*file))) {
-        ui_.error(
+        prompts_.error(
             this,
             QStringLiteral("%1 是目标程序或其项目文件，不能用于导出；未写入任何文件。").arg(*file));
         return;
@@ -72,7 +72,7 @@ void MainWindow::exportTranslationFile() {
                          ? interchange::memoryOf(project_.tables(), options)
                          : interchange::exportProject(project_.tables(), options, &leftOut);
     if (auto saved = interchange::saveExchange(toPath(*file), doc, format); !saved) {
-        ui_.error(this, fromUtf8(saved.error().describe()));
+        prompts_.error(this, fromUtf8(saved.error().describe()));
         return;
     }
     QString text = QStringLiteral("已导出 %1 条字串。").arg(doc.units.size());
@@ -81,29 +81,29 @@ void MainWindow::exportTranslationFile() {
             QStringLiteral("\n%1 条字串含有无法写入翻译文件的字符（非 GBK 或控制字符），未导出。")
                 .arg(leftOut);
     }
-    ui_.inform(this, text);
+    prompts_.inform(this, text);
 }
 
 void MainWindow::importTranslationFile() {
     if (!project_.paths()) {
-        ui_.inform(this, QStringLiteral("请先打开汉化工程。"));
+        prompts_.inform(this, QStringLiteral("请先打开汉化工程。"));
         return;
     }
     // A patch run reads the tables and a scan is still filling them: neither may change.
     if (editingLocked_ || (windows_.scanProgress && windows_.scanProgress->scanRunning())) {
-        ui_.inform(this, QStringLiteral("正在搜索字串或替换，请在结束后再导入。"));
+        prompts_.inform(this, QStringLiteral("正在搜索字串或替换，请在结束后再导入。"));
         return;
     }
     const auto file =
-        ui_.chooseFile(this, QStringLiteral("导入翻译文件"),
-                       QStringLiteral("翻译文件 (*.xlf *.xliff *.po *.tmx);;") +
-                           QStringList{kXliff12Filter, kPoFilter, kTmxFilter}.join(u";;") +
-                           QStringLiteral(";;所有文件 (*)"));
+        prompts_.chooseFile(this, QStringLiteral("导入翻译文件"),
+                            QStringLiteral("翻译文件 (*.xlf *.xliff *.po *.tmx);;") +
+                                QStringList{kXliff12Filter, kPoFilter, kTmxFilter}.join(u";;") +
+                                QStringLiteral(";;所有文件 (*)"));
     if (!file) return;
     auto format = interchange::ExchangeFormat::Xliff12;
     const auto doc = interchange::loadExchange(toPath(*file), &format);
     if (!doc) {
-        ui_.error(this, fromUtf8(doc.error().describe()));
+        prompts_.error(this, fromUtf8(doc.error().describe()));
         return;
     }
 
@@ -124,7 +124,7 @@ void MainWindow::importTranslationFile() {
             text += QStringLiteral("\n") + fromUtf8(line);
     });
     showStringInfo();
-    ui_.inform(this, text);
+    prompts_.inform(this, text);
 }
 
 }  // namespace varnelle::gui

@@ -3,8 +3,8 @@
 
 #include "folder_page.hpp"
 #include "main_window.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
-#include "ui.hpp"
 
 namespace varnelle::gui {
 
@@ -14,7 +14,7 @@ void MainWindow::showFolderPage() {
     const auto paths = project_.paths();
     const QString folder = paths ? fromPath(paths->targetFolder()) : QString();
     if (!folderPage_->showFolder(folder)) {
-        ui_.error(this, QStringLiteral("打开目录时出错"));
+        prompts_.error(this, QStringLiteral("打开目录时出错"));
         return;
     }
     pageStack_->setCurrentWidget(folderPage_);

@@ -15,8 +15,8 @@
 #include "open_target_dialog.hpp"
 #include "patch/patch_messages.hpp"
 #include "patch_progress_window.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
-#include "ui.hpp"
 
 namespace varnelle::gui {
 
@@ -24,14 +24,14 @@ namespace varnelle::gui {
 // it from starting is said, with the reason.
 void MainWindow::startTestRun() {
     if (!project_.paths()) {
-        ui_.inform(this, QStringLiteral("还没有打开要汉化的程序。"));
+        prompts_.inform(this, QStringLiteral("还没有打开要汉化的程序。"));
         return;
     }
     const std::filesystem::path file = project_.paths()->patchedCopy();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        ui_.inform(this, QStringLiteral("还没有汉化后的程序可以测试：\n%1\n请先进行替换。")
-                             .arg(QDir::toNativeSeparators(fromPath(file))));
+        prompts_.inform(this, QStringLiteral("还没有汉化后的程序可以测试：\n%1\n请先进行替换。")
+                                  .arg(QDir::toNativeSeparators(fromPath(file))));
         return;
     }
     if (runTestProgram) {
@@ -44,13 +44,14 @@ void MainWindow::startTestRun() {
 void MainWindow::launchTestProgram(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
 #if defined(Q_OS_WIN)
-    if (!ShellOpen(path)) ui_.error(this, QStringLiteral("无法启动测试程序：\n%1").arg(shown));
+    if (!ShellOpen(path)) prompts_.error(this, QStringLiteral("无法启动测试程序：\n%1").arg(shown));
 #else
     const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
     if (wine.isEmpty()) {
-        ui_.error(this, QStringLiteral("无法启动测试程序：\n%1\n\n找不到 wine：这是 Windows 程序，"
-                                       "需要先安装 Wine（Debian：apt install wine）。")
-                            .arg(shown));
+        prompts_.error(this,
+                       QStringLiteral("无法启动测试程序：\n%1\n\n找不到 wine：这是 Windows 程序，"
+                                      "需要先安装 Wine（Debian：apt install wine）。")
+                           .arg(shown));
         return;
     }
     auto* process = new QProcess(this);
@@ -62,7 +63,7 @@ void MainWindow::launchTestProgram(const QString& path) {
     connect(
         process, &QProcess::errorOccurred, this, [this, process, shown](QProcess::ProcessError e) {
             if (e != QProcess::FailedToStart) return;
-            ui_.error(
+            prompts_.error(
                 this,
                 QStringLiteral("无法启动测试程序：\n%1\n\n%2").arg(shown, process->errorString()));
             process->deleteLater();
@@ -79,8 +80,8 @@ void MainWindow::launchTestProgram(const QString& path) {
                     status == QProcess::CrashExit
                         ? QStringLiteral("Wine 异常终止。")
                         : QStringLiteral("Wine 以错误码 %1 结束。").arg(exitCode);
-                ui_.error(this, QStringLiteral("测试程序没有正常运行：\n%1\n\n%2\n%3")
-                                    .arg(shown, reason, lines.join(QLatin1Char('\n'))));
+                prompts_.error(this, QStringLiteral("测试程序没有正常运行：\n%1\n\n%2\n%3")
+                                         .arg(shown, reason, lines.join(QLatin1Char('\n'))));
             });
     process->start();
 #endif

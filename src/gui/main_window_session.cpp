@@ -4,14 +4,14 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "dictionary_dialog.hpp"
 #include "edit/progress.hpp"
 #include "main_window.hpp"
-#include "dictionary_dialog.hpp"
-#include "text/code_page.hpp"
-#include "session/project_language.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
+#include "session/project_language.hpp"
 #include "table_history.hpp"
-#include "ui.hpp"
+#include "text/code_page.hpp"
 
 namespace varnelle::gui {
 
@@ -54,8 +54,8 @@ void MainWindow::restoreSession() {
         });
     });
     if (!restored) {
-        ui_.error(this, fromUtf8(restored.error().describe()) +
-                            QStringLiteral("\n\n这次的修改不会保存。"));
+        prompts_.error(this, fromUtf8(restored.error().describe()) +
+                                 QStringLiteral("\n\n这次的修改不会保存。"));
         updateProgressLine();
         return;
     }
@@ -66,7 +66,8 @@ void MainWindow::restoreSession() {
     if (windows_.dictionary && project.settingsOfThisLanguage())
         windows_.dictionary->applyReplaceSettings(session->settings());
     saveReplaceSettings();
-    if (session->carried()) ui_.inform(this, fromUtf8(session->summary()));
+    if (session->carried())
+        prompts_.inform(this, fromUtf8(session->summary()));
     else if (session->restored())
         statusBar()->showMessage(fromUtf8(session->summary()), 5000);
     updateProgressLine();
@@ -94,7 +95,7 @@ void MainWindow::saveReplaceSettings() {
     settings[std::string(kLanguageSetting)] = std::string(project_.codePage().language().tag);
     if (auto saved = session->setSettings(std::move(settings)); !saved && !sessionErrorShown_) {
         sessionErrorShown_ = true;
-        ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
+        prompts_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
     }
     takeExternalChanges();
 }
@@ -121,7 +122,7 @@ void MainWindow::saveSession() {
     if (auto saved = session->saveAll(project_.tables()); !saved && !sessionErrorShown_) {
         // Said once per project: a full disk should not bury the translator in boxes.
         sessionErrorShown_ = true;
-        ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
+        prompts_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
     }
     takeExternalChanges();
 }
@@ -151,7 +152,7 @@ void MainWindow::saveSessionRows(TableKind table, const std::vector<std::size_t>
     }
     if (!saved && !sessionErrorShown_) {
         sessionErrorShown_ = true;
-        ui_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
+        prompts_.error(this, QStringLiteral("无法保存项目：") + fromUtf8(saved.error().describe()));
     }
     takeExternalChanges();
 }

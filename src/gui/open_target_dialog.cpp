@@ -1,8 +1,7 @@
 #include "open_target_dialog.hpp"
 
-#include <QComboBox>
-
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -19,14 +18,14 @@
 #include "main_window.hpp"
 #include "patch/patch_options.hpp"
 #include "project/project_paths.hpp"
-#include "text/target_language.hpp"
-#include "text/code_page.hpp"
-#include "session/project_language.hpp"
 #include "project/working_copy.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
 #include "scan/scan_run.hpp"
 #include "scan_progress_window.hpp"
-#include "ui.hpp"
+#include "session/project_language.hpp"
+#include "text/code_page.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle::gui {
 
@@ -49,8 +48,9 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geom
 
 }  // namespace
 
-OpenTargetDialog::OpenTargetDialog(Ui& ui, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui_(ui) {
+OpenTargetDialog::OpenTargetDialog(Prompts& prompts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      prompts_(prompts) {
     setObjectName(QStringLiteral("DIG"));
     setWindowTitle(QStringLiteral("对话框"));
     setFont(songFontPoints(9));
@@ -157,7 +157,7 @@ void OpenTargetDialog::setOpenEnabled(bool on) {
 
 void OpenTargetDialog::browse() {
     const auto chosen =
-        ui_.chooseFile(this, fromUtf8(kBrowseTitle), qtFileFilter(fromUtf8(kBrowseFilter)));
+        prompts_.chooseFile(this, fromUtf8(kBrowseTitle), qtFileFilter(fromUtf8(kBrowseFilter)));
     if (!chosen) return;
     choose(*chosen);
 }

@@ -17,14 +17,14 @@ class QToolButton;
 
 namespace varnelle::gui {
 
-class Ui;
+class Prompts;
 
 // The open-target dialog. It keeps the chosen target and its texts for the whole run;
 // "打开" asks for that target to be opened, in the language and with the scan chosen.
 class OpenTargetDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit OpenTargetDialog(Ui& ui, QWidget* parent = nullptr);
+    explicit OpenTargetDialog(Prompts& prompts, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
 
@@ -46,7 +46,7 @@ class OpenTargetDialog : public QDialog {
     void openRequested(const varnelle::gui::OpenChoice& choice);
 
   private:
-    Ui& ui_;
+    Prompts& prompts_;
     Windows windows_;
     std::filesystem::path targetPath_;
 

@@ -8,12 +8,13 @@
 #include "patch/patch_messages.hpp"
 #include "patch/patch_run.hpp"
 #include "patch_thread.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
-#include "ui.hpp"
 
 namespace varnelle::gui {
 
-PatchProgressWindow::PatchProgressWindow(Ui& ui, QWidget* parent) : ScanProgressWindow(ui, parent) {
+PatchProgressWindow::PatchProgressWindow(Prompts& prompts, QWidget* parent)
+    : ScanProgressWindow(prompts, parent) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("替换子串"));
     setFixedSize(203, 20);
@@ -52,7 +53,7 @@ void PatchProgressWindow::startOnActivation() {
         !std::filesystem::is_regular_file(paths_->targetPath(), ec)) {
         // Shown after the activation has been handled; the window stays up.
         QMetaObject::invokeMethod(
-            this, [this] { ui_.inform(this, fromUtf8(PatchMessages::kTargetMissingAtStart)); },
+            this, [this] { prompts_.inform(this, fromUtf8(PatchMessages::kTargetMissingAtStart)); },
             Qt::QueuedConnection);
         return;
     }
@@ -70,7 +71,7 @@ void PatchProgressWindow::startRun() {
             [this](const QString& text) { statusLabel()->setText(text); });
     connect(t, &PatchThread::messageRequested, this,
             [this, messageParent](const QString& text, const std::shared_ptr<QSemaphore>& done) {
-                ui_.inform(messageParent(), text);
+                prompts_.inform(messageParent(), text);
                 done->release();
             });
     connect(t, &PatchThread::runDone, this, [this, main](const QString& text) {
@@ -79,14 +80,15 @@ void PatchProgressWindow::startRun() {
         const auto file = [](const std::filesystem::path& p) {
             return QDir::toNativeSeparators(fromPath(p));
         };
-        ui_.inform(main, text + QStringLiteral("\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
-                                    .arg(file(paths_->patchedCopy()), file(paths_->workingCopy()),
-                                         file(paths_->backupCopy())));
+        prompts_.inform(main,
+                        text + QStringLiteral("\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
+                                   .arg(file(paths_->patchedCopy()), file(paths_->workingCopy()),
+                                        file(paths_->backupCopy())));
     });
     // A run that stops says why and closes its window; it never ends silently.
     connect(t, &PatchThread::runFailed, this, [this, main](const QString& text) {
         close();
-        ui_.error(main, text);
+        prompts_.error(main, text);
     });
     connect(t, &QThread::finished, this, [this, main, t] {
         if (run_ == t) run_ = nullptr;

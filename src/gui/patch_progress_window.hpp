@@ -17,7 +17,7 @@ namespace varnelle::gui {
 class PatchProgressWindow : public ScanProgressWindow {
     Q_OBJECT
   public:
-    explicit PatchProgressWindow(Ui& ui, QWidget* parent = nullptr);
+    explicit PatchProgressWindow(Prompts& prompts, QWidget* parent = nullptr);
     ~PatchProgressWindow() override;
 
     // "替换": show the window for one run with `options` over the project bound to `paths`.

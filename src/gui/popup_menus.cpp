@@ -11,8 +11,8 @@
 #include "edit/table_commands.hpp"
 #include "icons.hpp"
 #include "main_window.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
-#include "ui.hpp"
 #include "table_history.hpp"
 #include "view_selection.hpp"
 
@@ -89,9 +89,9 @@ void PopupMenus::addStatusItems(QMenu* m, QTableView& view, const char* prefix) 
             else return window_.project().tables().unicode;
         }();
         if (!current || *current >= table.count()) return;
-        const auto typed = window_.ui().askText(&window_, QStringLiteral("备注"),
-                                                QStringLiteral("这一行的备注："),
-                                                fromUtf8(table.at(*current).note));
+        const auto typed = window_.prompts().askText(&window_, QStringLiteral("备注"),
+                                                     QStringLiteral("这一行的备注："),
+                                                     fromUtf8(table.at(*current).note));
         if (!typed) return;
         const std::string text = typed->toStdString();
         window_.history().applyRows(QStringLiteral("备注"), {*current},

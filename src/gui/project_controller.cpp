@@ -8,10 +8,10 @@
 #include "open_target_dialog.hpp"
 #include "patch/patch_messages.hpp"
 #include "patch_progress_window.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
 #include "scan/scan_run.hpp"
 #include "scan_progress_window.hpp"
-#include "ui.hpp"
 #include "workspace/project.hpp"
 
 namespace varnelle::gui {
@@ -29,8 +29,8 @@ bool scanRunning(const Windows& w) {
 
 }  // namespace
 
-ProjectController::ProjectController(Ui& ui, const Windows& windows, QObject* parent)
-    : QObject(parent), ui_(ui), windows_(windows) {
+ProjectController::ProjectController(Prompts& prompts, const Windows& windows, QObject* parent)
+    : QObject(parent), prompts_(prompts), windows_(windows) {
     setObjectName(QStringLiteral("ProjectController"));
 }
 
@@ -42,14 +42,14 @@ void ProjectController::open(const OpenChoice& choice) {
     // the commands stay as they were.
     std::error_code ec;
     if (choice.target.empty() || !std::filesystem::exists(choice.target, ec)) {
-        ui_.inform(main, fromUtf8(ScanText::kTargetMissingAtStart));
+        prompts_.inform(main, fromUtf8(ScanText::kTargetMissingAtStart));
         return;
     }
     // Read once, here: the scans, the checks and later patch runs all use this image.
     auto read = readProgram(resolvedTargetPath(choice.target));
     if (!read) {
-        ui_.error(main, fromUtf8(ScanText::kTargetBusy) + QStringLiteral("\n\n") +
-                            fromUtf8(read.error().describe()));
+        prompts_.error(main, fromUtf8(ScanText::kTargetBusy) + QStringLiteral("\n\n") +
+                                 fromUtf8(read.error().describe()));
         return;
     }
     // The language, the project folder and the working copy; a project whose translations
@@ -62,7 +62,7 @@ void ProjectController::open(const OpenChoice& choice) {
                                                 .holdLock = false},
                                                std::move(*read));
     if (!prepared) {
-        ui_.error(main, fromUtf8(prepared.error().describe()));
+        prompts_.error(main, fromUtf8(prepared.error().describe()));
         return;
     }
     offerToRenewWorkingCopy(*prepared);
@@ -81,9 +81,9 @@ void ProjectController::offerToRenewWorkingCopy(varnelle::Project& project) {
         QStringLiteral(
             "。\n\n要从现在的程序重新做一个工作副本吗？旧的工作副本会改名保留。\n"
             "不重新做，就不能进行替换。");
-    if (!ui_.ask(windows_.mainWindow, question, QStringLiteral("工作副本已过时"))) return;
+    if (!prompts_.ask(windows_.mainWindow, question, QStringLiteral("工作副本已过时"))) return;
     if (auto renewed = project.renewWorkingCopy(); !renewed)
-        ui_.error(windows_.mainWindow, fromUtf8(renewed.error().describe()));
+        prompts_.error(windows_.mainWindow, fromUtf8(renewed.error().describe()));
 }
 
 void ProjectController::restoreSavedWork() {
@@ -95,19 +95,19 @@ void ProjectController::patch(const PatchOptions& options) {
     if (!windows_.patchProgress) return;
     // A scan still filling the tables would hand the run half of them.
     if (scanRunning(windows_)) {
-        ui_.inform(main, QStringLiteral("正在搜索字串，请在搜索结束后再替换。"));
+        prompts_.inform(main, QStringLiteral("正在搜索字串，请在搜索结束后再替换。"));
         return;
     }
     // The blocks (forms) out of balance, named as the engine names them.
     if (const auto unbalanced =
             refusedUnbalancedBlocks(main->project().tables().ascii.rows(), options.allowMove);
         !unbalanced.empty()) {
-        ui_.inform(main, fromUtf8(unbalancedMessage(unbalanced)));
+        prompts_.inform(main, fromUtf8(unbalancedMessage(unbalanced)));
         return;
     }
     // Options that cannot be written are refused before any file is touched.
     if (const auto checked = checkPatchOptions(options, main->project().codePage()); !checked) {
-        ui_.error(main, fromUtf8(checked.error().describe()));
+        prompts_.error(main, fromUtf8(checked.error().describe()));
         return;
     }
     windows_.patchProgress->showForRun(main->project().paths(), options);
@@ -119,17 +119,17 @@ void ProjectController::restore(bool original) {
     if (patchRunning(windows_)) return;
     const WorkbenchProject& project = main->project();
     if (!project.isOpen()) {
-        ui_.inform(main, fromUtf8(PatchMessages::kBackupMissing));
+        prompts_.inform(main, fromUtf8(PatchMessages::kBackupMissing));
         return;
     }
     // Which state to go back to: before the last run, or the untouched program.
     const auto result =
         original ? project.core().restoreOriginal() : project.core().restoreWorkingCopy();
     if (!result) {
-        ui_.error(main, fromUtf8(result.error().describe()));
+        prompts_.error(main, fromUtf8(result.error().describe()));
         return;
     }
-    ui_.inform(main, fromUtf8(result->message));
+    prompts_.inform(main, fromUtf8(result->message));
 }
 
 }  // namespace varnelle::gui

@@ -14,7 +14,7 @@ class Project;
 
 namespace varnelle::gui {
 
-class Ui;
+class Prompts;
 
 // What the open dialog hands over when the translator opens a target.
 struct OpenChoice {
@@ -32,7 +32,7 @@ struct OpenChoice {
 class ProjectController : public QObject {
     Q_OBJECT
   public:
-    ProjectController(Ui& ui, const Windows& windows, QObject* parent = nullptr);
+    ProjectController(Prompts& prompts, const Windows& windows, QObject* parent = nullptr);
 
     void open(const OpenChoice& choice);
     // After a scan that ran to its end: the saved work onto the tables.
@@ -44,7 +44,7 @@ class ProjectController : public QObject {
   private:
     void offerToRenewWorkingCopy(varnelle::Project& project);
 
-    Ui& ui_;
+    Prompts& prompts_;
     Windows windows_;
 };
 

@@ -11,11 +11,11 @@
 #include "gui_fonts.hpp"
 #include "icons.hpp"
 #include "main_window.hpp"
+#include "prompts.hpp"
 #include "qt_text.hpp"
 #include "scan/scan_run.hpp"
 #include "scan_thread.hpp"
 #include "table_models.hpp"
-#include "ui.hpp"
 
 namespace varnelle::gui {
 
@@ -26,10 +26,10 @@ constexpr qint64 kDrainSliceMs = 15;
 
 }  // namespace
 
-ScanProgressWindow::ScanProgressWindow(Ui& ui, QWidget* parent)
+ScanProgressWindow::ScanProgressWindow(Prompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
-      ui_(ui),
+      prompts_(prompts),
       statusLabel_(new QLabel(this)),
       leftIcon_(new QLabel(this)),
       rightIcon_(new QLabel(this)) {
@@ -99,7 +99,7 @@ void ScanProgressWindow::startOnActivation() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                ui_.inform(this, fromUtf8(ScanText::kTargetMissingAtStart));
+                prompts_.inform(this, fromUtf8(ScanText::kTargetMissingAtStart));
                 close();
             },
             Qt::QueuedConnection);
@@ -118,7 +118,7 @@ void ScanProgressWindow::startScan() {
             [this, main](const QString& text, const std::shared_ptr<QSemaphore>& done) {
                 enqueue([this, main, text, done] {
                     QWidget* parent = isVisible() ? static_cast<QWidget*>(this) : main;
-                    ui_.inform(parent, text);
+                    prompts_.inform(parent, text);
                     done->release();
                 });
             });

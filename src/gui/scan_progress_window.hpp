@@ -14,7 +14,7 @@ class QLabel;
 
 namespace varnelle::gui {
 
-class Ui;
+class Prompts;
 
 // The search progress window. Showing it for a target arms it; its activation then
 // starts one scan thread, which fills the main window's tables and closes the window
@@ -23,7 +23,7 @@ class Ui;
 class ScanProgressWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit ScanProgressWindow(Ui& ui, QWidget* parent = nullptr);
+    explicit ScanProgressWindow(Prompts& prompts, QWidget* parent = nullptr);
     ~ScanProgressWindow() override;
 
     void setWindows(const Windows& windows) { windows_ = windows; }
@@ -51,7 +51,7 @@ class ScanProgressWindow : public QDialog {
     [[nodiscard]] QLabel* statusLabel() const { return statusLabel_; }
     [[nodiscard]] QLabel* rightIcon() const { return rightIcon_; }
 
-    Ui& ui_;
+    Prompts& prompts_;
     Windows windows_;
 
   private:

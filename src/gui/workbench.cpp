@@ -14,16 +14,16 @@
 
 namespace varnelle::gui {
 
-Workbench::Workbench(Ui& ui) {
+Workbench::Workbench(Prompts& prompts) {
     // The dialogs belong to the main window, which deletes them with itself.
     auto& w = windows_;
-    w.mainWindow = new MainWindow(ui);
-    w.openDialog = new OpenTargetDialog(ui, w.mainWindow);
-    w.entryEditor = new EntryEditorDialog(ui, w.mainWindow);
+    w.mainWindow = new MainWindow(prompts);
+    w.openDialog = new OpenTargetDialog(prompts, w.mainWindow);
+    w.entryEditor = new EntryEditorDialog(prompts, w.mainWindow);
     w.aboutBox = new AboutBox(w.mainWindow);
-    w.scanProgress = new ScanProgressWindow(ui, w.mainWindow);
-    w.dictionary = new DictionaryDialog(ui, w.mainWindow);
-    w.patchProgress = new PatchProgressWindow(ui, w.mainWindow);
+    w.scanProgress = new ScanProgressWindow(prompts, w.mainWindow);
+    w.dictionary = new DictionaryDialog(prompts, w.mainWindow);
+    w.patchProgress = new PatchProgressWindow(prompts, w.mainWindow);
     w.balanceList = new BalanceListDialog(w.mainWindow);
     for (QWidget* win : std::initializer_list<QWidget*>{w.mainWindow, w.openDialog, w.entryEditor,
                                                         w.aboutBox, w.scanProgress, w.dictionary,
@@ -59,7 +59,7 @@ Workbench::Workbench(Ui& ui) {
         w.openDialog->setOpenEnabled(true);
     });
     // The long steps are asked of the controller, which belongs to the main window.
-    auto* controller = new ProjectController(ui, w, w.mainWindow);
+    auto* controller = new ProjectController(prompts, w, w.mainWindow);
     QObject::connect(w.openDialog, &OpenTargetDialog::openRequested, controller,
                      &ProjectController::open);
     QObject::connect(w.dictionary, &DictionaryDialog::patchRequested, controller,

@@ -7,23 +7,23 @@
 
 namespace varnelle::gui {
 
-class Ui;
+class Prompts;
 
 // The running workbench: creates the eight windows once, in their fixed order, links
 // them, and ends a running scan before they go.
 class Workbench {
 public:
-    explicit Workbench(Ui& ui);
-    ~Workbench();
-    Workbench(const Workbench&) = delete;
-    Workbench& operator=(const Workbench&) = delete;
+  explicit Workbench(Prompts& prompts);
+  ~Workbench();
+  Workbench(const Workbench&) = delete;
+  Workbench& operator=(const Workbench&) = delete;
 
-    [[nodiscard]] const Windows& windows() const { return windows_; }
-    // Object names of the windows in the order they were created.
-    [[nodiscard]] const QStringList& creationOrder() const { return creationOrder_; }
+  [[nodiscard]] const Windows& windows() const { return windows_; }
+  // Object names of the windows in the order they were created.
+  [[nodiscard]] const QStringList& creationOrder() const { return creationOrder_; }
 
-    // Chooses `path` in the open dialog and opens it, as a user would with the dialog.
-    void openTarget(const QString& path);
+  // Chooses `path` in the open dialog and opens it, as a user would with the dialog.
+  void openTarget(const QString& path);
 
 private:
     Windows windows_;

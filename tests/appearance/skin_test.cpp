@@ -36,7 +36,7 @@ namespace {
 struct Shown {
     QStringList informed;
     int errors = 0;
-    SkinMenuUi ui() {
+    SkinMenuUi prompts() {
         return {.inform = [this](const QString& text) { informed << text; },
                 .error = [this](const Error&) { ++errors; }};
     }
@@ -90,7 +90,7 @@ class SkinTest : public QObject {
         QSettings settings(dir_.filePath("menu.ini"), QSettings::IniFormat);
         settings.setValue("Skin", "something else");
         Shown shown;
-        QVERIFY(chooseSkin(item, settings, shown.ui()));
+        QVERIFY(chooseSkin(item, settings, shown.prompts()));
         QSettings reread(dir_.filePath("menu.ini"), QSettings::IniFormat);
         // An empty choice is an empty string, not a removed value.
         QVERIFY(reread.contains("Skin"));
@@ -102,7 +102,7 @@ class SkinTest : public QObject {
     void otherNamesStoreNothing() {
         QSettings settings(dir_.filePath("other.ini"), QSettings::IniFormat);
         Shown shown;
-        QVERIFY(!chooseSkin("N5", settings, shown.ui()));
+        QVERIFY(!chooseSkin("N5", settings, shown.prompts()));
         QVERIFY(!settings.contains("Skin"));
         QVERIFY(shown.informed.isEmpty());
     }
@@ -112,14 +112,14 @@ class SkinTest : public QObject {
         writeFile(dir_.filePath("blocker"), "x");
         QSettings settings(dir_.filePath("blocker/Varnelle.conf"), QSettings::IniFormat);
         Shown shown;
-        QVERIFY(!chooseSkin("skin11", settings, shown.ui()));
+        QVERIFY(!chooseSkin("skin11", settings, shown.prompts()));
         QCOMPARE(shown.errors, 1);
         QVERIFY(shown.informed.isEmpty());
     }
 
     void storedChoiceAppliesOnceAtNextStart() {
         Shown shown;
-        QVERIFY(chooseSkin("skin51", shown.ui()));  // the product's own settings
+        QVERIFY(chooseSkin("skin51", shown.prompts()));  // the product's own settings
 
         SkinData skin;
         SkinStartup startup(skin, programFolder());
@@ -128,7 +128,7 @@ class SkinTest : public QObject {
         QVERIFY(skin.active());
 
         // A choice made while running waits for the next start.
-        QVERIFY(chooseSkin("skin11", shown.ui()));
+        QVERIFY(chooseSkin("skin11", shown.prompts()));
         QVERIFY(!startup.activate());
         QCOMPARE(qApp->styleSheet(), QString::fromUtf8(kSheetA));
 
@@ -153,7 +153,7 @@ class SkinTest : public QObject {
 
     void standardChoiceShowsPlatformLookAtNextStart() {
         Shown shown;
-        QVERIFY(chooseSkin("windows1", shown.ui()));
+        QVERIFY(chooseSkin("windows1", shown.prompts()));
         SkinData skin;
         QVERIFY(skin.loadSkin(programFolder() + "/skin/skin1.skn"));
         SkinStartup startup(skin, programFolder());
@@ -172,7 +172,7 @@ class SkinTest : public QObject {
 
         // The same through a stored name whose file is not in the skin folder.
         Shown shown;
-        QVERIFY(chooseSkin("skin31", shown.ui()));
+        QVERIFY(chooseSkin("skin31", shown.prompts()));
         SkinStartup startup(skin, programFolder());
         QVERIFY(startup.activate());
         QCOMPARE(qApp->styleSheet(), QString::fromUtf8(kSheetA));

@@ -26,8 +26,8 @@ class AppearanceWiringTest : public QObject {
         auto* item = b.w.mainWindow->findChild<QAction*>(QStringLiteral("skin51"));
         QVERIFY(item);
         item->trigger();
-        QCOMPARE(b.ui.shown.size(), std::size_t{1});
-        QCOMPARE(b.ui.shown.back().text, QStringLiteral("设置成功，重新启动生效!"));
+        QCOMPARE(b.prompts.shown.size(), std::size_t{1});
+        QCOMPARE(b.prompts.shown.back().text, QStringLiteral("设置成功，重新启动生效!"));
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                            QStringLiteral("Varnelle"));
         QCOMPARE(settings.value(QStringLiteral("Skin")).toString(), QStringLiteral("skin6.skn"));
@@ -94,12 +94,12 @@ class AppearanceWiringTest : public QObject {
         QVERIFY2(viewer->source().toLocalFile().endsWith(QStringLiteral("help/index.html")),
                  qPrintable(viewer->source().toString()));
         QVERIFY(!viewer->toPlainText().isEmpty());
-        QVERIFY(b.ui.shown.empty());
+        QVERIFY(b.prompts.shown.empty());
 
         QTest::mouseClick(b.w.mainWindow->findChild<QLabel*>(QStringLiteral("Label16")),
                           Qt::LeftButton);
-        QCOMPARE(b.ui.shown.size(), std::size_t{1});
-        QVERIFY(b.ui.shown[0].text.contains(QStringLiteral("https://")));
+        QCOMPARE(b.prompts.shown.size(), std::size_t{1});
+        QVERIFY(b.prompts.shown[0].text.contains(QStringLiteral("https://")));
         QVERIFY(viewer->isVisible());
     }
 

@@ -57,10 +57,10 @@ class ChecksBalanceTest : public QObject {
         translate(qx, ok, "确定");
         translate(qx, cancel, "取消");
         QVERIFY(!checkBalance(ascii.rows()));
-        b.ui.answers = {true};
+        b.prompts.answers = {true};
         qx.autoBalance();
-        QVERIFY2(b.ui.shown.back().text.contains(QStringLiteral("从 1 行让出 2 字节")),
-                 qPrintable(b.ui.shown.back().text));
+        QVERIFY2(b.prompts.shown.back().text.contains(QStringLiteral("从 1 行让出 2 字节")),
+                 qPrintable(b.prompts.shown.back().text));
         QCOMPARE(ascii.at(cancel).flag.text(), "-2");
         QVERIFY(checkBalance(ascii.rows()));
         qx.history().stack().undo();
@@ -72,7 +72,7 @@ class ChecksBalanceTest : public QObject {
         QVERIFY(selectTableRow(*b.main.asciiView, ok));
         child<QAction>(&qx, "AsciiMark4")->trigger();  // needs review
         QCOMPARE(ascii.at(ok).status, RowStatus::NeedsReview);
-        b.ui.typedTexts = {QStringLiteral("按钮太窄，检查一下")};
+        b.prompts.typedTexts = {QStringLiteral("按钮太窄，检查一下")};
         child<QAction>(&qx, "AsciiNote")->trigger();
         QCOMPARE(ascii.at(ok).note, std::string("按钮太窄，检查一下"));
 
@@ -107,7 +107,7 @@ class ChecksBalanceTest : public QObject {
         const QString target = writeSample(dir);
         Bench b;
         auto* language = child<QComboBox>(b.w.openDialog, "LanguageBox");
-        b.ui.files.push_back(target);
+        b.prompts.files.push_back(target);
         b.w.openDialog->show();
         b.openDialog.browse->click();
         QCOMPARE(language->currentText(), QStringLiteral("简体中文"));
@@ -131,15 +131,15 @@ class ChecksBalanceTest : public QObject {
         // A translation in Big5, then another language is refused for this project.
         translate(*b.w.mainWindow, rowOf(*b.w.mainWindow, "Cancel"), "取消");
         language->setCurrentIndex(0);
-        b.ui.files.push_back(target);
+        b.prompts.files.push_back(target);
         b.w.openDialog->show();
         b.openDialog.browse->click();
         QCOMPARE(language->currentText(), QStringLiteral("繁体中文"));
         language->setCurrentIndex(language->findText(QStringLiteral("日语")));
         b.openAgain(false);  // refused: no scan
-        QCOMPARE(b.ui.shown.back().kind, ScriptedUi::Kind::Error);
-        QVERIFY2(b.ui.shown.back().text.contains(QStringLiteral("不能改为日语")),
-                 qPrintable(b.ui.shown.back().text));
+        QCOMPARE(b.prompts.shown.back().kind, ScriptedPrompts::Kind::Error);
+        QVERIFY2(b.prompts.shown.back().text.contains(QStringLiteral("不能改为日语")),
+                 qPrintable(b.prompts.shown.back().text));
         QCOMPARE(b.w.mainWindow->project().codePage().language().tag, std::string_view("zh-TW"));
         QCOMPARE(b.w.mainWindow->project().tables().ascii.at(rowOf(*b.w.mainWindow, "Cancel")).translation,
                  std::string("\xA8\xFA\xAE\xF8"));

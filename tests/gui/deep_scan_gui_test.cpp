@@ -55,7 +55,7 @@ class DeepScanGuiTest : public QObject {
         QVERIFY(ascii->isColumnHidden(9) && ascii->isColumnHidden(10));
         QVERIFY(!b.w.mainWindow->project().deep());
         // The last choice is what the next start offers.
-        OpenTargetDialog next(b.ui);
+        OpenTargetDialog next(b.prompts);
         QVERIFY(!next.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->isChecked());
     }
 };

@@ -94,9 +94,10 @@ class DictionaryDialogTest : public QObject {
             QVERIFY(b.w.dictionary->isVisible());
         }));
         const QString project = QDir::cleanPath(dir.filePath("VB_Project")) + "/";
-        QCOMPARE(b.ui.texts(), QStringList({"找不到ASCII字典文件![" + project + "Demo.exe_A.QXD]",
-                                            "找不到Unicode字典文件![" + project + "Demo.exe_D.QXD]",
-                                            "字典汉化结束!"}));
+        QCOMPARE(b.prompts.texts(),
+                 QStringList({"找不到ASCII字典文件![" + project + "Demo.exe_A.QXD]",
+                              "找不到Unicode字典文件![" + project + "Demo.exe_D.QXD]",
+                              "字典汉化结束!"}));
 
         // The dialog lives on: its choices, the unchecking included, are there next time.
         b.w.dictionary->setProgramFolder(toPath(dir.filePath("nowhere")));
@@ -121,7 +122,7 @@ class DictionaryDialogTest : public QObject {
         QSignalSpy changed(&ascii, &QAbstractItemModel::dataChanged);
 
         QVERIFY(whileDictionaryPageShown(b, [&] { b.dictionary.translate->click(); }));
-        QCOMPARE(b.ui.texts(),
+        QCOMPARE(b.prompts.texts(),
                  QStringList{"字典汉化结束!\r\nASCII 表填入 2 行，Unicode 表填入 1 行"});
         QVERIFY(changed.count() > 0);
         const int ok = rowWithOriginal(ascii, "OK");
@@ -144,7 +145,8 @@ class DictionaryDialogTest : public QObject {
         b.w.dictionary->setProgramFolder(basic.path());
 
         QVERIFY(whileDictionaryPageShown(b, [&] { b.dictionary.translate->click(); }));
-        QCOMPARE(b.ui.texts(), QStringList{"no separator\r\n此行未发现中英文区分标志,汉化中止!"});
+        QCOMPARE(b.prompts.texts(),
+                 QStringList{"no separator\r\n此行未发现中英文区分标志,汉化中止!"});
         auto& ascii = b.w.mainWindow->asciiModel();
         QCOMPARE(cell(ascii, rowWithOriginal(ascii, "Cancel"), kTranslation), "取消");
         auto& unicode = b.w.mainWindow->unicodeModel();
@@ -163,7 +165,7 @@ class DictionaryDialogTest : public QObject {
             QCOMPARE(b.dictionary.basicFile->text(), "BASIC  : 存在");
             b.dictionary.translate->click();
         }));
-        QCOMPARE(b.ui.texts(),
+        QCOMPARE(b.prompts.texts(),
                  QStringList{"字典汉化结束!\r\nASCII 表填入 12 行，Unicode 表填入 3 行"});
         auto& ascii = b.w.mainWindow->asciiModel();
         for (const char* caption : {"&File", "Cancel", "Close"}) {
@@ -190,7 +192,7 @@ class DictionaryDialogTest : public QObject {
         // Only translated rows, one line each.
         QCOMPARE(readAll(asciiFile), gbkBytes("Cancel=取消\r\n"));
         QCOMPARE(readAll(unicodeFile), gbkBytes("File not found=找不到文件\r\n"));
-        const QStringList texts = b.ui.texts();
+        const QStringList texts = b.prompts.texts();
         QCOMPARE(texts.size(), 3);
         QVERIFY2(
             texts[1].startsWith("成功生成ASCII专用字典:[") && texts[1].contains("Demo.exe_A.QXD]"),
@@ -201,8 +203,8 @@ class DictionaryDialogTest : public QObject {
 
         // Both exist now: each is overwritten only after OK. Cancel keeps the ASCII one; OK
         // on the Unicode one rewrites it with the untranslated rows too.
-        b.ui.shown.clear();
-        b.ui.answers = {false, true};
+        b.prompts.shown.clear();
+        b.prompts.answers = {false, true};
         QVERIFY(whileDictionaryPageShown(b, [&] {
             QCOMPARE(b.dictionary.asciiFile->text(), "ASCII  : 存在");
             QCOMPARE(b.dictionary.unicodeFile->text(), "UNICODE: 存在");
@@ -210,10 +212,10 @@ class DictionaryDialogTest : public QObject {
             b.dictionary.exportButton->click();
             b.dictionary.exportUntranslated->setChecked(false);
         }));
-        QCOMPARE(b.ui.shown.at(0).kind, ScriptedUi::Kind::Ask);
-        QCOMPARE(b.ui.shown.at(0).text, "软件目录的ASCII扩展字典已经存在！要覆盖么？");
-        QCOMPARE(b.ui.shown.at(0).title, "提示");
-        QCOMPARE(b.ui.shown.at(1).text, "软件目录的Uniocode扩展字典已经存在！要覆盖么？");
+        QCOMPARE(b.prompts.shown.at(0).kind, ScriptedPrompts::Kind::Ask);
+        QCOMPARE(b.prompts.shown.at(0).text, "软件目录的ASCII扩展字典已经存在！要覆盖么？");
+        QCOMPARE(b.prompts.shown.at(0).title, "提示");
+        QCOMPARE(b.prompts.shown.at(1).text, "软件目录的Uniocode扩展字典已经存在！要覆盖么？");
         QCOMPARE(readAll(asciiFile), gbkBytes("Cancel=取消\r\n"));
         QVERIFY(
             readAll(unicodeFile)

@@ -132,7 +132,7 @@ class EditingTest : public QObject {
             th.acceptAscii->click();
             QVERIFY(!th.dialog.isVisible());
         }));
-        QVERIFY(b.ui.shown.empty());
+        QVERIFY(b.prompts.shown.empty());
         QCOMPARE(row.translation, gbk("取消"));
         QCOMPARE(row.fill, FillCode::Zero);
 
@@ -169,7 +169,7 @@ class EditingTest : public QObject {
         b.w.mainWindow->asciiModel().appendRows({asciiRow("OK")});
         const AsciiEntry& row = b.w.mainWindow->asciiModel().table().at(0);
         const AsciiEntry before = row;
-        b.ui.answers = {false, true};
+        b.prompts.answers = {false, true};
         QVERIFY(inEditor(b, mw.asciiView, 0, [&](EditorControls& th) {
             th.translation->setPlainText(QStringLiteral("确定"));
             QCOMPARE(textColour(th.typedLength), QColor(Qt::red));
@@ -180,10 +180,10 @@ class EditingTest : public QObject {
             th.acceptAscii->click();  // OK
             QVERIFY(!th.dialog.isVisible());
         }));
-        QCOMPARE(b.ui.shown.size(), 2u);
-        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Ask);
-        QCOMPARE(b.ui.shown[0].title, "提示");
-        QCOMPARE(b.ui.shown[0].text,
+        QCOMPARE(b.prompts.shown.size(), 2u);
+        QCOMPARE(b.prompts.shown[0].kind, ScriptedPrompts::Kind::Ask);
+        QCOMPARE(b.prompts.shown[0].title, "提示");
+        QCOMPARE(b.prompts.shown[0].text,
                  "现有长度超过原有长度，如果不进行加字调整会导致程序无法运行，是否继续？");
         QCOMPARE(row.flag.text(), "+2");
         QCOMPARE(row.currentLength, 4u);
@@ -213,9 +213,10 @@ class EditingTest : public QObject {
             (unicode ? th.acceptUnicode : th.acceptAscii)->click();
             QVERIFY(th.dialog.isVisible());
         }));
-        QCOMPARE(b.ui.shown.size(), 1u);
-        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
-        QVERIFY2(b.ui.shown[0].text.contains(QStringLiteral("😀")), qPrintable(b.ui.shown[0].text));
+        QCOMPARE(b.prompts.shown.size(), 1u);
+        QCOMPARE(b.prompts.shown[0].kind, ScriptedPrompts::Kind::Error);
+        QVERIFY2(b.prompts.shown[0].text.contains(QStringLiteral("😀")),
+                 qPrintable(b.prompts.shown[0].text));
         QCOMPARE(b.w.mainWindow->asciiModel().table().at(0), asciiBefore);
         QCOMPARE(b.w.mainWindow->unicodeModel().table().at(0), unicodeBefore);
     }
@@ -240,7 +241,7 @@ class EditingTest : public QObject {
             th.fillSpace->setChecked(true);
             th.acceptUnicode->click();
         }));
-        QVERIFY(b.ui.shown.empty());
+        QVERIFY(b.prompts.shown.empty());
         QCOMPARE(row.translation, gbk("你好"));
         QCOMPARE(row.fill, FillCode::Space);
 
@@ -279,10 +280,10 @@ class EditingTest : public QObject {
             QVERIFY(th.dialog.isVisible());
             th.dialog.reject();
         }));
-        QCOMPARE(b.ui.shown.size(), 1u);
-        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
-        QVERIFY2(b.ui.shown[0].text.contains(QStringLiteral("6 个字符，原文只有 5 个")),
-                 qPrintable(b.ui.shown[0].text));
+        QCOMPARE(b.prompts.shown.size(), 1u);
+        QCOMPARE(b.prompts.shown[0].kind, ScriptedPrompts::Kind::Error);
+        QVERIFY2(b.prompts.shown[0].text.contains(QStringLiteral("6 个字符，原文只有 5 个")),
+                 qPrintable(b.prompts.shown[0].text));
         QCOMPARE(b.w.mainWindow->unicodeModel().table().at(0), before);
     }
 
@@ -308,9 +309,9 @@ class EditingTest : public QObject {
                 QVERIFY(th.dialog.isVisible());
                 th.dialog.reject();
             }));
-            QCOMPARE(b.ui.shown.size(), 1u);
-            QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
-            QVERIFY2(b.ui.shown[0].text.contains(c.says), qPrintable(b.ui.shown[0].text));
+            QCOMPARE(b.prompts.shown.size(), 1u);
+            QCOMPARE(b.prompts.shown[0].kind, ScriptedPrompts::Kind::Error);
+            QVERIFY2(b.prompts.shown[0].text.contains(c.says), qPrintable(b.prompts.shown[0].text));
             QCOMPARE(b.w.mainWindow->asciiModel().table().at(0), before);
         }
     }

@@ -36,17 +36,17 @@ class ExchangeTest : public QObject {
         QCOMPARE(importAction->text(), "导入翻译文件…");
         // Nothing open: nothing to exchange.
         importAction->trigger();
-        QCOMPARE(b.ui.texts(), QStringList{"请先打开汉化工程。"});
-        QVERIFY(b.ui.fileDialogs.empty());
+        QCOMPARE(b.prompts.texts(), QStringList{"请先打开汉化工程。"});
+        QVERIFY(b.prompts.fileDialogs.empty());
 
         b.open(writeSample(dir));
-        b.ui.shown.clear();
+        b.prompts.shown.clear();
         const QString po = dir.filePath("demo.po");
-        b.ui.files.push_back(po);
+        b.prompts.files.push_back(po);
         exportAction->trigger();
-        QCOMPARE(b.ui.texts(), QStringList{"已导出 21 条字串。"});
-        QVERIFY(b.ui.fileDialogs.back().filter.contains("*.xlf"));
-        QVERIFY(b.ui.fileDialogs.back().filter.contains("*.tmx"));
+        QCOMPARE(b.prompts.texts(), QStringList{"已导出 21 条字串。"});
+        QVERIFY(b.prompts.fileDialogs.back().filter.contains("*.xlf"));
+        QVERIFY(b.prompts.fileDialogs.back().filter.contains("*.tmx"));
 
         QByteArray text = readAll(po);
         QVERIFY(text.startsWith("msgid \"\""));  // the PO filter chose the format
@@ -59,16 +59,16 @@ class ExchangeTest : public QObject {
 
         auto& ascii = b.w.mainWindow->asciiModel();
         QSignalSpy changed(&ascii, &QAbstractItemModel::dataChanged);
-        b.ui.shown.clear();
-        b.ui.files.push_back(po);
+        b.prompts.shown.clear();
+        b.prompts.files.push_back(po);
         importAction->trigger();
         QVERIFY(changed.count() > 0);
         QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
                  "取消");
         QCOMPARE(ascii.index(rowWithOriginal(ascii, "E&xit"), kTranslation).data().toString(),
                  "E&xit");
-        QCOMPARE(b.ui.shown.size(), 1u);
-        const QString summary = b.ui.shown.front().text;
+        QCOMPARE(b.prompts.shown.size(), 1u);
+        const QString summary = b.prompts.shown.front().text;
         QVERIFY2(summary.contains("采用译文 1 条"), qPrintable(summary));
         QVERIFY2(summary.contains("拒绝 1 条"), qPrintable(summary));
         QVERIFY2(summary.contains("ascii:"), qPrintable(summary));
@@ -79,16 +79,16 @@ class ExchangeTest : public QObject {
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("Hello, world\n");
         bad.close();
-        b.ui.shown.clear();
-        b.ui.files.push_back(notes);
+        b.prompts.shown.clear();
+        b.prompts.files.push_back(notes);
         importAction->trigger();
-        QCOMPARE(b.ui.shown.size(), 1u);
-        QCOMPARE(b.ui.shown.front().kind, ScriptedUi::Kind::Error);
+        QCOMPARE(b.prompts.shown.size(), 1u);
+        QCOMPARE(b.prompts.shown.front().kind, ScriptedPrompts::Kind::Error);
         QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
                  "取消");
 
         // The import was saved in the project: opening the program again brings it back.
-        b.ui.shown.clear();
+        b.prompts.shown.clear();
         b.openAgain();
         QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
                  "取消");
@@ -103,13 +103,13 @@ class ExchangeTest : public QObject {
         for (const QString& file : {target, dir.filePath("VB_Project/Demo.exe.vnproj"),
                                     dir.filePath("VB_Project/../VB_Project/Demo.exe.lock")}) {
             const QByteArray before = readAll(file);
-            b.ui.shown.clear();
-            b.ui.files.push_back(file);
+            b.prompts.shown.clear();
+            b.prompts.files.push_back(file);
             child<QAction>(b.w.mainWindow, "exportTranslationFile")->trigger();
-            QCOMPARE(b.ui.shown.size(), 1u);
-            QCOMPARE(b.ui.shown.front().kind, ScriptedUi::Kind::Error);
-            QVERIFY2(b.ui.shown.front().text.contains("不能用于导出"),
-                     qPrintable(b.ui.shown.front().text));
+            QCOMPARE(b.prompts.shown.size(), 1u);
+            QCOMPARE(b.prompts.shown.front().kind, ScriptedPrompts::Kind::Error);
+            QVERIFY2(b.prompts.shown.front().text.contains("不能用于导出"),
+                     qPrintable(b.prompts.shown.front().text));
             QCOMPARE(readAll(file), before);
         }
     }

@@ -28,7 +28,7 @@
 #include "open_target_dialog.hpp"
 #include "qt_text.hpp"
 #include "scan_progress_window.hpp"
-#include "scripted_ui.hpp"
+#include "scripted_prompts.hpp"
 #include "target_builder.hpp"
 #include "text/code_page.hpp"
 #include "up_down.hpp"
@@ -151,8 +151,8 @@ struct FreshSettings {
 
 struct Bench {
     FreshSettings settings;
-    ScriptedUi ui;
-    Workbench workbench{ui};
+    ScriptedPrompts prompts;
+    Workbench workbench{prompts};
     const Windows& w = workbench.windows();
     const MainControls main{*w.mainWindow};
     const OpenDialogControls openDialog{*w.openDialog};
@@ -166,7 +166,7 @@ struct Bench {
     // Browses to `path` in the open dialog and presses "打开"; waits for the scan to end
     // unless the target is missing.
     void open(const QString& path, bool waitForScan = true) {
-        ui.files.push_back(path);
+        prompts.files.push_back(path);
         w.openDialog->show();
         openDialog.browse->click();
         openAgain(waitForScan);

@@ -104,7 +104,7 @@ class HistoryFilterTest : public QObject {
         // An edit by the editor, opened with Enter.
         view->selectRow(2);
         const std::string original = scanned[2].original;
-        b.ui.answers = {true};  // should the translation grow
+        b.prompts.answers = {true};  // should the translation grow
         const int shows = whileEditorUp(
             b, 1, [&](int) { typeAndAccept(b, QStringLiteral("译文"), false); },
             [&] { QTest::keyClick(view, Qt::Key_Return); });
@@ -136,11 +136,11 @@ class HistoryFilterTest : public QObject {
         view->selectionModel()->select(
             QItemSelection(view->model()->index(4, 0), view->model()->index(5, 0)),
             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        b.ui.answers = {false};
+        b.prompts.answers = {false};
         QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(b.asciiRows(), kSampleAscii);
-        QCOMPARE(b.ui.shown.back().text, QStringLiteral("确定删除选中的 2 行吗？"));
-        b.ui.answers = {true};
+        QCOMPARE(b.prompts.shown.back().text, QStringLiteral("确定删除选中的 2 行吗？"));
+        b.prompts.answers = {true};
         QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(b.asciiRows(), kSampleAscii - 2);
         QCOMPARE(qx.project().tables().ascii.at(4), edited[6]);
@@ -188,7 +188,7 @@ class HistoryFilterTest : public QObject {
             view->selectionModel()->select(
                 QItemSelection(view->model()->index(4, 0), view->model()->index(5, 0)),
                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            b.ui.answers = {true};
+            b.prompts.answers = {true};
             QTest::keyClick(view, Qt::Key_Delete);
         };
         deleteRows45();

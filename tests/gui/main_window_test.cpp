@@ -133,7 +133,7 @@ class MainWindowTest : public QObject {
         parent.cdUp();
         QCOMPARE(QDir(chain->currentData().toString()).canonicalPath(), parent.canonicalPath());
         QCOMPARE(listed(), parent.canonicalPath());
-        QVERIFY(b.ui.shown.empty());
+        QVERIFY(b.prompts.shown.empty());
     }
 
     void folderBrowserReportsFolderThatCannotBeShown() {
@@ -149,7 +149,7 @@ class MainWindowTest : public QObject {
             main->adoptProject(std::move(*prepared));
         }
         b.main.folderPageButton->click();
-        QCOMPARE(b.ui.texts(), QStringList{"打开目录时出错"});
+        QCOMPARE(b.prompts.texts(), QStringList{"打开目录时出错"});
         // The page stays; the toolbar states are set all the same.
         QCOMPARE(b.main.pageStack->currentWidget()->objectName(), "TabSheet2");
         QVERIFY(!b.main.balanceButton->isEnabled());
@@ -199,8 +199,8 @@ class MainWindowTest : public QObject {
             b.main.asciiView->setColumnWidth(1, 123);
             b.w.mainWindow->close();
         }
-        ScriptedUi ui;
-        Workbench again(ui);
+        ScriptedPrompts prompts;
+        Workbench again(prompts);
         MainWindow* main = again.windows().mainWindow;
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));

@@ -37,8 +37,8 @@ class OpenScanTest : public QObject {
         QSignalSpy started(b.w.scanProgress, &ScanProgressWindow::scanStarted);
         b.open(target);
 
-        QCOMPARE(b.ui.fileDialogs.size(), std::size_t{1});
-        QCOMPARE(b.ui.fileDialogs[0].title, "选择程序位置");
+        QCOMPARE(b.prompts.fileDialogs.size(), std::size_t{1});
+        QCOMPARE(b.prompts.fileDialogs[0].title, "选择程序位置");
         QCOMPARE(b.openDialog.path->text(), target);
         QCOMPARE(b.openDialog.fileName->text(), "Demo.exe");
         QVERIFY(b.w.openDialog->isHidden());
@@ -52,7 +52,7 @@ class OpenScanTest : public QObject {
         QVERIFY(b.w.scanProgress->isHidden());
         QCOMPARE(statusOf(b.w.scanProgress)->text(), "搜索字体标识信息......");
         QVERIFY(b.main.openButton->isEnabled() && b.openDialog.open->isEnabled());
-        QVERIFY(b.ui.shown.empty());
+        QVERIFY(b.prompts.shown.empty());
 
         // The project folder with the working copy, and the tables bound to this target.
         QCOMPARE(readAll(dir.filePath("VB_Project/Demo.exe")), readAll(target));
@@ -88,14 +88,14 @@ class OpenScanTest : public QObject {
             file.write("v2");
         }
         for (const bool renew : {false, true}) {
-            b.ui.shown.clear();
-            b.ui.answers.push_back(renew);
+            b.prompts.shown.clear();
+            b.prompts.answers.push_back(renew);
             b.openAgain();
-            QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Ask);
+            QCOMPARE(b.prompts.shown[0].kind, ScriptedPrompts::Kind::Ask);
             QCOMPARE(readAll(working) == readAll(target), renew);
             // The first open of the new build carries the saved work over and says so.
-            QCOMPARE(b.ui.shown.size(), std::size_t{renew ? 1u : 2u});
-            if (!renew) QVERIFY(b.ui.shown[1].text.contains(QStringLiteral("沿用")));
+            QCOMPARE(b.prompts.shown.size(), std::size_t{renew ? 1u : 2u});
+            if (!renew) QVERIFY(b.prompts.shown[1].text.contains(QStringLiteral("沿用")));
         }
         const QDir project(dir.filePath("VB_Project"));
         QCOMPARE(project.entryList({"Demo.exe.[0-9]*.old"}).size(), 1);
@@ -109,11 +109,11 @@ class OpenScanTest : public QObject {
         Bench b;
         b.open(first);
 
-        b.ui.files.push_back(QString());  // the file dialog cancelled: nothing changes
+        b.prompts.files.push_back(QString());  // the file dialog cancelled: nothing changes
         b.openDialog.browse->click();
         QCOMPARE(b.openDialog.path->text(), first);
 
-        b.ui.files.push_back(second);
+        b.prompts.files.push_back(second);
         b.w.openDialog->show();
         b.openDialog.browse->click();
         b.openDialog.cancel->click();
@@ -139,16 +139,16 @@ class OpenScanTest : public QObject {
         QSignalSpy started(b.w.scanProgress, &ScanProgressWindow::scanStarted);
         if (chooseFile) {
             const QString target = writeSample(dir);
-            b.ui.files.push_back(target);
+            b.prompts.files.push_back(target);
             b.openDialog.browse->click();
             QFile::remove(target);
         }
         b.openAgain(false);
-        QTRY_COMPARE(b.ui.texts(), QStringList{"找不到要提取的文件"});
+        QTRY_COMPARE(b.prompts.texts(), QStringList{"找不到要提取的文件"});
         QVERIFY(!b.main.commandColumn->isEnabled());
         QVERIFY(b.w.scanProgress->isHidden());
         QTest::qWait(50);
-        QCOMPARE(b.ui.texts().size(), 1);
+        QCOMPARE(b.prompts.texts().size(), 1);
         QCOMPARE(started.count(), 0);
         QCOMPARE(b.asciiRows() + b.unicodeRows() + b.fontRows(), 0);
     }
@@ -162,8 +162,9 @@ class OpenScanTest : public QObject {
         const auto bound = b.w.mainWindow->project().paths()->targetPath();
         QVERIFY(QDir(dir.path()).mkdir("Folder.exe"));
         b.open(dir.filePath("Folder.exe"), false);
-        QCOMPARE(b.ui.texts().size(), 1);
-        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("您要提取的文件可能正在使用,请检查！")));
+        QCOMPARE(b.prompts.texts().size(), 1);
+        QVERIFY(
+            b.prompts.texts()[0].startsWith(QStringLiteral("您要提取的文件可能正在使用,请检查！")));
         QVERIFY(b.w.scanProgress->isHidden());
         QVERIFY(b.main.commandColumn->isEnabled());
         QVERIFY(b.main.openButton->isEnabled());
@@ -193,8 +194,9 @@ class OpenScanTest : public QObject {
         Bench b;
         QSignalSpy started(b.w.scanProgress, &ScanProgressWindow::scanStarted);
         b.open(dir.filePath("Folder.exe"), false);
-        QCOMPARE(b.ui.texts().size(), 1);
-        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("您要提取的文件可能正在使用,请检查！")));
+        QCOMPARE(b.prompts.texts().size(), 1);
+        QVERIFY(
+            b.prompts.texts()[0].startsWith(QStringLiteral("您要提取的文件可能正在使用,请检查！")));
         QCOMPARE(b.asciiRows() + b.unicodeRows() + b.fontRows(), 0);
         QVERIFY(b.w.scanProgress->isHidden());
         QVERIFY(!b.main.commandColumn->isEnabled());

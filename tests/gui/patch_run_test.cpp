@@ -118,17 +118,17 @@ class PatchRunTest : public QObject {
         QVERIFY(shownMoving);
 
         // Not allowed to move: refused, nothing written.
-        b.ui.shown.clear();
+        b.prompts.shown.clear();
         QVERIFY(whileReplacePageShown(b, [&] {
             move->setChecked(false);
             b.dictionary.replace->click();
         }));
-        QCOMPARE(b.ui.shown.size(), std::size_t{1});
-        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("字串加字未配平")));
+        QCOMPARE(b.prompts.shown.size(), std::size_t{1});
+        QVERIFY(b.prompts.texts()[0].startsWith(QStringLiteral("字串加字未配平")));
         QVERIFY(!QFileInfo::exists(f.patched));
 
         // Allowed: the run moves the form and says so.
-        b.ui.shown.clear();
+        b.prompts.shown.clear();
         QSignalSpy finished(b.w.patchProgress, &PatchProgressWindow::runFinished);
         QVERIFY(whileReplacePageShown(b, [&] {
             move->setChecked(true);
@@ -136,7 +136,7 @@ class PatchRunTest : public QObject {
         }));
         QVERIFY(finished.count() == 1 || finished.wait(20000));
         QVERIFY(QFileInfo::exists(f.patched));
-        QVERIFY(b.ui.texts().join('\n').contains(QStringLiteral("替换完成！")));
+        QVERIFY(b.prompts.texts().join('\n').contains(QStringLiteral("替换完成！")));
     }
 
     void replacePageDefaults() {
@@ -218,8 +218,8 @@ class PatchRunTest : public QObject {
         QVERIFY(!during.open && !during.restore && !during.dictionary && !during.replace &&
                 !during.dig && !during.editing);
         // The closing message names the files the run wrote, the program to test first.
-        QCOMPARE(b.ui.texts().size(), 1);
-        QCOMPARE(b.ui.texts()[0],
+        QCOMPARE(b.prompts.texts().size(), 1);
+        QCOMPARE(b.prompts.texts()[0],
                  QStringLiteral("替换完成！\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
                      .arg(QDir::toNativeSeparators(QDir::cleanPath(f.patched)),
                           QDir::toNativeSeparators(QDir::cleanPath(f.working)),
@@ -247,10 +247,10 @@ class PatchRunTest : public QObject {
         QVERIFY(!b.w.mainWindow->editingLocked());
 
         // A second run with the same tables gives the same PatchedCopy.
-        b.ui.shown.clear();
+        b.prompts.shown.clear();
         QVERIFY(runPatch(b));
-        QCOMPARE(b.ui.texts().size(), 1);
-        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("替换完成！\n\n汉化后的程序：")));
+        QCOMPARE(b.prompts.texts().size(), 1);
+        QVERIFY(b.prompts.texts()[0].startsWith(QStringLiteral("替换完成！\n\n汉化后的程序：")));
         QCOMPARE(readAll(f.patched), patched);
     }
 
@@ -291,8 +291,8 @@ class PatchRunTest : public QObject {
         b.dictionary.charset->setCurrentText("134");
         b.dictionary.languageDll->setCurrentText("VB6CHS.DLL");
         QTest::qWait(50);
-        QCOMPARE(b.ui.shown.size(), std::size_t{1});
-        QVERIFY2(b.ui.shown[0].text.contains(message), qPrintable(b.ui.shown[0].text));
+        QCOMPARE(b.prompts.shown.size(), std::size_t{1});
+        QVERIFY2(b.prompts.shown[0].text.contains(message), qPrintable(b.prompts.shown[0].text));
         QCOMPARE(started.count(), 0);
         QVERIFY(b.w.patchProgress->isHidden());
         QVERIFY(!QFileInfo::exists(f.backup) && !QFileInfo::exists(f.patched));
@@ -313,11 +313,11 @@ class PatchRunTest : public QObject {
         writeTarget(dir, "Lib.ocx", t.take());
         Bench b;
         b.open(f.target);
-        b.ui.shown.clear();
+        b.prompts.shown.clear();
         QVERIFY(runPatch(b));
-        QCOMPARE(b.ui.texts().size(), 2);
-        QCOMPARE(b.ui.texts()[0], "未发现有可以调整的字体标志！");
-        QVERIFY(b.ui.texts()[1].startsWith(QStringLiteral("替换完成！")));
+        QCOMPARE(b.prompts.texts().size(), 2);
+        QCOMPARE(b.prompts.texts()[0], "未发现有可以调整的字体标志！");
+        QVERIFY(b.prompts.texts()[1].startsWith(QStringLiteral("替换完成！")));
         QVERIFY(QFileInfo::exists(dir.filePath("VB_Project/Lib.ocx_ADD.ocx")));
     }
 
@@ -330,7 +330,7 @@ class PatchRunTest : public QObject {
         QFile::remove(f.target);
         QSignalSpy started(b.w.patchProgress, &PatchProgressWindow::runStarted);
         QVERIFY(whileReplacePageShown(b, [&] { b.dictionary.replace->click(); }));
-        QTRY_COMPARE(b.ui.texts(), QStringList{"找不到要提取的文件"});
+        QTRY_COMPARE(b.prompts.texts(), QStringList{"找不到要提取的文件"});
         QVERIFY(b.w.patchProgress->isVisible());
         QCOMPARE(started.count(), 0);
         QVERIFY(!QFileInfo::exists(f.backup));
@@ -348,13 +348,13 @@ class PatchRunTest : public QObject {
 
         // Nothing to restore and nothing to start yet.
         b.main.restoreAction->trigger();
-        QCOMPARE(b.ui.texts(), QStringList{"找不到要还原的文件!"});
-        b.ui.shown.clear();
+        QCOMPARE(b.prompts.texts(), QStringList{"找不到要还原的文件!"});
+        b.prompts.shown.clear();
         b.main.testRunButton->click();
         QVERIFY(opened.isEmpty());
-        QCOMPARE(b.ui.texts().size(), 1);
-        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("还没有汉化后的程序可以测试")));
-        b.ui.shown.clear();
+        QCOMPARE(b.prompts.texts().size(), 1);
+        QVERIFY(b.prompts.texts()[0].startsWith(QStringLiteral("还没有汉化后的程序可以测试")));
+        b.prompts.shown.clear();
 
         translateAscii(b, "Cancel", "取消");
         QVERIFY(runPatch(b));
@@ -364,16 +364,16 @@ class PatchRunTest : public QObject {
         const QByteArray patched = readAll(f.patched);
 
         // Restore returns the state after the first run, says so, and leaves PatchedCopy alone.
-        b.ui.shown.clear();
+        b.prompts.shown.clear();
         b.main.restoreButton->click();
-        QCOMPARE(b.ui.texts().size(), 1);
-        QVERIFY(b.ui.texts()[0].startsWith(QStringLiteral("还原成功!（已还原到 ")));
+        QCOMPARE(b.prompts.texts().size(), 1);
+        QVERIFY(b.prompts.texts()[0].startsWith(QStringLiteral("还原成功!（已还原到 ")));
         QCOMPARE(readAll(f.working), afterFirst);
         QCOMPARE(readAll(f.patched), patched);
 
         b.main.testRunAction->trigger();
         QCOMPARE(opened, QStringList{QDir::cleanPath(f.patched)});
-        QCOMPARE(b.ui.texts().size(), 1);
+        QCOMPARE(b.prompts.texts().size(), 1);
 
         // The second restore choice goes back to the untouched program.
         auto* original = b.w.mainWindow->findChild<QAction*>(QStringLiteral("N10a"));
@@ -395,11 +395,11 @@ class PatchRunTest : public QObject {
 
         QTemporaryDir noWine;
         qputenv("PATH", noWine.path().toLocal8Bit());
-        b.ui.shown.clear();
+        b.prompts.shown.clear();
         b.main.testRunButton->click();
-        QCOMPARE(b.ui.shown.size(), std::size_t{1});
-        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
-        QVERIFY(b.ui.shown[0].text.contains(QStringLiteral("找不到 wine")));
+        QCOMPARE(b.prompts.shown.size(), std::size_t{1});
+        QCOMPARE(b.prompts.shown[0].kind, ScriptedPrompts::Kind::Error);
+        QVERIFY(b.prompts.shown[0].text.contains(QStringLiteral("找不到 wine")));
 
         QTemporaryDir failingWine;
         QFile wine(failingWine.filePath("wine"));
@@ -410,14 +410,14 @@ class PatchRunTest : public QObject {
         wine.close();
         wine.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", failingWine.path().toLocal8Bit());
-        b.ui.shown.clear();
+        b.prompts.shown.clear();
         b.main.testRunButton->click();
         qputenv("PATH", path);
-        QTRY_COMPARE_WITH_TIMEOUT(b.ui.shown.size(), std::size_t{1}, 10000);
-        QCOMPARE(b.ui.shown[0].kind, ScriptedUi::Kind::Error);
-        QVERIFY2(b.ui.shown[0].text.contains(QStringLiteral("错误码 3")) &&
-                     b.ui.shown[0].text.contains(QStringLiteral("MSVBVM60.DLL not found")),
-                 qPrintable(b.ui.shown[0].text));
+        QTRY_COMPARE_WITH_TIMEOUT(b.prompts.shown.size(), std::size_t{1}, 10000);
+        QCOMPARE(b.prompts.shown[0].kind, ScriptedPrompts::Kind::Error);
+        QVERIFY2(b.prompts.shown[0].text.contains(QStringLiteral("错误码 3")) &&
+                     b.prompts.shown[0].text.contains(QStringLiteral("MSVBVM60.DLL not found")),
+                 qPrintable(b.prompts.shown[0].text));
     }
 };
 

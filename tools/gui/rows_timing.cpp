@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString target =
         test::writeTarget(dir, "Rows.exe", varnelle::fixture::buildManyRowsTarget(rows));
-    ScriptedUi ui;
-    Workbench workbench(ui);
+    ScriptedPrompts prompts;
+    Workbench workbench(prompts);
     const Windows& w = workbench.windows();
     w.mainWindow->show();
 

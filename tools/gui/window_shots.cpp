@@ -70,15 +70,15 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     const QString target = test::writeSample(dir);
-    ScriptedUi ui;
-    Workbench workbench(ui);
+    ScriptedPrompts prompts;
+    Workbench workbench(prompts);
     const Windows& w = workbench.windows();
     w.mainWindow->useStoredSkin();
     w.mainWindow->show();
     w.mainWindow->activateWindow();
     QApplication::processEvents();
 
-    ui.files.push_back(target);
+    prompts.files.push_back(target);
     w.openDialog->show();
     test::child<QToolButton>(w.openDialog, "BitBtn3")->click();
     shoot(w.openDialog, "open-dialog");

@@ -9,9 +9,9 @@ namespace varnelle::gui {
 
 // Every message box and file dialog of the workbench goes through this interface, so
 // the windows can be driven by tests without a person at the screen.
-class Ui {
-public:
-    virtual ~Ui() = default;
+class Prompts {
+  public:
+    virtual ~Prompts() = default;
 
     // A question answered with 是 or 否; true for 是.
     virtual bool ask(QWidget* parent, const QString& text, const QString& title) = 0;

@@ -4,14 +4,14 @@
 #include <deque>
 #include <vector>
 
-#include "ui.hpp"
+#include "prompts.hpp"
 
 namespace varnelle::gui {
 
-// A Ui that answers from a script and records what was shown; GUI tests drive the
+// A Prompts that answers from a script and records what was shown; GUI tests drive the
 // windows through it.
-class ScriptedUi final : public Ui {
-public:
+class ScriptedPrompts final : public Prompts {
+  public:
     enum class Kind { Ask, Inform, Error };
     struct Shown {
         Kind kind;
@@ -25,8 +25,8 @@ public:
 
     std::vector<Shown> shown;
     std::vector<FileDialog> fileDialogs;
-    std::deque<bool> answers;                 // for ask(); none left means Cancel
-    std::deque<QString> files;  // for chooseFile(); an empty entry or none left means cancel
+    std::deque<bool> answers;        // for ask(); none left means Cancel
+    std::deque<QString> files;       // for chooseFile(); an empty entry or none left means cancel
     std::deque<QString> typedTexts;  // for askText(); none left means cancel
 
     bool ask(QWidget* parent, const QString& text, const QString& title) override;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui.hpp"
+#include "prompts.hpp"
 
 namespace varnelle::gui {
 
 // Message boxes and the file dialog of the platform.
-class QtUi final : public Ui {
-public:
+class QtPrompts final : public Prompts {
+  public:
     bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void inform(QWidget* parent, const QString& text, const QString& title = {}) override;
     void error(QWidget* parent, const QString& text) override;

@@ -1,4 +1,4 @@
-#include "qt_ui.hpp"
+#include "qt_prompts.hpp"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -17,7 +17,7 @@ QString titleOr(const QString& title) {
 
 }  // namespace
 
-bool QtUi::ask(QWidget* parent, const QString& text, const QString& title) {
+bool QtPrompts::ask(QWidget* parent, const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::Question, titleOr(title), text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
@@ -27,32 +27,32 @@ bool QtUi::ask(QWidget* parent, const QString& text, const QString& title) {
     return box.clickedButton() == yes;
 }
 
-void QtUi::inform(QWidget* parent, const QString& text, const QString& title) {
+void QtPrompts::inform(QWidget* parent, const QString& text, const QString& title) {
     QMessageBox::information(parent, titleOr(title), text);
 }
 
-void QtUi::error(QWidget* parent, const QString& text) {
+void QtPrompts::error(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, titleOr({}), text);
 }
 
-std::optional<QString> QtUi::chooseFile(QWidget* parent, const QString& title, const QString& filter) {
+std::optional<QString> QtPrompts::chooseFile(QWidget* parent, const QString& title,
+                                             const QString& filter) {
     // No initial folder: the dialog starts where the platform remembers.
     const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
-std::optional<QString> QtUi::askText(QWidget* parent, const QString& title,
-                                     const QString& label, const QString& text) {
+std::optional<QString> QtPrompts::askText(QWidget* parent, const QString& title,
+                                          const QString& label, const QString& text) {
     bool ok = false;
-    const QString typed =
-        QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    const QString typed = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
     if (!ok) return std::nullopt;
     return typed;
 }
 
-std::optional<QString> QtUi::chooseSaveFile(QWidget* parent, const QString& title,
-                                            const QString& filter, QString* selectedFilter) {
+std::optional<QString> QtPrompts::chooseSaveFile(QWidget* parent, const QString& title,
+                                                 const QString& filter, QString* selectedFilter) {
     const QString path =
         QFileDialog::getSaveFileName(parent, title, QString(), filter, selectedFilter);
     if (path.isEmpty()) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "scripted_ui.hpp"
+#include "scripted_prompts.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 
 namespace varnelle::gui {
 
-bool ScriptedUi::ask(QWidget*, const QString& text, const QString& title) {
+bool ScriptedPrompts::ask(QWidget*, const QString& text, const QString& title) {
     shown.push_back({Kind::Ask, text, title});
     if (answers.empty()) return false;
     const bool answer = answers.front();
@@ -14,13 +14,16 @@ bool ScriptedUi::ask(QWidget*, const QString& text, const QString& title) {
     return answer;
 }
 
-void ScriptedUi::inform(QWidget*, const QString& text, const QString& title) {
+void ScriptedPrompts::inform(QWidget*, const QString& text, const QString& title) {
     shown.push_back({Kind::Inform, text, title});
 }
 
-void ScriptedUi::error(QWidget*, const QString& text) { shown.push_back({Kind::Error, text, {}}); }
+void ScriptedPrompts::error(QWidget*, const QString& text) {
+    shown.push_back({Kind::Error, text, {}});
+}
 
-std::optional<QString> ScriptedUi::chooseFile(QWidget*, const QString& title, const QString& filter) {
+std::optional<QString> ScriptedPrompts::chooseFile(QWidget*, const QString& title,
+                                                   const QString& filter) {
     fileDialogs.push_back({title, filter});
     if (files.empty()) return std::nullopt;
     const QString file = files.front();
@@ -29,16 +32,17 @@ std::optional<QString> ScriptedUi::chooseFile(QWidget*, const QString& title, co
     return file;
 }
 
-std::optional<QString> ScriptedUi::askText(QWidget*, const QString&, const QString&,
-                                           const QString&) {
+std::optional<QString> ScriptedPrompts::askText(QWidget*, const QString&, const QString&,
+                                                const QString&) {
     if (typedTexts.empty()) return std::nullopt;
     QString text = typedTexts.front();
     typedTexts.pop_front();
     return text;
 }
 
-std::optional<QString> ScriptedUi::chooseSaveFile(QWidget* parent, const QString& title,
-                                                  const QString& filter, QString* selectedFilter) {
+std::optional<QString> ScriptedPrompts::chooseSaveFile(QWidget* parent, const QString& title,
+                                                       const QString& filter,
+                                                       QString* selectedFilter) {
     auto file = chooseFile(parent, title, filter);
     if (!file || !selectedFilter) return file;
     for (const QString& entry : filter.split(QStringLiteral(";;"))) {
@@ -54,7 +58,7 @@ std::optional<QString> ScriptedUi::chooseSaveFile(QWidget* parent, const QString
     return file;
 }
 
-QStringList ScriptedUi::texts() const {
+QStringList ScriptedPrompts::texts() const {
     QStringList out;
     for (const auto& s : shown) out << s.text;
     return out;
