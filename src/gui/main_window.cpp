@@ -19,6 +19,7 @@
 #include "dictionary_dialog.hpp"
 #include "entry_editor_dialog.hpp"
 #include "entry_filter_model.hpp"
+#include "entry_table_page.hpp"
 #include "info_panel.hpp"
 #include "open_target_dialog.hpp"
 #include "patch_progress_window.hpp"
@@ -59,12 +60,6 @@ MainWindow::MainWindow(Prompts& prompts, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    asciiFilter_ = new EntryFilterModel(this);
-    unicodeFilter_ = new EntryFilterModel(this);
-    fontFilter_ = new EntryFilterModel(this);
-    asciiFilter_->setSourceModel(asciiModel_);
-    unicodeFilter_->setSourceModel(unicodeModel_);
-    fontFilter_->setSourceModel(fontModel_);
     history_ = new TableHistory(project_, *asciiModel_, *unicodeModel_, *fontModel_, this);
     buildLayout();
     connectCommands();
@@ -110,7 +105,7 @@ void MainWindow::clearTables() {
     history_->clear();
     // A new target's rows arrive in table (offset) order; a sorted view would have to place
     // every arriving row.
-    for (QTableView* v : {asciiView_, unicodeView_, fontView_})
+    for (QTableView* v : {asciiPage_->view(), unicodePage_->view(), fontPage_->view()})
         v->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     asciiModel_->clear();
     unicodeModel_->clear();
@@ -120,7 +115,8 @@ void MainWindow::clearTables() {
 void MainWindow::adoptProject(varnelle::Project&& opened) {
     clearTables();
     // The filter's row tests read the tables that go: off until the new ones are shown.
-    for (EntryFilterModel* f : {asciiFilter_, unicodeFilter_, fontFilter_}) f->setRowTest({});
+    for (EntryFilterModel* f : {asciiPage_->filter(), unicodePage_->filter(), fontPage_->filter()})
+        f->setRowTest({});
     // The views leave the tables of the project open before, which goes with the adoption.
     asciiModel_->resetAround([&](AsciiTable&) {
         unicodeModel_->resetAround([&](UnicodeTable&) {
@@ -143,10 +139,10 @@ void MainWindow::setCommandColumnEnabled(bool on) {
 }
 
 std::optional<std::size_t> MainWindow::currentAsciiRow() const {
-    return currentRow(*asciiView_);
+    return asciiPage_->currentRow();
 }
 std::optional<std::size_t> MainWindow::currentUnicodeRow() const {
-    return currentRow(*unicodeView_);
+    return unicodePage_->currentRow();
 }
 
 void MainWindow::setOpenEnabled(bool on) {
@@ -157,18 +153,18 @@ void MainWindow::setOpenEnabled(bool on) {
 void MainWindow::showDeepColumns(bool on) {
     for (int c = static_cast<int>(kAsciiHeaders.size());
          c < static_cast<int>(kAsciiDeepHeaders.size()); ++c) {
-        asciiView_->setColumnHidden(c, !on);
+        asciiPage_->view()->setColumnHidden(c, !on);
     }
     for (int c = static_cast<int>(kFontHeaders.size());
          c < static_cast<int>(kFontDeepHeaders.size()); ++c) {
-        fontView_->setColumnHidden(c, !on);
+        fontPage_->view()->setColumnHidden(c, !on);
     }
 }
 
 void MainWindow::applyColumnWidths() {
-    setColumnPercents(asciiView_, kAsciiPercent);
-    setColumnPercents(unicodeView_, kUnicodePercent);
-    setColumnPercents(fontView_, kFontPercent);
+    setColumnPercents(asciiPage_->view(), kAsciiPercent);
+    setColumnPercents(unicodePage_->view(), kUnicodePercent);
+    setColumnPercents(fontPage_->view(), kFontPercent);
 }
 
 void MainWindow::setEditMode(EditMode mode) {
@@ -245,10 +241,6 @@ bool MainWindow::event(QEvent* e) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseButtonRelease && linkClicked(watched)) return true;
-    if (e->type() == QEvent::KeyPress && (watched == asciiView_ || watched == unicodeView_) &&
-        tableKeyPressed(static_cast<QTableView*>(watched), static_cast<QKeyEvent*>(e))) {
-        return true;
-    }
     return QMainWindow::eventFilter(watched, e);
 }
 

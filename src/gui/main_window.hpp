@@ -39,6 +39,7 @@ namespace varnelle::gui {
 inline constexpr QSize kDesignedClientSize{797, 531};
 
 class EntryFilterModel;
+class EntryTablePage;
 class FilterBar;
 class FolderPage;
 class InfoPanel;
@@ -224,7 +225,6 @@ class MainWindow : public QMainWindow {
     // The entry editor on the current row of the ASCII or Unicode view, moving on to the
     // next untranslated row while the user accepts with Ctrl+Enter.
     void editRows(EditMode mode);
-    bool tableKeyPressed(QTableView* view, const QKeyEvent* key);
     // The toolbar commands that depend on the page: the balance list is for ASCII only.
     void setPageCommands(bool balanceList);
 
@@ -234,9 +234,6 @@ class MainWindow : public QMainWindow {
     AsciiTableModel* asciiModel_;
     UnicodeTableModel* unicodeModel_;
     FontTableModel* fontModel_;
-    EntryFilterModel* asciiFilter_;
-    EntryFilterModel* unicodeFilter_;
-    EntryFilterModel* fontFilter_;
     TableHistory* history_;
     EditMode editMode_ = EditMode::Ascii;
     bool activatedOnce_ = false;
@@ -277,12 +274,9 @@ class MainWindow : public QMainWindow {
     // Page area.
     QStackedWidget* pageStack_;
     FolderPage* folderPage_;
-    QWidget* asciiPage_;
-    QWidget* unicodePage_;
-    QWidget* fontPage_;
-    QTableView* asciiView_;
-    QTableView* unicodeView_;
-    QTableView* fontView_;
+    EntryTablePage* asciiPage_;
+    EntryTablePage* unicodePage_;
+    EntryTablePage* fontPage_;
     InfoPanel* infoPanel_;
     QGroupBox* linkFrame_;
     QLabel* homePageLink_;

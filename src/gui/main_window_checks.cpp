@@ -9,6 +9,7 @@
 #include "check_list_dialog.hpp"
 #include "dictionary_dialog.hpp"
 #include "edit/auto_balance.hpp"
+#include "entry_table_page.hpp"
 #include "main_window.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
@@ -29,17 +30,20 @@ void MainWindow::showCheckList() {
     auto* dialog = findChild<CheckListDialog*>(QString(), Qt::FindDirectChildrenOnly);
     if (!dialog) {
         dialog = new CheckListDialog(this);
-        connect(dialog, &CheckListDialog::rowChosen, this, [this](TableKind table, std::size_t row) {
-            QTableView* view = table == TableKind::Unicode ? unicodeView_ : asciiView_;
-            if (table == TableKind::Unicode) showUnicodePage();
-            else showAsciiPage();
-            if (!selectTableRow(*view, row)) {
-                prompts_.inform(this, QStringLiteral("这一行被筛选隐藏了：清除筛选后再试。"));
-                return;
-            }
-            showStringInfo();
-            view->setFocus();
-        });
+        connect(
+            dialog, &CheckListDialog::rowChosen, this, [this](TableKind table, std::size_t row) {
+                EntryTablePage* page = table == TableKind::Unicode ? unicodePage_ : asciiPage_;
+                if (table == TableKind::Unicode)
+                    showUnicodePage();
+                else
+                    showAsciiPage();
+                if (!page->selectRow(row)) {
+                    prompts_.inform(this, QStringLiteral("这一行被筛选隐藏了：清除筛选后再试。"));
+                    return;
+                }
+                showStringInfo();
+                page->view()->setFocus();
+            });
     }
     dialog->fill(project_.tables(),
                  windows_.dictionary && windows_.dictionary->formsMayMove());

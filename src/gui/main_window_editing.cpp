@@ -15,6 +15,7 @@
 
 #include "edit/table_commands.hpp"
 #include "entry_editor_dialog.hpp"
+#include "entry_table_page.hpp"
 #include "info_panel.hpp"
 #include "main_window.hpp"
 #include "popup_menus.hpp"
@@ -52,11 +53,13 @@ class ClickFilter : public QObject {
 }  // namespace
 
 void MainWindow::connectEditing() {
-    popupMenus_ = new PopupMenus(*this, *asciiView_, *unicodeView_, *fontView_);
-    asciiView_->viewport()->installEventFilter(
-        new ClickFilter(asciiView_, [this] { showStringInfo(); }));
-    connect(asciiView_, &QAbstractItemView::doubleClicked, this, &MainWindow::editAsciiRow);
-    connect(unicodeView_, &QAbstractItemView::doubleClicked, this, &MainWindow::editUnicodeRow);
+    popupMenus_ =
+        new PopupMenus(*this, *asciiPage_->view(), *unicodePage_->view(), *fontPage_->view());
+    asciiPage_->view()->viewport()->installEventFilter(
+        new ClickFilter(asciiPage_->view(), [this] { showStringInfo(); }));
+    connect(asciiPage_->view(), &QAbstractItemView::doubleClicked, this, &MainWindow::editAsciiRow);
+    connect(unicodePage_->view(), &QAbstractItemView::doubleClicked, this,
+            &MainWindow::editUnicodeRow);
     connect(infoPanel_, &InfoPanel::lendRequested, this, &MainWindow::lendBytes);
 }
 
@@ -89,49 +92,44 @@ void MainWindow::editUnicodeRow() {
 // Opens the editor on the current row; after an accept with Ctrl+Enter, on the next
 // untranslated row below it in the view, until there is none or the user stops.
 void MainWindow::editRows(EditMode mode) {
-    QTableView* view = mode == EditMode::Ascii ? asciiView_ : unicodeView_;
-    auto current = currentRow(*view);
+    EntryTablePage* page = mode == EditMode::Ascii ? asciiPage_ : unicodePage_;
+    auto current = page->currentRow();
     while (current && windows_.entryEditor) {
-        const int viewRow = viewRowOf(*view, *current).value_or(0);
+        const int viewRow = page->viewRowOf(*current).value_or(0);
         const int result = mode == EditMode::Ascii ? windows_.entryEditor->editAscii(*current)
                                                    : windows_.entryEditor->editUnicode(*current);
         if (result != EntryEditorDialog::AcceptedMoveOn) return;
         current = nextUntranslatedRow(mode, *current, viewRow);
         if (!current) return;
-        selectTableRow(*view, *current);
+        page->selectRow(*current);
         if (mode == EditMode::Ascii) showStringInfo();
     }
 }
 
 std::optional<std::size_t> MainWindow::nextUntranslatedRow(EditMode mode, std::size_t row,
                                                            int fromViewRow) const {
-    const QTableView* view = mode == EditMode::Ascii ? asciiView_ : unicodeView_;
-    // The accepted row may have left the view (a status filter): the rows below moved up.
-    const auto now = viewRowOf(*view, row);
-    const int start = now ? *now + 1 : fromViewRow;
-    const int count = view->model()->rowCount();
-    for (int r = std::max(start, 0); r < count; ++r) {
-        const auto candidate = tableRowAt(*view, r);
-        if (!candidate) continue;
-        const RowStatus status = mode == EditMode::Ascii
-                                     ? project_.tables().ascii.at(*candidate).status
-                                     : project_.tables().unicode.at(*candidate).status;
-        if (status == RowStatus::Untranslated) return candidate;
+    const ProjectTables& t = project_.tables();
+    if (mode == EditMode::Ascii) {
+        return asciiPage_->nextRowAfter(row, fromViewRow, [&t](std::size_t r) {
+            return t.ascii.at(r).status == RowStatus::Untranslated;
+        });
     }
-    return std::nullopt;
+    return unicodePage_->nextRowAfter(row, fromViewRow, [&t](std::size_t r) {
+        return t.unicode.at(r).status == RowStatus::Untranslated;
+    });
 }
 
 void MainWindow::deleteSelectedRows(EditMode table) {
     if (editingLocked_) return;
     // The information page keeps the numbers of the row last shown.
     if (table == EditMode::Ascii) {
-        const auto rows = selectedRows(*asciiView_);
+        const auto rows = asciiPage_->selectedRows();
         if (rows.empty()) return;
         history_->applyTables(QStringLiteral("删除字串"),
                               {.ascii = true, .rowsAddedOrRemoved = true},
                               [&rows](ProjectTables& t) { deleteRows(t.ascii, rows); });
     } else {
-        const auto rows = selectedRows(*unicodeView_);
+        const auto rows = unicodePage_->selectedRows();
         if (rows.empty()) return;
         history_->applyTables(QStringLiteral("删除字串"),
                               {.unicode = true, .rowsAddedOrRemoved = true},
@@ -141,7 +139,7 @@ void MainWindow::deleteSelectedRows(EditMode table) {
 
 void MainWindow::confirmDeleteSelectedRows(EditMode table) {
     if (editingLocked_) return;
-    const auto rows = selectedRows(table == EditMode::Ascii ? *asciiView_ : *unicodeView_);
+    const auto rows = (table == EditMode::Ascii ? asciiPage_ : unicodePage_)->selectedRows();
     if (rows.empty()) return;
     const QString question = QStringLiteral("确定删除选中的 %1 行吗？").arg(rows.size());
     if (!prompts_.ask(this, question, QStringLiteral("删除字串"))) return;
@@ -149,11 +147,18 @@ void MainWindow::confirmDeleteSelectedRows(EditMode table) {
 }
 
 void MainWindow::connectKeys() {
-    for (QTableView* v : {asciiView_, unicodeView_}) v->installEventFilter(this);
+    // Enter opens the editor on the current row; Delete removes the selected rows after asking.
+    connect(asciiPage_, &EntryTablePage::editRequested, this, &MainWindow::editAsciiRow);
+    connect(unicodePage_, &EntryTablePage::editRequested, this, &MainWindow::editUnicodeRow);
+    connect(asciiPage_, &EntryTablePage::deleteRequested, this,
+            [this] { confirmDeleteSelectedRows(EditMode::Ascii); });
+    connect(unicodePage_, &EntryTablePage::deleteRequested, this,
+            [this] { confirmDeleteSelectedRows(EditMode::Unicode); });
     // Moving with the keys shows the row's information as a click does.
-    connect(asciiView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (pageStack_->currentWidget() == asciiPage_) showStringInfo();
-    });
+    connect(asciiPage_->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] {
+                if (pageStack_->currentWidget() == asciiPage_) showStringInfo();
+            });
     QUndoStack& stack = history_->stack();
     connect(undoAction_, &QAction::triggered, this, [this, &stack] {
         if (!editingLocked_ && !scanRunning_) stack.undo();
@@ -178,21 +183,6 @@ void MainWindow::connectKeys() {
     connect(history_, &TableHistory::tablesChanged, this, [this](const ChangeScope& scope) {
         if (scope.ascii && infoPanel_->showsStringInfo()) showStringInfo();
     });
-}
-
-// Enter opens the editor on the current row; Delete removes the selected rows after asking.
-bool MainWindow::tableKeyPressed(QTableView* view, const QKeyEvent* key) {
-    const EditMode table = view == asciiView_ ? EditMode::Ascii : EditMode::Unicode;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (key->modifiers() & ~Qt::KeypadModifier) return false;
-        editRows(table);
-        return true;
-    }
-    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-        confirmDeleteSelectedRows(table);
-        return true;
-    }
-    return false;
 }
 
 void MainWindow::setScanRunning(bool running) {

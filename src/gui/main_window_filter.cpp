@@ -21,6 +21,7 @@
 #include "appearance/skin_settings.hpp"
 #include "edit/balance.hpp"
 #include "entry_filter_model.hpp"
+#include "entry_table_page.hpp"
 #include "filter_bar.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
@@ -118,22 +119,22 @@ void MainWindow::applyFilter() {
     const auto criteria =
         std::make_shared<const FilterCriteria>(filterBar_->criteria(project_.tables()));
     if (!criteria->any()) {
-        asciiFilter_->setRowTest({});
-        unicodeFilter_->setRowTest({});
-        fontFilter_->setRowTest({});
+        asciiPage_->filter()->setRowTest({});
+        unicodePage_->filter()->setRowTest({});
+        fontPage_->filter()->setRowTest({});
         return;
     }
-    asciiFilter_->setRowTest(filterRowTest(project_.tables().ascii, criteria));
-    unicodeFilter_->setRowTest(filterRowTest(project_.tables().unicode, criteria));
-    fontFilter_->setRowTest(filterRowTest(project_.tables().font, criteria));
+    asciiPage_->filter()->setRowTest(filterRowTest(project_.tables().ascii, criteria));
+    unicodePage_->filter()->setRowTest(filterRowTest(project_.tables().unicode, criteria));
+    fontPage_->filter()->setRowTest(filterRowTest(project_.tables().font, criteria));
 }
 
 void MainWindow::fitColumnsToContents() {
-    fitColumns<AsciiEntry, AsciiColumn>(*asciiView_, project_.tables().ascii, kAsciiDeepHeaders,
-                                        project_.codePage());
-    fitColumns<UnicodeEntry, UnicodeColumn>(*unicodeView_, project_.tables().unicode,
+    fitColumns<AsciiEntry, AsciiColumn>(*asciiPage_->view(), project_.tables().ascii,
+                                        kAsciiDeepHeaders, project_.codePage());
+    fitColumns<UnicodeEntry, UnicodeColumn>(*unicodePage_->view(), project_.tables().unicode,
                                             kUnicodeHeaders, project_.codePage());
-    fitColumns<FontEntry, FontColumn>(*fontView_, project_.tables().font, kFontDeepHeaders,
+    fitColumns<FontEntry, FontColumn>(*fontPage_->view(), project_.tables().font, kFontDeepHeaders,
                                       project_.codePage());
 }
 
@@ -142,7 +143,7 @@ void MainWindow::restoreWindowState() {
     if (const QByteArray g = settings->value(kGeometryKey).toByteArray(); !g.isEmpty())
         restoredGeometry_ = restoreGeometry(g);
     if (settings->value(kMaximizedKey, false).toBool()) setWindowState(Qt::WindowMaximized);
-    for (QTableView* v : {asciiView_, unicodeView_, fontView_}) {
+    for (QTableView* v : {asciiPage_->view(), unicodePage_->view(), fontPage_->view()}) {
         const QVariantList widths = settings->value(columnsKey(v)).toList();
         for (int c = 0; c < widths.size() && c < v->model()->columnCount(); ++c) {
             const int w = widths[c].toInt();
@@ -158,7 +159,7 @@ void MainWindow::saveWindowState() const {
     const auto settings = openProductSettings();
     settings->setValue(kGeometryKey, saveGeometry());
     settings->setValue(kMaximizedKey, isMaximized());
-    for (const QTableView* v : {asciiView_, unicodeView_, fontView_}) {
+    for (const QTableView* v : {asciiPage_->view(), unicodePage_->view(), fontPage_->view()}) {
         QVariantList widths;
         for (int c = 0; c < v->model()->columnCount(); ++c) widths << v->columnWidth(c);
         settings->setValue(columnsKey(v), widths);

@@ -22,6 +22,7 @@
 
 #include "common/version.hpp"
 #include "entry_filter_model.hpp"
+#include "entry_table_page.hpp"
 #include "filter_bar.hpp"
 #include "folder_page.hpp"
 #include "gui_fonts.hpp"
@@ -43,36 +44,6 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& captio
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFixedSize(size);
     return b;
-}
-
-// A report-style table: whole-row, multi-row selection, read-only, sorted by the column
-// whose header was clicked (table order, which is offset order, until then). Rows all have
-// one height and no per-row layout is kept, so very long tables stay cheap.
-QTableView* tableView(QWidget* page, const char* name) {
-    auto* v = named(new QTableView(page), name);
-    v->setGeometry(7, 6, 689, 409);
-    v->setShowGrid(false);
-    v->setWordWrap(false);
-    // No sort indicator until a header is clicked: the rows keep their table order.
-    v->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    v->setSortingEnabled(true);
-    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setIconSize(QSize(16, 16));
-    v->setContextMenuPolicy(Qt::CustomContextMenu);
-    v->verticalHeader()->hide();
-    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    v->verticalHeader()->setDefaultSectionSize(std::max(18, v->fontMetrics().height() + 4));
-    QHeaderView* h = v->horizontalHeader();
-    h->setSectionsClickable(true);
-    h->setSortIndicatorShown(true);
-    h->setSectionsMovable(false);
-    h->setHighlightSections(false);
-    h->setStretchLastSection(false);
-    h->setMinimumSectionSize(8);
-    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return v;
 }
 
 }  // namespace
@@ -124,8 +95,8 @@ void MainWindow::layoutClient() {
     pageStack_->setGeometry(96, top + bar, 704 + dw, 429 + dh - bar);
     const int listWidth = 689 + dw;
     const int listHeight = 409 + dh - bar;
-    for (QTableView* v : {asciiView_, unicodeView_, fontView_})
-        v->setGeometry(7, 6, listWidth, listHeight);
+    for (EntryTablePage* page : {asciiPage_, unicodePage_, fontPage_})
+        page->setViewSize(listWidth, listHeight);
     folderPage_->layoutFor(dw, dh - bar);
     infoPanel_->setGeometry(97, 464 + down + dh, 544, 65);
     linkFrame_->setGeometry(640 + dw, 464 + down + dh, 145, 54);
@@ -200,18 +171,12 @@ void MainWindow::buildPages(QWidget* client) {
     pageStack_ = named(new QStackedWidget(client), "YM");
     pageStack_->setGeometry(96, 44, 704, 429);
     folderPage_ = new FolderPage;
-    asciiPage_ = named(new QWidget, "TabSheet2");
-    unicodePage_ = named(new QWidget, "TabSheet4");
-    fontPage_ = named(new QWidget, "TabSheet6");
-    for (QWidget* page : {static_cast<QWidget*>(folderPage_), asciiPage_, unicodePage_, fontPage_})
+    asciiPage_ = new EntryTablePage("TabSheet2", "ListView1", asciiModel_, true);
+    unicodePage_ = new EntryTablePage("TabSheet4", "ListView2", unicodeModel_, true);
+    fontPage_ = new EntryTablePage("TabSheet6", "ListView3", fontModel_, false);
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{folderPage_, asciiPage_, unicodePage_, fontPage_})
         pageStack_->addWidget(page);
-
-    asciiView_ = tableView(asciiPage_, "ListView1");
-    unicodeView_ = tableView(unicodePage_, "ListView2");
-    fontView_ = tableView(fontPage_, "ListView3");
-    asciiView_->setModel(asciiFilter_);
-    unicodeView_->setModel(unicodeFilter_);
-    fontView_->setModel(fontFilter_);
 
     pageStack_->setCurrentWidget(asciiPage_);
 }
