@@ -93,10 +93,34 @@ std::optional<std::string> ProjectSession::setting(const std::string& key) const
 }
 
 void ProjectSession::learn(const ProjectTables& tables) {
-    for (const auto& r : tables.ascii.rows()) known_[{TableKind::Ascii, r.offset}] = removedRowOf(r);
-    for (const auto& r : tables.unicode.rows())
-        known_[{TableKind::Unicode, r.offset}] = removedRowOf(r);
-    for (const auto& r : removed_) known_[{r.table, r.offset}] = r;
+    known_.reserve(known_.size() + tables.ascii.count() + tables.unicode.count() + removed_.size());
+    const auto learnRows = [this](const auto& rows, TableKind kind, const auto& base) {
+        for (const auto& r : rows) {
+            known_.insert({kind, r.offset});
+            if (!base.contains(r.offset))
+                knownUnsaved_.insert_or_assign({kind, r.offset}, removedRowOf(r));
+        }
+    };
+    learnRows(tables.ascii.rows(), TableKind::Ascii, base_.ascii);
+    learnRows(tables.unicode.rows(), TableKind::Unicode, base_.unicode);
+    for (const auto& r : removed_) know(r);
+}
+
+void ProjectSession::know(const RemovedRow& row) {
+    known_.insert({row.table, row.offset});
+    knownUnsaved_.insert_or_assign({row.table, row.offset}, row);
+}
+
+std::optional<RemovedRow> ProjectSession::knownRow(const RowKey& key) const {
+    if (key.first == TableKind::Ascii) {
+        if (const auto it = base_.ascii.find(key.second); it != base_.ascii.end())
+            return removedRowOf(it->second);
+    } else if (key.first == TableKind::Unicode) {
+        if (const auto it = base_.unicode.find(key.second); it != base_.unicode.end())
+            return removedRowOf(it->second);
+    }
+    if (const auto it = knownUnsaved_.find(key); it != knownUnsaved_.end()) return it->second;
+    return std::nullopt;
 }
 
 namespace {
@@ -157,16 +181,22 @@ void ProjectSession::setBase(const ProjectTables& tables, std::span<const Remove
 }
 
 Expected<void> ProjectSession::saveAll(const ProjectTables& tables) {
-    std::set<RowKey> listed;
+    std::unordered_set<RowKey, RowKeyHash> listed;
+    listed.reserve(tables.ascii.count() + tables.unicode.count());
     for (const auto& r : tables.ascii.rows()) listed.insert({TableKind::Ascii, r.offset});
     for (const auto& r : tables.unicode.rows()) listed.insert({TableKind::Unicode, r.offset});
     SessionChanges changes;
     changedRows(tables.ascii.rows(), base_.ascii, changes.ascii);
     changedRows(tables.unicode.rows(), base_.unicode, changes.unicode);
     changedRows(tables.font.rows(), base_.font, changes.font);
-    for (const auto& [key, row] : known_) {
-        if (!listed.contains(key) && !base_.removed.contains(key)) changes.removed.push_back(row);
+    for (const RowKey& key : known_) {
+        if (listed.contains(key) || base_.removed.contains(key)) continue;
+        if (auto row = knownRow(key)) changes.removed.push_back(std::move(*row));
     }
+    // In table and offset order, as the rows were known.
+    std::ranges::sort(changes.removed, {}, [](const RemovedRow& r) {
+        return RowKey{r.table, r.offset};
+    });
     settingChanges(settings_, base_.settings, changes);
     return commit(changes);
 }
@@ -209,7 +239,7 @@ Expected<void> ProjectSession::commit(const SessionChanges& changes) {
         if (r.table == TableKind::Ascii) base_.ascii.erase(r.offset);
         if (r.table == TableKind::Unicode) base_.unicode.erase(r.offset);
         base_.removed[{r.table, r.offset}] = r;
-        known_[{r.table, r.offset}] = r;
+        know(r);
     }
     for (const auto& [k, v] : changes.settings) base_.settings[k] = v;
     for (const auto& k : changes.droppedSettings) base_.settings.erase(k);
@@ -270,7 +300,7 @@ void ProjectSession::takeOver(const SessionState& other, const SessionChanges& o
         pending_.font.push_back(r);
         base_.font[r.offset] = r;
     }
-    for (const RemovedRow& r : pending_.removed) known_[{r.table, r.offset}] = r;
+    for (const RemovedRow& r : pending_.removed) know(r);
 
     // Settings: the other process's choices, except those saved now.
     for (const auto& [k, v] : other.settings) {

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <map>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/error.hpp"
@@ -111,9 +112,21 @@ class ProjectSession {
     std::optional<std::filesystem::path> kept_;
     std::vector<RemovedRow> removed_;
     std::map<std::string, std::string> settings_;
+    struct RowKeyHash {
+        std::size_t operator()(const RowKey& k) const noexcept {
+            return std::hash<std::uint64_t>{}(k.second * 4 + static_cast<std::uint64_t>(k.first));
+        }
+    };
     // Every ASCII and Unicode row the project knows, listed or removed, by table and offset.
-    std::map<std::pair<TableKind, std::uint64_t>, RemovedRow> known_;
+    // What a row that leaves the tables is recorded as comes from the saved rows (base_)
+    // where they hold it, else from knownUnsaved_: most rows are saved, and keeping a copy
+    // of each would double the cost of opening a large project.
+    std::unordered_set<RowKey, RowKeyHash> known_;
+    std::map<RowKey, RemovedRow> knownUnsaved_;
     void learn(const ProjectTables& tables);
+    void know(const RemovedRow& row);
+    // The row `key` as a removed row, from what the session knows of it.
+    [[nodiscard]] std::optional<RemovedRow> knownRow(const RowKey& key) const;
 };
 
 }  // namespace varnelle
