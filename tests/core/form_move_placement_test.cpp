@@ -93,8 +93,9 @@ TEST(FormMove, GrownFormsGoWhereThereIsRoomAndReadBack) {
         fixture::PeLayout layout;
         std::function<void(std::vector<AsciiEntry>&)> edit;
         std::map<std::string, PlacementKind> placed;
-        std::string section;  // where the moved forms went
         bool fileGrows;
+        std::vector<std::size_t> blobOrder =
+            {};  // the forms' order in the file, when not the usual
     };
     const auto menuGrows = [](std::vector<AsciiEntry>& rows) {
         grow(rowOf(rows, "mnuWin", "Caption"), "&Window and twenty more");
@@ -104,51 +105,57 @@ TEST(FormMove, GrownFormsGoWhereThereIsRoomAndReadBack) {
          {},
          [](auto& rows) { grow(rowOf(rows, "mnuWin", "Caption"), "&Window!!"); },
          {{"MDIForm1", PlacementKind::Padding}},
-         ".data",
          false},
         {"into the slack at the end of its section",
          {.dataSlack = 0x200},
          menuGrows,
          {{"MDIForm1", PlacementKind::SectionSlack}},
-         ".data",
          false},
         {"not into the slack of the resources' section",
          {.dataSlack = 0x200, .resourcesInData = true},
          menuGrows,
          {{"MDIForm1", PlacementKind::NewSection}},
-         std::string(kMovedFormsSection),
          true},
-        {"two forms into a new section",
+        {"a form grows into the place of the one after it, which moves anyway",
          {.fullSections = true},
          [&](auto& rows) {
              menuGrows(rows);
              grow(rowOf(rows, "frmMain", "Caption"), "Main Window plus 12");
          },
-         {{"MDIForm1", PlacementKind::NewSection}, {"frmMain", PlacementKind::NewSection}},
-         std::string(kMovedFormsSection),
+         {{"MDIForm1", PlacementKind::FollowersMoved}, {"frmMain", PlacementKind::NewSection}},
          true},
+        {"an unchanged form gives way and takes the place a larger one left",
+         {.fullSections = true},
+         [&](auto& rows) {
+             menuGrows(rows);
+             grow(rowOf(rows, "frmMain", "Caption"), "Main Window plus 12");
+         },
+         {{"MDIForm1", PlacementKind::FollowersMoved},
+          {"ucGauge", PlacementKind::FreedPlace},
+          {"frmMain", PlacementKind::NewSection}},
+         true,
+         {2, 1, 0}},
         {"a new section where the bound-import table was",
          {.fullSections = true, .headerRoom = HeaderRoom::BoundImport},
          menuGrows,
          {{"MDIForm1", PlacementKind::NewSection}},
-         std::string(kMovedFormsSection),
          true},
         {"a new section in a program with a checksum",
          {.fullSections = true, .checksum = true},
          menuGrows,
          {{"MDIForm1", PlacementKind::NewSection}},
-         std::string(kMovedFormsSection),
          true},
         {"a shrinking form stays in place",
          {.fullSections = true},
          [](auto& rows) { giveUp(rowOf(rows, "MDIForm1", "Caption"), "Work", 5); },
          {{"MDIForm1", PlacementKind::InPlace}},
-         ".data",
          false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Moved m(paddedProgram(c.layout));
+        auto program = paddedProgram(c.layout);
+        if (!c.blobOrder.empty()) program.blobOrder = c.blobOrder;
+        Moved m(program);
         c.edit(m.rows);
         auto report = m.run();
         ASSERT_TRUE(report) << report.error().describe();
@@ -167,7 +174,8 @@ TEST(FormMove, GrownFormsGoWhereThereIsRoomAndReadBack) {
             SCOPED_TRACE(name);
             const auto& p = placementOf(*report, name);
             EXPECT_EQ(p.kind, kind);
-            EXPECT_EQ(p.section, c.section);
+            EXPECT_EQ(p.section, kind == PlacementKind::NewSection ? std::string(kMovedFormsSection)
+                                                                   : ".data");
             const auto& was = *std::find_if(old.forms.begin(), old.forms.end(),
                                             [&](auto& f) { return f.name == name; });
             const auto& now = *std::find_if(data.forms.begin(), data.forms.end(),
@@ -176,10 +184,14 @@ TEST(FormMove, GrownFormsGoWhereThereIsRoomAndReadBack) {
             EXPECT_EQ(now.blobVa, p.va);
             EXPECT_EQ(now.declaredSize, now.walkedSize);
             EXPECT_EQ(u32At(after, now.blobOffset + 0x59), now.walkedSize - 0x59);
-            const bool moved =
-                kind == PlacementKind::SectionSlack || kind == PlacementKind::NewSection;
+            const bool moved = kind == PlacementKind::SectionSlack ||
+                               kind == PlacementKind::FreedPlace ||
+                               kind == PlacementKind::NewSection;
             EXPECT_EQ(now.blobOffset != was.blobOffset, moved);
-            if (moved) {
+            const bool taken = std::ranges::any_of(report->placements, [&](const auto& q) {
+                return q.offset <= was.blobOffset && was.blobOffset < q.offset + q.newSize;
+            });
+            if (moved && !taken) {
                 // The old blob is left as it was; nothing points at it any more.
                 EXPECT_TRUE(std::equal(
                     m.before.begin() + static_cast<std::ptrdiff_t>(was.blobOffset),

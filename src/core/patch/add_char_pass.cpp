@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 
 #include "formdata/form_builder.hpp"
@@ -157,7 +158,16 @@ Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
             if (!blob) return std::unexpected(blob.error());
             rebuilt.push_back({&current->forms[i], std::move(*blob)});
         }
-        auto placed = placeForms(working, pe, rebuilt);
+        // Unchanged forms may give way to a growing one, unless a pattern field lies in them.
+        std::vector<formdata::Form> movable;
+        for (const formdata::Form& f : current->unchanged) {
+            const bool holdsField = std::ranges::any_of(pattern, [&](const FieldChange& c) {
+                return c.offset + c.oldLength + 8 > f.blobOffset &&
+                       c.offset < f.blobOffset + f.walkedSize;
+            });
+            if (!holdsField) movable.push_back(f);
+        }
+        auto placed = placeForms(working, pe, rebuilt, movable);
         if (!placed) return std::unexpected(placed.error());
         placement = std::move(*placed);
     }
@@ -226,7 +236,17 @@ Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
     updateChecksum(image, *placement);
     if (auto v = formdata::checkPeLayout(image); !v)
         return fail(Error::Code::Format, v.error().text + "，未替换目标文件");
-    if (auto v = verifyPatchedForms(*current, image); !v) return std::unexpected(v.error());
+    std::map<int, std::size_t> movedUnchanged;
+    for (const auto& p : placement->forms) {
+        if (p.oldSize == p.newSize && p.kind != PlacementKind::InPlace &&
+            p.kind != PlacementKind::Padding && p.kind != PlacementKind::FollowersMoved) {
+            for (const auto& f : current->unchanged) {
+                if (f.number == p.number) movedUnchanged[p.number] = p.offset;
+            }
+        }
+    }
+    if (auto v = verifyPatchedForms(*current, image, movedUnchanged); !v)
+        return std::unexpected(v.error());
     built.owned.push_back(std::move(image));
     built.pieces.emplace_back(built.owned.back());
     return built;

@@ -372,7 +372,8 @@ Expected<void> verifyChangedForm(const Form& before, std::span<const FieldChange
 
 }  // namespace
 
-Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const std::uint8_t> patched) {
+Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const std::uint8_t> patched,
+                                  const std::map<int, std::size_t>& movedUnchanged) {
     if (plan.empty()) return {};
     auto after = formdata::readFormData(patched);
     if (!after) {
@@ -400,10 +401,11 @@ Expected<void> verifyPatchedForms(const FormDataPlan& plan, std::span<const std:
     }
     for (const Form& before : plan.unchanged) {
         const Form* a = formNumbered(*after, before.number);
+        const auto moved = movedUnchanged.find(before.number);
+        const std::size_t at = moved == movedUnchanged.end() ? before.blobOffset : moved->second;
         const auto same = [&] {
-            if (a == nullptr || a->blobOffset != before.blobOffset ||
-                a->walkedSize != before.walkedSize || a->texts.size() != before.texts.size() ||
-                a->fonts.size() != before.fonts.size())
+            if (a == nullptr || a->blobOffset != at || a->walkedSize != before.walkedSize ||
+                a->texts.size() != before.texts.size() || a->fonts.size() != before.fonts.size())
                 return false;
             for (std::size_t t = 0; t < a->texts.size(); ++t) {
                 if (a->texts[t].bytes != before.texts[t].bytes) return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -107,8 +108,10 @@ struct FormDataPlan {
 // length equal to its longest item, every control stream's length moved by the net change of
 // its texts, both lengths of a changed column header equal to its bytes + 1, and its blob
 // sizes (GUI entry, blob + 0x59) equal to the walked length; every other form has the texts
-// and fonts it had, where it had them.
-[[nodiscard]] Expected<void> verifyPatchedForms(const FormDataPlan& plan,
-                                                std::span<const std::uint8_t> patched);
+// and fonts it had, where it had them (or, for one that gave way to a growing form, where
+// `movedUnchanged` says it went: new file offsets by form number).
+[[nodiscard]] Expected<void> verifyPatchedForms(
+    const FormDataPlan& plan, std::span<const std::uint8_t> patched,
+    const std::map<int, std::size_t>& movedUnchanged = {});
 
 }  // namespace varnelle

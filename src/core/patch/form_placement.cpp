@@ -107,8 +107,30 @@ std::string sectionHolding(const PeImage& pe, std::size_t offset) {
 
 }  // namespace
 
-Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const PeImage& pe,
-                                   std::span<const RebuiltForm> forms) {
+namespace {
+
+// A form blob the plan may put elsewhere: a rebuilt one, or an unchanged one that may give way
+// to a growing form before it.
+struct Blob {
+    const formdata::Form* form = nullptr;
+    std::span<const std::uint8_t> bytes;  // what goes to its place
+    bool rebuilt = false;
+    std::size_t plan = 0;  // its entry in plan.forms, once it has one
+    bool gaveWay = false;  // moves so that the form before it can grow where it lies
+};
+
+// Free bytes at an old place of a blob that moved away: they lie in a section the program
+// maps and nothing points at them any more.
+struct FreedRange {
+    std::size_t offset = 0;
+    std::uint32_t va = 0;
+    std::size_t size = 0;
+};
+
+// Where each blob goes, the unchanged `movable` forms giving way where that helps.
+Expected<PlacementPlan> planPlacement(std::span<const std::uint8_t> image, const PeImage& pe,
+                                      std::span<const RebuiltForm> forms,
+                                      std::span<const formdata::Form> movable) {
     PlacementPlan plan;
     plan.fileSize = image.size();
     plan.cutAt = image.size();
@@ -120,43 +142,148 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
     const auto put = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
         plan.writes.push_back({at, std::move(bytes)});
     };
+    const auto putBytes = [&](std::size_t at, std::span<const std::uint8_t> bytes) {
+        put(at, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    };
     const auto setGuiEntry = [&](const formdata::Form& f, std::size_t size, std::uint32_t va) {
         put(f.guiEntryOffset + kGuiBlobSize, le32(static_cast<std::uint32_t>(size)));
         if (va != f.blobVa) put(f.guiEntryOffset + kGuiBlobVa, le32(va));
     };
+    const auto placementOf = [&](const Blob& b) {
+        const formdata::Form& f = *b.form;
+        return FormPlacement{
+            f.number,     f.name,   PlacementKind::InPlace, sectionHolding(pe, f.blobOffset),
+            f.blobOffset, f.blobVa, f.walkedSize,           b.bytes.size()};
+    };
+    // The blob's old place, through the zero padding up to the next 4-byte boundary.
+    const auto paddedEnd = [](const formdata::Form& f) {
+        return f.blobOffset + static_cast<std::size_t>(
+                                  alignUp(std::uint64_t{f.blobVa} + f.walkedSize, 4) - f.blobVa);
+    };
 
-    std::vector<std::size_t> pending;  // indexes into `forms` for the new section
+    std::vector<Blob> blobs;
+    for (const RebuiltForm& r : forms) blobs.push_back({r.form, r.bytes, true});
+    for (const formdata::Form& f : movable) {
+        // Only a blob whose GUI entry names exactly the bytes walked is moved unchanged.
+        if (f.declaredSize != f.walkedSize || f.blobOffset + f.walkedSize > image.size()) continue;
+        blobs.push_back({&f, image.subspan(f.blobOffset, f.walkedSize), false});
+    }
+    // By place in the file, to find the blobs that follow one another.
+    std::vector<std::size_t> byOffset(blobs.size());
+    for (std::size_t i = 0; i < blobs.size(); ++i) byOffset[i] = i;
+    std::ranges::sort(byOffset, {}, [&](std::size_t i) { return blobs[i].form->blobOffset; });
+    const auto blobAt = [&](std::size_t offset) -> std::optional<std::size_t> {
+        for (const std::size_t i : byOffset) {
+            if (blobs[i].form->blobOffset == offset) return i;
+        }
+        return std::nullopt;
+    };
+
+    std::vector<std::size_t> toMove;  // indexes into `blobs`
     for (std::size_t n = 0; n < forms.size(); ++n) {
-        const RebuiltForm& r = forms[n];
-        const formdata::Form& f = *r.form;
+        Blob& b = blobs[n];
+        const formdata::Form& f = *b.form;
         const std::size_t oldSize = f.walkedSize;
-        const std::size_t newSize = r.bytes.size();
-        FormPlacement p{f.number,
-                        f.name,
-                        PlacementKind::InPlace,
-                        sectionHolding(pe, f.blobOffset),
-                        f.blobOffset,
-                        f.blobVa,
-                        oldSize,
-                        newSize};
+        const std::size_t newSize = b.bytes.size();
+        b.plan = plan.forms.size();
+        plan.forms.push_back(placementOf(b));
+        FormPlacement& p = plan.forms.back();
         if (newSize <= oldSize) {
-            put(f.blobOffset, r.bytes);
+            putBytes(f.blobOffset, b.bytes);
             put(f.blobOffset + newSize, std::vector<std::uint8_t>(oldSize - newSize, 0));
             setGuiEntry(f, newSize, f.blobVa);
-            plan.forms.push_back(std::move(p));
             continue;
         }
         // Only the 0-3 zero bytes up to the next 4-byte boundary belong to no one.
-        const std::size_t padEnd =
-            f.blobOffset +
-            static_cast<std::size_t>(alignUp(std::uint64_t{f.blobVa} + oldSize, 4) - f.blobVa);
+        const std::size_t padEnd = paddedEnd(f);
         if (f.blobOffset + newSize <= padEnd && padEnd <= pe.sectionEnd(f.blobOffset).value_or(0) &&
             allZero(image, f.blobOffset + oldSize, padEnd)) {
-            put(f.blobOffset, r.bytes);
+            putBytes(f.blobOffset, b.bytes);
             setGuiEntry(f, newSize, f.blobVa);
             p.kind = PlacementKind::Padding;
-            plan.forms.push_back(std::move(p));
             continue;
+        }
+        toMove.push_back(n);
+    }
+
+    // A growing form followed, blob after blob, by forms that move anyway or by unchanged
+    // forms smaller together than itself grows where it lies, and they move instead: the file
+    // takes fewer bytes.
+    std::ranges::sort(toMove, {}, [&](std::size_t i) { return blobs[i].form->blobOffset; });
+    const auto mustMove = [&](std::size_t i) {
+        return std::ranges::find(toMove, i) != toMove.end();
+    };
+    std::vector<std::size_t> stillToMove;
+    for (const std::size_t n : toMove) {
+        Blob& b = blobs[n];
+        if (b.gaveWay) continue;  // moves for the form before it, already listed
+        const formdata::Form& f = *b.form;
+        const std::size_t wanted = f.blobOffset + b.bytes.size();
+        const std::size_t sectionEnd = pe.sectionEnd(f.blobOffset).value_or(0);
+        std::vector<std::size_t> followers;
+        std::size_t copied = 0;
+        std::size_t end = paddedEnd(f);
+        bool room = allZero(image, f.blobOffset + f.walkedSize, end);
+        while (room && end < wanted && copied < b.bytes.size()) {
+            const auto next = blobAt(end);
+            // A rebuilt form in the way is one that must move anyway; an unchanged one costs
+            // its bytes.
+            if (!next || blobs[*next].gaveWay || (blobs[*next].rebuilt && !mustMove(*next))) {
+                room = false;
+                break;
+            }
+            const formdata::Form& g = *blobs[*next].form;
+            followers.push_back(*next);
+            if (!blobs[*next].rebuilt) copied += g.walkedSize;
+            end = paddedEnd(g);
+            room = allZero(image, g.blobOffset + g.walkedSize, end);
+        }
+        if (!room || end < wanted || copied >= b.bytes.size() || end > sectionEnd ||
+            overlaps(reserved, f.blobOffset + f.walkedSize, end)) {
+            stillToMove.push_back(n);
+            continue;
+        }
+        putBytes(f.blobOffset, b.bytes);
+        put(wanted, std::vector<std::uint8_t>(end - wanted, 0));
+        setGuiEntry(f, b.bytes.size(), f.blobVa);
+        plan.forms[b.plan].kind = PlacementKind::FollowersMoved;
+        for (const std::size_t i : followers) {
+            blobs[i].gaveWay = true;
+            if (!blobs[i].rebuilt) {
+                blobs[i].plan = plan.forms.size();
+                plan.forms.push_back(placementOf(blobs[i]));
+            }
+            stillToMove.push_back(i);
+        }
+    }
+
+    // The largest first: the place it leaves may take a smaller one.
+    std::ranges::stable_sort(stillToMove, std::ranges::greater{},
+                             [&](std::size_t i) { return blobs[i].bytes.size(); });
+    std::vector<FreedRange> freed;
+    std::vector<std::size_t> pending;  // indexes into `blobs` for the new section
+    for (const std::size_t n : stillToMove) {
+        Blob& b = blobs[n];
+        const formdata::Form& f = *b.form;
+        const std::size_t newSize = b.bytes.size();
+        FormPlacement& p = plan.forms[b.plan];
+        bool placed = false;
+        // The smallest place an earlier move left that holds it.
+        std::optional<std::size_t> best;
+        for (std::size_t i = 0; i < freed.size(); ++i) {
+            if (freed[i].size >= newSize && (!best || freed[i].size < freed[*best].size)) best = i;
+        }
+        if (best) {
+            const FreedRange r = freed[*best];
+            freed.erase(freed.begin() + static_cast<std::ptrdiff_t>(*best));
+            putBytes(r.offset, b.bytes);
+            put(r.offset + newSize, std::vector<std::uint8_t>(r.size - newSize, 0));
+            setGuiEntry(f, newSize, r.va);
+            p.kind = PlacementKind::FreedPlace;
+            p.section = sectionHolding(pe, r.offset);
+            p.offset = r.offset;
+            p.va = r.va;
+            placed = true;
         }
         // The blob's own section first, then the others in table order.
         std::vector<std::size_t> order;
@@ -167,7 +294,6 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
             else
                 order.push_back(i);
         }
-        bool placed = false;
         for (const std::size_t i : order) {
             if (placed) break;
             const auto& s = pe.sections[i];
@@ -193,7 +319,7 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
             if (std::uint64_t{pe.imageBase} + startRva > 0xFFFFFFFFu) continue;
             virtualSize[i] = static_cast<std::uint32_t>(end - s.rawOffset);
             put(pe.sectionTableOffset + formdata::kSectionHeaderSize * i + 8, le32(virtualSize[i]));
-            put(static_cast<std::size_t>(start), r.bytes);
+            putBytes(static_cast<std::size_t>(start), b.bytes);
             const auto va = static_cast<std::uint32_t>(pe.imageBase + startRva);
             setGuiEntry(f, newSize, va);
             p.kind = PlacementKind::SectionSlack;
@@ -203,12 +329,13 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
             placed = true;
         }
         if (!placed) pending.push_back(n);
-        plan.forms.push_back(std::move(p));
+        // Its old place is free now, unless the form before it grew into it.
+        if (!b.gaveWay) freed.push_back({f.blobOffset, f.blobVa, paddedEnd(f) - f.blobOffset});
     }
     if (pending.empty()) return plan;
 
     std::string names;
-    for (const auto n : pending) names += (names.empty() ? "" : "、") + formLabel(*forms[n].form);
+    for (const auto n : pending) names += (names.empty() ? "" : "、") + formLabel(*blobs[n].form);
     const auto refuse = [&](const std::string& why) {
         return fail(Error::Code::InvalidValue,
                     names + " 的数据变长后放不下：" + why + "；未写入任何文件");
@@ -292,15 +419,15 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
     std::vector<std::uint8_t> data;
     for (const auto n : pending) {
         data.resize(static_cast<std::size_t>(alignUp(data.size(), 4)), 0);
-        FormPlacement& p = plan.forms[n];
+        FormPlacement& p = plan.forms[blobs[n].plan];
         p.kind = PlacementKind::NewSection;
         p.section = std::string(kMovedFormsSection);
         p.offset = static_cast<std::size_t>(rawStart + data.size());
         const std::uint64_t va = pe.imageBase + newRva + data.size();
-        if (va + forms[n].bytes.size() > 0xFFFFFFFFu) return refuse("程序的地址空间已用完");
+        if (va + blobs[n].bytes.size() > 0xFFFFFFFFu) return refuse("程序的地址空间已用完");
         p.va = static_cast<std::uint32_t>(va);
-        setGuiEntry(*forms[n].form, forms[n].bytes.size(), p.va);
-        data.insert(data.end(), forms[n].bytes.begin(), forms[n].bytes.end());
+        setGuiEntry(*blobs[n].form, blobs[n].bytes.size(), p.va);
+        data.insert(data.end(), blobs[n].bytes.begin(), blobs[n].bytes.end());
     }
     const std::uint64_t rawSize = alignUp(data.size(), pe.fileAlignment);
     const std::uint64_t sizeOfImage = alignUp(newRva + data.size(), pe.sectionAlignment);
@@ -335,6 +462,23 @@ Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const Pe
     return plan;
 }
 
+}  // namespace
+
+Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image, const PeImage& pe,
+                                   std::span<const RebuiltForm> forms,
+                                   std::span<const formdata::Form> movable) {
+    auto alone = planPlacement(image, pe, forms, {});
+    if (movable.empty()) return alone;
+    // Forms giving way may cost more than they save (a growing form that had room at the end
+    // of its section), or find no place themselves: the smaller file wins, then the fewer
+    // bytes moved.
+    auto helped = planPlacement(image, pe, forms, movable);
+    if (!helped) return alone;
+    if (!alone) return helped;
+    const auto cost = [](const PlacementPlan& p) { return std::pair{p.newSize(), p.movedBytes()}; };
+    return cost(*helped) < cost(*alone) ? std::move(helped) : std::move(alone);
+}
+
 std::optional<std::uint32_t> updateChecksum(std::span<std::uint8_t> image,
                                             const PlacementPlan& plan) {
     if (!plan.checksumOffset || *plan.checksumOffset + 4 > image.size()) return std::nullopt;
@@ -350,7 +494,9 @@ std::string placementSummary(const PlacementPlan& plan) {
     for (const auto& p : plan.forms) {
         const std::string label = "\n窗体 " + p.form + "（块 " + std::to_string(p.number) + "）：";
         const std::string sizes =
-            "（" + std::to_string(p.oldSize) + " → " + std::to_string(p.newSize) + " 字节）";
+            p.oldSize == p.newSize
+                ? "（" + std::to_string(p.newSize) + " 字节，未改动）"
+                : "（" + std::to_string(p.oldSize) + " → " + std::to_string(p.newSize) + " 字节）";
         switch (p.kind) {
             case PlacementKind::InPlace:
                 break;
@@ -360,8 +506,15 @@ std::string placementSummary(const PlacementPlan& plan) {
             case PlacementKind::SectionSlack:
                 lines += label + "移到节 " + p.section + " 末尾的空余处" + sizes;
                 break;
+            case PlacementKind::FreedPlace:
+                lines += label + "移到另一个窗体腾出的位置" + sizes;
+                break;
             case PlacementKind::NewSection:
-                lines += label + "移到新节 " + p.section + sizes;
+                lines += label + "移到新节 " + p.section + sizes + "，文件因此增大约 " +
+                         std::to_string(p.newSize) + " 字节";
+                break;
+            case PlacementKind::FollowersMoved:
+                lines += label + "在原处变长，其后的窗体让出了位置" + sizes;
                 break;
         }
     }

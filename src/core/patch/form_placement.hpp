@@ -26,7 +26,12 @@ enum class PlacementKind {
     // into the zero bytes between a section's VirtualSize and SizeOfRawData (a readable,
     // not discardable section other than the resources')
     SectionSlack,
+    // where a form that moved away lay (the smallest such place that holds it)
+    FreedPlace,
     NewSection,  // into a section appended at the end of the file
+    // grown where it lies: the unchanged forms right after it moved away instead, as they
+    // are smaller together than it is
+    FollowersMoved,
 };
 
 struct FormPlacement {
@@ -64,6 +69,16 @@ struct PlacementPlan {
 
     // The finished file's size.
     [[nodiscard]] std::size_t newSize() const { return cutAt + tail.size(); }
+    // The bytes of the blobs that left their place.
+    [[nodiscard]] std::size_t movedBytes() const {
+        std::size_t moved = 0;
+        for (const auto& f : forms) {
+            if (f.kind == PlacementKind::SectionSlack || f.kind == PlacementKind::FreedPlace ||
+                f.kind == PlacementKind::NewSection)
+                moved += f.newSize;
+        }
+        return moved;
+    }
 };
 
 // The new section's name.
@@ -85,10 +100,19 @@ inline constexpr std::string_view kMovedFormsSection = ".vfrm";
 // lies, so the new section's file offset must equal its address: the file is padded up to it,
 // and the move is refused when the sections' file data already reaches past it. Fails, naming
 // the forms, when no place is found. Each moved form's GUI entry gets its new address (+0x48) and
-// size (+0x40); the old bytes of a moved blob stay where they were.
+// size (+0x40); the old bytes of a moved blob stay where they were unless another blob takes
+// their place.
+//
+// Moving copies a whole blob (a form holding a picture may be hundreds of kilobytes for a few
+// bytes of growth), so two things keep the copies small: a later blob may take the place an
+// earlier one left (the largest move first), and a growing form may stay where it lies while
+// the unchanged `movable` forms right after it, smaller together, move instead. Of the plans
+// with and without such help, the one with the smaller file wins, then the one moving fewer
+// bytes.
 [[nodiscard]] Expected<PlacementPlan> placeForms(std::span<const std::uint8_t> image,
                                                  const formdata::PeImage& pe,
-                                                 std::span<const RebuiltForm> forms);
+                                                 std::span<const RebuiltForm> forms,
+                                                 std::span<const formdata::Form> movable = {});
 
 // Sets the checksum of a finished image when the plan says it carries one; the new value.
 std::optional<std::uint32_t> updateChecksum(std::span<std::uint8_t> image,
