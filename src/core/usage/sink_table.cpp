@@ -81,6 +81,11 @@ constexpr std::array kEntries = {
     Entry{"__vbaStrCopy", {SinkKind::PassThrough, {}}},
     Entry{"__vbaStrMove", {SinkKind::PassThrough, {}}},
     Entry{"__vbaVarMove", {SinkKind::PassThrough, {}}},
+    Entry{"__vbaVarCopy", {SinkKind::PassThrough, {}}},
+    Entry{"__vbaVarAdd", {SinkKind::PassThrough, {}}},  // "+" of strings joins them
+    Entry{"__vbaStrVarMove", {SinkKind::PassThrough, {}}},
+    Entry{"__vbaStrVarCopy", {SinkKind::PassThrough, {}}},
+    Entry{"__vbaStrVarVal", {SinkKind::PassThrough, {}}},
     Entry{"rtcVarStrFromVar", {SinkKind::PassThrough, {}}},
     Entry{"rtcBstrFromAnsi", {SinkKind::PassThrough, {}}},
     Entry{"__vbaStrI4", {SinkKind::PassThrough, {}}},
