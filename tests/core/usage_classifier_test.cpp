@@ -448,8 +448,8 @@ TEST(ConstantClassifier, ShapeOfTheWholeConstant) {
 }
 
 // P-code reaches its strings through the object's constant pool: a load handed to a runtime
-// import (its argument bytes matching) has that import's use; a load stored into a
-// variable first has none.
+// import (its argument bytes matching), compared, or passed to a known method of a
+// runtime interface has that use; a load stored into a variable first has none.
 TEST(ConstantClassifier, PcodeLoadsReachTheImportTheyAreHandedTo) {
     P p({"ProcCallEngine", "", "rtcSaveSetting"});
     const auto le16 = [](std::size_t v) {
@@ -470,8 +470,14 @@ TEST(ConstantClassifier, PcodeLoadsReachTheImportTheyAreHandedTo) {
     const std::size_t shown = p.string("Cancel");
     const std::size_t saved = p.string("Window");
     const std::size_t stored = p.string("Later");
-    const std::uint32_t pool[] = {P::va(shown), thunk(p.slot(1)), thunk(p.slot(2)), P::va(saved),
-                                  P::va(stored)};
+    const std::size_t compared = p.string("Connect");
+    const std::size_t caption = p.string("Disconnect");
+    // A CommandButton's interface, {33AD4F09-6699-11CF-B70C-00AA0060D393}.
+    const std::size_t button = p.data({0x09, 0x4F, 0xAD, 0x33, 0x99, 0x66, 0xCF, 0x11, 0xB7, 0x0C,
+                                       0x00, 0xAA, 0x00, 0x60, 0xD3, 0x93});
+    const std::uint32_t pool[] = {P::va(shown),    thunk(p.slot(1)), thunk(p.slot(2)),
+                                  P::va(saved),    P::va(stored),    P::va(button),
+                                  P::va(compared), P::va(caption)};
     std::vector<std::uint8_t> poolBytes;
     for (std::uint32_t va : pool) {
         const auto b = le32(va);
@@ -494,7 +500,10 @@ TEST(ConstantClassifier, PcodeLoadsReachTheImportTheyAreHandedTo) {
              save,                                  // SaveSetting
              {0x1B, 0x04, 0x00, 0x31, 0x78, 0xFF},  // s = "Later"
              {0x3A, 0x6C, 0xFF, 0x00, 0x00, 0x0A, 0x01, 0x00},
-             msgBox,  // MsgBox "Cancel"
+             msgBox,                                            // MsgBox "Cancel"
+             {0x1B, 0x06, 0x00, 0xFB, 0x30, 0x1C, 0x00, 0x00},  // If x = "Connect"
+             {0x1B, 0x06, 0x00, 0x08, 0x08, 0x00, 0x0D, 0x54, 0x00, 0x05, 0x00},  // .Caption =
+             {0x1B, 0x07, 0x00, 0x08, 0x08, 0x00, 0x0D, 0x54, 0x00, 0x05, 0x00},
              {0x14, 0x00, 0x00, 0x00}})
         pcode.insert(pcode.end(), part.begin(), part.end());
     pcode.resize((pcode.size() + 3) & ~std::size_t{3});
@@ -531,6 +540,12 @@ TEST(ConstantClassifier, PcodeLoadsReachTheImportTheyAreHandedTo) {
     const auto l = classifier.classify(stored, "Later");
     EXPECT_EQ(l.basis, Basis::NameShape);
     EXPECT_TRUE(l.undecided);
+    // A method of a control's interface: the Caption shows the text; a comparison of the
+    // same constant elsewhere still makes it a name.
+    EXPECT_EQ(classifier.classify(caption, "Disconnect").evidence, "控件标题（p-code）");
+    const auto both = classifier.classify(compared, "Connect");
+    EXPECT_EQ(both.use, ConstantUse::Identifier);
+    EXPECT_EQ(both.evidence, "在代码中比较（p-code）");
 }
 
 TEST(ConstantClassifier, NoImageMeansShapeOnly) {

@@ -1,6 +1,7 @@
 #include "usage/pcode_references.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ constexpr std::uint8_t kLitVarStr = 0x3A;    // LitVarStr frame idx: a string in
 constexpr std::uint8_t kStoreString = 0x31;  // FStStr frame: stored into a variable
 constexpr std::uint8_t kLead4 = 0xFC, kStoreVariant = 0xF6;  // FStVar frame
 constexpr std::uint8_t kImportCalls[] = {0x0A, 0x0B, 0x5E};  // idx, argument bytes
+constexpr std::uint8_t kMethodCall = 0x0D;  // VCallHresult offset idx: idx names the interface
+// A comparison right after the load, the string its second operand: `FB 30` (strings),
+// `FB 33`, `FB 2F`, `FB 40` (Variants, after `5D` fixing the Variant's type); a Select
+// Case compares the same way.
+constexpr std::uint8_t kLead0 = 0xFB, kHardType = 0x5D;
+constexpr std::uint8_t kComparisons[] = {0x2F, 0x30, 0x33, 0x40};
 // Bytes after a load within which the call that takes the string must come: enough for
 // the other arguments of a message box, short enough to stay in one statement.
 constexpr std::size_t kWindow = 40;
@@ -87,6 +94,7 @@ struct PoolSlot {
     bool string = false;
     const ImportedFunction* import = nullptr;
     bool other = true;  // neither: a procedure stub, a GUID, an object ...
+    std::optional<std::array<std::uint8_t, 16>> guid;  // the 16 bytes the slot points at
 };
 
 struct Consumer {
@@ -98,13 +106,22 @@ std::uint16_t u16At(std::span<const std::uint8_t> code, std::size_t at) {
     return static_cast<std::uint16_t>(code[at] | (code[at + 1] << 8));
 }
 
+std::optional<Consumer> methodCall(std::span<const std::uint8_t> code, std::size_t at,
+                                   const std::vector<PoolSlot>& pool);
+
 // The call that takes the string loaded just before `from`, if one follows closely.
 Consumer consumerAfter(std::span<const std::uint8_t> code, std::size_t from,
                        const std::vector<PoolSlot>& pool) {
+    std::size_t op = from < code.size() && code[from] == kHardType ? from + 1 : from;
+    if (op + 1 < code.size() && code[op] == kLead0 &&
+        std::find(std::begin(kComparisons), std::end(kComparisons), code[op + 1]) !=
+            std::end(kComparisons))
+        return {SinkKind::Identifier, "在代码中比较（p-code）"};
     const std::size_t end = std::min(code.size(), from + kWindow);
     for (std::size_t at = from; at < end; ++at) {
         if (code[at] == kStoreString) return {};
         if (code[at] == kLead4 && at + 1 < code.size() && code[at + 1] == kStoreVariant) return {};
+        if (auto method = methodCall(code, at, pool)) return std::move(*method);
         if (std::find(std::begin(kImportCalls), std::end(kImportCalls), code[at]) ==
                 std::end(kImportCalls) ||
             at + 5 > code.size())
@@ -122,6 +139,19 @@ Consumer consumerAfter(std::span<const std::uint8_t> code, std::size_t from,
         }
         if (slot.other) return {};  // a procedure of the program, a method: no evidence
     }
+    return {};
+}
+
+// A method call `0D offset idx` at `at`: the interface named by the pool slot and the
+// vtable offset give the use (a control's Caption, AddItem, Err.Raise ...).
+std::optional<Consumer> methodCall(std::span<const std::uint8_t> code, std::size_t at,
+                                   const std::vector<PoolSlot>& pool) {
+    if (code[at] != kMethodCall || at + 5 > code.size()) return std::nullopt;
+    const std::uint16_t index = u16At(code, at + 3);
+    if (index >= pool.size() || !pool[index].guid) return std::nullopt;
+    const SinkInfo sink = interfaceSink(*pool[index].guid, u16At(code, at + 1));
+    if (sink.kind != SinkKind::Identifier && sink.kind != SinkKind::Text) return Consumer{};
+    return Consumer{sink.kind, std::string(sink.description) + "（p-code）"};
     return {};
 }
 
@@ -154,10 +184,16 @@ PcodeReferences PcodeReferences::build(std::span<const std::uint8_t> image,
             if (!va) break;
             PoolSlot& slot = pool[k];
             slot.va = *va;
-            // An import thunk first: the bytes before it may pass for a length prefix.
+            // An import thunk first: the bytes before it may pass for a length prefix. The
+            // bytes before an interface's GUID may too: what the p-code does with the slot
+            // (loads it, or calls a method through it) tells which it is.
             slot.import = read.thunk(*va, imports);
             slot.string = slot.import == nullptr && read.isString(*va);
             slot.other = !slot.string && slot.import == nullptr;
+            if (const auto iid = read.bytes(*va, 16); !slot.import && iid.size() == 16) {
+                slot.guid.emplace();
+                std::copy(iid.begin(), iid.end(), slot.guid->begin());
+            }
         }
 
         for (std::uint32_t m = 0; m < *methods; ++m) {

@@ -14,11 +14,15 @@ namespace varnelle::usage {
 // without decoding every instruction. P-code reaches a constant only through its object's
 // constant pool (VB header -> project -> object table -> each object's pool, an array of
 // addresses that also holds the runtime import thunks). In each procedure of the object,
-// a string load (`1B idx`, `3A frame idx`) followed by a call of a runtime import
-// (`0A`/`0B`/`5E idx argbytes`, the argument bytes matching the export's) within a short
-// stretch, with no store to a variable in between, hands the string to that import: its
-// role in the sink table is the evidence. A call of anything else, a store, or no call
-// close enough leaves the load without evidence.
+// a string load (`1B idx`, `3A frame idx`) directly compared (`FB 30` and the Variant
+// comparisons) is a name; one followed within a short stretch, with no store to a variable
+// in between, by a call of a runtime import (`0A`/`0B`/`5E idx argbytes`, the argument
+// bytes matching the export's) or of a method of a runtime interface (`0D offset idx`, the
+// slot holding the interface's GUID) is handed to it: its role in the sink tables is the
+// evidence. A call of anything else, a store, or no call close enough leaves the load
+// without evidence. Without a table of every operation's length the stretch is read byte
+// by byte, so each link is checked against the pool (a string slot, an import whose
+// argument bytes match, a GUID the interface table knows).
 class PcodeReferences {
   public:
     PcodeReferences() = default;
