@@ -546,6 +546,16 @@ TEST(ConstantClassifier, PcodeLoadsReachTheImportTheyAreHandedTo) {
     const auto both = classifier.classify(compared, "Connect");
     EXPECT_EQ(both.use, ConstantUse::Identifier);
     EXPECT_EQ(both.evidence, "在代码中比较（p-code）");
+
+    // Cut or damaged, the structures are never read outside the file.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::size_t> anywhere(P::kTextRaw, p.bytes().size() - 1);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> bad = p.bytes();
+        for (int i = 0; i < 8; ++i) bad[anywhere(random)] = static_cast<std::uint8_t>(random());
+        if (round % 4 == 0) bad.resize(anywhere(random));
+        (void)classifierOf(bad).classify(std::min(shown, bad.size() - 1), "Cancel");
+    }
 }
 
 TEST(ConstantClassifier, NoImageMeansShapeOnly) {

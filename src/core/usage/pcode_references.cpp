@@ -27,6 +27,10 @@ constexpr std::uint32_t kConstantCount = 0x28;   // object information
 constexpr std::uint32_t kConstantPool = 0x34;    // object information
 constexpr std::uint32_t kProcedureSize = 0x08;   // procedure descriptor: bytes of p-code
 constexpr std::size_t kMaxObjects = 4096;
+// Pool slots and p-code bytes read in all: a damaged object table cannot make the scan
+// run away (a real program has a few thousand slots and a few MiB of p-code).
+constexpr std::size_t kMaxSlots = 1u << 20;
+constexpr std::size_t kMaxPcodeBytes = 64u << 20;
 constexpr std::size_t kMaxStringBytes = 1u << 20;
 
 // P-code operations the evidence needs.
@@ -168,6 +172,7 @@ PcodeReferences PcodeReferences::build(std::span<const std::uint8_t> image,
     const auto count = table ? read.u16(*table + kObjectCount) : std::nullopt;
     const auto objects = table ? read.u32(*table + kObjectArray) : std::nullopt;
     if (!count || !objects) return refs;
+    std::size_t slotBudget = kMaxSlots, byteBudget = kMaxPcodeBytes;
 
     for (std::size_t i = 0; i < std::min<std::size_t>(*count, kMaxObjects); ++i) {
         const auto info = read.u32(*objects + static_cast<std::uint32_t>(i) * kDescriptorSize);
@@ -177,6 +182,8 @@ PcodeReferences PcodeReferences::build(std::span<const std::uint8_t> image,
         const auto methods = read.u16(*info + kMethodCount);
         const auto methodArray = read.u32(*info + kMethodArray);
         if (!constants || !poolVa || !methods || !methodArray) continue;
+        if (*constants > slotBudget) break;
+        slotBudget -= *constants;
 
         std::vector<PoolSlot> pool(*constants);
         for (std::uint32_t k = 0; k < *constants; ++k) {
@@ -202,8 +209,10 @@ PcodeReferences PcodeReferences::build(std::span<const std::uint8_t> image,
             if (!descriptor || read.u32(*descriptor) != info) continue;
             const auto size = read.u16(*descriptor + kProcedureSize);
             if (!size || *size > *descriptor) continue;
+            if (*size > byteBudget) break;
             const auto code = read.bytes(*descriptor - *size, *size);
             if (code.empty()) continue;
+            byteBudget -= code.size();
             ++refs.procedures_;
 
             for (std::size_t at = 0; at < code.size(); ++at) {
