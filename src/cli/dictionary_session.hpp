@@ -20,6 +20,7 @@ struct DictionarySource {
     DictionaryChoice choice = DictionaryChoice::Basic;
     std::filesystem::path file;  // the basic dictionary or the --dict file
     bool named = false;          // `file` was named on the command line
+    bool undecided = false;      // --undecided: also the constants the scan left undecided
 };
 
 // Prints messages instead of showing boxes. Questions are answered OK: the command
@@ -94,6 +95,7 @@ inline void translateProject(Project& project, const DictionarySource& source) {
     const DictionaryFiles files{source.file, project.paths().asciiDictionary(),
                                 project.paths().unicodeDictionary()};
     DictionaryScope scope;
+    scope.undecided = source.undecided;
     TerminalPrompts prompts;
     const auto summary =
         runDictionaryTranslation(project.tables(), files, source.choice, scope, prompts);

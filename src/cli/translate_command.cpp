@@ -15,6 +15,7 @@ void addTranslateCommand(CLI::App& app) {
         bool json = false;
         bool deep = true;
         bool renew = false;
+        bool undecided = false;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
@@ -29,6 +30,9 @@ void addTranslateCommand(CLI::App& app) {
     auto* dict = cmd->add_option("--dict", opts->dict, "Use this dictionary file for both tables");
     basic->excludes(project)->excludes(dict);
     project->excludes(dict);
+    cmd->add_flag("--undecided", opts->undecided,
+                  "Also translate string constants the scan left undecided (single words the "
+                  "code neither shows nor compares)");
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text tables");
     addScanModeFlags(*cmd, opts->deep);
     addProjectFlags(*cmd, opts->renew);
@@ -42,6 +46,7 @@ void addTranslateCommand(CLI::App& app) {
             source.choice = DictionaryChoice::Project;
         else if (!opts->basic)  // --basic: the basic dictionary of the project's language
             source = {DictionaryChoice::Basic, opts->dict, true};
+        source.undecided = opts->undecided;
 
         const auto project = openScanAndTranslate(opts->target, source, {.deep = opts->deep, .renew = opts->renew});
         printTables(project.tables(), opts->json, project.deep());

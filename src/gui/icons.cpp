@@ -1,10 +1,10 @@
 #include "icons.hpp"
 
-#include "qt_text.hpp"
-
 #include <QHash>
 
+#include "qt_text.hpp"
 #include "tables/entries.hpp"
+#include "usage/constant_verdict.hpp"
 
 // The icon resource lives in a static library: register it before the first use.
 static void initIconResource() {
@@ -103,6 +103,8 @@ QString rowToolTip(const UnicodeEntry& row) {
     if (!row.usage.empty()) tip += QStringLiteral("\n用途：") + fromUtf8(row.usage);
     if (row.status == RowStatus::DoNotTranslate && !row.usage.empty())
         tip += QStringLiteral("\n程序使用的名称：字典汉化不会修改它");
+    if (row.status == RowStatus::Untranslated && usage::isUndecidedUsage(row.usage))
+        tip += QStringLiteral("\n用法未定：字典汉化默认不修改它，请自行决定是否翻译");
     if (!row.note.empty()) tip += QStringLiteral("\n备注：") + fromUtf8(row.note);
     return tip;
 }

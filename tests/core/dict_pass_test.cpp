@@ -192,6 +192,21 @@ TEST(DictionaryPass, NamesTheProgramUsesAreLeftAlone) {
     EXPECT_EQ(table.at(2).translation, gbk("打开"));
 }
 
+// A constant the scan left undecided is translated only when the user asks for it.
+TEST(DictionaryPass, UndecidedRowsOnlyWhenAsked) {
+    UnicodeTable table;
+    UnicodeEntry row;
+    row.original = row.translation = "Connect";
+    row.usage = "未定：单个词；未能识别代码中的用法";
+    table.append(row);
+    const std::string dictionary = gbk("connect=连接\r\n");
+    EXPECT_EQ(translateUnicodeTable(table, dictionary, CodePage::defaultOne()).rowsTranslated, 0u);
+    EXPECT_EQ(table.at(0).translation, "Connect");
+    EXPECT_EQ(translateUnicodeTable(table, dictionary, CodePage::defaultOne(), true).rowsTranslated,
+              1u);
+    EXPECT_EQ(table.at(0).translation, gbk("连接"));
+}
+
 TEST(DictionaryPass, ReportsTheBadLine) {
     AsciiTable table;
     table.append(asciiRow({"OK", "", 2}));

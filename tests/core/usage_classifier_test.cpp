@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "usage/constant_classifier.hpp"
+#include "usage/runtime_arguments.hpp"
 #include "usage/x86_decoder.hpp"
 
 using namespace varnelle::usage;
@@ -67,6 +68,7 @@ class MiniProgram {
     }
 
     std::uint32_t slot(std::size_t import) const { return slots_.at(import); }
+    void set32(std::size_t at, std::uint32_t v) { put32(at, v); }
 
     // A length-prefixed UTF-16 string; returns the file offset of its first character.
     std::size_t string(std::string_view text, bool lengthPrefix = true) {
@@ -74,6 +76,15 @@ class MiniProgram {
         if (lengthPrefix) put32(at - 4, static_cast<std::uint32_t>(text.size() * 2));
         for (std::size_t i = 0; i < text.size(); ++i)
             put16(at + 2 * i, static_cast<std::uint8_t>(text[i]));
+        stringCursor_ += (4 + text.size() * 2 + 2 + 3) & ~std::size_t{3};
+        return at;
+    }
+
+    // The same for text outside ASCII.
+    std::size_t string16(std::u16string_view text) {
+        const std::size_t at = kTextRaw + stringCursor_ + 4;
+        put32(at - 4, static_cast<std::uint32_t>(text.size() * 2));
+        for (std::size_t i = 0; i < text.size(); ++i) put16(at + 2 * i, text[i]);
         stringCursor_ += (4 + text.size() * 2 + 2 + 3) & ~std::size_t{3};
         return at;
     }
@@ -101,6 +112,11 @@ class MiniProgram {
     static std::vector<std::uint8_t> push(std::uint32_t v) { return withImm(0x68, v); }
     static std::vector<std::uint8_t> movEdx(std::uint32_t v) { return withImm(0xBA, v); }
     static std::vector<std::uint8_t> pushZero() { return {0x6A, 0x00}; }
+    // call rel32 from the current end of the code to `target` (a code position).
+    std::vector<std::uint8_t> callTo(std::size_t target) const {
+        const auto rel = static_cast<std::uint32_t>(target - (codeCursor_ + 5));
+        return withImm(0xE8, rel);
+    }
     static std::vector<std::uint8_t> call(std::uint32_t slotVa) {
         auto b = withImm(0x15, slotVa);
         b.insert(b.begin(), 0xFF);
@@ -339,15 +355,218 @@ TEST(ConstantClassifier, RowInsideAConstantUsesTheConstantsStart) {
     EXPECT_EQ(v.basis, Basis::CodeReference);
 }
 
+// A string constant passed to a procedure of the program is followed into it: the
+// parameter's uses decide, through nested calls, and an identifier use still wins.
+TEST(ConstantClassifier, ArgumentsAreFollowedIntoTheProgramsProcedures) {
+    P p = program();
+    const std::vector<std::uint8_t> kEnter = {0x55, 0x8B, 0xEC};         // push ebp; mov ebp, esp
+    const std::vector<std::uint8_t> kLeave = {0x5D, 0xC2, 0x04, 0x00};   // pop ebp; ret 4
+    const std::vector<std::uint8_t> pushParameter = {0xFF, 0x75, 0x08};  // push [ebp+8]
+    // show(s): MsgBox s
+    const std::size_t show = p.codePosition();
+    p.code({kEnter, pushParameter, P::pushZero(), P::pushZero(), P::pushZero(), P::pushZero(),
+            P::call(p.slot(kMsgBoxByOrdinal)), kLeave});
+    // compare(s): the parameter loaded into eax, compared
+    const std::size_t compare = p.codePosition();
+    p.code({kEnter, {0x8B, 0x45, 0x08}, {0x50}, P::pushZero(), P::call(p.slot(kStrCmp)), kLeave});
+    // relay(s): compare(s), one level further down
+    const std::size_t relay = p.codePosition();
+    p.code({kEnter, pushParameter});
+    p.code({p.callTo(compare), kLeave});
+
+    const std::size_t logged = p.string("INTERNET_STATUS_RESOLVING_NAME");
+    const std::size_t command = p.string("Open the door");
+    const std::size_t both = p.string("Status");
+    p.code({P::push(P::va(logged))});
+    p.code({p.callTo(show)});
+    p.code({P::push(P::va(command))});
+    p.code({p.callTo(relay)});
+    p.code({P::push(P::va(both))});
+    p.code({p.callTo(show)});
+    p.code({P::push(P::va(both))});
+    p.code({p.callTo(relay)});
+    const auto classifier = classifierOf(p.bytes());
+
+    // Shown to the user: text, whatever the name looks like.
+    const auto l = classifier.classify(logged, "INTERNET_STATUS_RESOLVING_NAME");
+    EXPECT_EQ(l.use, ConstantUse::Text);
+    EXPECT_EQ(l.basis, Basis::CodeReference);
+    EXPECT_EQ(l.evidence, "显示在消息框中（rtcMsgBox），经由程序自己的过程");
+    const auto c = classifier.classify(command, "Open the door");
+    EXPECT_EQ(c.use, ConstantUse::Identifier);
+    EXPECT_EQ(c.evidence, "在代码中比较（__vbaStrCmp），经由程序自己的过程");
+    EXPECT_EQ(classifier.classify(both, "Status").use, ConstantUse::Identifier);
+}
+
+// A constant stored into a local (a Variant's value) is followed to where the local is
+// used, until the local is freed: a later use of the same place holds another value.
+TEST(ConstantClassifier, LocalsAreFollowedUntilFreed) {
+    P p = program();
+    const std::size_t kept = p.string("Window Layout");
+    const std::size_t freed = p.string("Press any key");
+    const std::size_t elsewhere = p.codePosition() + 0x100;  // a procedure that says nothing
+    const auto store = [](std::uint32_t va) {                // mov [ebp-0x10], va
+        return std::vector<std::uint8_t>{0xC7,
+                                         0x45,
+                                         0xF0,
+                                         static_cast<std::uint8_t>(va),
+                                         static_cast<std::uint8_t>(va >> 8),
+                                         static_cast<std::uint8_t>(va >> 16),
+                                         static_cast<std::uint8_t>(va >> 24)};
+    };
+    const std::vector<std::uint8_t> pushLocal = {0xFF, 0x75, 0xF0};  // push [ebp-0x10]
+    p.code({store(P::va(kept))});
+    p.code({p.callTo(elsewhere)});
+    p.code({pushLocal, P::pushZero(), P::call(p.slot(kStrCmp)), {0xC3}});
+    p.code({store(P::va(freed))});
+    p.code({p.callTo(elsewhere)});
+    p.code({{0x8D, 0x4D, 0xF0}, P::call(p.slot(kFreeStr))});  // lea ecx, [ebp-0x10]
+    p.code({pushLocal, P::pushZero(), P::call(p.slot(kStrCmp)), {0xC3}});
+    p.code({{0xCC}});
+    const auto classifier = classifierOf(p.bytes());
+    EXPECT_EQ(classifier.classify(kept, "Window Layout").use, ConstantUse::Identifier);
+    EXPECT_EQ(classifier.classify(freed, "Press any key").basis, Basis::NameShape);
+}
+
+// The shape is that of the whole constant: a row holds only its ASCII part, and an
+// address inside a sentence of another script is no name.
+TEST(ConstantClassifier, ShapeOfTheWholeConstant) {
+    P p = program();
+    const std::size_t about = p.string16(u"欢迎访问 http://www.example.com/down/ 谢谢！");
+    const std::size_t word = p.string("Connect");
+    const auto classifier = classifierOf(p.bytes());
+    const auto v = classifier.classify(about + 10, "http://www.example.com/down/ ");
+    EXPECT_EQ(v.use, ConstantUse::Unknown);
+    EXPECT_FALSE(v.doNotTranslate);
+    EXPECT_EQ(v.evidence, "形状：带标点的文字；代码中没有引用");
+
+    // One plain word with no use in the code: undecided, not marked.
+    const auto w = classifier.classify(word, "Connect");
+    EXPECT_TRUE(w.undecided);
+    EXPECT_FALSE(w.doNotTranslate);
+    EXPECT_TRUE(isUndecidedUsage(w.evidence));
+}
+
+// P-code reaches its strings through the object's constant pool: a load handed to a runtime
+// import (its argument bytes matching), compared, or passed to a known method of a
+// runtime interface has that use; a load stored into a variable first has none.
+TEST(ConstantClassifier, PcodeLoadsReachTheImportTheyAreHandedTo) {
+    P p({"ProcCallEngine", "", "rtcSaveSetting"});
+    const auto le16 = [](std::size_t v) {
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(v),
+                                         static_cast<std::uint8_t>(v >> 8)};
+    };
+    const auto le32 = [](std::uint32_t v) {
+        return std::vector<std::uint8_t>{
+            static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    };
+    const auto thunk = [&](std::uint32_t slot) {
+        std::vector<std::uint8_t> b = {0xFF, 0x25};
+        const auto s = le32(slot);
+        b.insert(b.end(), s.begin(), s.end());
+        return P::va(p.data(b));
+    };
+    const std::size_t shown = p.string("Cancel");
+    const std::size_t saved = p.string("Window");
+    const std::size_t stored = p.string("Later");
+    const std::size_t compared = p.string("Connect");
+    const std::size_t caption = p.string("Disconnect");
+    // A CommandButton's interface, {33AD4F09-6699-11CF-B70C-00AA0060D393}.
+    const std::size_t button = p.data({0x09, 0x4F, 0xAD, 0x33, 0x99, 0x66, 0xCF, 0x11, 0xB7, 0x0C,
+                                       0x00, 0xAA, 0x00, 0x60, 0xD3, 0x93});
+    const std::uint32_t pool[] = {P::va(shown),    thunk(p.slot(1)), thunk(p.slot(2)),
+                                  P::va(saved),    P::va(stored),    P::va(button),
+                                  P::va(compared), P::va(caption)};
+    std::vector<std::uint8_t> poolBytes;
+    for (std::uint32_t va : pool) {
+        const auto b = le32(va);
+        poolBytes.insert(poolBytes.end(), b.begin(), b.end());
+    }
+    const std::uint32_t poolVa = P::va(p.data(poolBytes));
+    const std::size_t info = p.data(std::vector<std::uint8_t>(0x38, 0));
+
+    const auto msgBox =
+        le16(static_cast<std::size_t>(*runtimeArgumentBytes("MSVBVM60.DLL", "rtcMsgBox")));
+    const auto save =
+        le16(static_cast<std::size_t>(*runtimeArgumentBytes("MSVBVM60.DLL", "rtcSaveSetting")));
+    std::vector<std::uint8_t> pcode;
+    for (const std::vector<std::uint8_t>& part : std::vector<std::vector<std::uint8_t>>{
+             {0x3A, 0x6C, 0xFF, 0x00, 0x00, 0x4E, 0x4C, 0xFF, 0x04, 0x4C, 0xFF},  // "Cancel"
+             {0x0A, 0x01, 0x00},
+             msgBox,                                            // MsgBox
+             {0x1B, 0x03, 0x00, 0xF5, 0x00, 0x00, 0x00, 0x00},  // "Window"
+             {0x0A, 0x02, 0x00},
+             save,                                  // SaveSetting
+             {0x1B, 0x04, 0x00, 0x31, 0x78, 0xFF},  // s = "Later"
+             {0x3A, 0x6C, 0xFF, 0x00, 0x00, 0x0A, 0x01, 0x00},
+             msgBox,                                            // MsgBox "Cancel"
+             {0x1B, 0x06, 0x00, 0xFB, 0x30, 0x1C, 0x00, 0x00},  // If x = "Connect"
+             {0x1B, 0x06, 0x00, 0x08, 0x08, 0x00, 0x0D, 0x54, 0x00, 0x05, 0x00},  // .Caption =
+             {0x1B, 0x07, 0x00, 0x08, 0x08, 0x00, 0x0D, 0x54, 0x00, 0x05, 0x00},
+             {0x14, 0x00, 0x00, 0x00}})
+        pcode.insert(pcode.end(), part.begin(), part.end());
+    pcode.resize((pcode.size() + 3) & ~std::size_t{3});
+    p.data(pcode);
+    const std::size_t descriptor = p.data(std::vector<std::uint8_t>(0x20, 0));
+    p.set32(descriptor, P::va(info));
+    p.set32(descriptor + 8, static_cast<std::uint32_t>(pcode.size()));
+    const std::uint32_t methods = P::va(p.data(le32(P::va(descriptor))));
+    p.set32(info + 0x20, 1);
+    p.set32(info + 0x24, methods);
+    p.set32(info + 0x28, static_cast<std::uint32_t>(std::size(pool)));
+    p.set32(info + 0x34, poolVa);
+    const std::size_t objects = p.data(std::vector<std::uint8_t>(0x30, 0));
+    p.set32(objects, P::va(info));
+    const std::size_t table = p.data(std::vector<std::uint8_t>(0x38, 0));
+    p.set32(table + 0x28, 1u << 16);  // object count at +0x2A
+    p.set32(table + 0x30, P::va(objects));
+    const std::size_t project = p.data(std::vector<std::uint8_t>(0x10, 0));
+    p.set32(project + 4, P::va(table));
+    std::vector<std::uint8_t> header(0x68, 0);
+    header[0] = 'V', header[1] = 'B', header[2] = '5', header[3] = '!';
+    const std::size_t vb = p.data(header);
+    p.set32(vb + 0x30, P::va(project));
+
+    const auto classifier = classifierOf(p.bytes());
+    ASSERT_TRUE(classifier.isPcode());
+    const auto c = classifier.classify(shown, "Cancel");
+    EXPECT_EQ(c.use, ConstantUse::Text);
+    EXPECT_EQ(c.basis, Basis::CodeReference);
+    EXPECT_EQ(c.evidence, "显示在消息框中（rtcMsgBox，p-code）");
+    const auto w = classifier.classify(saved, "Window");
+    EXPECT_EQ(w.use, ConstantUse::Identifier);
+    EXPECT_TRUE(w.doNotTranslate);
+    const auto l = classifier.classify(stored, "Later");
+    EXPECT_EQ(l.basis, Basis::NameShape);
+    EXPECT_TRUE(l.undecided);
+    // A method of a control's interface: the Caption shows the text; a comparison of the
+    // same constant elsewhere still makes it a name.
+    EXPECT_EQ(classifier.classify(caption, "Disconnect").evidence, "控件标题（p-code）");
+    const auto both = classifier.classify(compared, "Connect");
+    EXPECT_EQ(both.use, ConstantUse::Identifier);
+    EXPECT_EQ(both.evidence, "在代码中比较（p-code）");
+
+    // Cut or damaged, the structures are never read outside the file.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::size_t> anywhere(P::kTextRaw, p.bytes().size() - 1);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> bad = p.bytes();
+        for (int i = 0; i < 8; ++i) bad[anywhere(random)] = static_cast<std::uint8_t>(random());
+        if (round % 4 == 0) bad.resize(anywhere(random));
+        (void)classifierOf(bad).classify(std::min(shown, bad.size() - 1), "Cancel");
+    }
+}
+
 TEST(ConstantClassifier, NoImageMeansShapeOnly) {
     const std::vector<std::uint8_t> notPe(64, 'A');
     for (const auto& image : {std::vector<std::uint8_t>{}, notPe}) {
         const auto classifier = classifierOf(image);
         EXPECT_FALSE(classifier.hasImage());
-        const auto v = classifier.classify(8, "notepad");
+        const auto v = classifier.classify(8, "notepad.exe");
         EXPECT_EQ(v.basis, Basis::NameShape);
         EXPECT_TRUE(v.doNotTranslate);
-        EXPECT_EQ(v.evidence, "形状：单个词");
+        EXPECT_EQ(v.evidence, "形状：文件名");
         EXPECT_FALSE(classifier.classify(1000000, "Open the file").doNotTranslate);
     }
 }

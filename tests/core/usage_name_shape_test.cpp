@@ -52,10 +52,11 @@ const std::vector<ShapeCase> kRealConstants = {
     {"fudd:", ConstantUse::Identifier, "词中有符号"},
     {",Left,Top,Height,Width", ConstantUse::Identifier, "词中有符号"},
     {"frmFTP", ConstantUse::Identifier, "驼峰式名称"},
-    {"notepad", ConstantUse::Identifier, "单个词"},
-    {"Comments", ConstantUse::Identifier, "单个词"},
-    {"Font", ConstantUse::Identifier, "单个词"},
-    {"Rows", ConstantUse::Identifier, "单个词"},
+    // One plain word: a command word as often as a button's text.
+    {"notepad", ConstantUse::Unknown, "单个词"},
+    {"Connect", ConstantUse::Unknown, "单个词"},
+    {"Cancel", ConstantUse::Unknown, "单个词"},
+    {"IP: ", ConstantUse::Text, "标签"},
     {"Reserved: ", ConstantUse::Text, "标签"},
     {"Error editing file: ", ConstantUse::Text, "标签"},
     {"(None)", ConstantUse::Text, "括号中的词"},
@@ -73,6 +74,16 @@ const std::vector<ShapeCase> kRealConstants = {
     {"Gr\xC3\xB6\xC3\x9F"
      "e",
      ConstantUse::Text, "含非 ASCII 字符"},
+    // Letters of a script with blanks or sentence punctuation: a sentence, even around
+    // an address, a smiley or a file name.
+    {"我的 程序", ConstantUse::Text, "带标点的文字"},
+    {"谢谢使用^_^！", ConstantUse::Text, "带标点的文字"},
+    {"关于：http://www.example.com/", ConstantUse::Text, "带标点的文字"},
+    {"打开 readme.txt 查看", ConstantUse::Text, "带标点的文字"},
+    {"完成了吗?", ConstantUse::Text, "带标点的文字"},
+    {"设置", ConstantUse::Text, "含非 ASCII 字符"},
+    {"C:\\Program Files\\程序", ConstantUse::Identifier, "路径"},
+    {"说明.txt", ConstantUse::Identifier, "文件名"},
 };
 
 }  // namespace

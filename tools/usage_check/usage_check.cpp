@@ -3,7 +3,9 @@
 // Runs the Unicode scan and the constant classifier on a program and compares the
 // "do not translate" marks with a labelled list (tab-separated, a header line, columns
 // file_offset, constant, label = identifier / text / unclear). Identifier means the row
-// must be marked, text that it must not be; unclear rows are not counted.
+// must be marked, text that it must not be; unclear rows are not counted. A row left
+// undecided is neither: dictionary translation leaves it alone unless the user asks, so
+// it counts as kept for an identifier and is shown apart for a text.
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -69,9 +71,10 @@ int main(int argc, char** argv) {
     const auto classifier = varnelle::usage::ConstantClassifier::build(
         image, pe ? std::optional(std::move(*pe)) : std::nullopt);
     const auto rows = varnelle::scanUnicodeStrings(image);
-    // confusion[label][marked]
-    std::map<std::string, std::array<std::size_t, 2>> confusion;
+    // confusion[label][translate, do not translate, undecided]
+    std::map<std::string, std::array<std::size_t, 3>> confusion;
     std::map<std::string, std::size_t> byBasis;
+    std::map<std::string, std::map<std::string, std::size_t>> labelBasis;
     std::size_t unmatched = 0;
     varnelle::usage::ClassificationCounts counts;
     for (const auto& row : rows) {
@@ -83,14 +86,21 @@ int main(int argc, char** argv) {
             ++unmatched;
             continue;
         }
-        ++confusion[it->second][verdict.doNotTranslate ? 1 : 0];
+        const int mark = verdict.undecided ? 2 : verdict.doNotTranslate ? 1 : 0;
+        ++confusion[it->second][mark];
         ++byBasis[basisName(verdict.basis)];
-        const bool wrong = (it->second == "identifier" && !verdict.doNotTranslate) ||
-                           (it->second == "text" && verdict.doNotTranslate);
-        if (list || wrong) {
-            std::printf("%s %8llu %-10s %-6s %-6s %-40s %s\n", wrong ? "WRONG" : "     ",
+        ++labelBasis[it->second][verdict.undecided ? "undecided" : basisName(verdict.basis)];
+        const bool wrong =
+            (it->second == "identifier" && mark == 0) || (it->second == "text" && mark == 1);
+        if (list || wrong || (verdict.undecided && it->second != "unclear")) {
+            std::printf("%s %8llu %-10s %-6s %-6s %-40s %s\n",
+                        wrong               ? "WRONG"
+                        : verdict.undecided ? "UNDEC"
+                                            : "     ",
                         static_cast<unsigned long long>(byteOffset), it->second.c_str(),
-                        verdict.doNotTranslate ? "keep" : "transl",
+                        mark == 2   ? "undec"
+                        : mark == 1 ? "keep"
+                                    : "transl",
                         basisName(verdict.basis).c_str(), verdict.evidence.c_str(),
                         row.original.c_str());
         }
@@ -103,18 +113,36 @@ int main(int argc, char** argv) {
                                         : "no PE image");
     std::printf("verdicts: text %zu, identifier %zu, unknown (shape only) %zu\n", counts.text,
                 counts.identifier, counts.unknown);
-    std::printf("decided by: code %zu, region %zu, shape %zu\n", byBasis["code"], byBasis["region"],
-                byBasis["shape"]);
-    std::printf("%-12s %14s %10s %10s\n", "label", "do-not-transl", "translate", "agreement");
+    std::printf("decided by: code %zu, region %zu, shape %zu (of them undecided %zu)\n",
+                byBasis["code"], byBasis["region"], byBasis["shape"],
+                confusion["identifier"][2] + confusion["text"][2] + confusion["unclear"][2]);
+    for (const auto& [label, bases] : labelBasis) {
+        std::printf("  %-10s", label.c_str());
+        for (const char* b : {"code", "region", "shape", "undecided"}) {
+            const auto found = bases.find(b);
+            std::printf(" %s %zu", b, found == bases.end() ? 0 : found->second);
+        }
+        std::printf("\n");
+    }
+    // An identifier is right when dictionary translation leaves it alone (marked or
+    // undecided), a text when it is not marked; "open" counts the texts a dictionary
+    // translates without being asked.
+    std::printf("%-12s %14s %10s %10s %10s\n", "label", "do-not-transl", "undecided", "translate",
+                "agreement");
+    const auto percent = [](std::size_t part, std::size_t total) {
+        return total ? 100.0 * static_cast<double>(part) / static_cast<double>(total) : 0.0;
+    };
     for (const auto& [label, c] : confusion) {
-        const std::size_t total = c[0] + c[1];
-        const std::size_t right = label == "identifier" ? c[1] : label == "text" ? c[0] : 0;
-        if (label == "identifier" || label == "text") {
-            std::printf(
-                "%-12s %14zu %10zu %6zu/%zu (%.0f%%)\n", label.c_str(), c[1], c[0], right, total,
-                total ? 100.0 * static_cast<double>(right) / static_cast<double>(total) : 0.0);
+        const std::size_t total = c[0] + c[1] + c[2];
+        std::printf("%-12s %14zu %10zu %10zu", label.c_str(), c[1], c[2], c[0]);
+        if (label == "identifier") {
+            std::printf(" %6zu/%zu (%.1f%%) kept\n", c[1] + c[2], total,
+                        percent(c[1] + c[2], total));
+        } else if (label == "text") {
+            std::printf(" %6zu/%zu (%.1f%%) not marked, %zu/%zu (%.1f%%) open\n", c[0] + c[2],
+                        total, percent(c[0] + c[2], total), c[0], total, percent(c[0], total));
         } else {
-            std::printf("%-12s %14zu %10zu %10s\n", label.c_str(), c[1], c[0], "-");
+            std::printf(" %10s\n", "-");
         }
     }
     return 0;

@@ -8,6 +8,9 @@ namespace varnelle {
 struct DictionaryScope {
     bool ascii = true;    // CheckBox1
     bool unicode = true;  // CheckBox2
+    // Also translate the Unicode rows left undecided by the scan (a single word the code
+    // neither shows nor compares); off, they stay as they are.
+    bool undecided = false;
 };
 
 // Which dictionaries translation reads: "基本" (`RadioButton5`) the basic dictionary

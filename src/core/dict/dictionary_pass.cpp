@@ -10,6 +10,7 @@
 
 #include "dict/dictionary_match.hpp"
 #include "edit/translation_limits.hpp"
+#include "usage/constant_verdict.hpp"
 
 namespace varnelle {
 
@@ -101,8 +102,8 @@ class Pass {
   public:
     static constexpr bool kAscii = std::is_same_v<Row, AsciiEntry>;
 
-    Pass(EntryTable<Row>& table, const CodePage& codePage)
-        : table_(table), codePage_(codePage), groupIndex_(table.count()) {
+    Pass(EntryTable<Row>& table, const CodePage& codePage, bool undecided = false)
+        : table_(table), codePage_(codePage), undecided_(undecided), groupIndex_(table.count()) {
         index();
     }
 
@@ -146,6 +147,10 @@ class Pass {
             if (!row.isUntranslated() || row.status == RowStatus::DoNotTranslate ||
                 row.status == RowStatus::Translated)
                 continue;
+            // A constant neither the code nor its shape decided only when the user asks.
+            if constexpr (!kAscii) {
+                if (!undecided_ && usage::isUndecidedUsage(row.usage)) continue;
+            }
             const auto fresh = static_cast<std::uint32_t>(variants_.size());
             bool lineBreaks = true;
             if constexpr (kAscii) lineBreaks = allowsLineBreaks(row);
@@ -254,6 +259,7 @@ class Pass {
 
     EntryTable<Row>& table_;
     CodePage codePage_;
+    bool undecided_;
     std::vector<Variant> variants_;
     std::vector<std::uint32_t> variantRows_;
     std::vector<Group> groups_;
@@ -272,8 +278,8 @@ PassOutcome translateAsciiTable(AsciiTable& table, std::string_view dictionaryBy
 }
 
 PassOutcome translateUnicodeTable(UnicodeTable& table, std::string_view dictionaryBytes,
-                                  const CodePage& codePage) {
-    return Pass<UnicodeEntry>(table, codePage).run(dictionaryBytes);
+                                  const CodePage& codePage, bool undecided) {
+    return Pass<UnicodeEntry>(table, codePage, undecided).run(dictionaryBytes);
 }
 
 }  // namespace varnelle

@@ -30,6 +30,8 @@ struct PassOutcome {
 // A line whose translation a row's place cannot take (translationLimitBreach) does not
 // touch that row, so a later line may still translate it; rows that stay untranslated so
 // are counted in rowsRefused.
+// Unicode rows whose constant neither the code nor its shape decided (see
+// usage::isUndecidedUsage) take part only with `undecided`.
 // Lines that are not GBK are skipped and noted (see DictionaryLineReader).
 // The pass stops at the first line without "=" and reports it; the lines before it keep
 // their effect. The result is the same as applying each line to the whole table in turn,
@@ -37,6 +39,6 @@ struct PassOutcome {
 PassOutcome translateAsciiTable(AsciiTable& table, std::string_view dictionaryBytes,
                                 const CodePage& codePage);
 PassOutcome translateUnicodeTable(UnicodeTable& table, std::string_view dictionaryBytes,
-                                  const CodePage& codePage);
+                                  const CodePage& codePage, bool undecided = false);
 
 }  // namespace varnelle

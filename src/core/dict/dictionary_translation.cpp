@@ -94,9 +94,12 @@ Expected<TranslationSummary> runDictionaryTranslation(ProjectTables& tables,
     if (scope.unicode) {
         // The basic dictionary serves both passes: its warnings are shown once.
         const bool warned = scope.ascii && unicodeFile == asciiFile;
+        const auto pass = [&scope](UnicodeTable& table, std::string_view bytes,
+                                   const CodePage& codePage) {
+            return translateUnicodeTable(table, bytes, codePage, scope.undecided);
+        };
         auto outcome =
-            runPass(tables.unicode, tables.codePage, unicodeFile, translateUnicodeTable,
-                    prompts, !warned);
+            runPass(tables.unicode, tables.codePage, unicodeFile, pass, prompts, !warned);
         if (!outcome) return std::unexpected(outcome.error());
         summary.unicode = std::move(*outcome);
         if (summary.unicode->badLine) return summary;

@@ -46,6 +46,8 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+}  // namespace
+
 std::string utf16ToUtf8(std::u16string_view s) {
     std::string out;
     out.reserve(s.size() * 3);
@@ -57,6 +59,8 @@ std::string utf16ToUtf8(std::u16string_view s) {
     }
     return out;
 }
+
+namespace {
 
 // Strict UTF-8 decoding; returns false on malformed input.
 bool utf8ToUtf16(std::string_view s, std::u16string& out, std::size_t& failedAt) {

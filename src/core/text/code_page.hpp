@@ -67,6 +67,9 @@ private:
     const TargetLanguage* language_;
 };
 
+// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+[[nodiscard]] std::string utf16ToUtf8(std::u16string_view s);
+
 // Describes a character for messages: the character itself and its code point, e.g. “😀” (U+1F600).
 [[nodiscard]] std::string describeCodePoint(char32_t cp);
 

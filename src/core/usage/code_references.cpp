@@ -15,27 +15,50 @@ using K = Instruction::Kind;
 
 constexpr int kMaxSteps = 256;       // instructions followed from one reference or one call
 constexpr int kMaxJumps = 8;         // direct jumps followed
-constexpr int kMaxPassThroughs = 4;  // copies and concatenations followed
+constexpr int kMaxPassThroughs = 12;  // copies and concatenations followed
 constexpr int kMaxProcedureScan = 4096;
 constexpr std::size_t kMaxRegisterLoadDistance = 8192;  // bytes back to `mov reg, [slot]`
+constexpr int kMaxCallDepth = 3;           // procedures of the program followed into, nested
+constexpr int kMaxSlotScan = 2048;         // instructions searched for the uses of a local
+constexpr int kMaxSlotUses = 16;           // uses of one local or parameter followed
+constexpr std::int64_t kVariantValue = 8;  // offset of a Variant's value in its 16 bytes
+constexpr std::int64_t kNoLocal = INT64_MIN;
 
 struct Consumer {
     SinkKind kind = SinkKind::None;
     std::string evidence;
 };
 
+constexpr std::string_view kThroughProcedure = "，经由程序自己的过程";
+
 struct Code {
     std::span<const std::uint8_t> bytes;
     std::uint32_t va = 0;
 };
 
+// Combines the consumers of several uses of one value: an identifier use anywhere wins.
+void merge(Consumer& into, Consumer c) {
+    const bool better = (c.kind == SinkKind::Identifier && into.kind != SinkKind::Identifier) ||
+                        (c.kind == SinkKind::Text && into.kind == SinkKind::None);
+    if (better) into = std::move(c);
+}
+
 class Tracer {
   public:
     using ProcedureCache = std::unordered_map<std::int64_t, std::optional<std::int64_t>>;
+    // What a procedure of the program does with the argument at one stack offset.
+    using ParameterCache = std::unordered_map<std::uint64_t, Consumer>;
 
     Tracer(std::span<const std::uint8_t> image, const formdata::PeImage& pe, const Code& code,
-           const ImportSlots& imports, ProcedureCache& procedures)
-        : image_(image), pe_(pe), code_(code), imports_(imports), procedures_(procedures) {}
+           const ImportSlots& imports, ProcedureCache& procedures, ParameterCache& parameters,
+           int depth = 0)
+        : image_(image),
+          pe_(pe),
+          code_(code),
+          imports_(imports),
+          procedures_(procedures),
+          parameters_(parameters),
+          depth_(depth) {}
 
     // The consumer of the value an instruction at `pos` pushes, loads or stores.
     Consumer fromReference(std::size_t pos) {
@@ -43,7 +66,13 @@ class Tracer {
         const std::size_t next = pos + in.length;
         if (in.kind == K::Push) return followStack(next, 0);
         if (in.kind == K::LoadImmediate) return followRegisters(next, 1u << in.writes);
-        if (in.kind == K::StoreImmediate) return followMemory(next);
+        if (in.kind == K::StoreImmediate) {
+            Consumer c = followMemory(next);
+            // A local string or Variant of the procedure: follow where the local is used.
+            if (c.kind == SinkKind::None && in.memoryBase == kEbp)
+                c = localUses(next, in.memoryDisplacement);
+            return c;
+        }
         return {};
     }
 
@@ -136,16 +165,22 @@ class Tracer {
         return true;
     }
 
-    // The verdict of a runtime import reached as the consumer; pass-throughs continue.
-    Consumer reachedImport(const ImportedFunction& f, std::size_t after, bool inMemory) {
+    // The verdict of a runtime import reached as the consumer; pass-throughs continue,
+    // with the result in eax and, when the copy went to a local (`lea ecx, [ebp-x]` before
+    // __vbaStrMove), in that local.
+    Consumer reachedImport(const ImportedFunction& f, std::size_t after, bool inMemory,
+                           std::int64_t local = kNoLocal) {
         const SinkInfo sink = runtimeSink(f.name);
         if (sink.kind == SinkKind::PassThrough) {
             if (++passThroughs_ > kMaxPassThroughs) return {};
             const std::size_t next = skipCleanup(after);
-            return inMemory ? followMemory(next) : followRegisters(next, 1u << kEax);
+            Consumer c = inMemory ? followMemory(next) : followRegisters(next, 1u << kEax);
+            if (c.kind == SinkKind::None && local != kNoLocal) c = localUses(next, local);
+            return c;
         }
         if (sink.kind == SinkKind::Identifier || sink.kind == SinkKind::Text)
             return {sink.kind, std::string(sink.description) + "（" + f.name + "）"};
+        if (sink.kind == SinkKind::Cleanup) return {SinkKind::Cleanup, {}};  // freed here
         return {};
     }
 
@@ -179,6 +214,58 @@ class Tracer {
         const SinkInfo sink = interfaceSink(image_.subspan(*at).first<16>(), offset);
         if (sink.kind == SinkKind::None) return {};
         return {sink.kind, std::string(sink.description)};
+    }
+
+    // The argument `offset` bytes above the return address of a call to the procedure at
+    // `target`: followed into the procedure, where it is the parameter at [ebp+8+offset].
+    Consumer intoProcedure(std::int64_t target, std::int64_t offset) {
+        if (depth_ >= kMaxCallDepth || offset < 0 || offset % 4 != 0 || target < 0 ||
+            static_cast<std::size_t>(target) >= code_.bytes.size())
+            return {};
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(target) << 16) | static_cast<std::uint64_t>(offset);
+        if (const auto known = parameters_.find(key); known != parameters_.end())
+            return known->second;
+        parameters_[key] = {};  // a recursive call finds no evidence
+        Tracer inner(image_, pe_, code_, imports_, procedures_, parameters_, depth_ + 1);
+        Consumer c = inner.localUses(static_cast<std::size_t>(target), 8 + offset);
+        if (c.kind != SinkKind::None && !c.evidence.ends_with(kThroughProcedure))
+            c.evidence += kThroughProcedure;
+        parameters_[key] = c;
+        return c;
+    }
+
+    // The uses of the local or parameter at [ebp+disp] from `pos` to the procedure's end
+    // (or until it is overwritten): each push, load or address of it is followed. For a
+    // Variant whose value lies there, the Variant itself (8 bytes lower) counts as well.
+    Consumer localUses(std::size_t pos, std::int64_t disp) {
+        Consumer result;
+        int uses = 0;
+        for (int i = 0; i < kMaxSlotScan && pos < code_.bytes.size(); ++i) {
+            const Instruction in = decodeInstruction(code_.bytes, pos);
+            if (in.kind == K::Invalid || in.kind == K::Return) break;
+            const std::size_t next = pos + in.length;
+            pos = next;
+            if (in.memoryBase != kEbp) continue;
+            const std::int64_t d = in.memoryDisplacement;
+            const bool value = d == disp;
+            const bool variant = d == disp - kVariantValue;
+            if (!value && !variant) continue;
+            if (value && (in.kind == K::StoreImmediate || in.kind == K::StoreRegister)) break;
+            Consumer c;
+            if (in.kind == K::Push) {
+                c = followStack(next, 0);
+            } else if (in.kind == K::Other && in.writes >= 0 && in.writes != kEsp &&
+                       (value || in.loadsAddress)) {
+                c = followRegisters(next, 1u << in.writes);
+            } else {
+                continue;
+            }
+            if (c.kind == SinkKind::Cleanup) break;  // freed: a later use holds another value
+            merge(result, std::move(c));
+            if (result.kind == SinkKind::Identifier || ++uses >= kMaxSlotUses) break;
+        }
+        return result;
     }
 
     Consumer followStack(std::size_t pos, std::int64_t above) {
@@ -220,7 +307,8 @@ class Tracer {
                         return {SinkKind::Identifier, "Windows API 参数（Declare）"};
                     } else if (in.kind == K::CallRelative) {
                         args = procedureArguments(in.target);
-                        if (!args || above < *args) return {};  // a procedure of the program
+                        if (!args) return {};
+                        if (above < *args) return intoProcedure(in.target, above);
                     } else {
                         return {};
                     }
@@ -242,14 +330,30 @@ class Tracer {
 
     Consumer followRegisters(std::size_t pos, unsigned regs) {
         constexpr unsigned kVolatile = (1u << kEax) | (1u << kEcx) | (1u << kEdx);
+        std::int64_t ecxLocal = kNoLocal;  // `lea ecx, [ebp+x]`: a copy's destination
         int jumps = 0;
         for (int step = 0; step < kMaxSteps && pos < code_.bytes.size(); ++step) {
             const Instruction in = decodeInstruction(code_.bytes, pos);
             const std::size_t next = pos + in.length;
+            const bool throughTracked = in.memoryBase >= 0 && in.memoryDisplacement == 0 &&
+                                        (regs & (1u << in.memoryBase)) != 0;
+            if (in.kind == K::Other && in.loadsAddress && in.writes == kEcx &&
+                in.memoryBase == kEbp)
+                ecxLocal = in.memoryDisplacement;
             switch (in.kind) {
                 case K::Push:
                     if (in.pushedRegister >= 0 && (regs & (1u << in.pushedRegister)) != 0)
                         return followStack(next, 0);
+                    // The string a tracked pointer (a ByRef argument) points to.
+                    if (throughTracked) return followStack(next, 0);
+                    break;
+                case K::Other:
+                    // Loaded through a tracked pointer: the string a ByRef argument holds.
+                    if (throughTracked && !in.loadsAddress && in.writes >= 0 && in.writes != kEsp) {
+                        regs |= 1u << in.writes;
+                        pos = next;
+                        continue;
+                    }
                     break;
                 case K::StoreRegister:
                     if ((regs & (1u << in.source)) != 0) return followMemory(next);
@@ -270,12 +374,18 @@ class Tracer {
                     const ImportedFunction* f = callee(in, pos);
                     if (f != nullptr && (regs & ((1u << kEcx) | (1u << kEdx))) != 0 &&
                         runtimeSink(f->name).kind == SinkKind::PassThrough)
-                        return reachedImport(*f, next, false);
+                        return reachedImport(*f, next, false, ecxLocal);
+                    // __vbaFreeStr / __vbaFreeVar take the place to free in ecx.
+                    if (f != nullptr && (regs & (1u << kEcx)) != 0 &&
+                        runtimeSink(f->name).kind == SinkKind::Cleanup)
+                        return {SinkKind::Cleanup, {}};
                     regs &= ~kVolatile;
+                    ecxLocal = kNoLocal;
                     break;
                 }
                 case K::CallRelative:
                     regs &= ~kVolatile;
+                    ecxLocal = kNoLocal;
                     break;
                 case K::Invalid:
                 case K::Return:
@@ -333,6 +443,8 @@ class Tracer {
     const Code& code_;
     const ImportSlots& imports_;
     ProcedureCache& procedures_;
+    ParameterCache& parameters_;
+    int depth_ = 0;
     int passThroughs_ = 0;
 };
 
@@ -352,6 +464,7 @@ CodeReferences CodeReferences::build(std::span<const std::uint8_t> image,
         if (!end) continue;
         const Code code{image.subspan(*begin, *end - *begin), static_cast<std::uint32_t>(va)};
         Tracer::ProcedureCache procedures;
+        Tracer::ParameterCache parameters;
 
         for (std::size_t pos = 0; pos < code.bytes.size(); ++pos) {
             const std::uint8_t op = code.bytes[pos];
@@ -360,18 +473,9 @@ CodeReferences CodeReferences::build(std::span<const std::uint8_t> image,
             const bool carries = (op == 0x68 && in.kind == K::Push) ||
                                  in.kind == K::LoadImmediate || in.kind == K::StoreImmediate;
             if (!carries || !pe.fileOffset(in.address)) continue;
-            Tracer tracer(image, pe, code, imports, procedures);
+            Tracer tracer(image, pe, code, imports, procedures, parameters);
             const Consumer consumer = tracer.fromReference(pos);
-            ConstantUses& uses = refs.uses_[in.address];
-            ++uses.references;
-            // An identifier use anywhere wins over a text use elsewhere.
-            const bool better =
-                (consumer.kind == SinkKind::Identifier && uses.verdict != SinkKind::Identifier) ||
-                (consumer.kind == SinkKind::Text && uses.verdict == SinkKind::None);
-            if (better) {
-                uses.verdict = consumer.kind;
-                uses.evidence = consumer.evidence;
-            }
+            refs.uses_[in.address].record(consumer.kind, consumer.evidence);
         }
     }
     return refs;

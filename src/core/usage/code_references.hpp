@@ -17,6 +17,18 @@ struct ConstantUses {
     std::size_t references = 0;         // push / mov instructions carrying the address
     SinkKind verdict = SinkKind::None;  // Identifier if any reference reaches an identifier sink
     std::string evidence;               // "compared in code (__vbaStrCmp)"; empty without a verdict
+
+    // Counts one more reference, whose use is `kind`: an identifier use anywhere wins over a
+    // text use elsewhere.
+    void record(SinkKind kind, std::string use) {
+        ++references;
+        const bool better = (kind == SinkKind::Identifier && verdict != SinkKind::Identifier) ||
+                            (kind == SinkKind::Text && verdict == SinkKind::None);
+        if (better) {
+            verdict = kind;
+            evidence = std::move(use);
+        }
+    }
 };
 
 // Every `push imm32`, `mov r32, imm32` and `mov [m], imm32` of the executable sections,

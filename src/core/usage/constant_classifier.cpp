@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/code_page.hpp"
 #include "usage/name_shape.hpp"
 #include "usage/pe_imports.hpp"
 #include "usage/runtime_arguments.hpp"
@@ -30,8 +31,13 @@ ConstantVerdict shapeVerdict(std::string_view text, std::string_view note = {}) 
     v.use = ConstantUse::Unknown;
     v.basis = ConstantVerdict::Basis::NameShape;
     v.doNotTranslate = shape.use == ConstantUse::Identifier;
-    v.evidence =
-        shape.rule.empty() ? std::string("没有依据") : "形状：" + std::string(shape.rule);
+    v.undecided = shape.use == ConstantUse::Unknown && !shape.rule.empty();
+    if (shape.rule.empty())
+        v.evidence = "没有依据";
+    else if (v.undecided)
+        v.evidence = std::string(kUndecidedUsage) + std::string(shape.rule);
+    else
+        v.evidence = "形状：" + std::string(shape.rule);
     if (!note.empty()) v.evidence += "；" + std::string(note);
     return v;
 }
@@ -73,10 +79,20 @@ ConstantClassifier ConstantClassifier::build(std::span<const std::uint8_t> image
         if (const auto end = c.pe_->sectionEnd(begin))
             c.version_ = VersionResource::find(bytes, begin, *end);
     }
+    if (c.pcode_) c.pcodeReferences_ = PcodeReferences::build(bytes, *c.pe_, imports);
     if (c.native_) c.references_ = CodeReferences::build(bytes, *c.pe_, std::move(imports));
     // The code index is all that the verdicts need from the code itself; the bytes stay
     // for the length-prefix checks.
     return c;
+}
+
+std::string ConstantClassifier::constantText(std::size_t start) const {
+    std::u16string units;
+    for (std::size_t at = start; at + 2 <= image_.size() && !zeroWord(image_, at); at += 2) {
+        if (at - start > kMaxStringBytes) break;
+        units += static_cast<char16_t>(image_[at] | (image_[at + 1] << 8));
+    }
+    return utf16ToUtf8(units);
 }
 
 std::optional<std::size_t> ConstantClassifier::stringStart(std::size_t byteOffset) const {
@@ -121,9 +137,17 @@ ConstantVerdict ConstantClassifier::classify(std::uint64_t byteOffset,
     }
 
     const auto start = stringStart(offset);
-    if (native_) {
+    // The shape of the whole constant, not of the row: a row holds only the ASCII part of
+    // a constant written in another script.
+    std::string whole;
+    if (start) {
+        whole = constantText(*start);
+        text = whole;
+    }
+    if (native_ || pcode_) {
         const auto va = pe_->virtualAddress(start.value_or(offset));
-        const ConstantUses uses = va ? references_.usesOf(*va) : ConstantUses{};
+        ConstantUses uses;
+        if (va) uses = native_ ? references_.usesOf(*va) : pcodeReferences_.usesOf(*va);
         if (uses.verdict == SinkKind::Identifier)
             return decided(ConstantUse::Identifier, ConstantVerdict::Basis::CodeReference,
                            uses.evidence);

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "formdata/pe_image.hpp"
 #include "usage/code_references.hpp"
 #include "usage/constant_verdict.hpp"
+#include "usage/pcode_references.hpp"
 #include "usage/version_resource.hpp"
 
 namespace varnelle::usage {
@@ -29,7 +31,8 @@ class ConstantClassifier {
     // The verdict on the Unicode-table row whose text `text` starts at `byteOffset`.
     [[nodiscard]] ConstantVerdict classify(std::uint64_t byteOffset, std::string_view text) const;
 
-    // True when the image imports the p-code engine: its code holds no calls to follow.
+    // True when the image imports the p-code engine: its constants are followed through
+    // the objects' constant pools to the runtime calls of the p-code.
     [[nodiscard]] bool isPcode() const { return pcode_; }
     // True when the image is native VB code: the calls its code makes are followed.
     [[nodiscard]] bool isNative() const { return native_; }
@@ -39,6 +42,8 @@ class ConstantClassifier {
     // Byte offset of the first character of the length-prefixed string holding the row
     // at `byteOffset`, if it is one.
     [[nodiscard]] std::optional<std::size_t> stringStart(std::size_t byteOffset) const;
+    // The constant that starts at byte `start`, as UTF-8, up to its terminating zero word.
+    [[nodiscard]] std::string constantText(std::size_t start) const;
 
     std::span<const std::uint8_t> image_;  // the program's bytes, owned by the caller
     std::optional<formdata::PeImage> pe_;
@@ -46,6 +51,7 @@ class ConstantClassifier {
     bool pcode_ = false;
     bool native_ = false;
     CodeReferences references_;
+    PcodeReferences pcodeReferences_;
     VersionResource version_;
 };
 

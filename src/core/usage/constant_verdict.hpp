@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace varnelle::usage {
 
@@ -23,9 +24,21 @@ struct ConstantVerdict {
 
     ConstantUse use = ConstantUse::Unknown;
     bool doNotTranslate = false;  // dictionary translation must leave the row alone
+    // Neither the code nor the shape tells (a single plain word the code never shows or
+    // compares): dictionary translation leaves the row alone unless the user asks for
+    // undecided rows too. The evidence then starts with kUndecidedUsage.
+    bool undecided = false;
     Basis basis = Basis::NameShape;
     std::string evidence;  // UTF-8, e.g. "compared in code (__vbaStrCmp)" or "shape: file name"
 };
+
+// How the usage text of an undecided row starts; the row keeps the text in saved projects,
+// so the dictionary pass knows the row again from it.
+inline constexpr std::string_view kUndecidedUsage = "未定：";
+
+[[nodiscard]] inline bool isUndecidedUsage(std::string_view usage) {
+    return usage.starts_with(kUndecidedUsage);
+}
 
 struct ClassificationCounts {
     std::size_t text = 0;

@@ -34,6 +34,47 @@ bool contains(std::string_view s, std::string_view what) {
     return s.find(what) != std::string_view::npos;
 }
 
+// The code points of UTF-8 text; a byte that starts no valid sequence counts as itself.
+std::vector<char32_t> codePoints(std::string_view s) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+        bool valid = i + static_cast<std::size_t>(extra) < s.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            valid = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!valid) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// Punctuation of East Asian writing and typography: "。", "！", "、", "…", "「".
+bool scriptPunctuation(char32_t cp) {
+    return (cp >= 0x2010 && cp <= 0x205E) || (cp >= 0x3000 && cp <= 0x303F) ||
+           (cp >= 0xFE30 && cp <= 0xFE6F) || (cp >= 0xFF01 && cp <= 0xFF0F) ||
+           (cp >= 0xFF1A && cp <= 0xFF20) || (cp >= 0xFF3B && cp <= 0xFF40) ||
+           (cp >= 0xFF5B && cp <= 0xFF65);
+}
+
+// A letter of a script other than plain ASCII: accented Latin, Greek, Cyrillic, Arabic,
+// Hebrew, the Indic scripts, kana, hangul, CJK ideographs, full-width Latin.
+bool scriptLetter(char32_t cp) {
+    if (cp < 0xC0 || cp == 0xD7 || cp == 0xF7) return false;
+    if (cp >= 0x2000 && cp < 0x2E80) return false;  // punctuation, symbols, arrows, boxes
+    if (cp >= 0xD800 && cp < 0xF900) return false;  // surrogates, private use
+    return !scriptPunctuation(cp) && cp != 0xFEFF && cp != 0xFFFD;
+}
+
 char lowerAscii(char c) {
     return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -72,9 +113,40 @@ struct Shape {
     [[nodiscard]] bool oneToken() const { return tokens.size() == 1; }
 };
 
+// A backslash other than in "\\n", "\\r", "\\t" (a line break written into a text).
+bool folderSeparator(std::string_view t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const bool escape =
+            i + 1 < t.size() && (t[i + 1] == 'n' || t[i + 1] == 'r' || t[i + 1] == 't');
+        if (t[i] == '\\' && !escape) return true;
+    }
+    return false;
+}
+
+// Letters of a script written as a sentence: with blanks or sentence punctuation
+// ("欢迎使用 本程序！", "谢谢^_^。", an about text with a web address inside). Names
+// the program depends on carry no sentence punctuation; a path or an address on its
+// own ("C:\文档\a.txt") is left to the rules for those.
+bool scriptSentence(const Shape& s) {
+    const std::vector<char32_t> cps = codePoints(s.trimmed);
+    if (std::none_of(cps.begin(), cps.end(), scriptLetter)) return false;
+    if (std::any_of(cps.begin(), cps.end(), scriptPunctuation)) return true;
+    if (folderSeparator(s.trimmed)) return false;  // a path with blanks in it
+    if (s.tokens.size() > 1) return true;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        // An ASCII sentence mark counts at the end after a letter ("好吗?"), not inside a
+        // name ("文档.txt").
+        const bool mark = cps[i] == '!' || cps[i] == '?' || cps[i] == ',' || cps[i] == '.' ||
+                          cps[i] == ';' || cps[i] == ':';
+        if (mark && i + 1 == cps.size() && i > 0 && scriptLetter(cps[i - 1])) return true;
+    }
+    return false;
+}
+
+// A word in a script other than ASCII: a name in it is rare, a word a user reads common.
 bool nonAscii(const Shape& s) {
-    return std::any_of(s.raw.begin(), s.raw.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const std::vector<char32_t> cps = codePoints(s.trimmed);
+    return std::any_of(cps.begin(), cps.end(), scriptLetter);
 }
 
 // 8-4-4-4-12 hex digits, with or without braces.
@@ -115,12 +187,7 @@ bool regex(const Shape& s) {
 // A backslash (other than in \\n, \\r, \\t), or a folder between slashes ("/bin/").
 bool path(const Shape& s) {
     const std::string_view t = s.trimmed;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        // "\n" is a line break written into a text, not a folder separator.
-        const bool escape =
-            i + 1 < t.size() && (t[i + 1] == 'n' || t[i + 1] == 'r' || t[i + 1] == 't');
-        if (t[i] == '\\' && !escape) return true;
-    }
+    if (folderSeparator(t)) return true;
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i] != '/') continue;
         std::size_t j = i + 1;
@@ -226,7 +293,8 @@ bool fileName(const Shape& s) {
     if (ext.empty() || ext.size() > 4 || !std::all_of(ext.begin(), ext.end(), isAlnum))
         return false;
     const std::string_view stem = t.substr(0, dot);
-    return std::any_of(stem.begin(), stem.end(), isAlnum);
+    return std::any_of(stem.begin(), stem.end(),
+                       [](char c) { return isAlnum(c) || static_cast<unsigned char>(c) >= 0x80; });
 }
 
 bool leadingDot(const Shape& s) {
@@ -261,6 +329,8 @@ bool camelCase(const Shape& s) {
     return false;
 }
 
+// One ASCII word and nothing else: "Connect" is a command word as often as "Cancel" is a
+// button's text. Only the program's use can tell; the shape leaves it undecided.
 bool singleWord(const Shape& s) {
     return s.oneToken();
 }
@@ -278,7 +348,7 @@ struct Rule {
 
 // Order matters: the first matching rule decides.
 constexpr std::array kRules = {
-    Rule{"含非 ASCII 字符", ConstantUse::Text, nonAscii},
+    Rule{"带标点的文字", ConstantUse::Text, scriptSentence},
     Rule{"GUID", ConstantUse::Identifier, guid},
     Rule{"网址", ConstantUse::Identifier, url},
     Rule{"标记语言", ConstantUse::Identifier, markup},
@@ -287,19 +357,20 @@ constexpr std::array kRules = {
     Rule{"路径", ConstantUse::Identifier, path},
     Rule{"通配符", ConstantUse::Identifier, wildcard},
     Rule{"数字或格式", ConstantUse::Identifier, numberOrFormat},
-    Rule{"全大写名称", ConstantUse::Identifier, allCaps},
     Rule{"标签", ConstantUse::Text, label},
+    Rule{"全大写名称", ConstantUse::Identifier, allCaps},
     Rule{"括号中的词", ConstantUse::Text, parenthesizedWord},
     Rule{"命令行选项", ConstantUse::Identifier, optionSyntax},
     Rule{"多个单词", ConstantUse::Text, severalWords},
     Rule{"带空格填充的词", ConstantUse::Text, paddedWord},
     Rule{"文件名", ConstantUse::Identifier, fileName},
+    Rule{"含非 ASCII 字符", ConstantUse::Text, nonAscii},
     Rule{"以点开头", ConstantUse::Identifier, leadingDot},
     Rule{"带点的名称", ConstantUse::Identifier, dottedName},
     Rule{"下划线名称", ConstantUse::Identifier, underScore},
     Rule{"词中有符号", ConstantUse::Identifier, symbolInToken},
     Rule{"驼峰式名称", ConstantUse::Identifier, camelCase},
-    Rule{"单个词", ConstantUse::Identifier, singleWord},
+    Rule{"单个词", ConstantUse::Unknown, singleWord},
     Rule{"没有词", ConstantUse::Identifier, noWords},
 };
 

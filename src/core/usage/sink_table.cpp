@@ -81,6 +81,11 @@ constexpr std::array kEntries = {
     Entry{"__vbaStrCopy", {SinkKind::PassThrough, {}}},
     Entry{"__vbaStrMove", {SinkKind::PassThrough, {}}},
     Entry{"__vbaVarMove", {SinkKind::PassThrough, {}}},
+    Entry{"__vbaVarCopy", {SinkKind::PassThrough, {}}},
+    Entry{"__vbaVarAdd", {SinkKind::PassThrough, {}}},  // "+" of strings joins them
+    Entry{"__vbaStrVarMove", {SinkKind::PassThrough, {}}},
+    Entry{"__vbaStrVarCopy", {SinkKind::PassThrough, {}}},
+    Entry{"__vbaStrVarVal", {SinkKind::PassThrough, {}}},
     Entry{"rtcVarStrFromVar", {SinkKind::PassThrough, {}}},
     Entry{"rtcBstrFromAnsi", {SinkKind::PassThrough, {}}},
     Entry{"__vbaStrI4", {SinkKind::PassThrough, {}}},
@@ -100,7 +105,7 @@ std::uint32_t le32(std::span<const std::uint8_t, 16> b) {
 
 struct Interface {
     std::uint32_t data1;
-    std::uint32_t data1Mask;            // the intrinsic controls share all but the low 16 bits
+    std::uint32_t data1Mask;            // the intrinsic controls share all but the low 12 bits
     std::array<std::uint8_t, 12> rest;  // Data2, Data3, Data4 as stored
     bool checkRest;
     std::uint32_t offset;  // vtable offset of the method
@@ -123,9 +128,8 @@ constexpr std::array kInterfaces = {
               "属性包的键（WriteProperty）"},
     Interface{0xA4C466B8, 0xFFFFFFFF, kErrObject, true, 0x44, SinkKind::Text,
               "错误描述（Err.Raise）"},
-    Interface{0x33AD4000, 0xFFFF0000, kIntrinsic, true, 0x1EC, SinkKind::Text,
-              "列表项（AddItem）"},
-    Interface{0x33AD4000, 0xFFFF0000, kIntrinsic, true, 0x54, SinkKind::Text, "控件标题"},
+    Interface{0x33AD4000, 0xFFFFF000, kIntrinsic, true, 0x1EC, SinkKind::Text, "列表项（AddItem）"},
+    Interface{0x33AD4000, 0xFFFFF000, kIntrinsic, true, 0x54, SinkKind::Text, "控件标题"},
     Interface{0xF4D83602, 0xFFFFFFFF, {}, false, 0x88, SinkKind::Text, "列表项文字（SubItems）"},
 };
 

@@ -2,6 +2,7 @@ target_sources(varnelle_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/code_references.cpp
   ${CMAKE_CURRENT_LIST_DIR}/constant_classifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/name_shape.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pcode_references.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pe_imports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime_arguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime_ordinals.cpp

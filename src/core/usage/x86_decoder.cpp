@@ -51,6 +51,7 @@ class Cursor {
 struct ModRm {
     int mod = 0, reg = 0, rm = 0;
     bool absolute = false;  // [disp32] without a base register
+    int base = -1;          // base register of a memory operand
     std::int64_t disp = 0;
 };
 
@@ -61,13 +62,20 @@ bool readModRm(Cursor& c, ModRm& m) {
     m.reg = (b >> 3) & 7;
     m.rm = b & 7;
     if (m.mod == 3) return true;
+    m.base = m.rm;
     if (m.rm == 4) {
         std::uint8_t sib = 0;
         if (!c.u8(sib)) return false;
-        if (m.mod == 0 && (sib & 7) == 5) return c.i32(m.disp);
+        // An index register makes the address more than base + displacement.
+        m.base = ((sib >> 3) & 7) == 4 ? (sib & 7) : -1;
+        if (m.mod == 0 && (sib & 7) == 5) {
+            m.base = -1;
+            return c.i32(m.disp);
+        }
     }
     if (m.mod == 0 && m.rm == 5) {
         m.absolute = true;
+        m.base = -1;
         return c.i32(m.disp);
     }
     if (m.mod == 1) return c.i8(m.disp);
@@ -77,6 +85,14 @@ bool readModRm(Cursor& c, ModRm& m) {
 
 Instruction done(Instruction in, const Cursor& c, std::size_t start) {
     in.length = c.pos() - start;
+    return in;
+}
+
+Instruction withMemory(Instruction in, const ModRm& m) {
+    if (m.mod != 3) {
+        in.memoryBase = m.base;
+        in.memoryDisplacement = m.disp;
+    }
     return in;
 }
 
@@ -247,18 +263,25 @@ Instruction decodeInstruction(std::span<const std::uint8_t> code, std::size_t po
                 if (m.rm == kEsp) return done({.kind = K::StackReset}, c, pos);
                 return done({.kind = K::MoveRegister, .source = m.reg, .writes = m.rm}, c, pos);
             }
-            return done({.kind = K::StoreRegister, .source = m.reg}, c, pos);
+            return done(withMemory({.kind = K::StoreRegister, .source = m.reg}, m), c, pos);
         }
         case 0x8A:
-        case 0x8D:
             return regDestination(c, pos, 0);
+        case 0x8D: {
+            ModRm m;
+            if (!readModRm(c, m)) return {};
+            if (m.reg == kEsp) return done({.kind = K::StackReset}, c, pos);
+            Instruction in = withMemory({.kind = K::Other, .writes = m.reg}, m);
+            in.loadsAddress = m.mod != 3;
+            return done(in, c, pos);
+        }
         case 0x8B: {
             ModRm m;
             if (!readModRm(c, m)) return {};
             if (m.reg == kEsp) return done({.kind = K::StackReset}, c, pos);
             if (m.mod == 3)
                 return done({.kind = K::MoveRegister, .source = m.rm, .writes = m.reg}, c, pos);
-            return done({.kind = K::Other, .writes = m.reg}, c, pos);
+            return done(withMemory({.kind = K::Other, .writes = m.reg}, m), c, pos);
         }
         case 0x8C:
             return rmDestination(c, pos, 0);
@@ -317,7 +340,7 @@ Instruction decodeInstruction(std::span<const std::uint8_t> code, std::size_t po
                 if (m.rm == kEsp) return done({.kind = K::StackReset}, c, pos);
                 return done({.kind = K::LoadImmediate, .writes = m.rm, .address = v}, c, pos);
             }
-            return done({.kind = K::StoreImmediate, .address = v}, c, pos);
+            return done(withMemory({.kind = K::StoreImmediate, .address = v}, m), c, pos);
         }
         case 0xC9:
             return done({.kind = K::StackReset, .writes = 5}, c, pos);
@@ -376,7 +399,7 @@ Instruction decodeInstruction(std::span<const std::uint8_t> code, std::size_t po
                 case 4:
                     return done({.kind = K::JumpOther}, c, pos);
                 case 6:
-                    return done({.kind = K::Push}, c, pos);
+                    return done(withMemory({.kind = K::Push}, m), c, pos);
                 default:
                     return {};
             }

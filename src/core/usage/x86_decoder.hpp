@@ -37,6 +37,11 @@ struct Instruction {
     int writes = -1;            // register the instruction overwrites, -1 none
     int callRegister = -1;      // CallOther through a register (call esi)
     bool writesEaxEdx = false;  // mul/div/cdq-like: eax and edx both change
+    // The memory operand of mov r,[m] / lea r,[m] / mov [m],r / mov [m],imm / push [m]:
+    // its base register (-1 for none, or for other instructions) and displacement.
+    int memoryBase = -1;
+    bool loadsAddress = false;  // lea: `writes` gets the operand's address, not its contents
+    std::int64_t memoryDisplacement = 0;
     std::int64_t value = 0;   // push imm: the immediate; StackAdjust, Return, CallOther: see above
     std::int64_t target = 0;  // position in the decoded span (may lie outside it)
     std::uint32_t address = 0;
@@ -45,6 +50,6 @@ struct Instruction {
 // Decodes the instruction at `pos` of `code`; Invalid when it cannot, never reads past the end.
 [[nodiscard]] Instruction decodeInstruction(std::span<const std::uint8_t> code, std::size_t pos);
 
-constexpr int kEax = 0, kEcx = 1, kEdx = 2, kEsp = 4;
+constexpr int kEax = 0, kEcx = 1, kEdx = 2, kEsp = 4, kEbp = 5;
 
 }  // namespace varnelle::usage
