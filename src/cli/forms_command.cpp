@@ -78,6 +78,7 @@ ordered_json controlJson(const formlayout::FormReport& form, const formlayout::C
     }
     j["visible"] = c.visible;
     j["windowed"] = c.windowed;
+    if (cr.grownWidth) j["grownWidth"] = *cr.grownWidth;
     ordered_json texts = ordered_json::array();
     for (const auto& t : cr.texts) {
         const auto& row = tables.ascii.at(t.row);
@@ -182,10 +183,39 @@ void addFormsCommand(CLI::App& app) {
             f["clientHeight"] = form.layout.client ? ordered_json(form.layout.client->height)
                                                    : ordered_json(nullptr);
             f["scaleMode"] = static_cast<int>(form.layout.scale.mode);
+            f["font"] = {{"face", tables.codePage.toUtf8Lossy(form.layout.font.face)},
+                         {"size", form.layout.font.size / 10000.0},
+                         {"bold", form.layout.font.bold()},
+                         {"charset", form.layout.font.charset}};
             ordered_json controls = ordered_json::array();
-            for (const auto& cr : form.controls)
-                controls.push_back(controlJson(form, cr, tables, model));
+            ordered_json menus = ordered_json::array();
+            for (const auto& cr : form.controls) {
+                auto j = controlJson(form, cr, tables, model);
+                if (form.layout.controls[cr.control].geometry != GeometryState::Menu) {
+                    controls.push_back(std::move(j));
+                    continue;
+                }
+                ordered_json m;
+                for (const char* key : {"name", "index", "parent", "visible", "texts"})
+                    m[key] = j[key];
+                menus.push_back(std::move(m));
+            }
             f["controls"] = controls;
+            f["menus"] = menus;
+            ordered_json problems = ordered_json::array();
+            for (const auto& p : form.problems) {
+                const auto nameOf = [&](std::size_t i) {
+                    return form.layout.controls[i].displayName();
+                };
+                const bool overlap = p.kind == formlayout::LayoutProblem::Kind::Overlap;
+                problems.push_back({{"kind", overlap ? "overlap" : "outside-container"},
+                                    {"control", nameOf(p.control)},
+                                    {"sibling", overlap ? ordered_json(nameOf(*p.sibling))
+                                                        : ordered_json(nullptr)},
+                                    {"needPx", p.needPx},
+                                    {"havePx", p.havePx}});
+            }
+            f["problems"] = problems;
             list.push_back(f);
         }
         out["forms"] = list;

@@ -234,5 +234,39 @@ TEST(FitChecks, ProjectReportsRowsFontsAndWarnings) {
     EXPECT_EQ(checkFormLayouts(built.bytes, tables), findings);
 }
 
+TEST(FitChecks, AutoSizedLabelGrowsWithItsTranslationIntoASibling) {
+    using fixture::byteValue;
+    using test::placed;
+    using test::prop;
+    // 40 px of label, then a text box at 60 px.
+    auto label = placed({"lblName", 1, 120, 120, 600, 195, "Name:", {prop(0x18, byteValue(0xFF))}});
+    auto text = placed({"txtName", 2, 900, 120, 1500, 285, ""});
+    const auto built = fixture::buildFormProgram(test::placedForm({label, text}));
+    ProjectTables tables;
+    tables.ascii.append(deepScan(built.bytes).value().ascii);
+    ASSERT_EQ(tables.ascii.count(), 2u);  // the form's caption and the label's
+    const SystemFontExtents model;
+    const auto forms = formdata::readFormData(built.bytes).value();
+    const auto check = [&](std::string_view translation) {
+        tables.ascii.at(1).translation = gb(translation);
+        return formReports(forms, built.bytes, tables, model).front();
+    };
+    // Untranslated, or translated short: the label stays clear of the text box.
+    EXPECT_TRUE(check("Name:").problems.empty());
+    EXPECT_TRUE(check("名称").problems.empty());
+    // 10 characters of an 11 px em (the runtime's default face): 110 px from 8 px.
+    const auto grown = check("用户的完整名称和称呼");
+    EXPECT_EQ(grown.controls[0].grownWidth, 110 * kTwipsPerPixel);
+    EXPECT_FALSE(grown.controls[0].fit.has_value());
+    ASSERT_EQ(grown.problems.size(), 1u);
+    EXPECT_EQ(grown.problems[0].kind, LayoutProblem::Kind::Overlap);
+    EXPECT_EQ(grown.problems[0].needPx, 8 + 110);
+    EXPECT_EQ(grown.problems[0].havePx, 60);
+    const auto findings = checkFormLayouts(std::span(&grown, 1), tables, model);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].kind, CheckFinding::Kind::ControlOverlaps);
+    EXPECT_EQ(findings[0].row, 1u);
+}
+
 }  // namespace
 }  // namespace varnelle

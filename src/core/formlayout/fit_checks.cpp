@@ -82,6 +82,19 @@ bool laidOutProperty(const Control& c, std::string_view property) {
 
 }  // namespace
 
+std::int32_t widestLine(std::string_view text, const CodePage& codePage, const TextFont& font,
+                        const TextExtentModel& model) {
+    std::int32_t widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        widest = std::max(widest, model.lineWidth(text.substr(start, end - start), codePage, font));
+        start = end + 1;
+    }
+    return widest;
+}
+
 std::string withoutAccessMarks(std::string_view text, const CodePage& codePage) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -103,18 +116,7 @@ std::optional<TextFit> fitOf(const Control& c, std::string_view text, const Code
     if (c.geometry != GeometryState::Bounds) return std::nullopt;
     const std::int32_t width = px(c.bounds.width);
     const std::int32_t height = px(c.bounds.height);
-    const auto lineWidth = [&](std::string_view t) {
-        std::int32_t widest = 0;
-        std::size_t start = 0;
-        while (start <= t.size()) {
-            std::size_t end = t.find_first_of("\r\n", start);
-            if (end == std::string_view::npos) end = t.size();
-            widest =
-                std::max(widest, model.lineWidth(t.substr(start, end - start), codePage, font));
-            start = end + 1;
-        }
-        return widest;
-    };
+    const auto lineWidth = [&](std::string_view t) { return widestLine(t, codePage, font, model); };
     const auto wrapFit = [&](std::string_view t, std::int32_t textWidth, std::int32_t textHeight) {
         const std::int32_t lines = wrappedLines(t, std::max(1, textWidth), codePage, font, model);
         return TextFit{lines * model.lineHeight(font), textHeight, true};
@@ -246,17 +248,33 @@ std::vector<FormReport> formReports(const formdata::FormData& forms,
                 auto it = asciiByOffset.find(t.lengthOffset);
                 if (it == asciiByOffset.end()) continue;
                 cr.texts.push_back({it->second, t.property});
-                if (!cr.fit && laidOutProperty(c, t.property)) {
+                if (!cr.fitRow && laidOutProperty(c, t.property)) {
                     cr.fit =
                         fitOf(c, ascii[it->second].translation, tables.codePage, cr.font, model);
-                    if (cr.fit) cr.fitRow = it->second;
+                    cr.fitRow = it->second;
                 }
             }
             report.controls.push_back(std::move(cr));
         }
-        // No control has been moved yet: the layout is compared with itself, which finds
-        // nothing until edits change the bounds.
-        report.problems = layoutProblems(report.layout, report.layout);
+        // An auto-sized label grows with its translation; nothing else has moved yet (resized
+        // controls are compared the same way).
+        FormLayout current = report.layout;
+        for (auto& cr : report.controls) {
+            Control& c = current.controls[cr.control];
+            if (c.type != kLabel || !c.autoSize || c.wordWrap || !cr.fitRow) continue;
+            const auto& row = ascii[*cr.fitRow];
+            if (row.isUntranslated() || c.geometry != GeometryState::Bounds) continue;
+            const std::int32_t border = c.borderStyle ? 2 * 2 : 0;
+            const std::int32_t need =
+                widestLine(withoutAccessMarks(row.translation, tables.codePage), tables.codePage,
+                           cr.font, model) +
+                border;
+            if (need * kTwipsPerPixel > c.bounds.width) {
+                c.bounds.width = need * kTwipsPerPixel;
+                cr.grownWidth = c.bounds.width;
+            }
+        }
+        report.problems = layoutProblems(report.layout, current);
         out.push_back(std::move(report));
     }
     return out;

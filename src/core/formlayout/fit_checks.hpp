@@ -43,7 +43,7 @@ struct LayoutProblem {
 };
 
 // `original` and `current` are the same form before and after its controls were moved or
-// resized (the same controls in the same order).
+// resized, or grew with their text (the same controls in the same order).
 [[nodiscard]] std::vector<LayoutProblem> layoutProblems(const FormLayout& original,
                                                         const FormLayout& current);
 
@@ -57,7 +57,9 @@ struct ControlReport {
     std::vector<Text> texts;
     TextFont font;  // the font after the font pass, as drawn
     std::optional<TextFit> fit;
-    std::optional<std::size_t> fitRow;  // the row the fit measured
+    std::optional<std::size_t> fitRow;  // the row of the text laid out in the control
+    // An auto-sized label's width (twips) once its translation is shown, when it grows.
+    std::optional<std::int32_t> grownWidth;
 };
 
 struct FormReport {
@@ -77,6 +79,10 @@ struct FormReport {
 // of the stored font, none when the control has no font of its own).
 [[nodiscard]] TextFont targetFont(const Font& stored, const FontEntry* row,
                                   const CodePage& codePage);
+
+// The width of the widest line of `text`.
+[[nodiscard]] std::int32_t widestLine(std::string_view text, const CodePage& codePage,
+                                      const TextFont& font, const TextExtentModel& model);
 
 // The text as drawn: "&" marks an access key, "&&" shows one "&".
 [[nodiscard]] std::string withoutAccessMarks(std::string_view text, const CodePage& codePage);
