@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "check/layout_checks.hpp"
 #include "check/text_checks.hpp"
 #include "cli_session.hpp"
 #include "commands.hpp"
@@ -39,7 +40,8 @@ void addCheckCommand(CLI::App& app) {
     auto* cmd = app.add_subcommand("check",
                                    "Check the project's translations (limits of each row, access "
                                    "keys, placeholders, spaces, line breaks, Unicode lengths, "
-                                   "balance); exit 1 when an error is found");
+                                   "balance, texts that do not fit their controls); exit 1 when "
+                                   "an error is found");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
     cmd->add_flag("--no-move", opts->noMove,
                   "Deep-scan forms keep their place: their growth must balance within each form");
@@ -53,7 +55,13 @@ void addCheckCommand(CLI::App& app) {
             throw CLI::RuntimeError(1);
         }
         for (const auto& m : project->messages()) std::cerr << m << '\n';
-        const auto findings = checkProject(project->tables());
+        auto findings = checkProject(project->tables());
+        // Whether each translation fits its control: from the forms' own records, so only
+        // where the deep scan read them.
+        if (project->deep()) {
+            for (auto& f : checkFormLayouts(project->program().bytes(), project->tables()))
+                findings.push_back(std::move(f));
+        }
         std::size_t errors = 0;
         for (const auto& f : findings) {
             const bool error = f.severity == CheckFinding::Severity::Error;

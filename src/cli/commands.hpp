@@ -14,5 +14,6 @@ void addImportCommand(CLI::App& app);     // import_command.cpp
 void addPatchCommand(CLI::App& app);      // patch_command.cpp
 void addRestoreCommand(CLI::App& app);    // restore_command.cpp
 void addCheckCommand(CLI::App& app);      // check_command.cpp
+void addFormsCommand(CLI::App& app);      // forms_command.cpp
 
 }  // namespace varnelle::cli

@@ -1,1 +1,2 @@
-target_sources(varnelle_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/text_checks.cpp)
+target_sources(varnelle_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/text_checks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout_checks.cpp)

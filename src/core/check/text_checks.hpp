@@ -26,6 +26,9 @@ struct CheckFinding {
         LineBreaks,
         Ellipsis,
         SameAsOriginal,
+        TextDoesNotFit,          // wider (or, wrapped, taller) than its control
+        ControlOverlaps,         // a moved or resized control now covers a sibling
+        ControlLeavesContainer,  // ... or reaches beyond its container
     };
     Severity severity = Severity::Warning;
     Kind kind = Kind::AccessKey;

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formlayout/form_layout.hpp"
+#include "formlayout/text_extent.hpp"
+#include "tables/entry_table.hpp"
+
+namespace varnelle::formlayout {
+
+// Whether a text fits its control. Single-line controls compare widths; word-wrapping labels
+// and multi-line text boxes compare the height of the wrapped lines with the control's.
+struct TextFit {
+    std::int32_t needPx = 0;
+    std::int32_t havePx = 0;
+    bool lines = false;  // needPx / havePx are heights
+    [[nodiscard]] bool fits() const { return needPx <= havePx; }
+};
+
+// The fit of `text` (bytes of the code page; a caption's "&" access-key marks are not drawn) in
+// the control; none for controls whose text is not laid out in their own area (lists, combo
+// boxes, single-line text boxes, which scroll) and for auto-sized labels, which grow.
+[[nodiscard]] std::optional<TextFit> fitOf(const Control& control, std::string_view text,
+                                           const CodePage& codePage, const TextFont& font,
+                                           const TextExtentModel& model);
+
+// A control that now overlaps a sibling or leaves its container, where the original layout had
+// it clear: pixels needed (its right or bottom edge) and available (the sibling's edge or the
+// container's inner size).
+struct LayoutProblem {
+    enum class Kind : std::uint8_t { Overlap, OutsideContainer };
+    Kind kind = Kind::Overlap;
+    std::size_t control = 0;             // index in FormLayout::controls
+    std::optional<std::size_t> sibling;  // Overlap
+    std::int32_t needPx = 0;
+    std::int32_t havePx = 0;
+};
+
+// `original` and `current` are the same form before and after its controls were moved or
+// resized, or grew with their text (the same controls in the same order).
+[[nodiscard]] std::vector<LayoutProblem> layoutProblems(const FormLayout& original,
+                                                        const FormLayout& current);
+
+// One control of a form with its texts and what the patched program will show.
+struct ControlReport {
+    std::size_t control = 0;  // index in FormLayout::controls
+    struct Text {
+        std::size_t row = 0;  // index in the ASCII table
+        std::string property;
+    };
+    std::vector<Text> texts;
+    TextFont font;  // the font after the font pass, as drawn
+    std::optional<TextFit> fit;
+    std::optional<std::size_t> fitRow;  // the row of the text laid out in the control
+    // An auto-sized label's width (twips) once its translation is shown, when it grows.
+    std::optional<std::int32_t> grownWidth;
+};
+
+struct FormReport {
+    FormLayout layout;
+    std::vector<ControlReport> controls;  // one per control, in FormLayout order
+    std::vector<LayoutProblem> problems;
+};
+
+// Every form of the program with its controls, their rows of the ASCII table (matched by the
+// text's length field), the target font and the fit of each laid-out text's translation.
+[[nodiscard]] std::vector<FormReport> formReports(const formdata::FormData& forms,
+                                                  std::span<const std::uint8_t> image,
+                                                  const ProjectTables& tables,
+                                                  const TextExtentModel& model);
+
+// The font a control's text is drawn in once the font pass ran (`row` is the font table's row
+// of the stored font, none when the control has no font of its own).
+[[nodiscard]] TextFont targetFont(const Font& stored, const FontEntry* row,
+                                  const CodePage& codePage);
+
+// The width of the widest line of `text`.
+[[nodiscard]] std::int32_t widestLine(std::string_view text, const CodePage& codePage,
+                                      const TextFont& font, const TextExtentModel& model);
+
+// The text as drawn: "&" marks an access key, "&&" shows one "&".
+[[nodiscard]] std::string withoutAccessMarks(std::string_view text, const CodePage& codePage);
+
+}  // namespace varnelle::formlayout

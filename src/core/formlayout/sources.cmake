@@ -1,0 +1,4 @@
+target_sources(varnelle_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/fit_checks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/form_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_extent.cpp)

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/cli_support.hpp"
+#include "core/layout_fixture.hpp"
+#include "core/temp_dir.hpp"
+#include "formdata/deep_scan.hpp"
+
+namespace varnelle {
+namespace {
+
+namespace fs = std::filesystem;
+using test::quote;
+using test::runCli;
+
+TEST(FormsCli, ListsControlsWithGeometryTextsAndFitAndCheckWarns) {
+    using fixture::byteValue;
+    using test::placed;
+    using test::prop;
+    test::TempDir dir;
+    const fs::path target = dir.path() / "Placed.exe";
+    const auto check = placed({"chkAll", 5, 120, 240, 1500, 255, "All"});
+    const auto frame = placed({"fraOpts", 3, 240, 300, 2400, 900, "Options", {}, {check}});
+    const auto ok = placed({"cmdOk", 4, 3000, 2985, 900, 345, "OK"});
+    const auto logo = placed({"imgLogo", 24, 60, 60, 480, 480, "", {prop(0x08, byteValue(0))}});
+    const auto built = fixture::buildFormProgram(test::placedForm({frame, ok, logo}));
+    test::writeBytes(target, built.bytes);
+
+    const auto r = runCli("forms --json " + quote(target.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["forms"].size(), 1u);
+    const auto& form = j["forms"][0];
+    EXPECT_EQ(form["name"], "frmPlaced");
+    EXPECT_EQ(form["clientWidth"], 4800);
+    const auto& controls = form["controls"];
+    ASSERT_EQ(controls.size(), 4u);
+    const auto& chk = controls[1];
+    EXPECT_EQ(chk["name"], "chkAll");
+    EXPECT_EQ(chk["type"], "CheckBox");
+    EXPECT_EQ(chk["parent"], "fraOpts");
+    EXPECT_EQ(chk["left"], 120);
+    EXPECT_EQ(chk["leftPx"], 8);
+    EXPECT_EQ(chk["topPx"], 16);
+    EXPECT_EQ(chk["widthPx"], 100);
+    EXPECT_EQ(chk["heightPx"], 17);
+    EXPECT_EQ(chk["windowed"], true);
+    EXPECT_EQ(chk["texts"][0]["original"], "All");
+    EXPECT_EQ(chk["fit"]["fits"], true);
+    EXPECT_EQ(controls[0]["parent"], "frmPlaced");
+    EXPECT_EQ(controls[3]["windowed"], false);
+    EXPECT_EQ(controls[3]["visible"], false);
+    EXPECT_TRUE(controls[3]["fit"].is_null());
+
+    // A translation wider than its button: listed by forms, warned about by check.
+    const auto rows = deepScan(built.bytes).value().ascii;
+    const fs::path edits = dir.path() / "edits.tsv";
+    test::writeFile(
+        edits, "table\tOffset\tTranslation\tFlag\nascii\t" +
+                   std::to_string(
+                       test::rowOf(const_cast<std::vector<AsciiEntry>&>(rows), "cmdOk", "Caption")
+                           .offset) +
+                   "\t确定并关闭\t\n");
+    const auto patched =
+        runCli("patch " + quote(target.string()) + " --edits " + quote(edits.string()));
+    ASSERT_EQ(patched.exitCode, 0) << patched.err << patched.out;
+    const auto again = nlohmann::json::parse(runCli("forms --json " + quote(target.string())).out);
+    const auto& fit = again["forms"][0]["controls"][2]["fit"];
+    EXPECT_EQ(again["forms"][0]["controls"][2]["texts"][0]["translation"], "确定并关闭");
+    // The button has no font of its own: the runtime's default face, 5 characters of an 11 px em.
+    EXPECT_EQ(fit["needPx"], 55);
+    EXPECT_EQ(fit["havePx"], 54);
+    EXPECT_EQ(fit["fits"], false);
+    const auto checked = runCli("check " + quote(target.string()));
+    EXPECT_NE(checked.out.find("cmdOk 放不下译文"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("MS Sans Serif 8.25 磅，average-width:MS Sans Serif"),
+              std::string::npos)
+        << checked.out;
+}
+
+}  // namespace
+}  // namespace varnelle
