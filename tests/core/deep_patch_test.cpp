@@ -10,9 +10,9 @@
 #include "edit/balance.hpp"
 #include "formdata/deep_scan.hpp"
 #include "formdata/form_data.hpp"
+#include "io/file_ops.hpp"
 #include "patch/add_char_pass.hpp"
 #include "patch/form_data_fixups.hpp"
-#include "project/file_ops.hpp"
 #include "temp_dir.hpp"
 
 using namespace varnelle;

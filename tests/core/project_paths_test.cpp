@@ -1,4 +1,3 @@
-#include "program/program.hpp"
 #include "project/project_paths.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "project/file_ops.hpp"
+#include "io/file_ops.hpp"
+#include "program/program.hpp"
 #include "project/working_copy.hpp"
 #include "temp_dir.hpp"
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/staged_file.hpp"
 #include "patch/add_char_pass.hpp"
 #include "patch/patch_messages.hpp"
 #include "patch/patch_run.hpp"
@@ -28,7 +29,6 @@
 #include "platform/platform.hpp"
 #include "project/backup_file.hpp"
 #include "project/project_lock.hpp"
-#include "project/staged_file.hpp"
 #include "project/working_copy.hpp"
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"

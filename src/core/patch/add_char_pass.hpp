@@ -7,9 +7,9 @@
 
 #include "common/error.hpp"
 #include "formdata/form_data.hpp"
+#include "io/staged_file.hpp"
 #include "patch/form_data_fixups.hpp"
 #include "patch/form_placement.hpp"
-#include "project/staged_file.hpp"
 #include "tables/entries.hpp"
 
 namespace varnelle {

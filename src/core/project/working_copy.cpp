@@ -6,10 +6,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "io/file_ops.hpp"
+#include "io/staged_file.hpp"
 #include "platform/platform.hpp"
-#include "project/file_ops.hpp"
 #include "project/project_lock.hpp"
-#include "project/staged_file.hpp"
 
 namespace varnelle {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/error.hpp"
-#include "project/file_digest.hpp"
+#include "io/file_digest.hpp"
 #include "project/project_paths.hpp"
 
 namespace varnelle {

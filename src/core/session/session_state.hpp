@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "project/file_digest.hpp"
+#include "io/file_digest.hpp"
 #include "tables/entry_table.hpp"
 
 namespace varnelle {
