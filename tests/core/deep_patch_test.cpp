@@ -217,7 +217,7 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
     ASSERT_TRUE(addCharPass(e.rows, working, &forms, e.patched));
     const auto patched = readAll(e.patched);
 
-    std::vector<FieldChange> changes;
+    std::vector<formdata::FieldChange> changes;
     for (const auto& r : e.rows) {
         if (r.flag.isNone()) continue;
         std::vector<std::uint8_t> text(r.translation.begin(), r.translation.end());

@@ -61,7 +61,7 @@ Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
             problems.push_back(rowName(r) + "：新长度 " + std::to_string(newLength) +
                                " 超出 0 到 511");
         }
-        const TextField field = textFieldOf(r);
+        const formdata::LengthPrefixedField field = formdata::lengthPrefixedFieldOf(r);
         if (r.offset < previousEnd)
             problems.push_back(rowName(r) + "：与前一个加减字字串重叠或顺序颠倒");
         previousEnd = r.offset + field.lengthBytes + olen;
@@ -74,7 +74,7 @@ Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
         if (!r.fromFormData())
             shift += growing ? static_cast<std::int64_t>(n) : -static_cast<std::int64_t>(n);
         if (!problems.empty()) continue;
-        FieldChange change{&r, r.offset, static_cast<std::uint32_t>(olen), {}, field};
+        formdata::FieldChange change{&r, r.offset, static_cast<std::uint32_t>(olen), {}, field};
         change.newText.assign(r.translation.begin(), r.translation.end());
         if (!growing) change.newText.resize(static_cast<std::size_t>(newLength), fillByte(r.fill));
         plan.changes.push_back(std::move(change));
@@ -140,7 +140,7 @@ Expected<FormDataPlan> formsAsWorking(std::span<const std::uint8_t> working,
 Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
                                        const AddCharPlan& plan, const formdata::PeImage& pe) {
     // Pattern-scan fields shift bytes within their block; deep-scan forms are rebuilt whole.
-    std::vector<FieldChange> pattern;
+    std::vector<formdata::FieldChange> pattern;
     for (const auto& c : plan.changes) {
         if (!c.row->fromFormData()) pattern.push_back(c);
     }
@@ -213,7 +213,7 @@ Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
     }
     // The placement's writes must have left every pattern field alone.
     for (const auto& c : pattern) {
-        const auto at = shiftedOffset(pattern, c.offset);
+        const auto at = formdata::shiftedOffset(pattern, c.offset);
         const auto length = c.field.encodeLength(c.newText.size());
         const std::span<const std::uint8_t> field(image);
         if (at + length.size() + c.newText.size() > field.size() ||

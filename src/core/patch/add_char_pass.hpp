@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kMaxFieldLength = 511;
 // Every "+N"/"-N" field of a run with its new bytes, and the forms the deep-scan fields
 // lie in, checked against the working copy.
 struct AddCharPlan {
-    std::vector<FieldChange> changes;  // ascending offsets
+    std::vector<formdata::FieldChange> changes;  // ascending offsets
     FormDataPlan forms;
 };
 
