@@ -12,7 +12,8 @@
 #include "formdata/form_data.hpp"
 #include "io/file_ops.hpp"
 #include "patch/add_char_pass.hpp"
-#include "patch/form_data_fixups.hpp"
+#include "patch/form_edit_plan.hpp"
+#include "patch/patched_forms_check.hpp"
 #include "temp_dir.hpp"
 
 using namespace varnelle;
@@ -225,7 +226,7 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
             text.resize(r.original.size() - r.flag.amount(), 0);
         changes.push_back({&r, r.offset, static_cast<std::uint32_t>(r.original.size()), text});
     }
-    const auto plan = planFormDataChanges(&forms, changes, false);
+    const auto plan = planFormEdits(&forms, changes, false);
     ASSERT_TRUE(plan) << plan.error().describe();
     ASSERT_EQ(plan->forms.size(), 2u);
 

@@ -6,6 +6,7 @@
 
 #include "formdata/form_builder.hpp"
 #include "patch/patch_messages.hpp"
+#include "patch/patched_forms_check.hpp"
 #include "platform/platform.hpp"
 
 namespace varnelle {
@@ -85,7 +86,7 @@ Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
         for (const auto& p : problems) text += "\n" + p;
         return fail(Error::Code::InvalidValue, text);
     }
-    auto formPlan = planFormDataChanges(forms, plan.changes, formsMayResize);
+    auto formPlan = planFormEdits(forms, plan.changes, formsMayResize);
     if (!formPlan) return std::unexpected(formPlan.error());
     plan.forms = std::move(*formPlan);
     // A rebuilt form replaces its whole blob: a pattern-scan field inside it would be lost.
@@ -112,11 +113,11 @@ void copyInto(std::vector<std::uint8_t>& image, std::size_t at,
 
 // The forms as the in-place passes left them in the working copy (the target's layout,
 // other bytes in unchanged texts and fonts), read where the plan found them.
-Expected<FormDataPlan> formsAsWorking(std::span<const std::uint8_t> working,
-                                      const FormDataPlan& plan, const formdata::PeImage& pe) {
+Expected<FormEditPlan> formsAsWorking(std::span<const std::uint8_t> working,
+                                      const FormEditPlan& plan, const formdata::PeImage& pe) {
     auto data = formdata::readFormData(working, pe, plan.header);
     if (!data) return fail(Error::Code::Format, data.error().text);
-    FormDataPlan current = plan;
+    FormEditPlan current = plan;
     const auto refresh = [&](formdata::Form& f) -> Expected<void> {
         for (const auto& w : data->forms) {
             if (w.number == f.number && w.blobOffset == f.blobOffset) {
@@ -144,7 +145,7 @@ Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
     for (const auto& c : plan.changes) {
         if (!c.row->fromFormData()) pattern.push_back(c);
     }
-    std::optional<FormDataPlan> current;
+    std::optional<FormEditPlan> current;
     std::optional<PlacementPlan> placement;
     if (!plan.forms.empty()) {
         auto forms = formsAsWorking(working, plan.forms, pe);

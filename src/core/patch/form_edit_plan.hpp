@@ -14,8 +14,8 @@ namespace varnelle {
 // changes and the size fields those changes move (the one place they are worked out: the
 // builder writes them as they are), and the other walked forms, which must read back as
 // they were. The VB header the forms were read by finds them again in the working copy.
-struct FormDataPlan {
-    std::vector<formdata::Form> forms;                      // the changed forms
+struct FormEditPlan {
+    std::vector<formdata::Form> forms;                            // the changed forms
     std::vector<std::vector<formdata::FieldChange>> formChanges;  // each changed form's, ascending
     std::vector<std::vector<formdata::SizeFieldUpdate>>
         formUpdates;  // each changed form's, ascending
@@ -30,19 +30,8 @@ struct FormDataPlan {
 // unless `formsMayResize`, when a form's texts do not balance (its data then keeps its
 // length), or when there are such rows and no forms (`forms` null). Rows of the pattern scans
 // are left alone. An empty plan when no changed row comes from the deep scan.
-[[nodiscard]] Expected<FormDataPlan> planFormDataChanges(
-    const formdata::FormData* forms, std::span<const formdata::FieldChange> changes,
-    bool formsMayResize);
-
-// Re-reads the form data of the whole patched copy and compares it with what the plan should
-// have made of it: every form walks; each changed form, found through its GUI entry wherever
-// it now lies, has the same records, texts and fonts at their shifted places within the blob,
-// the new texts, record sizes moved by their growth or give-up, every changed list's max item
-// length equal to its longest item, every control stream's length moved by the net change of
-// its texts, both lengths of a changed column header equal to its bytes + 1, and its blob
-// sizes (GUI entry, blob + 0x59) equal to the walked length; every other form has the texts
-// and fonts it had, where it had them.
-[[nodiscard]] Expected<void> verifyPatchedForms(const FormDataPlan& plan,
-                                                std::span<const std::uint8_t> patched);
+[[nodiscard]] Expected<FormEditPlan> planFormEdits(const formdata::FormData* forms,
+                                                   std::span<const formdata::FieldChange> changes,
+                                                   bool formsMayResize);
 
 }  // namespace varnelle
