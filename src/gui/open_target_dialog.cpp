@@ -167,7 +167,7 @@ void OpenTargetDialog::browse() {
 // patch run refuses until it is.
 void OpenTargetDialog::openProjectFiles(const Program& program) {
     const ProjectPaths paths(resolvedTargetPath(targetPath_));
-    auto opened = openProject(paths, program);
+    auto opened = prepareWorkingCopy(paths, program);
     if (!opened) {
         ui_.error(windows_.mainWindow, fromUtf8(opened.error().describe()));
         return;

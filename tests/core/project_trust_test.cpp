@@ -59,7 +59,7 @@ struct Opened {
 
     explicit Opened(fs::path target)
         : path(target), paths(target), program(readProgram(target).value()) {
-        auto opened = openProject(paths, program);
+        auto opened = prepareWorkingCopy(paths, program);
         if (!opened) throw std::runtime_error(opened.error().describe());
         rows.ascii = scanFormStrings(program.bytes());
         rows.unicode = scanUnicodeStrings(program.bytes());
@@ -319,7 +319,7 @@ TEST(ProjectTrust, ProjectFilesThatAreNotPlainFilesOrAreTheTargetAreRefused) {
         const ProjectPaths paths(target);
         c.arrange(dir.path(), paths);
         const auto program = readProgram(target).value();
-        EXPECT_FALSE(openProject(paths, program));
+        EXPECT_FALSE(prepareWorkingCopy(paths, program));
         EXPECT_FALSE(restoreOriginal(paths, program));
         EXPECT_EQ(test::readFile(target), original);
     }

@@ -116,12 +116,12 @@ Expected<fs::path> renewWorkingCopy(const ProjectPaths& paths, TargetImage targe
     return retired;
 }
 
-Expected<ProjectOpening> openProject(const ProjectPaths& paths, TargetImage target,
-                                     OpenProjectOptions options) {
+Expected<WorkingCopyPreparation> prepareWorkingCopy(const ProjectPaths& paths, TargetImage target,
+                                                    PrepareWorkingCopyOptions options) {
     if (paths.targetPath().empty() || paths.targetFileName().empty()) {
         return fail(Error::Code::NotFound, "没有选择要打开的程序");
     }
-    ProjectOpening result;
+    WorkingCopyPreparation result;
     std::error_code ec;
     const fs::path folder = paths.targetFolder() / "VB_Project";
     if (!fs::is_directory(folder, ec)) {
