@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../tools/fixture/target_builder.hpp"
+#include "io/file_ops.hpp"
 #include "patch/add_char_pass.hpp"
-#include "project/file_ops.hpp"
 
 namespace {
 

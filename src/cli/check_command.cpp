@@ -6,7 +6,7 @@
 #include "cli_session.hpp"
 #include "commands.hpp"
 #include "edit/balance.hpp"
-#include "edit/progress.hpp"
+#include "edit/translation_stats.hpp"
 #include "text/code_page.hpp"
 
 namespace varnelle::cli {
@@ -75,10 +75,12 @@ void addCheckCommand(CLI::App& app) {
             ++errors;
             std::cout << "错误  " << balanceLineText(line) << "（未配平）\n";
         }
-        std::cout << "ASCII：" << progressOf(project->tables().ascii.rows()).text(true) << '\n'
-                  << "Unicode：" << progressOf(project->tables().unicode.rows()).text(false) << '\n'
-                  << "检查完毕：" << errors << " 个错误，" << findings.size() + refused.size() - errors
-                  << " 个警告\n";
+        std::cout << "ASCII：" << translationStatsOf(project->tables().ascii.rows()).text(true)
+                  << '\n'
+                  << "Unicode：" << translationStatsOf(project->tables().unicode.rows()).text(false)
+                  << '\n'
+                  << "检查完毕：" << errors << " 个错误，"
+                  << findings.size() + refused.size() - errors << " 个警告\n";
         if (errors) throw CLI::RuntimeError(1);
     });
 }

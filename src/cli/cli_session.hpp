@@ -72,11 +72,6 @@ void addProjectFlags(CLI::App& command, bool& renew);
 // Adds --pattern (and --deep, the default, kept for scripts) to a command that scans.
 void addScanModeFlags(CLI::App& command, bool& deep);
 
-// Prints the three tables: aligned text with the column headers, or one JSON object
-// {"ascii": [...], "unicode": [...], "font": [...]} keyed by field names. With `deep` the
-// ASCII rows gain "窗体"/"属性" (Form, Property) and the font rows "窗体"/"控件" (Form, Control).
-void printTables(const ProjectTables& tables, bool json, bool deep = false);
-
 // Writes an error to stderr as "varnelle-cli: <text>".
 void printError(const Error& e);
 void printError(const std::string& text);

@@ -7,8 +7,8 @@
 #include "dictionary_session.hpp"
 #include "edit/auto_balance.hpp"
 #include "edit/edits_file.hpp"
+#include "io/file_ops.hpp"
 #include "patch/patch_run.hpp"
-#include "project/file_ops.hpp"
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
 

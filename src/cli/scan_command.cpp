@@ -3,6 +3,7 @@
 
 #include "cli_session.hpp"
 #include "commands.hpp"
+#include "table_output.hpp"
 
 namespace varnelle::cli {
 

@@ -5,7 +5,7 @@
 #include <QStatusBar>
 
 #include "dictionary_dialog.hpp"
-#include "edit/progress.hpp"
+#include "edit/translation_stats.hpp"
 #include "main_window.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
@@ -164,12 +164,13 @@ void MainWindow::updateProgressLine() {
     switch (editMode_) {
         case EditMode::Ascii:
             if (!t.ascii.empty())
-                text = QStringLiteral("ASCII ") + fromUtf8(progressOf(t.ascii.rows()).text(true));
+                text = QStringLiteral("ASCII ") +
+                       fromUtf8(translationStatsOf(t.ascii.rows()).text(true));
             break;
         case EditMode::Unicode:
             if (!t.unicode.empty())
                 text = QStringLiteral("Unicode ") +
-                       fromUtf8(progressOf(t.unicode.rows()).text(false));
+                       fromUtf8(translationStatsOf(t.unicode.rows()).text(false));
             break;
     }
     if (!project_.session() && (!t.ascii.empty() || !t.unicode.empty()))

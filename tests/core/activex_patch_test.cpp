@@ -9,12 +9,13 @@
 #include "core/activex_fixture.hpp"
 #include "formdata/deep_scan.hpp"
 #include "formdata/form_data.hpp"
+#include "io/file_ops.hpp"
 #include "patch/add_char_pass.hpp"
-#include "patch/form_data_fixups.hpp"
+#include "patch/form_edit_plan.hpp"
+#include "patch/patched_forms_check.hpp"
 #include "patch/working_copy_check.hpp"
 #include "patch/write_ascii_pass.hpp"
 #include "program/program.hpp"
-#include "project/file_ops.hpp"
 #include "temp_dir.hpp"
 
 using namespace varnelle;

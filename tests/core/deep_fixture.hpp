@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "form_blob_builder.hpp"
-#include "project/file_ops.hpp"
+#include "io/file_ops.hpp"
 #include "tables/entries.hpp"
 
 namespace varnelle::test {

@@ -10,9 +10,10 @@
 #include "edit/balance.hpp"
 #include "formdata/deep_scan.hpp"
 #include "formdata/form_data.hpp"
+#include "io/file_ops.hpp"
 #include "patch/add_char_pass.hpp"
-#include "patch/form_data_fixups.hpp"
-#include "project/file_ops.hpp"
+#include "patch/form_edit_plan.hpp"
+#include "patch/patched_forms_check.hpp"
 #include "temp_dir.hpp"
 
 using namespace varnelle;
@@ -217,7 +218,7 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
     ASSERT_TRUE(addCharPass(e.rows, working, &forms, e.patched));
     const auto patched = readAll(e.patched);
 
-    std::vector<FieldChange> changes;
+    std::vector<formdata::FieldChange> changes;
     for (const auto& r : e.rows) {
         if (r.flag.isNone()) continue;
         std::vector<std::uint8_t> text(r.translation.begin(), r.translation.end());
@@ -225,7 +226,7 @@ TEST(DeepAddChar, ReReadCatchesAPatchedFormThatNoLongerMatches) {
             text.resize(r.original.size() - r.flag.amount(), 0);
         changes.push_back({&r, r.offset, static_cast<std::uint32_t>(r.original.size()), text});
     }
-    const auto plan = planFormDataChanges(&forms, changes, false);
+    const auto plan = planFormEdits(&forms, changes, false);
     ASSERT_TRUE(plan) << plan.error().describe();
     ASSERT_EQ(plan->forms.size(), 2u);
 

@@ -9,7 +9,7 @@
 #include "core/activex_fixture.hpp"
 #include "formdata/form_builder.hpp"
 #include "formdata/form_data.hpp"
-#include "patch/form_data_fixups.hpp"
+#include "formdata/form_edits.hpp"
 
 using namespace varnelle;
 using fixture::ListViewVersion;
@@ -49,7 +49,7 @@ TEST(FormBuilder, RebuiltFormsReadBackWithTheEditedTextsAndConsistentSizes) {
         const auto& form = data.forms[random() % data.forms.size()];
         SCOPED_TRACE("round " + std::to_string(round) + ", form " + form.name);
 
-        std::vector<FieldChange> changes;
+        std::vector<formdata::FieldChange> changes;
         std::map<std::size_t, std::string> wanted;  // text index -> new bytes
         for (std::size_t t = 0; t < form.texts.size(); ++t) {
             const auto& text = form.texts[t];
@@ -69,15 +69,16 @@ TEST(FormBuilder, RebuiltFormsReadBackWithTheEditedTextsAndConsistentSizes) {
             }
             std::string bytes(length, 'a');
             for (auto& c : bytes) c = static_cast<char>('A' + random() % 26);
-            FieldChange c{nullptr,
-                          text.lengthOffset,
-                          static_cast<std::uint32_t>(old),
-                          {bytes.begin(), bytes.end()},
-                          stream ? TextField{4, 1} : TextField{}};
+            formdata::FieldChange c{
+                nullptr,
+                text.lengthOffset,
+                static_cast<std::uint32_t>(old),
+                {bytes.begin(), bytes.end()},
+                stream ? formdata::LengthPrefixedField{4, 1} : formdata::LengthPrefixedField{}};
             changes.push_back(std::move(c));
             wanted[t] = bytes;
         }
-        const auto updates = planFormSizeFields(form, changes);
+        const auto updates = formdata::planFormSizeFields(form, changes);
         ASSERT_TRUE(updates) << updates.error().describe();
         auto blob = formdata::buildFormBlob(image, form, changes, *updates);
         ASSERT_TRUE(blob) << blob.error().describe();
@@ -133,7 +134,7 @@ TEST(FormBuilder, PlanRefusesChangesThatAreNotTextsOfTheForm) {
     const std::vector<std::uint8_t> text = {'X'};
     struct Case {
         const char* what;
-        FieldChange change;
+        formdata::FieldChange change;
     };
     const std::vector<Case> cases = {
         {"not at a text", {nullptr, caption.lengthOffset + 1, 1, text, {}}},
@@ -153,6 +154,6 @@ TEST(FormBuilder, PlanRefusesChangesThatAreNotTextsOfTheForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(planFormSizeFields(form, std::span(&c.change, 1)));
+        EXPECT_FALSE(formdata::planFormSizeFields(form, std::span(&c.change, 1)));
     }
 }

@@ -12,10 +12,10 @@
 #include "formdata/deep_scan.hpp"
 #include "formdata/form_data.hpp"
 #include "formdata/pe_image.hpp"
+#include "io/file_ops.hpp"
+#include "io/staged_file.hpp"
 #include "patch/add_char_pass.hpp"
 #include "patch/form_placement.hpp"
-#include "project/file_ops.hpp"
-#include "project/staged_file.hpp"
 #include "temp_dir.hpp"
 
 using namespace varnelle;

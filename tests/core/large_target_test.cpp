@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-#include "project/file_ops.hpp"
+#include "io/file_ops.hpp"
 #include "scan/scan_run.hpp"
 #include "temp_dir.hpp"
 

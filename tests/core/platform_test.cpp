@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "project/file_ops.hpp"
-#include "project/staged_file.hpp"
+#include "io/file_ops.hpp"
+#include "io/staged_file.hpp"
 #include "temp_dir.hpp"
 #include "text/code_page.hpp"
 

@@ -1,4 +1,3 @@
-#include "program/program.hpp"
 #include "project/project_paths.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "project/file_ops.hpp"
+#include "io/file_ops.hpp"
+#include "program/program.hpp"
 #include "project/working_copy.hpp"
 #include "temp_dir.hpp"
 
@@ -53,7 +53,7 @@ TEST(ProjectPaths, OpenStepCreatesTheFolderCopiesOnlyOnceAndNoticesANewBuild) {
     test::writeFile(target, "original");
     const ProjectPaths paths(target);
 
-    auto first = openProject(paths, readProgram(target).value());
+    auto first = prepareWorkingCopy(paths, readProgram(target).value());
     ASSERT_TRUE(first.has_value()) << first.error().describe();
     EXPECT_TRUE(first->folderCreated);
     EXPECT_TRUE(first->workingCopyCreated);
@@ -61,7 +61,7 @@ TEST(ProjectPaths, OpenStepCreatesTheFolderCopiesOnlyOnceAndNoticesANewBuild) {
 
     // Earlier patches in the working copy survive opening the same target again.
     test::writeFile(paths.workingCopy(), "patched!");
-    auto second = openProject(paths, readProgram(target).value());
+    auto second = prepareWorkingCopy(paths, readProgram(target).value());
     ASSERT_TRUE(second.has_value());
     EXPECT_FALSE(second->folderCreated);
     EXPECT_FALSE(second->workingCopyCreated);
@@ -72,11 +72,11 @@ TEST(ProjectPaths, OpenStepCreatesTheFolderCopiesOnlyOnceAndNoticesANewBuild) {
     // A new build of the target: the working copy is reported, and renewed only when asked,
     // with the old one kept beside it.
     test::writeFile(target, "version 2");
-    auto stale = openProject(paths, readProgram(target).value());
+    auto stale = prepareWorkingCopy(paths, readProgram(target).value());
     ASSERT_TRUE(stale.has_value());
     ASSERT_TRUE(stale->staleWorkingCopy);
     EXPECT_EQ(test::readFile(paths.workingCopy()), "patched!");
-    auto renewed = openProject(paths, readProgram(target).value(), {.renewStale = true});
+    auto renewed = prepareWorkingCopy(paths, readProgram(target).value(), {.renewStale = true});
     ASSERT_TRUE(renewed.has_value());
     EXPECT_FALSE(renewed->staleWorkingCopy);
     ASSERT_TRUE(renewed->retiredWorkingCopy);

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/staged_file.hpp"
 #include "patch/add_char_pass.hpp"
 #include "patch/patch_messages.hpp"
 #include "patch/patch_run.hpp"
@@ -28,7 +29,6 @@
 #include "platform/platform.hpp"
 #include "project/backup_file.hpp"
 #include "project/project_lock.hpp"
-#include "project/staged_file.hpp"
 #include "project/working_copy.hpp"
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"
@@ -59,7 +59,7 @@ struct Opened {
 
     explicit Opened(fs::path target)
         : path(target), paths(target), program(readProgram(target).value()) {
-        auto opened = openProject(paths, program);
+        auto opened = prepareWorkingCopy(paths, program);
         if (!opened) throw std::runtime_error(opened.error().describe());
         rows.ascii = scanFormStrings(program.bytes());
         rows.unicode = scanUnicodeStrings(program.bytes());
@@ -319,7 +319,7 @@ TEST(ProjectTrust, ProjectFilesThatAreNotPlainFilesOrAreTheTargetAreRefused) {
         const ProjectPaths paths(target);
         c.arrange(dir.path(), paths);
         const auto program = readProgram(target).value();
-        EXPECT_FALSE(openProject(paths, program));
+        EXPECT_FALSE(prepareWorkingCopy(paths, program));
         EXPECT_FALSE(restoreOriginal(paths, program));
         EXPECT_EQ(test::readFile(target), original);
     }

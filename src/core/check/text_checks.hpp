@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/session_state.hpp"
 #include "tables/entry_table.hpp"
+#include "tables/table_kind.hpp"
 
 namespace varnelle {
 

@@ -1,13 +1,12 @@
 #include "dict/dictionary_export.hpp"
 
-#include "project/project_lock.hpp"
-#include "project/working_copy.hpp"
-
 #include <cstdint>
 #include <span>
 
 #include "dict/dictionary_format.hpp"
-#include "project/file_ops.hpp"
+#include "io/file_ops.hpp"
+#include "project/project_lock.hpp"
+#include "project/working_copy.hpp"
 
 namespace varnelle {
 

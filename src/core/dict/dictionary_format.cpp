@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "project/file_ops.hpp"
+#include "io/file_ops.hpp"
 #include "text/code_page.hpp"
 
 namespace varnelle {

@@ -24,7 +24,7 @@ namespace varnelle {
 //
 // ListView column headers inside a hosted control's stream are ASCII rows too (Property
 // "ColumnHeader(1).Text"): their `Offset` is the u32 length the control reads (bytes + 1, the
-// text and its NUL follow), see textFieldOf in patch/form_data_fixups.hpp.
+// text and its NUL follow), see lengthPrefixedFieldOf in formdata/form_edits.hpp.
 //
 // Font rows: every StdFont value, also those inside a hosted control's stream, `Offset` at its
 // charset byte (the version byte + 1), the size number when the size is in the size table, else the

@@ -379,6 +379,10 @@ std::string Record::displayName() const {
     return index ? name + "(" + std::to_string(*index) + ")" : name;
 }
 
+std::string Form::label() const {
+    return "窗体 " + name + "（块 " + std::to_string(number) + "）";
+}
+
 Expected<void> walkFormBlob(std::span<const std::uint8_t> image, std::size_t blobOffset,
                             std::size_t limit, Form& form) {
     limit = std::min(limit, image.size());

@@ -6,7 +6,7 @@
 
 #include "common/error.hpp"
 #include "formdata/form_data.hpp"
-#include "patch/form_data_fixups.hpp"
+#include "formdata/form_edits.hpp"
 
 namespace varnelle::formdata {
 

@@ -113,6 +113,9 @@ struct Form {
     std::vector<FormText> texts;     // in file order
     std::vector<FormFont> fonts;     // in file order
     std::vector<SkippedControl> skippedControls;
+
+    // How messages name the form: "窗体 frmMain（块 1）" (UTF-8 words, the name as stored).
+    [[nodiscard]] std::string label() const;
 };
 
 // A GUI entry whose blob could not be walked; the blob is skipped.

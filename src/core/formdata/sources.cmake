@@ -5,6 +5,7 @@ target_sources(varnelle_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/form_blob.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_data_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/form_edits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pe_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/property_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vb_header.cpp)

@@ -4,7 +4,8 @@
 #include <map>
 
 #include "formlayout/pixels.hpp"
-#include "patch/adjust_font_pass.hpp"
+#include "tables/font_size_table.hpp"
+#include "text/target_language.hpp"
 #include "tables/font_size_table.hpp"
 
 namespace varnelle::formlayout {

@@ -1,8 +1,8 @@
 #include "interchange/exchange_document.hpp"
 
 #include "interchange/xml_support.hpp"
-#include "project/file_ops.hpp"
-#include "project/staged_file.hpp"
+#include "io/file_ops.hpp"
+#include "io/staged_file.hpp"
 
 namespace varnelle::interchange {
 

@@ -6,6 +6,7 @@ target_sources(varnelle_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/po_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tmx_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_exchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/project_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/translation_memory.cpp)
 
 # Translators' files are XML; pugixml parses and escapes them.

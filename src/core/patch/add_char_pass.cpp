@@ -7,6 +7,7 @@
 
 #include "formdata/form_builder.hpp"
 #include "patch/patch_messages.hpp"
+#include "patch/patched_forms_check.hpp"
 #include "platform/platform.hpp"
 
 namespace varnelle {
@@ -62,7 +63,7 @@ Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
             problems.push_back(rowName(r) + "：新长度 " + std::to_string(newLength) +
                                " 超出 0 到 511");
         }
-        const TextField field = textFieldOf(r);
+        const formdata::LengthPrefixedField field = formdata::lengthPrefixedFieldOf(r);
         if (r.offset < previousEnd)
             problems.push_back(rowName(r) + "：与前一个加减字字串重叠或顺序颠倒");
         previousEnd = r.offset + field.lengthBytes + olen;
@@ -75,7 +76,7 @@ Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
         if (!r.fromFormData())
             shift += growing ? static_cast<std::int64_t>(n) : -static_cast<std::int64_t>(n);
         if (!problems.empty()) continue;
-        FieldChange change{&r, r.offset, static_cast<std::uint32_t>(olen), {}, field};
+        formdata::FieldChange change{&r, r.offset, static_cast<std::uint32_t>(olen), {}, field};
         change.newText.assign(r.translation.begin(), r.translation.end());
         if (!growing) change.newText.resize(static_cast<std::size_t>(newLength), fillByte(r.fill));
         plan.changes.push_back(std::move(change));
@@ -86,7 +87,7 @@ Expected<AddCharPlan> planAddChar(std::span<const AsciiEntry> rows,
         for (const auto& p : problems) text += "\n" + p;
         return fail(Error::Code::InvalidValue, text);
     }
-    auto formPlan = planFormDataChanges(forms, plan.changes, formsMayResize);
+    auto formPlan = planFormEdits(forms, plan.changes, formsMayResize);
     if (!formPlan) return std::unexpected(formPlan.error());
     plan.forms = std::move(*formPlan);
     // A rebuilt form replaces its whole blob: a pattern-scan field inside it would be lost.
@@ -113,11 +114,11 @@ void copyInto(std::vector<std::uint8_t>& image, std::size_t at,
 
 // The forms as the in-place passes left them in the working copy (the target's layout,
 // other bytes in unchanged texts and fonts), read where the plan found them.
-Expected<FormDataPlan> formsAsWorking(std::span<const std::uint8_t> working,
-                                      const FormDataPlan& plan, const formdata::PeImage& pe) {
+Expected<FormEditPlan> formsAsWorking(std::span<const std::uint8_t> working,
+                                      const FormEditPlan& plan, const formdata::PeImage& pe) {
     auto data = formdata::readFormData(working, pe, plan.header);
     if (!data) return fail(Error::Code::Format, data.error().text);
-    FormDataPlan current = plan;
+    FormEditPlan current = plan;
     const auto refresh = [&](formdata::Form& f) -> Expected<void> {
         for (const auto& w : data->forms) {
             if (w.number == f.number && w.blobOffset == f.blobOffset) {
@@ -141,11 +142,11 @@ Expected<FormDataPlan> formsAsWorking(std::span<const std::uint8_t> working,
 Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
                                        const AddCharPlan& plan, const formdata::PeImage& pe) {
     // Pattern-scan fields shift bytes within their block; deep-scan forms are rebuilt whole.
-    std::vector<FieldChange> pattern;
+    std::vector<formdata::FieldChange> pattern;
     for (const auto& c : plan.changes) {
         if (!c.row->fromFormData()) pattern.push_back(c);
     }
-    std::optional<FormDataPlan> current;
+    std::optional<FormEditPlan> current;
     std::optional<PlacementPlan> placement;
     if (!plan.forms.empty()) {
         auto forms = formsAsWorking(working, plan.forms, pe);
@@ -161,7 +162,7 @@ Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
         // Unchanged forms may give way to a growing one, unless a pattern field lies in them.
         std::vector<formdata::Form> movable;
         for (const formdata::Form& f : current->unchanged) {
-            const bool holdsField = std::ranges::any_of(pattern, [&](const FieldChange& c) {
+            const bool holdsField = std::ranges::any_of(pattern, [&](const formdata::FieldChange& c) {
                 return c.offset + c.oldLength + 8 > f.blobOffset &&
                        c.offset < f.blobOffset + f.walkedSize;
             });
@@ -223,7 +224,7 @@ Expected<PatchedCopy> buildPatchedCopy(std::span<const std::uint8_t> working,
     }
     // The placement's writes must have left every pattern field alone.
     for (const auto& c : pattern) {
-        const auto at = shiftedOffset(pattern, c.offset);
+        const auto at = formdata::shiftedOffset(pattern, c.offset);
         const auto length = c.field.encodeLength(c.newText.size());
         const std::span<const std::uint8_t> field(image);
         if (at + length.size() + c.newText.size() > field.size() ||

@@ -7,9 +7,9 @@
 
 #include "common/error.hpp"
 #include "formdata/form_data.hpp"
-#include "patch/form_data_fixups.hpp"
+#include "io/staged_file.hpp"
+#include "patch/form_edit_plan.hpp"
 #include "patch/form_placement.hpp"
-#include "project/staged_file.hpp"
 #include "tables/entries.hpp"
 
 namespace varnelle {
@@ -20,8 +20,8 @@ inline constexpr std::uint32_t kMaxFieldLength = 511;
 // Every "+N"/"-N" field of a run with its new bytes, and the forms the deep-scan fields
 // lie in, checked against the working copy.
 struct AddCharPlan {
-    std::vector<FieldChange> changes;  // ascending offsets
-    FormDataPlan forms;
+    std::vector<formdata::FieldChange> changes;  // ascending offsets
+    FormEditPlan forms;
 };
 
 // Checks, without writing anything, what the add-character pass relies on: every growing
@@ -29,7 +29,7 @@ struct AddCharPlan {
 // every new length is within 0..511, the marked fields are in ascending offset order, do not
 // overlap and lie inside the working copy with their original length stored in front of
 // them, and growth and give-up cancel out (the deep-scan rows within their forms, see
-// planFormDataChanges). The error names every offending row. `forms`: the program's forms,
+// planFormEdits). The error names every offending row. `forms`: the program's forms,
 // needed when marked rows come from the deep scan. With `formsMayResize` a deep-scan form
 // may grow or shrink as a whole (it is rebuilt and placed where it fits); without, its
 // texts must balance like the pattern rows' blocks.

@@ -17,17 +17,6 @@ void writeName(std::span<std::uint8_t> image, std::size_t at, std::string_view n
     auto* p = std::copy(name.begin(), name.end(), image.data() + at);
     *p = 0;
 }
-// The Western faces of Windows dialogs and controls, none of which has Chinese glyphs.
-constexpr std::array<std::string_view, 12> kWesternFaces = {
-    "MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial", "Verdana", "MS Serif",
-    "Times New Roman", "Courier New", "Courier", "System", "Segoe UI", "Small Fonts"};
-
-bool sameFace(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The face name stands behind the record: its u8 length at +9, the name at +10. A shorter
 // suggested name is written over it and the rest of the field is filled with zeros: the length
 // byte stays, so nothing behind the font moves (a font name ends at its first zero).
@@ -43,19 +32,6 @@ void setSuggestedFace(std::span<std::uint8_t> image, std::size_t record, const T
 }
 
 }  // namespace
-
-std::optional<std::string_view> suggestedFaceFor(std::string_view face, const TargetLanguage& language) {
-    const auto suggested = suggestedFaceName(language);
-    if (!suggested) return std::nullopt;
-    for (const auto western : kWesternFaces) {
-        if (sameFace(face, western)) return suggested;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string_view> chineseFaceFor(std::string_view face) {
-    return suggestedFaceFor(face, targetLanguage(kDefaultTargetLanguage));
-}
 
 Expected<FontPassOutcome> adjustFontPass(std::span<std::uint8_t> image, std::span<const FontEntry> rows,
                                          const FontPassSettings& s) {

@@ -94,10 +94,6 @@ std::string hex(std::uint64_t v) {
     return text;
 }
 
-std::string formLabel(const formdata::Form& f) {
-    return "窗体 " + f.name + "（块 " + std::to_string(f.number) + "）";
-}
-
 std::string sectionHolding(const PeImage& pe, std::size_t offset) {
     for (const auto& s : pe.sections) {
         if (offset >= s.rawOffset && offset - s.rawOffset < s.rawSize) return s.name;
@@ -335,7 +331,7 @@ Expected<PlacementPlan> planPlacement(std::span<const std::uint8_t> image, const
     if (pending.empty()) return plan;
 
     std::string names;
-    for (const auto n : pending) names += (names.empty() ? "" : "、") + formLabel(*blobs[n].form);
+    for (const auto n : pending) names += (names.empty() ? "" : "、") + blobs[n].form->label();
     const auto refuse = [&](const std::string& why) {
         return fail(Error::Code::InvalidValue,
                     names + " 的数据变长后放不下：" + why + "；未写入任何文件");

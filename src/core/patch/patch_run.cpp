@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "io/file_ops.hpp"
+#include "io/staged_file.hpp"
 #include "patch/add_char_pass.hpp"
 #include "patch/adjust_font_pass.hpp"
 #include "patch/patch_messages.hpp"
@@ -11,9 +13,7 @@
 #include "patch/write_ascii_pass.hpp"
 #include "patch/write_unicode_pass.hpp"
 #include "project/backup_file.hpp"
-#include "project/file_ops.hpp"
 #include "project/project_lock.hpp"
-#include "project/staged_file.hpp"
 #include "project/working_copy.hpp"
 #include "text/code_page.hpp"
 

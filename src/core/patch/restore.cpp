@@ -2,11 +2,11 @@
 
 #include <system_error>
 
+#include "io/file_ops.hpp"
+#include "io/staged_file.hpp"
 #include "patch/patch_messages.hpp"
 #include "project/backup_file.hpp"
-#include "project/file_ops.hpp"
 #include "project/project_lock.hpp"
-#include "project/staged_file.hpp"
 #include "project/working_copy.hpp"
 
 namespace varnelle {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "formdata/deep_scan.hpp"
+#include "formdata/form_edits.hpp"
 #include "formdata/vb_header.hpp"
-#include "patch/form_data_fixups.hpp"
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"
 #include "scan/scan_run.hpp"
@@ -28,7 +28,8 @@ void addRowRanges(std::vector<ByteRange>& ranges, std::span<const AsciiEntry> as
                   std::span<const UnicodeEntry> unicode, std::span<const FontEntry> fonts,
                   std::span<const std::uint8_t> bytes) {
     for (const auto& r : ascii)
-        ranges.push_back({r.offset, textFieldOf(r).textOffset(r.offset) + r.original.size()});
+        ranges.push_back({r.offset, formdata::lengthPrefixedFieldOf(r).textOffset(r.offset) +
+                                        r.original.size()});
     for (const auto& r : unicode) {
         const std::uint64_t text = 2 * r.offset;
         ranges.push_back({text >= 4 ? text - 4 : 0, text + 2 * r.original.size()});

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "patch/form_data_fixups.hpp"
+#include "formdata/form_edits.hpp"
 
 namespace varnelle {
 
@@ -17,7 +17,7 @@ Expected<SkippedEntries> writeAsciiPass(std::span<std::uint8_t> image,
             skipped.push_back({SkippedEntry::Table::Ascii, row.offset});
             continue;
         }
-        const TextField field = textFieldOf(row);
+        const formdata::LengthPrefixedField field = formdata::lengthPrefixedFieldOf(row);
         if (row.offset > image.size() || image.size() - row.offset < field.lengthBytes + slot) {
             return fail(Error::Code::Format, "ASCII 字串超出工作副本的范围",
                         "偏移量 " + std::to_string(row.offset));

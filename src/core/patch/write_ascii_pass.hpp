@@ -10,11 +10,11 @@
 namespace varnelle {
 
 // Writes the plain ("*") translated ASCII entries over their originals (after the length
-// field textFieldOf gives) in the working copy's image, filling a shorter translation up to
-// the original's length. Length fields are never touched; entries with "+N"/"-N" are left to
-// the add-character pass. A plain entry whose translation is longer than its place is skipped
-// and returned. A field that lies outside the image is an error (the table does not belong
-// to this file).
+// field lengthPrefixedFieldOf gives) in the working copy's image, filling a shorter translation up
+// to the original's length. Length fields are never touched; entries with "+N"/"-N" are left to the
+// add-character pass. A plain entry whose translation is longer than its place is skipped and
+// returned. A field that lies outside the image is an error (the table does not belong to this
+// file).
 [[nodiscard]] Expected<SkippedEntries> writeAsciiPass(std::span<std::uint8_t> image,
                                                       std::span<const AsciiEntry> rows);
 

@@ -4,6 +4,7 @@
 // interface: files (open, positioned reads and writes, flush, replace, lock), processes and
 // code-page conversion. One implementation is compiled per system (POSIX or Windows).
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -13,8 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "text/target_language.hpp"
 
 namespace varnelle::platform {
 
@@ -119,16 +118,32 @@ void useUtf8Console();
 // A path from UTF-8 text (arguments, settings, JSON), whatever the system's own encoding.
 [[nodiscard]] std::filesystem::path pathFromUtf8(std::string_view utf8);
 
-// Code-page conversion in the language's code page. Each fails on the first byte sequence
-// (or character) the code page does not hold, giving its offset: the input byte for
-// decode(), the UTF-16 unit for encode(). Nothing is replaced by a default character.
-// `available` is false when the system cannot convert that code page at all.
+// A code page as the system's converters name it: Windows by its number, iconv by its name.
+// A target language (or anything else with both fields) gives its own.
+struct SystemCodePage {
+    std::uint16_t number = 0;
+    std::string_view iconvName;  // static text, "CP936"
+
+    SystemCodePage(std::uint16_t n, std::string_view iconv) : number(n), iconvName(iconv) {}
+    template <typename Language>
+    requires requires(const Language& l) {
+        { l.codePage } -> std::convertible_to<std::uint16_t>;
+        { l.iconvName } -> std::convertible_to<std::string_view>;
+    }
+    SystemCodePage(const Language& language)
+        : number(language.codePage), iconvName(language.iconvName) {}
+};
+
+// Code-page conversion. Each fails on the first byte sequence (or character) the code page
+// does not hold, giving its offset: the input byte for decode(), the UTF-16 unit for encode().
+// Nothing is replaced by a default character. `available` is false when the system cannot
+// convert that code page at all.
 struct Conversion {
     bool available = true;
     bool ok = true;
     std::size_t failedAt = 0;
 };
-Conversion decode(const TargetLanguage& language, std::string_view bytes, std::u16string& out);
-Conversion encode(const TargetLanguage& language, std::u16string_view text, std::string& out);
+Conversion decode(SystemCodePage codePage, std::string_view bytes, std::u16string& out);
+Conversion encode(SystemCodePage codePage, std::u16string_view text, std::string& out);
 
 }  // namespace varnelle::platform

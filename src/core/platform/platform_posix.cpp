@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <limits>
 #include <memory>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -256,26 +256,29 @@ class Converter {
     iconv_t cd_;
 };
 
-struct LanguageConverters {
-    explicit LanguageConverters(const TargetLanguage& l)
-        : toUtf16("UTF-16LE", std::string(l.iconvName).c_str()),
-          fromUtf16(std::string(l.iconvName).c_str(), "UTF-16LE") {}
+struct CodePageConverters {
+    explicit CodePageConverters(SystemCodePage cp)
+        : number(cp.number),
+          toUtf16("UTF-16LE", std::string(cp.iconvName).c_str()),
+          fromUtf16(std::string(cp.iconvName).c_str(), "UTF-16LE") {}
+    std::uint16_t number;
     Converter toUtf16;
     Converter fromUtf16;
 };
 
-LanguageConverters& converters(const TargetLanguage& language) {
-    thread_local std::array<std::unique_ptr<LanguageConverters>, kTargetLanguages.size()>
-        perLanguage;
-    auto& c = perLanguage.at(static_cast<std::size_t>(language.id));
-    if (!c) c = std::make_unique<LanguageConverters>(language);
-    return *c;
+CodePageConverters& converters(SystemCodePage codePage) {
+    // A program is translated into a handful of code pages: a short list, opened once each.
+    thread_local std::vector<std::unique_ptr<CodePageConverters>> perCodePage;
+    for (auto& c : perCodePage) {
+        if (c->number == codePage.number) return *c;
+    }
+    return *perCodePage.emplace_back(std::make_unique<CodePageConverters>(codePage));
 }
 
 }  // namespace
 
-Conversion decode(const TargetLanguage& language, std::string_view bytes, std::u16string& out) {
-    Converter& conv = converters(language).toUtf16;
+Conversion decode(SystemCodePage codePage, std::string_view bytes, std::u16string& out) {
+    Converter& conv = converters(codePage).toUtf16;
     if (!conv.ok()) return {.available = false, .ok = false};
     std::string raw;
     std::size_t at = 0;
@@ -288,8 +291,8 @@ Conversion decode(const TargetLanguage& language, std::string_view bytes, std::u
     return {};
 }
 
-Conversion encode(const TargetLanguage& language, std::u16string_view text, std::string& out) {
-    Converter& conv = converters(language).fromUtf16;
+Conversion encode(SystemCodePage codePage, std::u16string_view text, std::string& out) {
+    Converter& conv = converters(codePage).fromUtf16;
     if (!conv.ok()) return {.available = false, .ok = false};
     std::string in(text.size() * 2, '\0');
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -348,8 +348,8 @@ bool encodes(UINT cp, std::u16string_view text, std::string* out) {
 
 }  // namespace
 
-Conversion decode(const TargetLanguage& language, std::string_view bytes, std::u16string& out) {
-    const UINT cp = language.codePage;
+Conversion decode(SystemCodePage codePage, std::string_view bytes, std::u16string& out) {
+    const UINT cp = codePage.number;
     if (!::IsValidCodePage(cp)) return {.available = false, .ok = false};
     if (decodes(cp, bytes, &out)) return {};
     // The conversion names no position: find the first character that does not convert alone.
@@ -364,8 +364,8 @@ Conversion decode(const TargetLanguage& language, std::string_view bytes, std::u
     return {.ok = false, .failedAt = std::min(i, bytes.empty() ? 0 : bytes.size() - 1)};
 }
 
-Conversion encode(const TargetLanguage& language, std::u16string_view text, std::string& out) {
-    const UINT cp = language.codePage;
+Conversion encode(SystemCodePage codePage, std::u16string_view text, std::string& out) {
+    const UINT cp = codePage.number;
     if (!::IsValidCodePage(cp)) return {.available = false, .ok = false};
     if (encodes(cp, text, &out)) return {};
     std::size_t i = 0;

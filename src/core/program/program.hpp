@@ -9,8 +9,8 @@
 #include "formdata/form_data.hpp"
 #include "formdata/pe_image.hpp"
 #include "formdata/vb_header.hpp"
-#include "project/file_digest.hpp"
-#include "project/file_ops.hpp"
+#include "io/file_digest.hpp"
+#include "io/file_ops.hpp"
 
 namespace varnelle {
 

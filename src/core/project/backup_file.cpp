@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "project/file_ops.hpp"
+#include "io/file_ops.hpp"
 
 namespace varnelle {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/error.hpp"
-#include "project/file_digest.hpp"
-#include "project/staged_file.hpp"
+#include "io/file_digest.hpp"
+#include "io/staged_file.hpp"
 
 namespace varnelle {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "common/error.hpp"
-#include "project/file_descriptor.hpp"
+#include "io/file_descriptor.hpp"
 #include "project/project_paths.hpp"
 
 namespace varnelle {

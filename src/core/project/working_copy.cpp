@@ -6,10 +6,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "io/file_ops.hpp"
+#include "io/staged_file.hpp"
 #include "platform/platform.hpp"
-#include "project/file_ops.hpp"
 #include "project/project_lock.hpp"
-#include "project/staged_file.hpp"
 
 namespace varnelle {
 
@@ -116,12 +116,12 @@ Expected<fs::path> renewWorkingCopy(const ProjectPaths& paths, TargetImage targe
     return retired;
 }
 
-Expected<ProjectOpening> openProject(const ProjectPaths& paths, TargetImage target,
-                                     OpenProjectOptions options) {
+Expected<WorkingCopyPreparation> prepareWorkingCopy(const ProjectPaths& paths, TargetImage target,
+                                                    PrepareWorkingCopyOptions options) {
     if (paths.targetPath().empty() || paths.targetFileName().empty()) {
         return fail(Error::Code::NotFound, "没有选择要打开的程序");
     }
-    ProjectOpening result;
+    WorkingCopyPreparation result;
     std::error_code ec;
     const fs::path folder = paths.targetFolder() / "VB_Project";
     if (!fs::is_directory(folder, ec)) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/error.hpp"
-#include "project/file_digest.hpp"
+#include "io/file_digest.hpp"
 #include "project/project_paths.hpp"
 
 namespace varnelle {
@@ -42,7 +42,7 @@ struct WorkingCopyRecord {
                                                     const WorkingCopyRecord& record);
 
 // What the open step found in the project folder and did to it.
-struct ProjectOpening {
+struct WorkingCopyPreparation {
     bool folderCreated = false;       // the project folder did not exist and was made
     bool workingCopyCreated = false;  // the target was copied to a new working copy
     // Set when the working copy was made from another build of the target (UTF-8, why):
@@ -53,18 +53,19 @@ struct ProjectOpening {
     std::size_t temporariesRemoved = 0;  // leftovers of killed runs
 };
 
-struct OpenProjectOptions {
+struct PrepareWorkingCopyOptions {
     bool renewStale = false;  // replace a stale working copy (keeping the old one, dated)
 };
 
-// The open step's file work, under the project lock: create the project folder, remove
-// leftovers of killed runs, and make the working copy from the target unless one made from
-// this very target exists, so that earlier patches survive re-opening. A working copy made
-// from another build is reported (or renewed when asked); files in the project that are
-// not regular files, or that are the target itself (a symlinked project folder), and a saved
-// project that is a symbolic link, are refused before anything is written.
-[[nodiscard]] Expected<ProjectOpening> openProject(const ProjectPaths& paths, TargetImage target,
-                                                   OpenProjectOptions options = {});
+// Prepares the project folder and its working copy, the open step's file work (the saved
+// translations are opened by ProjectSession::open), under the project lock: create the project
+// folder, remove leftovers of killed runs, and make the working copy from the target unless one
+// made from this very target exists, so that earlier patches survive re-opening. A working copy
+// made from another build is reported (or renewed when asked); files in the project that are not
+// regular files, or that are the target itself (a symlinked project folder), and a saved project
+// that is a symbolic link, are refused before anything is written.
+[[nodiscard]] Expected<WorkingCopyPreparation> prepareWorkingCopy(
+    const ProjectPaths& paths, TargetImage target, PrepareWorkingCopyOptions options = {});
 
 // Keeps the current working copy as "<name>.<time>.old" and makes a new one from the target,
 // under the project lock. Returns where the old one went.

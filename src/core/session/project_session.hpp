@@ -42,6 +42,7 @@ class ProjectSession {
     // Opens (or creates) the target's saved project and restores it onto `tables`, which
     // hold a fresh scan of the target whose digest is `target`. A new build's carry-over is
     // saved at once; the session of the earlier build is kept as "<name>.vnproj.<time>.old".
+    // The working copy is not touched here: prepareWorkingCopy makes it.
     [[nodiscard]] static Expected<ProjectSession> open(const ProjectPaths& paths,
                                                        const FileDigest& target, bool deep,
                                                        ProjectTables& tables);

@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "project/file_digest.hpp"
+#include "io/file_digest.hpp"
 #include "tables/entry_table.hpp"
+#include "tables/table_kind.hpp"
 
 namespace varnelle {
-
-// The three tables a row can belong to, as stored in a saved project.
-enum class TableKind : std::uint8_t { Ascii = 0, Unicode = 1, Font = 2 };
 
 // A row the translator removed from its table. It stays recorded so that reopening the
 // project (or opening a new build of the program) does not bring it back.

@@ -127,4 +127,13 @@ inline constexpr TargetLanguageId kDefaultTargetLanguage = TargetLanguageId::Sim
     return isLeadByte(language.leadBytes, byte);
 }
 
+// The face a font of this face should get to show the language's text: its suggested face
+// ("宋体" for Simplified Chinese, as bytes in its code page) for the Western faces of Windows
+// dialogs ("MS Sans Serif", "Tahoma", ...); none for any other face, or for a language without
+// a suggested face: those fonts keep their names and rely on the character set (Windows
+// substitutes a face then).
+[[nodiscard]] std::optional<std::string_view> suggestedFaceFor(std::string_view face, const TargetLanguage& language);
+// The same for Simplified Chinese.
+[[nodiscard]] std::optional<std::string_view> chineseFaceFor(std::string_view face);
+
 }  // namespace varnelle

@@ -107,7 +107,8 @@ Expected<Project> Project::prepare(const OpenRequest& request, Program program) 
     const bool deep = request.deep && deepScanApplies(program);
     Project project(std::move(paths), std::make_shared<const Program>(std::move(program)),
                     CodePage(*language), deep);
-    auto opened = openProject(project.paths_, *project.program_, {.renewStale = request.renew});
+    auto opened =
+        prepareWorkingCopy(project.paths_, *project.program_, {.renewStale = request.renew});
     if (!opened) return std::unexpected(opened.error());
     project.stale_ = opened->staleWorkingCopy;
     if (opened->retiredWorkingCopy) {

@@ -1,4 +1,4 @@
-#include "project/file_digest.hpp"
+#include "io/file_digest.hpp"
 
 #include <xxhash.h>
 

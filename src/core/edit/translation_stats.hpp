@@ -13,7 +13,7 @@ namespace varnelle {
 // The state of the work on one table at a glance: rows per status, the share translated
 // (rows marked "do not translate" are not counted as work to do) and, for the ASCII table,
 // the bytes grown and given up.
-struct TableProgress {
+struct TranslationStats {
     std::size_t rows = 0;
     std::array<std::size_t, 5> byStatus{};  // indexed by RowStatus
     std::uint64_t grown = 0;
@@ -29,7 +29,7 @@ struct TableProgress {
     [[nodiscard]] std::string text(bool withBytes) const;
 };
 
-[[nodiscard]] TableProgress progressOf(std::span<const AsciiEntry> rows);
-[[nodiscard]] TableProgress progressOf(std::span<const UnicodeEntry> rows);
+[[nodiscard]] TranslationStats translationStatsOf(std::span<const AsciiEntry> rows);
+[[nodiscard]] TranslationStats translationStatsOf(std::span<const UnicodeEntry> rows);
 
 }  // namespace varnelle

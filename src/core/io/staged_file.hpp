@@ -5,7 +5,7 @@
 #include <span>
 
 #include "common/error.hpp"
-#include "project/file_descriptor.hpp"
+#include "io/file_descriptor.hpp"
 
 namespace varnelle {
 

@@ -1,4 +1,4 @@
-#include "project/staged_file.hpp"
+#include "io/staged_file.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -39,8 +39,8 @@ std::uint64_t temporaryOwner(const std::string& name) {
 fs::path StagedFile::temporaryPath(const fs::path& destination) {
     static std::atomic<unsigned> counter{0};
     fs::path tmp = destination;
-    tmp +=
-        std::string(kTemporaryMark) + std::to_string(platform::currentProcessId()) + "-" + std::to_string(counter++);
+    tmp += std::string(kTemporaryMark) + std::to_string(platform::currentProcessId()) + "-" +
+           std::to_string(counter++);
     return tmp;
 }
 

@@ -1,4 +1,4 @@
-#include "project/file_ops.hpp"
+#include "io/file_ops.hpp"
 
 #ifdef _WIN32
 #include <malloc.h>
@@ -13,8 +13,8 @@
 #include <system_error>
 #include <utility>
 
-#include "project/file_descriptor.hpp"
-#include "project/staged_file.hpp"
+#include "io/file_descriptor.hpp"
+#include "io/staged_file.hpp"
 
 namespace varnelle {
 
@@ -40,7 +40,8 @@ Expected<FileDescriptor> openRegular(const fs::path& path) {
     const auto regular = platform::isRegularFile(*fd);
     if (!regular) return fail(Error::Code::Io, regular.error().text, path.string());
     if (!*regular) {
-        if (fs::is_directory(path, ec)) return fail(Error::Code::Io, "这是文件夹，不是文件", path.string());
+        if (fs::is_directory(path, ec))
+            return fail(Error::Code::Io, "这是文件夹，不是文件", path.string());
         return fail(Error::Code::Io, "不是普通文件（设备、管道或套接字），无法读入", path.string());
     }
     return std::move(*fd);

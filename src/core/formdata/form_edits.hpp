@@ -1,8 +1,10 @@
 #pragma once
 
+// The edits of a form's ANSI texts and the size fields that have to follow them: a text's
+// length-prefixed field, a change of one, and the planning of the size-field updates a form's
+// changes need.
+
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -11,14 +13,14 @@
 #include "formdata/form_data.hpp"
 #include "tables/entries.hpp"
 
-namespace varnelle {
+namespace varnelle::formdata {
 
 // How an ASCII row's field is stored at its Offset: a length of `lengthBytes` bytes holding
 // the text's byte count plus `lengthBias`, then the text. Form strings: two bytes (low byte,
 // then 0 or 1), the NUL after the text not counted. ListView column headers inside a hosted
 // control's stream: a u32 that counts the NUL too (bytes + 1). In both the NUL, when there is
 // one, stays right after the text and is never rewritten.
-struct TextField {
+struct LengthPrefixedField {
     std::uint8_t lengthBytes = 2;
     std::uint8_t lengthBias = 0;
 
@@ -31,12 +33,16 @@ struct TextField {
     // stored value cannot be a length of this field.
     [[nodiscard]] std::optional<std::uint32_t> storedTextLength(
         std::span<const std::uint8_t> field) const;
-    friend bool operator==(const TextField&, const TextField&) = default;
+    friend bool operator==(const LengthPrefixedField&, const LengthPrefixedField&) = default;
 };
+
+// A form string's field, and a text's field inside a hosted control's stream.
+inline constexpr LengthPrefixedField kFormStringField{2, 0};
+inline constexpr LengthPrefixedField kStreamTextField{4, 1};
 
 // The field layout of `row`: a deep-scan row whose Property is a ListView column header
 // ("ColumnHeader(1).Text") has the stream layout, every other row the form-string layout.
-[[nodiscard]] TextField textFieldOf(const AsciiEntry& row);
+[[nodiscard]] LengthPrefixedField lengthPrefixedFieldOf(const AsciiEntry& row);
 
 // One marked field as the add-character pass rewrites it.
 struct FieldChange {
@@ -44,7 +50,7 @@ struct FieldChange {
     std::uint64_t offset = 0;           // its length field in the working copy
     std::uint32_t oldLength = 0;        // bytes of Original
     std::vector<std::uint8_t> newText;  // the bytes written after the new length (text and fill)
-    TextField field;
+    LengthPrefixedField field;
 
     [[nodiscard]] std::int64_t delta() const {
         return static_cast<std::int64_t>(newText.size()) - static_cast<std::int64_t>(oldLength);
@@ -67,6 +73,9 @@ struct SizeFieldUpdate {
     std::uint32_t value = 0;
 };
 
+// blob + 0x59: the blob's size less 0x59.
+inline constexpr std::size_t kBlobSizeField = 0x59;
+
 // The size fields to update when `changes` rewrite texts of `form` (each change at the
 // length field of one of its ANSI texts, list items or column headers, in ascending offset
 // order), offsets in the image the form was read from: the record sizes moved by their
@@ -75,43 +84,6 @@ struct SizeFieldUpdate {
 // length moved by the net change of its texts, a changed column header's buffer-size copy,
 // and blob + 0x59 when the blob's length changes. Fails naming the field that cannot follow.
 [[nodiscard]] Expected<std::vector<SizeFieldUpdate>> planFormSizeFields(
-    const formdata::Form& form, std::span<const FieldChange> changes);
+    const Form& form, std::span<const FieldChange> changes);
 
-// What the add-character pass needs besides the rewritten texts when marked rows come from
-// the deep scan: the forms they lie in, as read from the working copy, each with its own
-// changes and the size fields those changes move (the one place they are worked out: the
-// builder writes them as they are), and the other walked forms, which must read back as
-// they were. The VB header the forms were read by finds them again in the working copy.
-struct FormDataPlan {
-    std::vector<formdata::Form> forms;                      // the changed forms
-    std::vector<std::vector<FieldChange>> formChanges;      // each changed form's, ascending
-    std::vector<std::vector<SizeFieldUpdate>> formUpdates;  // each changed form's, ascending
-    std::vector<formdata::Form> unchanged;
-    formdata::VbHeader header;
-    [[nodiscard]] bool empty() const { return forms.empty(); }
-};
-
-// Plans the changes of the deep-scan rows from the program's forms (the working copy has the
-// target's layout: in-place edits never move a byte). Fails, naming every offending row, when
-// such a row is not the length field of an ANSI text or list item of its form (its block), or,
-// unless `formsMayResize`, when a form's texts do not balance (its data then keeps its
-// length), or when there are such rows and no forms (`forms` null). Rows of the pattern scans
-// are left alone. An empty plan when no changed row comes from the deep scan.
-[[nodiscard]] Expected<FormDataPlan> planFormDataChanges(const formdata::FormData* forms,
-                                                         std::span<const FieldChange> changes,
-                                                         bool formsMayResize);
-
-// Re-reads the form data of the whole patched copy and compares it with what the plan should
-// have made of it: every form walks; each changed form, found through its GUI entry wherever
-// it now lies, has the same records, texts and fonts at their shifted places within the blob,
-// the new texts, record sizes moved by their growth or give-up, every changed list's max item
-// length equal to its longest item, every control stream's length moved by the net change of
-// its texts, both lengths of a changed column header equal to its bytes + 1, and its blob
-// sizes (GUI entry, blob + 0x59) equal to the walked length; every other form has the texts
-// and fonts it had, where it had them (or, for one that gave way to a growing form, where
-// `movedUnchanged` says it went: new file offsets by form number).
-[[nodiscard]] Expected<void> verifyPatchedForms(
-    const FormDataPlan& plan, std::span<const std::uint8_t> patched,
-    const std::map<int, std::size_t>& movedUnchanged = {});
-
-}  // namespace varnelle
+}  // namespace varnelle::formdata

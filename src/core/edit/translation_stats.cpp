@@ -1,15 +1,15 @@
-#include "edit/progress.hpp"
+#include "edit/translation_stats.hpp"
 
 namespace varnelle {
 
-unsigned TableProgress::percentTranslated() const {
+unsigned TranslationStats::percentTranslated() const {
     const std::size_t work = rows - count(RowStatus::DoNotTranslate);
     if (work == 0) return 100;
     const std::size_t done = count(RowStatus::Translated) + count(RowStatus::FromDictionary);
     return static_cast<unsigned>(done * 100 / work);
 }
 
-std::string TableProgress::text(bool withBytes) const {
+std::string TranslationStats::text(bool withBytes) const {
     std::string s = "共 " + std::to_string(rows) + " 行：";
     bool first = true;
     for (const RowStatus st : kAllRowStatuses) {
@@ -23,8 +23,8 @@ std::string TableProgress::text(bool withBytes) const {
     return s;
 }
 
-TableProgress progressOf(std::span<const AsciiEntry> rows) {
-    TableProgress p;
+TranslationStats translationStatsOf(std::span<const AsciiEntry> rows) {
+    TranslationStats p;
     p.rows = rows.size();
     for (const auto& r : rows) {
         ++p.byStatus[static_cast<std::size_t>(r.status)];
@@ -34,8 +34,8 @@ TableProgress progressOf(std::span<const AsciiEntry> rows) {
     return p;
 }
 
-TableProgress progressOf(std::span<const UnicodeEntry> rows) {
-    TableProgress p;
+TranslationStats translationStatsOf(std::span<const UnicodeEntry> rows) {
+    TranslationStats p;
     p.rows = rows.size();
     for (const auto& r : rows) ++p.byStatus[static_cast<std::size_t>(r.status)];
     return p;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "tables/entry_table.hpp"
+
+namespace varnelle::cli {
+
+// Prints the three tables: aligned text with the column headers, or one JSON object
+// {"ascii": [...], "unicode": [...], "font": [...]} keyed by field names. With `deep` the
+// ASCII rows gain "窗体"/"属性" (Form, Property) and the font rows "窗体"/"控件" (Form, Control).
+void printTables(const ProjectTables& tables, bool json, bool deep = false);
+
+}  // namespace varnelle::cli
