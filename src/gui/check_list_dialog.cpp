@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "check/layout_checks.hpp"
 #include "edit/balance.hpp"
 #include "qt_text.hpp"
 
@@ -51,8 +52,12 @@ CheckListDialog::CheckListDialog(QWidget* parent)
     });
 }
 
-std::size_t CheckListDialog::fill(const ProjectTables& tables, bool formsMayMove) {
+std::size_t CheckListDialog::fill(const ProjectTables& tables, bool formsMayMove,
+                                  std::span<const std::uint8_t> image) {
     findings_ = checkProject(tables);
+    if (!image.empty()) {
+        for (auto& f : checkFormLayouts(image, tables)) findings_.push_back(std::move(f));
+    }
     // Errors first, each kind in table order.
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const CheckFinding& a, const CheckFinding& b) {

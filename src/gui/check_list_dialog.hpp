@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "check/text_checks.hpp"
@@ -18,8 +20,11 @@ class CheckListDialog : public QDialog {
     explicit CheckListDialog(QWidget* parent = nullptr);
 
     // Runs the checks on the tables and lists what they find, then the blocks (forms) a run
-    // would refuse as unbalanced; returns the number of errors.
-    std::size_t fill(const ProjectTables& tables, bool formsMayMove = true);
+    // would refuse as unbalanced; returns the number of errors. `image`: the program the deep
+    // scan read the tables from, whose forms show whether each translation fits its control
+    // (empty: not checked).
+    std::size_t fill(const ProjectTables& tables, bool formsMayMove = true,
+                     std::span<const std::uint8_t> image = {});
 
     [[nodiscard]] QTreeWidget* list() const { return list_; }
 

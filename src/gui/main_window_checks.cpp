@@ -45,8 +45,11 @@ void MainWindow::showCheckList() {
                 page->view()->setFocus();
             });
     }
-    dialog->fill(project_.tables(),
-                 windows_.dictionary && windows_.dictionary->formsMayMove());
+    // Whether each translation fits its control: from the forms' own records, so only where
+    // the deep scan read them.
+    const auto program = project_.program();
+    dialog->fill(project_.tables(), windows_.dictionary && windows_.dictionary->formsMayMove(),
+                 program && project_.deep() ? program->bytes() : std::span<const std::uint8_t>());
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
