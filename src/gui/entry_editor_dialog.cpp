@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <utility>
 
+#include "check/layout_checks.hpp"
 #include "check/text_checks.hpp"
 #include "edit/entry_editor.hpp"
 #include "edit/translation_limits.hpp"
@@ -154,6 +155,13 @@ CodePage EntryEditorDialog::codePage() const {
 
 int EntryEditorDialog::editAscii(std::size_t row) {
     if (!windows_.mainWindow) return Rejected;
+    const WorkbenchProject& project = windows_.mainWindow->project();
+    formReports_.clear();
+    if (const auto program = project.program(); program && project.deep()) {
+        if (auto forms = program->forms())
+            formReports_ =
+                formlayout::formReports(**forms, program->bytes(), project.tables(), extents_);
+    }
     const AsciiEntry& r = windows_.mainWindow->asciiModel().table().at(row);
     load(r.original, r.translation, asciiEditLength(r.original));
     return run(Editing::Ascii, row);
@@ -214,6 +222,8 @@ void EntryEditorDialog::showChecks(const std::string& gbk) {
         row_ < windows_.mainWindow->asciiModel().table().count()) {
         findings = checkTranslation(windows_.mainWindow->asciiModel().table().at(row_), gbk,
                                     codePage(), true);
+        if (auto fit = checkRowFit(formReports_, row_, gbk, codePage(), extents_))
+            findings.push_back(std::move(*fit));
     } else if (windows_.mainWindow && editing_ == Editing::Unicode &&
                row_ < windows_.mainWindow->unicodeModel().table().count()) {
         findings =

@@ -232,6 +232,11 @@ TEST(FitChecks, ProjectReportsRowsFontsAndWarnings) {
     EXPECT_NE(findings[0].message.find("84"), std::string::npos);
     EXPECT_NE(findings[0].message.find("54"), std::string::npos);
     EXPECT_EQ(checkFormLayouts(built.bytes, tables), findings);
+
+    // As the editor checks a text while it is typed: the same warning, none once it fits.
+    EXPECT_EQ(checkRowFit(reports, okIndex, gb("确定并关闭窗口"), tables.codePage, model),
+              findings[0]);
+    EXPECT_FALSE(checkRowFit(reports, okIndex, gb("确定"), tables.codePage, model));
 }
 
 TEST(FitChecks, AutoSizedLabelGrowsWithItsTranslationIntoASibling) {

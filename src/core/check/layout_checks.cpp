@@ -17,7 +17,34 @@ std::string fontText(const formlayout::TextFont& f, const formlayout::TextExtent
     return f.face + " " + size + " 磅" + (f.bold ? " 粗体" : "") + "，" + model.modelName(f);
 }
 
+std::string notFitting(const std::string& control, const formlayout::TextFit& fit,
+                       const formlayout::TextFont& font, const formlayout::TextExtentModel& model) {
+    const std::string what = fit.lines ? "译文折行后高 " : "译文宽 ";
+    return "控件 " + control + " 放不下译文：" + what + std::to_string(fit.needPx) +
+           " 像素，控件只有 " + std::to_string(fit.havePx) + " 像素（" + fontText(font, model) +
+           "）";
+}
+
 }  // namespace
+
+std::optional<CheckFinding> checkRowFit(std::span<const formlayout::FormReport> forms,
+                                        std::size_t row, std::string_view translation,
+                                        const CodePage& codePage,
+                                        const formlayout::TextExtentModel& model) {
+    for (const auto& form : forms) {
+        for (const auto& cr : form.controls) {
+            if (cr.fitRow != row) continue;
+            const auto& control = form.layout.controls[cr.control];
+            const auto fit = formlayout::fitOf(control, translation, codePage, cr.font, model);
+            if (!fit || fit->fits()) return std::nullopt;
+            return CheckFinding{
+                CheckFinding::Severity::Warning, CheckFinding::Kind::TextDoesNotFit,
+                TableKind::Ascii, row,
+                notFitting(form.layout.name + "." + control.displayName(), *fit, cr.font, model)};
+        }
+    }
+    return std::nullopt;
+}
 
 std::vector<CheckFinding> checkFormLayouts(std::span<const formlayout::FormReport> forms,
                                            const ProjectTables& tables,
@@ -36,11 +63,8 @@ std::vector<CheckFinding> checkFormLayouts(std::span<const formlayout::FormRepor
             if (!cr.fit || cr.fit->fits()) continue;
             // Untranslated rows are not checked, as with the other checks.
             if (tables.ascii.at(*cr.fitRow).isUntranslated()) continue;
-            const std::string what = cr.fit->lines ? "译文折行后高 " : "译文宽 ";
             add(Kind::TextDoesNotFit, *cr.fitRow,
-                "控件 " + nameOf(cr.control) + " 放不下译文：" + what +
-                    std::to_string(cr.fit->needPx) + " 像素，控件只有 " +
-                    std::to_string(cr.fit->havePx) + " 像素（" + fontText(cr.font, model) + "）");
+                notFitting(nameOf(cr.control), *cr.fit, cr.font, model));
         }
         for (const auto& p : form.problems) {
             const auto& texts = form.controls.at(p.control).texts;
