@@ -232,7 +232,9 @@ void EntryEditorDialog::showChecks(const std::string& gbk) {
     }
     QStringList texts;
     for (const auto& f : findings) texts << fromUtf8(f.message);
-    checkLine_->setText(texts.join(QStringLiteral("；")));
+    // A line too long for the box ends in "…"; the tooltip holds every finding whole.
+    checkLine_->setText(checkLine_->fontMetrics().elidedText(texts.join(QStringLiteral("；")),
+                                                             Qt::ElideRight, checkLine_->width()));
     checkLine_->setToolTip(texts.join(QLatin1Char('\n')));
     checkLine_->setStyleSheet(hasErrors(findings) ? QStringLiteral("color: #c00000;")
                                                   : QStringLiteral("color: #9a5b00;"));
