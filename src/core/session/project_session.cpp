@@ -142,7 +142,7 @@ bool sameStored(const FontEntry& a, const FontEntry& b) {
 }
 
 template <typename Row>
-void changedRows(std::span<const Row> rows, const std::map<std::uint64_t, Row>& base,
+void changedRows(std::span<const Row> rows, const ProjectSession::RowsByOffset<Row>& base,
                  std::vector<Row>& out) {
     for (const Row& r : rows) {
         const auto it = base.find(r.offset);
@@ -162,8 +162,9 @@ void settingChanges(const std::map<std::string, std::string>& wanted,
 }
 
 template <typename Row>
-std::map<std::uint64_t, Row> byOffset(std::span<const Row> rows) {
-    std::map<std::uint64_t, Row> map;
+ProjectSession::RowsByOffset<Row> byOffset(std::span<const Row> rows) {
+    ProjectSession::RowsByOffset<Row> map;
+    map.reserve(rows.size());
     for (const Row& r : rows) map.emplace(r.offset, r);
     return map;
 }
@@ -256,9 +257,10 @@ namespace {
 template <typename Row>
 void otherRows(TableKind kind, std::span<const Row> fileRows,
                const std::map<std::pair<TableKind, std::uint64_t>, RemovedRow>& fileRemoved,
-               const std::set<std::pair<TableKind, std::uint64_t>>& ours, std::map<std::uint64_t, Row>& base,
-               std::map<std::pair<TableKind, std::uint64_t>, RemovedRow>& removedBase, std::vector<Row>& rows,
-               std::vector<RemovedRow>& removed) {
+               const std::set<std::pair<TableKind, std::uint64_t>>& ours,
+               ProjectSession::RowsByOffset<Row>& base,
+               std::map<std::pair<TableKind, std::uint64_t>, RemovedRow>& removedBase,
+               std::vector<Row>& rows, std::vector<RemovedRow>& removed) {
     std::set<std::uint64_t> inFile;
     for (const Row& r : fileRows) {
         inFile.insert(r.offset);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -86,15 +87,19 @@ class ProjectSession {
     // then the next save would write this session's older version of those rows again.
     std::size_t takeExternalChanges(ProjectTables& tables);
 
+    // The rows as saved, by offset.
+    template <typename Row>
+    using RowsByOffset = std::unordered_map<std::uint64_t, Row>;
+
   private:
     ProjectSession(SessionStore store, FileDigest target, bool deep)
         : store_(std::move(store)), target_(target), deep_(deep) {}
     using RowKey = std::pair<TableKind, std::uint64_t>;
     // What the file held, as far as this session knows, when it last read or wrote it.
     struct Base {
-        std::map<std::uint64_t, AsciiEntry> ascii;
-        std::map<std::uint64_t, UnicodeEntry> unicode;
-        std::map<std::uint64_t, FontEntry> font;
+        RowsByOffset<AsciiEntry> ascii;
+        RowsByOffset<UnicodeEntry> unicode;
+        RowsByOffset<FontEntry> font;
         std::map<RowKey, RemovedRow> removed;
         std::map<std::string, std::string> settings;
     };
