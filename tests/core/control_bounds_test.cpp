@@ -13,6 +13,7 @@
 #include "patch/patch_run.hpp"
 #include "program/program.hpp"
 #include "project/working_copy.hpp"
+#include "session/project_session.hpp"
 #include "session/session_store.hpp"
 #include "temp_dir.hpp"
 
@@ -225,6 +226,9 @@ TEST(ControlBoundsPatch, AFormRebuiltForALongerTextKeepsItsBounds) {
     const auto bytes = p.patched();
     const auto after = layoutsOf(bytes);
     ASSERT_EQ(after.size(), 1u);
+    const auto rescanned = deepScan(bytes).value().ascii;
+    EXPECT_TRUE(std::ranges::any_of(
+        rescanned, [](const AsciiEntry& r) { return r.original == "A much longer note"; }));
     EXPECT_EQ(p.control(after.front(), "lblNote").bounds.width, 2400);
     EXPECT_EQ(p.control(after.front(), "cmdOk").bounds.width, 900);
 }
@@ -261,6 +265,43 @@ TEST(ControlBoundsSession, SavedProjectKeepsControlEdits) {
     ASSERT_TRUE(loaded && *loaded);
     ASSERT_EQ((*loaded)->tables.controls.count(), 1u);
     EXPECT_EQ((*loaded)->tables.controls.at(0).value, 60);
+}
+
+// Through the project's session: saved with the other work, kept on reopening the same
+// build, gone once set back, and not carried to another build (whose fields lie elsewhere).
+TEST(ControlBoundsSession, ReopeningKeepsThemAndSettingBackDropsThem) {
+    test::TempDir dir;
+    const ProjectPaths paths(dir.path() / "Demo.exe");
+    fs::create_directories(paths.projectFolder());
+    const FileDigest build1{1000, 1, 2};
+    const FileDigest build2{1004, 3, 4};
+    const ControlEdit wider{300, 2, "frmMain", "cmdOk", BoundsField::Width, 900, 1500};
+    const auto reopen = [&](const FileDigest& build) {
+        ProjectTables fresh;
+        auto session = ProjectSession::open(paths, build, true, fresh);
+        EXPECT_TRUE(session) << session.error().describe();
+        return std::pair{std::move(*session), std::move(fresh)};
+    };
+    {
+        auto [session, tables] = reopen(build1);
+        tables.controls.append(wider);
+        ASSERT_TRUE(session.saveAll(tables));
+    }
+    {
+        auto [session, tables] = reopen(build1);
+        ASSERT_EQ(tables.controls.count(), 1u);
+        EXPECT_EQ(tables.controls.at(0), wider);
+        tables.controls.clear();
+        ASSERT_TRUE(session.saveAll(tables));
+    }
+    {
+        auto [session, tables] = reopen(build1);
+        EXPECT_TRUE(tables.controls.empty());
+        tables.controls.append(wider);
+        ASSERT_TRUE(session.saveAll(tables));
+    }
+    auto [session, tables] = reopen(build2);
+    EXPECT_TRUE(tables.controls.empty());
 }
 
 TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
