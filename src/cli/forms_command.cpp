@@ -1,10 +1,12 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "cli_session.hpp"
 #include "commands.hpp"
 #include "formdata/form_data.hpp"
+#include "formlayout/control_bounds.hpp"
 #include "formlayout/fit_checks.hpp"
 #include "formlayout/pixels.hpp"
 
@@ -35,6 +37,22 @@ std::string_view geometryName(GeometryState g) {
 
 bool hasSize(GeometryState g) {
     return g == GeometryState::Bounds || g == GeometryState::DefaultBounds;
+}
+
+// The original bounds of a control some of whose fields were edited; none when none was.
+std::optional<formlayout::Bounds> originalBounds(const formlayout::Control& c,
+                                                 const ProjectTables& tables) {
+    if (c.geometry != GeometryState::Bounds) return std::nullopt;
+    std::optional<formlayout::Bounds> original;
+    for (std::size_t f = 0; f < c.bounds.fields.size(); ++f) {
+        const auto rows = tables.controls.rows();
+        const auto e =
+            std::ranges::find(rows, std::uint64_t{c.bounds.fields[f].offset}, &ControlEdit::offset);
+        if (e == rows.end()) continue;
+        if (!original) original = c.bounds;
+        formlayout::boundsValue(*original, static_cast<BoundsField>(f)) = e->original;
+    }
+    return original;
 }
 
 ordered_json fontJson(const formlayout::TextFont& f, const formlayout::TextExtentModel& model) {
@@ -70,6 +88,12 @@ ordered_json controlJson(const formlayout::FormReport& form, const formlayout::C
     j["topPx"] = value(placed, twipsToPixels(c.bounds.top));
     j["widthPx"] = value(sized, twipsToPixels(c.bounds.width));
     j["heightPx"] = value(sized, twipsToPixels(c.bounds.height));
+    if (const auto original = originalBounds(c, tables)) {
+        j["original"] = {{"left", original->left},
+                         {"top", original->top},
+                         {"width", original->width},
+                         {"height", original->height}};
+    }
     if (c.geometry == GeometryState::Bounds) {
         ordered_json fields = ordered_json::array();
         for (const auto& f : c.bounds.fields)
@@ -120,6 +144,10 @@ void printText(const std::vector<formlayout::FormReport>& reports, const Project
                           << "x" << c.bounds.height << "  (" << twipsToPixels(c.bounds.left) << ","
                           << twipsToPixels(c.bounds.top) << " " << twipsToPixels(c.bounds.width)
                           << "x" << twipsToPixels(c.bounds.height) << " px)";
+                if (const auto o = originalBounds(c, tables)) {
+                    std::cout << "  已修改，原为 " << o->left << "," << o->top << " " << o->width
+                              << "x" << o->height;
+                }
             } else {
                 std::cout << "  [" << geometryName(c.geometry) << "]";
             }

@@ -7,6 +7,8 @@
 #include "dictionary_session.hpp"
 #include "edit/auto_balance.hpp"
 #include "edit/edits_file.hpp"
+#include "formlayout/control_bounds.hpp"
+#include "formlayout/text_extent.hpp"
 #include "io/file_ops.hpp"
 #include "patch/patch_run.hpp"
 #include "text/code_page.hpp"
@@ -31,6 +33,7 @@ struct PatchCommandOptions {
     bool autoBalance = false;
     bool deep = true;
     bool renew = false;
+    bool fitControls = false;
 };
 
 [[noreturn]] void stop(const std::string& text, int code = 1) {
@@ -60,8 +63,20 @@ void runPatchCommand(const PatchCommandOptions& o) {
     auto project =
         openScanAndTranslate(o.target, source, OpenOptions{.deep = o.deep, .renew = o.renew});
 
+    const Program& program = project.program();
+    const auto forms = program.forms();
     if (edits) {
-        auto applied = applyEditsFile(project.tables(), *edits);
+        // Control lines name controls of the forms as the program stores them.
+        std::vector<formlayout::FormLayout> layouts;
+        if (forms) {
+            for (const auto& form : (*forms)->forms)
+                layouts.push_back(formlayout::layoutOf(form, program.bytes()));
+        }
+        const auto setBound = [&](ControlEditTable& t, const ControlBoundsRequest& r) {
+            if (!forms) return Expected<void>(std::unexpected(forms.error()));
+            return formlayout::setControlBound(t, layouts, r);
+        };
+        auto applied = applyEditsFile(project.tables(), *edits, setBound);
         if (!applied) stop(o.edits.text() + ": " + applied.error().text + "；未进行替换");
         std::cout << "已应用 " << *applied << " 处修改\n";
         saveProject(project);
@@ -74,6 +89,22 @@ void runPatchCommand(const PatchCommandOptions& o) {
             applyAutoBalance(project.tables().ascii, plan);
             saveProject(project);
         }
+    }
+    if (o.fitControls) {
+        if (!forms) stop("无法读取程序的窗体，不能让控件适应文字：" + forms.error().describe());
+        const formlayout::SystemFontExtents model;
+        const auto reports =
+            formlayout::formReports(**forms, program.bytes(), project.tables(), model);
+        const auto fitted =
+            formlayout::fitControls(reports, **forms, program.bytes(), project.tables(), model);
+        std::cout << "适应文字：加宽了 " << fitted.widened << " 个控件\n";
+        if (!fitted.unfitted.empty()) {
+            std::cout << "以下控件仍放不下译文（需要/可用像素）：\n";
+            for (const auto& u : fitted.unfitted)
+                std::cout << "  " << u.form << "/" << u.control << "  " << u.needPx << "/"
+                          << u.havePx << " px\n";
+        }
+        if (fitted.widened > 0) saveProject(project);
     }
     PatchOptions options;
     options.ascii = !o.noAscii;
@@ -125,7 +156,13 @@ void addPatchCommand(CLI::App& app) {
     basic->excludes(proj, dict);
     proj->excludes(dict);
     cmd->add_option("--edits", o->edits,
-                    "Hand edits: TSV with header (table, Offset, cells to set), UTF-8");
+                    "Hand edits: TSV with header (table, Offset, cells to set), UTF-8; "
+                    "rows 'control <form>/<control>[(<index>)] <Left|Top|Width|Height> <value>' "
+                    "move or resize controls");
+    cmd->add_flag("--fit-controls", o->fitControls,
+                  "Before the run, widen every control whose translation does not fit (to the "
+                  "right, to the left when right-aligned) as far as its container and siblings "
+                  "allow; lists what still does not fit; the new sizes are saved in the project");
     cmd->add_flag("--no-ascii", o->noAscii, "Skip the ASCII string pass");
     cmd->add_flag("--no-unicode", o->noUnicode, "Skip the Unicode string pass");
     cmd->add_flag("--no-normal", o->noNormal, "Skip both in-place string passes");

@@ -81,5 +81,60 @@ TEST(FormsCli, ListsControlsWithGeometryTextsAndFitAndCheckWarns) {
         << checked.out;
 }
 
+TEST(FormsCli, ControlRowsAndFitControlsSetBoundsThatPatchWrites) {
+    using test::placed;
+    test::TempDir dir;
+    const fs::path target = dir.path() / "Placed.exe";
+    const auto ok = placed({"cmdOk", 4, 3000, 2985, 900, 345, "OK"});
+    const auto no = placed({"cmdNo", 4, 120, 2985, 900, 345, "No"});
+    const auto built = fixture::buildFormProgram(test::placedForm({ok, no}));
+    test::writeBytes(target, built.bytes);
+    const auto rows = deepScan(built.bytes).value().ascii;
+    const auto offsetOf = [&](std::string_view control) {
+        return std::to_string(
+            test::rowOf(const_cast<std::vector<AsciiEntry>&>(rows), control, "Caption").offset);
+    };
+
+    // A value the field cannot hold refuses the whole file.
+    const fs::path edits = dir.path() / "edits.tsv";
+    const std::string header = "table\tOffset\tTranslation\n";
+    test::writeFile(edits, header + "ascii\t" + offsetOf("cmdOk") + "\t确定并关闭\n" +
+                               "control\tfrmPlaced/cmdNo\tWidth\t40000\n");
+    const auto refused =
+        runCli("patch " + quote(target.string()) + " --edits " + quote(edits.string()));
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("第 3 行"), std::string::npos) << refused.err;
+
+    test::writeFile(edits, header + "ascii\t" + offsetOf("cmdOk") + "\t确定并关闭\n" +
+                               "control\tfrmPlaced/cmdNo\tWidth\t1200\n");
+    const auto patched =
+        runCli("patch " + quote(target.string()) + " --edits " + quote(edits.string()));
+    ASSERT_EQ(patched.exitCode, 0) << patched.err << patched.out;
+    auto listed = nlohmann::json::parse(runCli("forms --json " + quote(target.string())).out);
+    auto controls = listed["forms"][0]["controls"];
+    EXPECT_EQ(controls[1]["width"], 1200);
+    EXPECT_EQ(controls[1]["original"]["width"], 900);
+    EXPECT_EQ(controls[0]["fit"]["fits"], false);
+    EXPECT_TRUE(controls[0]["original"].is_null());
+    const std::size_t widthAt = controls[1]["fields"][2]["offset"];
+    const auto patchedCopy = [&] {
+        return test::readFile(dir.path() / "VB_Project" / "Placed.exe_ADD.exe");
+    };
+    EXPECT_EQ(static_cast<unsigned char>(patchedCopy()[widthAt]) |
+                  static_cast<unsigned char>(patchedCopy()[widthAt + 1]) << 8,
+              1200);
+
+    // Fitting widens the button to the right just enough; the next run writes it.
+    const auto fitted = runCli("patch --fit-controls " + quote(target.string()));
+    ASSERT_EQ(fitted.exitCode, 0) << fitted.err << fitted.out;
+    EXPECT_NE(fitted.out.find("加宽了 1 个控件"), std::string::npos) << fitted.out;
+    listed = nlohmann::json::parse(runCli("forms --json " + quote(target.string())).out);
+    controls = listed["forms"][0]["controls"];
+    EXPECT_EQ(controls[0]["fit"]["fits"], true);
+    EXPECT_EQ(controls[0]["left"], 3000);
+    EXPECT_EQ(controls[0]["width"], 900 + 15);
+    EXPECT_EQ(controls[1]["width"], 1200);
+}
+
 }  // namespace
 }  // namespace varnelle

@@ -216,7 +216,7 @@ TEST(SessionFormat, AFirstFormatProjectReadsAndIsWrittenBackInTheSameTables) {
     }
     EXPECT_EQ(userVersion(ours), userVersion(earlier));
     for (const std::string_view name :
-         {"meta", "settings", "ascii", "unicode", "font", "removed"}) {
+         {"meta", "settings", "ascii", "unicode", "font", "removed", "controls"}) {
         SCOPED_TRACE(name);
         const std::string table(name);
         const std::string columns =
@@ -228,18 +228,24 @@ TEST(SessionFormat, AFirstFormatProjectReadsAndIsWrittenBackInTheSameTables) {
     }
 }
 
-// The history of a format that grew twice after the first: the table made by the first
-// step is changed by the second, so the steps only work in their order. They are listed out
-// of order on purpose.
-constexpr std::array kThirdFormatSteps = {
-    SessionStore::FormatStep{2, "UPDATE added SET step = step + 1"},
-    SessionStore::FormatStep{1, "CREATE TABLE added(step INTEGER); INSERT INTO added VALUES(1)"},
-};
+// The history of a format that grew twice after this build's: the table made by the first
+// of the two steps is changed by the second, so the steps only work in their order. They are
+// listed out of order on purpose, after this build's own steps.
+constexpr int kOwn = SessionStore::kFormatVersion;
+std::vector<SessionStore::FormatStep> laterFormatSteps() {
+    std::vector<SessionStore::FormatStep> steps{
+        SessionStore::FormatStep{kOwn + 1, "UPDATE added SET step = step + 1"},
+        SessionStore::FormatStep{kOwn,
+                                 "CREATE TABLE added(step INTEGER); INSERT INTO added VALUES(1)"},
+    };
+    const auto own = SessionStore::formatSteps();
+    steps.insert(steps.end(), own.begin(), own.end());
+    return steps;
+}
 
+// A project as the first format's builds saved it.
 void saveFirstFormat(const fs::path& file) {
-    auto store = SessionStore::open(file);
-    ASSERT_TRUE(store) << store.error().describe();
-    ASSERT_TRUE(store->save(firstFormatState()));
+    runSql(file, firstFormatProject());
 }
 
 TEST(SessionFormat, AnOlderProjectIsBroughtUpStepByStepOnceWhenOpened) {
@@ -247,12 +253,13 @@ TEST(SessionFormat, AnOlderProjectIsBroughtUpStepByStepOnceWhenOpened) {
     const fs::path file = dir.path() / "Demo.exe.vnproj";
     saveFirstFormat(file);
 
-    const SessionStore::FormatHistory third{3, kThirdFormatSteps};
+    const auto steps = laterFormatSteps();
+    const SessionStore::FormatHistory later{kOwn + 2, steps};
     for (int open = 0; open < 2; ++open) {
         SCOPED_TRACE(open);
-        auto store = SessionStore::open(file, third);
+        auto store = SessionStore::open(file, later);
         ASSERT_TRUE(store) << store.error().describe();
-        EXPECT_EQ(userVersion(file), "3|\n");
+        EXPECT_EQ(userVersion(file), std::to_string(kOwn + 2) + "|\n");
         EXPECT_EQ(query(file, "SELECT step FROM added"), "2|\n");  // each step ran once
         auto loaded = store->load();
         ASSERT_TRUE(loaded && *loaded);

@@ -1,7 +1,9 @@
 #include "edit/edits_file.hpp"
 
 #include <array>
+#include <charconv>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -168,6 +170,42 @@ Expected<void> editFont(FontEntry& row, const Cells& cells, const CodePage& code
     return {};
 }
 
+// `control <form>/<name>[(<index>)] <Left|Top|Width|Height> <value>`.
+Expected<ControlBoundsRequest> controlRequestOf(std::span<const std::string_view> cells) {
+    if (cells.size() != 4)
+        return fail(Error::Code::InvalidValue,
+                    "control 行应为 4 列：control、窗体/控件、Left|Top|Width|Height、数值");
+    ControlBoundsRequest r;
+    std::string_view path = cells[1];
+    const auto slash = path.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size())
+        return fail(Error::Code::InvalidValue,
+                    "控件应写成 窗体/控件 或 窗体/控件(序号)，而不是 “" + std::string(path) + "”");
+    r.form = std::string(path.substr(0, slash));
+    std::string_view name = path.substr(slash + 1);
+    if (const auto open = name.find('('); open != std::string_view::npos) {
+        const std::string_view digits = name.substr(open + 1, name.size() - open - 2);
+        unsigned index = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (!name.ends_with(')') || open == 0 || digits.empty() || ec != std::errc{} ||
+            end != digits.data() + digits.size() || index > 0xFFFF)
+            return fail(Error::Code::InvalidValue, "控件序号无效：“" + std::string(name) + "”");
+        r.index = static_cast<std::uint16_t>(index);
+        name = name.substr(0, open);
+    }
+    r.control = std::string(name);
+    const auto field = boundsFieldNamed(cells[2]);
+    if (!field)
+        return fail(Error::Code::InvalidValue, "属性只能是 Left、Top、Width 或 Height，而不是 “" +
+                                                   std::string(cells[2]) + "”");
+    r.field = *field;
+    const std::string_view value = cells[3];
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), r.value);
+    if (value.empty() || ec != std::errc{} || end != value.data() + value.size())
+        return fail(Error::Code::InvalidValue, "数值无效：“" + std::string(value) + "”");
+    return r;
+}
+
 Error atLine(std::size_t line, Error e) {
     e.text = "第 " + std::to_string(line) + " 行：" + e.text;
     return e;
@@ -175,7 +213,8 @@ Error atLine(std::size_t line, Error e) {
 
 }  // namespace
 
-Expected<std::size_t> applyEditsFile(ProjectTables& tables, std::string_view text) {
+Expected<std::size_t> applyEditsFile(ProjectTables& tables, std::string_view text,
+                                     const ControlBoundsSetter& setControlBound) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     ProjectTables edited = tables;
     std::unordered_map<std::uint64_t, std::size_t> asciiIndex, unicodeIndex, fontIndex;
@@ -207,6 +246,18 @@ Expected<std::size_t> applyEditsFile(ProjectTables& tables, std::string_view tex
         }
         if (line.empty()) continue;
         const auto fields = splitTabs(line);
+        if (fields.front() == "control") {
+            auto result = [&]() -> Expected<void> {
+                auto request = controlRequestOf(fields);
+                if (!request) return std::unexpected(request.error());
+                if (!setControlBound)
+                    return fail(Error::Code::InvalidValue, "这里不能修改控件的位置和大小");
+                return setControlBound(edited.controls, *request);
+            }();
+            if (!result) return std::unexpected(atLine(lineNo, result.error()));
+            ++applied;
+            continue;
+        }
         if (fields.size() > layout.size()) {
             return std::unexpected(atLine(lineNo, Error{Error::Code::InvalidValue, "列数多于表头", {}}));
         }

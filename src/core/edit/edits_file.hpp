@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "common/error.hpp"
@@ -21,6 +22,15 @@ namespace varnelle {
 // out of range, text the code page cannot hold, a translation beyond a limit of its row as
 // translationLimitBreach states) is an error naming its line number and
 // the tables stay as they were. Returns the number of edits applied.
-[[nodiscard]] Expected<std::size_t> applyEditsFile(ProjectTables& tables, std::string_view utf8Text);
+//
+// A line whose first cell is "control" moves or resizes a control instead, whatever the
+// header's columns: its four cells are always `control`, `<form>/<control>` (with
+// `(<index>)` for a control-array member), one of Left, Top, Width or Height, and the value
+// (twips, as the form stores it). `setControlBound` finds the control among the program's
+// forms and checks the value; without one such lines are refused.
+using ControlBoundsSetter =
+    std::function<Expected<void>(ControlEditTable&, const ControlBoundsRequest&)>;
+[[nodiscard]] Expected<std::size_t> applyEditsFile(ProjectTables& tables, std::string_view utf8Text,
+                                                   const ControlBoundsSetter& setControlBound = {});
 
 }  // namespace varnelle

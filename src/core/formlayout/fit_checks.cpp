@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "formlayout/control_bounds.hpp"
 #include "formlayout/pixels.hpp"
 #include "tables/font_size_table.hpp"
 #include "text/target_language.hpp"
-#include "tables/font_size_table.hpp"
 
 namespace varnelle::formlayout {
 
@@ -233,7 +233,9 @@ std::vector<FormReport> formReports(const formdata::FormData& forms,
     std::vector<FormReport> out;
     for (const auto& form : forms.forms) {
         FormReport report;
-        report.layout = layoutOf(form, image);
+        const FormLayout original = layoutOf(form, image);
+        report.layout = original;
+        applyControlEdits(report.layout, tables.controls.rows());
         for (std::size_t i = 0; i < report.layout.controls.size(); ++i) {
             const Control& c = report.layout.controls[i];
             ControlReport cr;
@@ -257,8 +259,8 @@ std::vector<FormReport> formReports(const formdata::FormData& forms,
             }
             report.controls.push_back(std::move(cr));
         }
-        // An auto-sized label grows with its translation; nothing else has moved yet (resized
-        // controls are compared the same way).
+        // An auto-sized label grows with its translation; moved and resized controls are
+        // compared with the layout as the program stores it.
         FormLayout current = report.layout;
         for (auto& cr : report.controls) {
             Control& c = current.controls[cr.control];
@@ -275,7 +277,7 @@ std::vector<FormReport> formReports(const formdata::FormData& forms,
                 cr.grownWidth = c.bounds.width;
             }
         }
-        report.problems = layoutProblems(report.layout, current);
+        report.problems = layoutProblems(original, current);
         out.push_back(std::move(report));
     }
     return out;

@@ -22,5 +22,6 @@ inline constexpr std::string_view kStatusAscii = "进行ASCII替换...";
 inline constexpr std::string_view kStatusUnicode = "进行Unicode替换...";
 inline constexpr std::string_view kStatusFonts = "进行字体调整...";
 inline constexpr std::string_view kStatusAddChar = "正在进行加字调整...";
+inline constexpr std::string_view kStatusControls = "写入控件的位置和大小...";
 
 }  // namespace varnelle::PatchMessages

@@ -4,10 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "formlayout/control_bounds.hpp"
 #include "io/file_ops.hpp"
 #include "io/staged_file.hpp"
 #include "patch/add_char_pass.hpp"
 #include "patch/adjust_font_pass.hpp"
+#include "patch/control_bounds_pass.hpp"
 #include "patch/patch_messages.hpp"
 #include "patch/working_copy_check.hpp"
 #include "patch/write_ascii_pass.hpp"
@@ -26,9 +28,11 @@ PatchSnapshot snapshotOf(const ProjectTables& t) {
     const auto ascii = t.ascii.rows();
     const auto unicode = t.unicode.rows();
     const auto font = t.font.rows();
+    const auto controls = t.controls.rows();
     return {{ascii.begin(), ascii.end()},
             {unicode.begin(), unicode.end()},
             {font.begin(), font.end()},
+            {controls.begin(), controls.end()},
             t.codePage};
 }
 
@@ -229,6 +233,17 @@ class Run {
             if (*r == FontPassOutcome::NoSignature)
                 emit(Kind::Message, PatchMessages::kNoSignature);
             changed = changed || *r != FontPassOutcome::NoFonts;
+        }
+        // The controls' bounds, before the add-character pass rebuilds or moves forms from
+        // the working copy: the rebuilt blobs carry them.
+        if (auto forms = target_.forms()) {
+            if (!snap_.controls.empty()) emit(Kind::Status, PatchMessages::kStatusControls);
+            const auto fields = formlayout::boundsFields(**forms, target_.bytes());
+            auto r = writeControlBoundsPass(image, snap_.controls, target_.bytes(), fields);
+            if (!r) return failed(r.error());
+            changed = changed || *r;
+        } else if (!snap_.controls.empty()) {
+            return failed("程序的窗体无法读取，控件的位置和大小无法写入；未写入任何文件");
         }
         return changed;
     }

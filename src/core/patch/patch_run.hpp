@@ -17,6 +17,7 @@ struct PatchSnapshot {
     std::vector<AsciiEntry> ascii;
     std::vector<UnicodeEntry> unicode;
     std::vector<FontEntry> font;
+    std::vector<ControlEdit> controls;
     CodePage codePage = CodePage::defaultOne();  // the texts' code page
 };
 [[nodiscard]] PatchSnapshot snapshotOf(const ProjectTables& tables);

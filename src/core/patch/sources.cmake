@@ -1,6 +1,7 @@
 target_sources(varnelle_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/add_char_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adjust_font_pass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_bounds_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_edit_plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_placement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/patch_options.cpp

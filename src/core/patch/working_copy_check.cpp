@@ -7,6 +7,7 @@
 #include "formdata/deep_scan.hpp"
 #include "formdata/form_edits.hpp"
 #include "formdata/vb_header.hpp"
+#include "formlayout/control_bounds.hpp"
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"
 #include "scan/scan_run.hpp"
@@ -65,6 +66,11 @@ void addModelRanges(std::vector<ByteRange>& ranges, std::span<const AsciiEntry> 
                     const Program& target) {
     const auto bytes = target.bytes();
     addRowRanges(ranges, ascii, unicode, fonts, bytes);
+    // The controls' Left, Top, Width and Height, which the bounds pass writes.
+    if (auto forms = target.forms()) {
+        for (const auto& f : formlayout::boundsFields(**forms, bytes))
+            ranges.push_back({f.offset, f.offset + f.size});
+    }
     if (deepScanApplies(target)) {
         if (auto forms = target.forms()) {
             const auto deep = deepScan(**forms);

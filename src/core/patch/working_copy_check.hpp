@@ -19,8 +19,8 @@ struct ByteRange {
 // The bytes the in-place writers may change in a working copy, as the opened program and its
 // rows tell them: the length field and text of every row of the tables (with a Unicode
 // row's length prefix), of every text of the program's forms that the deep scan lists, every
-// font record with its face name, and the language DLL fields of the VB header. Sorted and
-// merged. Nothing is scanned.
+// font record with its face name, every control's stored Left, Top, Width and Height, and the
+// language DLL fields of the VB header. Sorted and merged. Nothing is scanned.
 [[nodiscard]] std::vector<ByteRange> modelWritableRanges(std::span<const AsciiEntry> ascii,
                                                          std::span<const UnicodeEntry> unicode,
                                                          std::span<const FontEntry> fonts,

@@ -62,7 +62,15 @@ Expected<ProjectSession> ProjectSession::open(const ProjectPaths& paths, const F
     session.seen_ = state.changes;
     session.setBase(state.tables, state.removed, state.settings);
     const bool sameBuild = state.target == target;
-    const CarryReport report = carryOver(tables, state);
+    CarryReport report = carryOver(tables, state);
+    // Moved and resized controls are found by the offsets of their fields, which only this
+    // build has: a new build's forms start from the program's own layout.
+    if (sameBuild) {
+        tables.controls = state.tables.controls;
+    } else {
+        report.gone += state.tables.controls.count();
+        report.goneWithWork += state.tables.controls.count();
+    }
     session.removed_ = std::move(state.removed);
     session.learn(tables);
     if (!sameBuild) {
@@ -140,6 +148,9 @@ bool sameStored(const UnicodeEntry& a, const UnicodeEntry& b) {
 bool sameStored(const FontEntry& a, const FontEntry& b) {
     return a == b;
 }
+bool sameStored(const ControlEdit& a, const ControlEdit& b) {
+    return a == b;
+}
 
 template <typename Row>
 void changedRows(std::span<const Row> rows, const ProjectSession::RowsByOffset<Row>& base,
@@ -176,6 +187,7 @@ void ProjectSession::setBase(const ProjectTables& tables, std::span<const Remove
     base_.ascii = byOffset(tables.ascii.rows());
     base_.unicode = byOffset(tables.unicode.rows());
     base_.font = byOffset(tables.font.rows());
+    base_.controls = byOffset(tables.controls.rows());
     base_.removed.clear();
     for (const RemovedRow& r : removed) base_.removed.emplace(RowKey{r.table, r.offset}, r);
     base_.settings = settings;
@@ -190,6 +202,12 @@ Expected<void> ProjectSession::saveAll(const ProjectTables& tables) {
     changedRows(tables.ascii.rows(), base_.ascii, changes.ascii);
     changedRows(tables.unicode.rows(), base_.unicode, changes.unicode);
     changedRows(tables.font.rows(), base_.font, changes.font);
+    changedRows(tables.controls.rows(), base_.controls, changes.controls);
+    for (const auto& [offset, row] : base_.controls) {
+        if (std::ranges::find(tables.controls.rows(), offset, &ControlEdit::offset) ==
+            tables.controls.rows().end())
+            changes.droppedControls.push_back(offset);
+    }
     for (const RowKey& key : known_) {
         if (listed.contains(key) || base_.removed.contains(key)) continue;
         if (auto row = knownRow(key)) changes.removed.push_back(std::move(*row));
@@ -236,6 +254,8 @@ Expected<void> ProjectSession::commit(const SessionChanges& changes) {
         base_.removed.erase({TableKind::Unicode, r.offset});
     }
     for (const FontEntry& r : changes.font) base_.font[r.offset] = r;
+    for (const ControlEdit& r : changes.controls) base_.controls[r.offset] = r;
+    for (const std::uint64_t offset : changes.droppedControls) base_.controls.erase(offset);
     for (const RemovedRow& r : changes.removed) {
         if (r.table == TableKind::Ascii) base_.ascii.erase(r.offset);
         if (r.table == TableKind::Unicode) base_.unicode.erase(r.offset);
@@ -303,6 +323,26 @@ void ProjectSession::takeOver(const SessionState& other, const SessionChanges& o
         base_.font[r.offset] = r;
     }
     for (const RemovedRow& r : pending_.removed) know(r);
+    // Controls: the other process's bounds, unless this save set or took back the same field.
+    std::set<std::uint64_t> ourControls(ours.droppedControls.begin(), ours.droppedControls.end());
+    for (const auto& r : ours.controls) ourControls.insert(r.offset);
+    for (const ControlEdit& r : other.tables.controls.rows()) {
+        if (ourControls.contains(r.offset)) continue;
+        const auto it = base_.controls.find(r.offset);
+        if (it != base_.controls.end() && it->second == r) continue;
+        pending_.controls.push_back(r);
+        base_.controls[r.offset] = r;
+    }
+    for (auto it = base_.controls.begin(); it != base_.controls.end();) {
+        if (!ourControls.contains(it->first) &&
+            std::ranges::find(other.tables.controls.rows(), it->first, &ControlEdit::offset) ==
+                other.tables.controls.rows().end()) {
+            pending_.droppedControls.push_back(it->first);
+            it = base_.controls.erase(it);
+        } else {
+            ++it;
+        }
+    }
 
     // Settings: the other process's choices, except those saved now.
     for (const auto& [k, v] : other.settings) {
@@ -374,6 +414,16 @@ std::size_t ProjectSession::takeExternalChanges(ProjectTables& tables) {
     putRows(tables.ascii, changes.ascii);
     putRows(tables.unicode, changes.unicode);
     putRows(tables.font, changes.font);
+    putRows(tables.controls, changes.controls);
+    if (!changes.droppedControls.empty()) {
+        std::vector<std::size_t> indexes;
+        for (std::size_t i = 0; i < tables.controls.count(); ++i) {
+            if (std::ranges::find(changes.droppedControls, tables.controls.at(i).offset) !=
+                changes.droppedControls.end())
+                indexes.push_back(i);
+        }
+        tables.controls.removeRows(indexes);
+    }
     dropRows(tables.ascii, TableKind::Ascii, changes.removed);
     dropRows(tables.unicode, TableKind::Unicode, changes.removed);
     learn(tables);

@@ -23,9 +23,12 @@ struct ExternalChanges {
     std::vector<UnicodeEntry> unicode;
     std::vector<FontEntry> font;
     std::vector<RemovedRow> removed;  // rows the other process removed
+    std::vector<ControlEdit> controls;           // control bounds the other process set
+    std::vector<std::uint64_t> droppedControls;  // and those it set back
 
     [[nodiscard]] std::size_t count() const {
-        return ascii.size() + unicode.size() + font.size() + removed.size();
+        return ascii.size() + unicode.size() + font.size() + removed.size() + controls.size() +
+               droppedControls.size();
     }
 };
 
@@ -101,6 +104,7 @@ class ProjectSession {
         RowsByOffset<UnicodeEntry> unicode;
         RowsByOffset<FontEntry> font;
         std::map<RowKey, RemovedRow> removed;
+        std::map<std::uint64_t, ControlEdit> controls;
         std::map<std::string, std::string> settings;
     };
     void setBase(const ProjectTables& tables, std::span<const RemovedRow> removed,

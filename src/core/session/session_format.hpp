@@ -215,6 +215,35 @@ inline constexpr std::array kRemovedColumns = {
 inline constexpr RowTable<RemovedRow> kRemoved{
     "removed", kRemovedColumns, "PRIMARY KEY(kind, offset)", "kind, offset", "移除记录"};
 
+inline constexpr std::array kControlColumns = {
+    integerColumn<&ControlEdit::offset>("offset", "INTEGER PRIMARY KEY"),
+    Column<ControlEdit>{"size", "INTEGER NOT NULL",
+                        [](Statement& s, const ControlEdit& r) { s.bind(std::int64_t{r.size}); },
+                        [](const Statement& s, int c, ControlEdit& r) -> Fault {
+                            const auto size = s.integer(c);
+                            if (size != 2 && size != 4)
+                                return "字段长度 " + std::to_string(size) + " 无效";
+                            r.size = static_cast<std::uint8_t>(size);
+                            return std::nullopt;
+                        }},
+    blobColumn<&ControlEdit::form>("form", "BLOB NOT NULL"),
+    blobColumn<&ControlEdit::control>("control", "BLOB NOT NULL"),
+    Column<ControlEdit>{
+        "field", "INTEGER NOT NULL",
+        [](Statement& s, const ControlEdit& r) { s.bind(static_cast<std::int64_t>(r.field)); },
+        [](const Statement& s, int c, ControlEdit& r) -> Fault {
+            const auto field = s.integer(c);
+            if (field < 0 || field > 3) return "字段 " + std::to_string(field) + " 无效";
+            r.field = static_cast<BoundsField>(field);
+            return std::nullopt;
+        }},
+    integerColumn<&ControlEdit::original>("original", "INTEGER NOT NULL"),
+    integerColumn<&ControlEdit::value>("value", "INTEGER NOT NULL"),
+};
+static_assert(kControlColumns[0].name == "offset");
+inline constexpr RowTable<ControlEdit> kControls{
+    "controls", kControlColumns, {}, "offset", "控件位置"};
+
 // Tables of names and values: the file's own records (meta) and the saved options.
 inline constexpr std::array<std::string_view, 2> kKeyValueTables = {"meta", "settings"};
 inline constexpr std::string_view kKeyValueColumns = "key TEXT PRIMARY KEY, value TEXT NOT NULL";
@@ -261,7 +290,8 @@ inline std::string schemaSql() {
         sql += "CREATE TABLE IF NOT EXISTS " + std::string(name) + "(" +
                std::string(kKeyValueColumns) + ");\n";
     }
-    return sql + createSql(kAscii) + createSql(kUnicode) + createSql(kFont) + createSql(kRemoved);
+    return sql + createSql(kAscii) + createSql(kUnicode) + createSql(kFont) + createSql(kRemoved) +
+           createSql(kControls);
 }
 
 }  // namespace varnelle::session_format

@@ -26,8 +26,14 @@ using sqlite::Statement;
 using namespace session_format;
 
 // The steps that bring a project of an older format up to the current one, one for each
-// older format. Format 1 is the first: there is nothing older to bring up yet.
-constexpr std::array<SessionStore::FormatStep, 0> kFormatSteps{};
+// older format. Format 2 keeps the controls' moved and resized bounds.
+constexpr std::array kFormatSteps = {
+    SessionStore::FormatStep{
+        1,
+        "CREATE TABLE IF NOT EXISTS controls(offset INTEGER PRIMARY KEY, size INTEGER NOT NULL, "
+        "form BLOB NOT NULL, control BLOB NOT NULL, field INTEGER NOT NULL, original INTEGER "
+        "NOT NULL, value INTEGER NOT NULL);"},
+};
 
 }  // namespace
 
@@ -69,6 +75,10 @@ bool damagedFile(int rc) {
 }
 
 }  // namespace
+
+std::span<const SessionStore::FormatStep> SessionStore::formatSteps() {
+    return kFormatSteps;
+}
 
 Expected<SessionStore> SessionStore::open(const fs::path& file) {
     return open(file, FormatHistory{kFormatVersion, kFormatSteps});
@@ -261,6 +271,15 @@ bool putRemoved(sqlite3* db, std::span<const RemovedRow> rows) {
     return insertRows(db, kRemoved, rows);
 }
 
+bool dropControls(sqlite3* db, std::span<const std::uint64_t> offsets) {
+    Statement s(db, "DELETE FROM controls WHERE offset=?");
+    if (!s.ok()) return false;
+    for (const std::uint64_t offset : offsets) {
+        if (!s.bind(static_cast<std::int64_t>(offset)).run()) return false;
+    }
+    return true;
+}
+
 bool putSettings(sqlite3* db, const SessionChanges& c) {
     Statement set(db, "INSERT OR REPLACE INTO settings VALUES(?,?)");
     Statement drop(db, "DELETE FROM settings WHERE key=?");
@@ -337,12 +356,12 @@ Expected<std::uint64_t> SessionStore::save(const FileDigest& target, bool deep,
     return saveInTransaction([&](std::uint64_t) {
         return db_->exec(
                    "DELETE FROM ascii; DELETE FROM unicode; DELETE FROM font; DELETE FROM "
-                   "removed;") &&
+                   "removed; DELETE FROM controls;") &&
                putMeta(db, "target", target.text()) && putMeta(db, "deep", deep ? "1" : "0") &&
                insertRows(db, kAscii, tables.ascii.rows()) &&
                insertRows(db, kUnicode, tables.unicode.rows()) &&
                insertRows(db, kFont, tables.font.rows()) && insertRows(db, kRemoved, removed) &&
-               replaceSettings(db, settings);
+               insertRows(db, kControls, tables.controls.rows()) && replaceSettings(db, settings);
     });
 }
 
@@ -366,7 +385,9 @@ Expected<SessionStore::WriteResult> SessionStore::write(const SessionChanges& c,
                forgetRemoved(db, TableKind::Ascii, std::span<const AsciiEntry>(c.ascii)) &&
                insertRows(db, kUnicode, c.unicode) &&
                forgetRemoved(db, TableKind::Unicode, std::span<const UnicodeEntry>(c.unicode)) &&
-               insertRows(db, kFont, c.font) && putRemoved(db, c.removed) && putSettings(db, c);
+               insertRows(db, kFont, c.font) && putRemoved(db, c.removed) &&
+               insertRows(db, kControls, c.controls) && dropControls(db, c.droppedControls) &&
+               putSettings(db, c);
     });
     if (unreadable) return std::unexpected(std::move(*unreadable));
     if (!saved) return std::unexpected(saved.error());
@@ -428,7 +449,8 @@ Expected<std::optional<SessionState>> readState(sqlite3* db, const SessionStore:
         // without the record mean a damaged file, never a new project to write over.
         Statement s(db,
                     "SELECT (SELECT count(*) FROM ascii) + (SELECT count(*) FROM unicode) + "
-                    "(SELECT count(*) FROM font) + (SELECT count(*) FROM removed)");
+                    "(SELECT count(*) FROM font) + (SELECT count(*) FROM removed) + "
+                    "(SELECT count(*) FROM controls)");
         if (!s.ok() || !s.next()) return broken();
         if (s.integer(0) != 0) {
             return damaged("缺少程序记录，却保存着 " + std::to_string(s.integer(0)) + " 行");
@@ -456,7 +478,9 @@ Expected<std::optional<SessionState>> readState(sqlite3* db, const SessionStore:
     if (!readRows(kAscii, [&](AsciiEntry&& r) { state.tables.ascii.append(std::move(r)); }) ||
         !readRows(kUnicode, [&](UnicodeEntry&& r) { state.tables.unicode.append(std::move(r)); }) ||
         !readRows(kFont, [&](FontEntry&& r) { state.tables.font.append(std::move(r)); }) ||
-        !readRows(kRemoved, [&](RemovedRow&& r) { state.removed.push_back(std::move(r)); })) {
+        !readRows(kRemoved, [&](RemovedRow&& r) { state.removed.push_back(std::move(r)); }) ||
+        !readRows(kControls,
+                  [&](ControlEdit&& r) { state.tables.controls.append(std::move(r)); })) {
         return fault.empty() ? broken() : damaged(fault);
     }
     {

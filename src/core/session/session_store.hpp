@@ -22,12 +22,15 @@ struct SessionChanges {
     std::vector<UnicodeEntry> unicode;
     std::vector<FontEntry> font;
     std::vector<RemovedRow> removed;
+    std::vector<ControlEdit> controls;           // control bounds set (written whole)
+    std::vector<std::uint64_t> droppedControls;  // offsets of control bounds set back
     std::map<std::string, std::string> settings;
     std::vector<std::string> droppedSettings;
 
     [[nodiscard]] bool empty() const {
         return ascii.empty() && unicode.empty() && font.empty() && removed.empty() &&
-               settings.empty() && droppedSettings.empty();
+               controls.empty() && droppedControls.empty() && settings.empty() &&
+               droppedSettings.empty();
     }
 };
 
@@ -38,7 +41,7 @@ struct SessionChanges {
 // database and a damaged project are refused and left as they are.
 class SessionStore {
   public:
-    static constexpr int kFormatVersion = 1;
+    static constexpr int kFormatVersion = 2;
 
     // One step of the format: SQL that turns a project of format `from` into one of format
     // `from + 1`.
@@ -51,6 +54,9 @@ class SessionStore {
         int version = kFormatVersion;
         std::span<const FormatStep> steps;
     };
+
+    // The steps from every older format to this build's.
+    [[nodiscard]] static std::span<const FormatStep> formatSteps();
 
     // Opens the file, creating an empty project when there is none (or it is empty). A
     // project of an older format is brought up to this one, all steps in one transaction.

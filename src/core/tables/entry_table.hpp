@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tables/control_edit.hpp"
 #include "tables/entries.hpp"
 #include "text/code_page.hpp"
 
@@ -51,6 +52,7 @@ class EntryTable {
 using AsciiTable = EntryTable<AsciiEntry>;
 using UnicodeTable = EntryTable<UnicodeEntry>;
 using FontTable = EntryTable<FontEntry>;
+using ControlEditTable = EntryTable<ControlEdit>;
 
 // The three tables of one project, bound to the target they were scanned from so that
 // commands writing project files never mix one target's rows with another's folder.
@@ -58,6 +60,8 @@ struct ProjectTables {
     AsciiTable ascii;
     UnicodeTable unicode;
     FontTable font;
+    // Controls moved or resized, one row per changed field, in offset order.
+    ControlEditTable controls;
     // The code page the rows' texts are bytes of: the project's target language's.
     CodePage codePage = CodePage::defaultOne();
 
@@ -65,6 +69,7 @@ struct ProjectTables {
         ascii.clear();
         unicode.clear();
         font.clear();
+        controls.clear();
     }
 };
 
