@@ -104,7 +104,7 @@ class ProjectSession {
         RowsByOffset<UnicodeEntry> unicode;
         RowsByOffset<FontEntry> font;
         std::map<RowKey, RemovedRow> removed;
-        std::map<std::uint64_t, ControlEdit> controls;
+        RowsByOffset<ControlEdit> controls;
         std::map<std::string, std::string> settings;
     };
     void setBase(const ProjectTables& tables, std::span<const RemovedRow> removed,
