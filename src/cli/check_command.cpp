@@ -1,8 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "check/layout_checks.hpp"
-#include "check/text_checks.hpp"
+#include "check/project_report.hpp"
 #include "cli_session.hpp"
 #include "commands.hpp"
 #include "edit/balance.hpp"
@@ -10,24 +9,6 @@
 #include "text/code_page.hpp"
 
 namespace varnelle::cli {
-
-namespace {
-
-std::string rowPlace(const ProjectTables& t, const CheckFinding& f) {
-    if (f.table == TableKind::Unicode) {
-        const auto& r = t.unicode.at(f.row);
-        return "Unicode " + std::to_string(r.offset);
-    }
-    const auto& r = t.ascii.at(f.row);
-    std::string place = "ASCII " + std::to_string(r.offset);
-    if (r.fromFormData())
-        place += " " + t.codePage.toUtf8Lossy(r.form + "." + r.controlName + "." + r.property);
-    else if (!r.controlName.empty())
-        place += " " + t.codePage.toUtf8Lossy(r.controlName);
-    return place;
-}
-
-}  // namespace
 
 void addCheckCommand(CLI::App& app) {
     struct Options {
@@ -37,11 +18,13 @@ void addCheckCommand(CLI::App& app) {
         bool noMove = false;
     };
     auto opts = std::make_shared<Options>();
-    auto* cmd = app.add_subcommand("check",
-                                   "Check the project's translations (limits of each row, access "
-                                   "keys, placeholders, spaces, line breaks, Unicode lengths, "
-                                   "balance, texts that do not fit their controls); exit 1 when "
-                                   "an error is found");
+    auto* cmd = app.add_subcommand(
+        "check",
+        "Check the project's translations (limits of each row, access "
+        "keys, placeholders, spaces, line breaks, Unicode lengths, "
+        "balance, texts that do not fit their controls, inconsistent translations, "
+        "punctuation width); exit 1 when "
+        "an error is found");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
     cmd->add_flag("--no-move", opts->noMove,
                   "Deep-scan forms keep their place: their growth must balance within each form");
@@ -55,19 +38,13 @@ void addCheckCommand(CLI::App& app) {
             throw CLI::RuntimeError(1);
         }
         for (const auto& m : project->messages()) std::cerr << m << '\n';
-        auto findings = checkProject(project->tables());
-        // Whether each translation fits its control: from the forms' own records, so only
-        // where the deep scan read them.
-        if (project->deep()) {
-            for (auto& f : checkFormLayouts(project->program().bytes(), project->tables()))
-                findings.push_back(std::move(f));
-        }
+        const auto findings = projectFindings(*project);
         std::size_t errors = 0;
         for (const auto& f : findings) {
             const bool error = f.severity == CheckFinding::Severity::Error;
             errors += error;
-            std::cout << (error ? "错误" : "警告") << "  " << rowPlace(project->tables(), f) << "  "
-                      << f.message << '\n';
+            std::cout << (error ? "错误" : "警告") << "  "
+                      << rowPlace(project->tables(), f.table, f.row) << "  " << f.message << '\n';
         }
         const auto refused =
             refusedUnbalancedBlocks(project->tables().ascii.rows(), !opts->noMove);

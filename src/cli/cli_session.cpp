@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "check/layout_checks.hpp"
 #include "project/working_copy.hpp"
 #include "scan/scan_run.hpp"
 #include "session/project_language.hpp"
@@ -138,6 +139,17 @@ void printError(const std::string& text) {
 fs::path programFolder() {
     const fs::path self = platform::executablePath();
     return self.empty() ? fs::current_path() : self.parent_path();
+}
+
+std::vector<CheckFinding> projectFindings(Project& project) {
+    auto findings = checkProject(project.tables());
+    // Whether each translation fits its control: from the forms' own records, so only
+    // where the deep scan read them.
+    if (project.deep()) {
+        for (auto& f : checkFormLayouts(project.program().bytes(), project.tables()))
+            findings.push_back(std::move(f));
+    }
+    return findings;
 }
 
 }  // namespace varnelle::cli

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check/text_checks.hpp"
 #include "common/error.hpp"
 #include "platform/platform.hpp"
 #include "program/program.hpp"
@@ -13,9 +14,9 @@
 #include "scan/scan_run.hpp"
 #include "session/project_session.hpp"
 #include "tables/entry_table.hpp"
-#include "workspace/project.hpp"
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
+#include "workspace/project.hpp"
 
 namespace CLI {
 class App;
@@ -59,6 +60,10 @@ struct OpenOptions {
 // meanwhile are kept and taken onto the tables. Exits 1 with the reason when the project
 // cannot be written.
 void saveProject(Project& project);
+
+// The findings of every check of the opened project: the text checks and the checks across
+// rows, and where the deep scan read the forms, whether each translation fits its control.
+[[nodiscard]] std::vector<CheckFinding> projectFindings(Project& project);
 
 // Adds --renew and --lang to a command that opens a target. --lang names the target language
 // (zh-CN, zh-TW, ja, ko, de, fr, it, es); without it the project keeps the language it was

@@ -15,5 +15,7 @@ void addPatchCommand(CLI::App& app);      // patch_command.cpp
 void addRestoreCommand(CLI::App& app);    // restore_command.cpp
 void addCheckCommand(CLI::App& app);      // check_command.cpp
 void addFormsCommand(CLI::App& app);      // forms_command.cpp
+void addPseudoCommand(CLI::App& app);     // pseudo_command.cpp
+void addReportCommand(CLI::App& app);     // report_command.cpp
 
 }  // namespace varnelle::cli

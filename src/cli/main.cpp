@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
     varnelle::cli::addRestoreCommand(app);
     varnelle::cli::addCheckCommand(app);
     varnelle::cli::addFormsCommand(app);
+    varnelle::cli::addPseudoCommand(app);
+    varnelle::cli::addReportCommand(app);
     // A program may be named like an option; "--" ends the options (CLI11 honours it).
     constexpr const char* kDashFooter = "Use -- before a TARGET whose name starts with '-'.";
     app.footer(kDashFooter);

@@ -77,7 +77,9 @@ QIcon statusImage(RowStatus status) {
         case RowStatus::DoNotTranslate: return icon(IconRole::Cancel);
         case RowStatus::FromDictionary: return icon(IconRole::FromDictionary);
         case RowStatus::NeedsReview: return icon(IconRole::NeedsReview);
-        case RowStatus::Untranslated: break;
+        case RowStatus::Untranslated:
+        case RowStatus::Pseudo:
+            break;
     }
     return icon(IconRole::Untranslated);
 }

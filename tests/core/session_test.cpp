@@ -192,6 +192,21 @@ TEST(Session, ANewBuildCarriesTheWorkOverByIdentity) {
     EXPECT_EQ(saved.removed[0].offset, 164u);
 }
 
+TEST(Session, AStandInTextOfAChangedOriginalIsNotCarriedForReview) {
+    ProjectTables worked;
+    worked.ascii.append(asciiRow(100, "Open", "frmMain", "cmdOpen", "Caption"));
+    worked.ascii.at(0).translation = "[Open*]";
+    worked.ascii.at(0).currentLength = 7;
+    worked.ascii.at(0).flag = LengthFlag::grow(3);
+    worked.ascii.at(0).status = RowStatus::Pseudo;
+    SessionState saved{kBuild1, true, worked, {}, {}};
+    ProjectTables fresh;
+    fresh.ascii.append(asciiRow(100, "Open...", "frmMain", "cmdOpen", "Caption"));
+    const ProjectTables scanned = fresh;
+    EXPECT_EQ(carryOver(fresh, saved).changed, 1u);
+    EXPECT_EQ(fresh.ascii.at(0), scanned.ascii.at(0));
+}
+
 TEST(Session, PatternRowsAreFoundByControlAndTextAtTheNearestOffset) {
     // Two identical captions of one control: each takes the saved row nearest to it.
     ProjectTables worked;

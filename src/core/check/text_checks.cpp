@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "check/consistency_checks.hpp"
 #include "edit/translation_limits.hpp"
 #include "text/code_page.hpp"
 
@@ -234,7 +235,8 @@ std::vector<CheckFinding> checkProject(const ProjectTables& tables) {
     std::map<std::pair<std::string, char>, std::vector<std::size_t>> keys;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const AsciiEntry& r = rows[i];
-        if (!r.isUntranslated() || r.status == RowStatus::Translated) {
+        if ((!r.isUntranslated() || r.status == RowStatus::Translated) &&
+            r.status != RowStatus::Pseudo) {
             for (CheckFinding f : checkTranslation(r, r.translation, codePage, r.status == RowStatus::Translated)) {
                 f.row = i;
                 out.push_back(std::move(f));
@@ -266,12 +268,16 @@ std::vector<CheckFinding> checkProject(const ProjectTables& tables) {
     const auto unicode = tables.unicode.rows();
     for (std::size_t i = 0; i < unicode.size(); ++i) {
         const UnicodeEntry& r = unicode[i];
-        if (r.isUntranslated() && r.status != RowStatus::Translated) continue;
+        if ((r.isUntranslated() && r.status != RowStatus::Translated) ||
+            r.status == RowStatus::Pseudo)
+            continue;
         for (CheckFinding f : checkTranslation(r, r.translation, codePage, r.status == RowStatus::Translated)) {
             f.row = i;
             out.push_back(std::move(f));
         }
     }
+    for (auto* across : {&checkConsistency, &checkPunctuationWidth})
+        for (CheckFinding& f : across(tables)) out.push_back(std::move(f));
     std::stable_sort(out.begin(), out.end(), [](const CheckFinding& a, const CheckFinding& b) {
         return std::pair(a.table, a.row) < std::pair(b.table, b.row);
     });

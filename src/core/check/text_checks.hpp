@@ -29,6 +29,9 @@ struct CheckFinding {
         TextDoesNotFit,          // wider (or, wrapped, taller) than its control
         ControlOverlaps,         // a moved or resized control now covers a sibling
         ControlLeavesContainer,  // ... or reaches beyond its container
+        Inconsistent,      // one original translated differently, or one translation of several
+                           // originals
+        PunctuationWidth,  // half-width punctuation beside CJK text, or full-width beside Latin
     };
     Severity severity = Severity::Warning;
     Kind kind = Kind::AccessKey;
@@ -52,8 +55,8 @@ struct CheckFinding {
                                                          bool markedTranslated = false);
 
 // Every row of both text tables, plus access keys used twice among the controls of one
-// form or the items of one menu level. Rows not translated are not checked. Ordered by
-// table and row.
+// form or the items of one menu level, and the checks across rows (checkConsistency,
+// checkPunctuationWidth). Rows not translated are not checked. Ordered by table and row.
 [[nodiscard]] std::vector<CheckFinding> checkProject(const ProjectTables& tables);
 
 // The access key of a caption ("&File" → 'F', "Save && Exit" → none), upper-cased; 0 when

@@ -20,12 +20,15 @@ Expected<ExportResult> writeDictionary(const EntryTable<Row>& table, bool includ
     ExportResult result{path, 0, 0};
     std::string out;
     for (const Row& row : table.rows()) {
-        if (row.isUntranslated() && !includeUntranslated) continue;
-        if (!isWritableDictionaryEntry(row.original, row.translation)) {
+        // A pseudo text is a stand-in, never a translation: such a row counts as untranslated.
+        const bool pseudo = row.status == RowStatus::Pseudo;
+        if ((row.isUntranslated() || pseudo) && !includeUntranslated) continue;
+        const std::string& translation = pseudo ? row.original : row.translation;
+        if (!isWritableDictionaryEntry(row.original, translation)) {
             ++result.leftOut;
             continue;
         }
-        appendDictionaryLine(out, row.original, row.translation);
+        appendDictionaryLine(out, row.original, translation);
         ++result.written;
     }
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());

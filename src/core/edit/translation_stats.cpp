@@ -13,6 +13,8 @@ std::string TranslationStats::text(bool withBytes) const {
     std::string s = "共 " + std::to_string(rows) + " 行：";
     bool first = true;
     for (const RowStatus st : kAllRowStatuses) {
+        // Stand-in texts are a passing state: named only while there are any.
+        if (st == RowStatus::Pseudo && count(st) == 0) continue;
         if (!first) s += "，";
         first = false;
         s += std::string(statusName(st)) + " " + std::to_string(count(st));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -15,7 +16,7 @@ namespace varnelle {
 // the bytes grown and given up.
 struct TranslationStats {
     std::size_t rows = 0;
-    std::array<std::size_t, 5> byStatus{};  // indexed by RowStatus
+    std::array<std::size_t, std::size(kAllRowStatuses)> byStatus{};  // indexed by RowStatus
     std::uint64_t grown = 0;
     std::uint64_t givenUp = 0;
 
@@ -24,7 +25,8 @@ struct TranslationStats {
     }
     // 0..100, rounded down; 100 for a table with nothing to translate.
     [[nodiscard]] unsigned percentTranslated() const;
-    // "共 120 行：已翻译 30，来自字典 50，待复查 2，未翻译 38，不翻译 0；完成 66%" and, when
+    // "共 120 行：已翻译 30，来自字典 50，待复查 2，未翻译 38，不翻译 0；完成 66%" (伪翻译 only
+    // when there are such rows) and, when
     // `withBytes`, "；加字 12 字节，减字 12 字节" (UTF-8).
     [[nodiscard]] std::string text(bool withBytes) const;
 };

@@ -39,6 +39,7 @@ bool fillUnit(ExchangeUnit& unit, const Row& row, const CodePage& codePage) {
     const bool handEdited = !row.isUntranslated();
     switch (row.status) {
         case RowStatus::Untranslated:
+        case RowStatus::Pseudo:  // a stand-in text is nobody's translation
             unit.state = ExchangeUnit::State::New;
             return true;
         case RowStatus::FromDictionary:

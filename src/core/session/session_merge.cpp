@@ -105,6 +105,11 @@ void takeWork(FontEntry& fresh, const FontEntry& saved) {
 // for review, its length flag recomputed against the new original (give-ups are dropped,
 // the form's balance is the translator's to redo).
 void takeChangedWork(AsciiEntry& fresh, const AsciiEntry& saved) {
+    // A stand-in text was made for the old original: the fresh row stays untranslated.
+    if (saved.status == RowStatus::Pseudo) {
+        fresh.note = saved.note;
+        return;
+    }
     fresh.translation = saved.translation;
     fresh.currentLength = static_cast<std::uint32_t>(saved.translation.size());
     fresh.fill = saved.fill;

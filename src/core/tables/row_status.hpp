@@ -12,7 +12,10 @@ namespace varnelle {
 // "Needs review" marks a row whose translation should be looked at again (a changed
 // original in a new build, a fuzzy unit from a translator's tool). A row the program uses
 // as a name (a registry key, a compared command word, a file name) is "do not translate":
-// dictionary translation leaves it alone, the translator may still edit it.
+// dictionary translation leaves it alone, the translator may still edit it. A "pseudo"
+// row holds a generated stand-in text (see pseudoTranslate) for testing the program's
+// screens before translation: it never counts as translated and goes back to untranslated
+// in one step.
 // The numeric values are stored in saved projects: append, never renumber.
 enum class RowStatus : std::uint8_t {
     Untranslated = 0,
@@ -20,11 +23,12 @@ enum class RowStatus : std::uint8_t {
     DoNotTranslate = 2,
     FromDictionary = 3,
     NeedsReview = 4,
+    Pseudo = 5,
 };
 
-inline constexpr RowStatus kAllRowStatuses[] = {RowStatus::Untranslated, RowStatus::FromDictionary,
-                                                RowStatus::Translated, RowStatus::NeedsReview,
-                                                RowStatus::DoNotTranslate};
+inline constexpr RowStatus kAllRowStatuses[] = {
+    RowStatus::Untranslated, RowStatus::FromDictionary, RowStatus::Translated,
+    RowStatus::NeedsReview,  RowStatus::DoNotTranslate, RowStatus::Pseudo};
 
 // The status as the workbench names it (UTF-8).
 [[nodiscard]] constexpr std::string_view statusName(RowStatus s) {
@@ -34,13 +38,15 @@ inline constexpr RowStatus kAllRowStatuses[] = {RowStatus::Untranslated, RowStat
         case RowStatus::DoNotTranslate: return "不翻译";
         case RowStatus::FromDictionary: return "来自字典";
         case RowStatus::NeedsReview: return "待复查";
+        case RowStatus::Pseudo:
+            return "伪翻译";
     }
     return "未翻译";
 }
 
 // A stored status number back to a status; none for numbers this build does not know.
 [[nodiscard]] constexpr std::optional<RowStatus> rowStatusFromNumber(unsigned n) {
-    if (n > static_cast<unsigned>(RowStatus::NeedsReview)) return std::nullopt;
+    if (n > static_cast<unsigned>(RowStatus::Pseudo)) return std::nullopt;
     return static_cast<RowStatus>(n);
 }
 
