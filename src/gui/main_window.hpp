@@ -181,6 +181,10 @@ class MainWindow : public QMainWindow {
     void showCheckList();
     // "自动配平" of the balance list: proposes give-ups, applies them as one undoable step.
     void autoBalance();
+    // "伪翻译" / "清除伪翻译": marked stand-ins in every row still to translate, or taken away.
+    void pseudoTranslateRows(bool remove);
+    // "保存检查报告…": the project's checks and counts as an HTML page.
+    void saveReport();
 
   signals:
     void editingLockChanged(bool locked);

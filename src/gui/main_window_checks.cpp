@@ -3,13 +3,18 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTableView>
 
 #include "balance_list_dialog.hpp"
+#include "check/layout_checks.hpp"
+#include "check/project_report.hpp"
 #include "check_list_dialog.hpp"
+#include "dict/pseudo_translation.hpp"
 #include "dictionary_dialog.hpp"
 #include "edit/auto_balance.hpp"
 #include "entry_table_page.hpp"
+#include "io/file_ops.hpp"
 #include "main_window.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
@@ -24,6 +29,68 @@ void MainWindow::addCheckActions(QMenu* edit) {
     check->setObjectName(QStringLiteral("CheckProject"));
     check->setShortcut(QKeySequence(Qt::Key_F7));
     connect(check, &QAction::triggered, this, &MainWindow::showCheckList);
+    QAction* report = edit->addAction(QStringLiteral("保存检查报告…"));
+    report->setObjectName(QStringLiteral("SaveReport"));
+    connect(report, &QAction::triggered, this, &MainWindow::saveReport);
+
+    edit->addSeparator();
+    QAction* pseudo = edit->addAction(QStringLiteral("伪翻译"));
+    pseudo->setObjectName(QStringLiteral("PseudoTranslate"));
+    pseudo->setToolTip(
+        QStringLiteral("给每个未翻译的字串填上加长 30% 的标记文字，替换后运行程序，"
+                       "看哪些文字被截断、哪些从未被翻译"));
+    connect(pseudo, &QAction::triggered, this, [this] { pseudoTranslateRows(false); });
+    QAction* unpseudo = edit->addAction(QStringLiteral("清除伪翻译"));
+    unpseudo->setObjectName(QStringLiteral("RemovePseudo"));
+    connect(unpseudo, &QAction::triggered, this, [this] { pseudoTranslateRows(true); });
+}
+
+// One step of the history either way, so one undo takes it back.
+void MainWindow::pseudoTranslateRows(bool remove) {
+    if (editingLocked_ || scanRunning_) return;
+    std::size_t rows = 0;
+    history_->applyTables(remove ? QStringLiteral("清除伪翻译") : QStringLiteral("伪翻译"),
+                          {.ascii = true, .unicode = true}, [&](ProjectTables& t) {
+                              if (remove) {
+                                  rows = removePseudoTranslation(t);
+                              } else {
+                                  const auto filled = pseudoTranslate(t);
+                                  rows = filled.ascii + filled.unicode;
+                              }
+                          });
+    statusBar()->showMessage(
+        (remove ? QStringLiteral("已清除 %1 行伪翻译") : QStringLiteral("已给 %1 行填上伪翻译"))
+            .arg(rows),
+        8000);
+}
+
+void MainWindow::saveReport() {
+    if (!project_.isOpen()) {
+        prompts_.inform(this, QStringLiteral("还没有打开要汉化的程序。"));
+        return;
+    }
+    const auto paths = project_.paths();
+    const auto chosen =
+        prompts_.chooseSaveFile(this, QStringLiteral("保存检查报告"),
+                                QStringLiteral("HTML 文件 (*.html *.htm);;所有文件 (*)"));
+    if (!chosen) return;
+    const ProjectTables& tables = project_.tables();
+    auto findings = checkProject(tables);
+    const auto program = project_.program();
+    const bool fit = program && project_.deep();
+    if (fit) {
+        for (auto& f : checkFormLayouts(program->bytes(), tables)) findings.push_back(std::move(f));
+    }
+    const std::string html =
+        projectReportHtml(tables, {.programName = toUtf8(fromPath(paths->targetFileName())),
+                                   .findings = findings,
+                                   .fitChecked = fit});
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(html.data());
+    if (auto w = writeFileAtomic(toPath(*chosen), std::span(bytes, html.size())); !w) {
+        prompts_.error(this, fromUtf8(w.error().describe()));
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("检查报告已保存：%1").arg(*chosen), 8000);
 }
 
 void MainWindow::showCheckList() {

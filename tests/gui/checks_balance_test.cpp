@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -98,6 +99,33 @@ class ChecksBalanceTest : public QObject {
         const auto after = qx.project().tables().ascii.rows();
         QCOMPARE(std::vector<AsciiEntry>(after.begin(), after.end()), before);
         QCOMPARE(after[ok].note, std::string("按钮太窄，检查一下"));
+    }
+
+    // Pseudo-translation is one step of the history; the report is saved where the user says.
+    void pseudoTranslationIsOneStepAndTheReportIsSaved() {
+        QTemporaryDir dir;
+        const QString target = writeSample(dir);
+        Bench b;
+        b.open(target);
+        MainWindow& qx = *b.w.mainWindow;
+        auto& ascii = qx.project().tables().ascii;
+        const std::size_t ok = rowOf(qx, "OK");
+        child<QAction>(&qx, "PseudoTranslate")->trigger();
+        QCOMPARE(ascii.at(ok).status, RowStatus::Pseudo);
+        QVERIFY(ascii.at(ok).translation != ascii.at(ok).original);
+        qx.history().stack().undo();
+        QCOMPARE(ascii.at(ok).status, RowStatus::Untranslated);
+        qx.history().stack().redo();
+        child<QAction>(&qx, "RemovePseudo")->trigger();
+        QCOMPARE(ascii.at(ok).status, RowStatus::Untranslated);
+        QCOMPARE(ascii.at(ok).translation, ascii.at(ok).original);
+
+        const QString report = dir.filePath("report.html");
+        b.prompts.files.push_back(report);
+        child<QAction>(&qx, "SaveReport")->trigger();
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Demo.exe")));
     }
 
     // The language chosen at open decides the replace page's DLL and character set, and the
