@@ -83,6 +83,16 @@ Expected<Project> openAndScan(const fs::path& target, OpenOptions options) {
     return project;
 }
 
+Project openForCommand(const fs::path& target, OpenOptions options) {
+    auto project = openAndScan(target, options);
+    if (!project) {
+        printError(project.error());
+        throw CLI::RuntimeError(1);
+    }
+    for (const auto& m : project->messages()) printError(m);
+    return std::move(*project);
+}
+
 void saveProject(Project& project) {
     auto taken = project.save();
     if (!taken) {

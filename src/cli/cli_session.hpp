@@ -55,6 +55,11 @@ struct OpenOptions {
 [[nodiscard]] Expected<Project> openAndScan(const std::filesystem::path& target,
                                             OpenOptions options = {});
 
+// openAndScan for a command: exits 1 with the reason when the project cannot be opened, and
+// prints what opening reported (a renewed working copy, the scans' messages, the restored
+// work's summary) on stderr.
+[[nodiscard]] Project openForCommand(const std::filesystem::path& target, OpenOptions options);
+
 // Saves the tables into the project (a command's changes are kept for the workbench and
 // the next command): only what the command changed is written, and rows the workbench saved
 // meanwhile are kept and taken onto the tables. Exits 1 with the reason when the project

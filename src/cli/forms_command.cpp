@@ -181,21 +181,17 @@ void addFormsCommand(CLI::App& app) {
     cmd->add_flag("--json", opts->json, "Print one JSON object instead of text");
     addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
-        auto project = openAndScan(opts->target, OpenOptions{.deep = true, .renew = opts->renew});
-        if (!project) {
-            printError(project.error());
-            throw CLI::RuntimeError(1);
-        }
-        for (const auto& m : project->messages()) printError(m);
-        auto forms = formdata::readFormData(project->program().bytes());
+        auto project =
+            openForCommand(opts->target, OpenOptions{.deep = true, .renew = opts->renew});
+        auto forms = formdata::readFormData(project.program().bytes());
         if (!forms) {
             printError(forms.error());
             throw CLI::RuntimeError(1);
         }
         const formlayout::SystemFontExtents model;
-        const auto& tables = project->tables();
+        const auto& tables = project.tables();
         const auto reports =
-            formlayout::formReports(*forms, project->program().bytes(), tables, model);
+            formlayout::formReports(*forms, project.program().bytes(), tables, model);
         if (!opts->json) {
             printText(reports, tables);
             return;

@@ -25,16 +25,11 @@ void runImport(const ImportCommandOptions& o) {
         printError(loaded.error());
         throw CLI::RuntimeError(1);
     }
-    auto project = openAndScan(o.target, {.deep = o.deep, .renew = o.renew});
-    if (!project) {
-        printError(project.error());
-        throw CLI::RuntimeError(1);
-    }
-    for (const auto& m : project->messages()) printError(m);
+    auto project = openForCommand(o.target, {.deep = o.deep, .renew = o.renew});
 
     if (format == interchange::ExchangeFormat::Tmx) {
-        const auto filled = interchange::fillFromMemory(project->tables(), *loaded);
-        saveProject(*project);
+        const auto filled = interchange::fillFromMemory(project.tables(), *loaded);
+        saveProject(project);
         std::cout << filled.summaryText() << '\n';
         if (filled.asciiFilled + filled.unicodeFilled == 0) {
             printError("导入未填入任何字串：" + o.file.text());
@@ -43,8 +38,8 @@ void runImport(const ImportCommandOptions& o) {
         return;
     }
     const auto report =
-        interchange::importExchange(project->tables(), *loaded, {.allowGrowth = !o.noMove});
-    saveProject(*project);
+        interchange::importExchange(project.tables(), *loaded, {.allowGrowth = !o.noMove});
+    saveProject(project);
     std::cout << report.summaryText() << '\n';
     // Grouped by reason: a file of a million refused units gives a few lines, not a million.
     for (const auto& line : report.detailLines()) std::cerr << "varnelle-cli: " << line << '\n';

@@ -38,21 +38,16 @@ void addPseudoCommand(CLI::App& app) {
     addScanModeFlags(*cmd, opts->deep);
     addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
-        auto project = openAndScan(opts->target, {.deep = opts->deep, .renew = opts->renew});
-        if (!project) {
-            printError(project.error());
-            throw CLI::RuntimeError(1);
-        }
-        for (const auto& m : project->messages()) printError(m);
-        auto& tables = project->tables();
+        auto project = openForCommand(opts->target, {.deep = opts->deep, .renew = opts->renew});
+        auto& tables = project.tables();
         if (opts->remove) {
             const auto removed = removePseudoTranslation(tables);
-            saveProject(*project);
+            saveProject(project);
             std::cout << "已去除伪翻译：" << removed << " 行\n";
         } else {
             const auto filled = pseudoTranslate(
                 tables, {.expandPercent = opts->expand, .undecided = opts->undecided});
-            saveProject(*project);
+            saveProject(project);
             std::cout << "伪翻译：ASCII " << filled.ascii << " 行，Unicode " << filled.unicode
                       << " 行\n";
         }

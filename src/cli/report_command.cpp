@@ -27,18 +27,13 @@ void addReportCommand(CLI::App& app) {
     addScanModeFlags(*cmd, opts->deep);
     addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
-        auto project = openAndScan(opts->target, {.deep = opts->deep, .renew = opts->renew});
-        if (!project) {
-            printError(project.error());
-            throw CLI::RuntimeError(1);
-        }
-        for (const auto& m : project->messages()) printError(m);
-        const auto findings = projectFindings(*project);
+        auto project = openForCommand(opts->target, {.deep = opts->deep, .renew = opts->renew});
+        const auto findings = projectFindings(project);
         const auto name = opts->target.path().filename().u8string();
         const std::string html = projectReportHtml(
-            project->tables(), {.programName = std::string(name.begin(), name.end()),
-                                .findings = findings,
-                                .fitChecked = project->deep()});
+            project.tables(), {.programName = std::string(name.begin(), name.end()),
+                               .findings = findings,
+                               .fitChecked = project.deep()});
         const auto bytes =
             std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size());
         if (auto written = writeFileAtomic(opts->output.path(), bytes); !written) {

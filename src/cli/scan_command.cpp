@@ -23,13 +23,8 @@ void addScanCommand(CLI::App& app) {
     addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
         auto project =
-            openAndScan(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});
-        if (!project) {
-            printError(project.error());
-            throw CLI::RuntimeError(1);
-        }
-        for (const auto& m : project->messages()) printError(m);
-        printTables(project->tables(), opts->json, project->deep());
+            openForCommand(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});
+        printTables(project.tables(), opts->json, project.deep());
     });
 }
 
