@@ -207,6 +207,16 @@ void addFormsCommand(CLI::App& app) {
             f["clientHeight"] = form.layout.client ? ordered_json(form.layout.client->height)
                                                    : ordered_json(nullptr);
             f["scaleMode"] = static_cast<int>(form.layout.scale.mode);
+            ordered_json formTexts = ordered_json::array();
+            for (const auto& t : form.formTexts) {
+                const auto& row = tables.ascii.at(t.row);
+                formTexts.push_back(
+                    {{"row", row.offset},
+                     {"property", t.property},
+                     {"original", tables.codePage.toUtf8Lossy(row.original)},
+                     {"translation", tables.codePage.toUtf8Lossy(row.translation)}});
+            }
+            f["texts"] = formTexts;
             f["font"] = {{"face", tables.codePage.toUtf8Lossy(form.layout.font.face)},
                          {"size", form.layout.font.size / 10000.0},
                          {"bold", form.layout.font.bold()},

@@ -132,6 +132,7 @@ void MainWindow::adoptProject(varnelle::Project&& opened) {
     sessionErrorShown_ = false;
     showDeepColumns(project_.deep());
     applyFilter();
+    refreshFormView();
 }
 
 void MainWindow::setCommandColumnEnabled(bool on) {

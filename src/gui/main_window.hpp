@@ -41,6 +41,7 @@ inline constexpr QSize kDesignedClientSize{797, 531};
 class EntryFilterModel;
 class EntryTablePage;
 class FilterBar;
+class FormViewWindow;
 class FolderPage;
 class InfoPanel;
 class HelpWindow;
@@ -185,6 +186,8 @@ class MainWindow : public QMainWindow {
     void pseudoTranslateRows(bool remove);
     // "保存检查报告…": the project's checks and counts as an HTML page.
     void saveReport();
+    // The form view, opened on the form of the current ASCII row.
+    void showFormView();
 
   signals:
     void editingLockChanged(bool locked);
@@ -249,6 +252,9 @@ class MainWindow : public QMainWindow {
     bool restoredGeometry_ = false;
     bool restoredColumns_ = false;
     HelpWindow* helpWindow_ = nullptr;
+    FormViewWindow* formView_ = nullptr;
+    // Redraws the form view when it is open: the tables or the project changed.
+    void refreshFormView();
     // How much taller than designed the toolbar is under the skin in use.
     int toolBarGrowth_ = 0;
     QLabel* progressLine_ = nullptr;

@@ -32,6 +32,12 @@ void MainWindow::addCheckActions(QMenu* edit) {
     QAction* report = edit->addAction(QStringLiteral("保存检查报告…"));
     report->setObjectName(QStringLiteral("SaveReport"));
     connect(report, &QAction::triggered, this, &MainWindow::saveReport);
+    QAction* forms = edit->addAction(QStringLiteral("窗体预览…"));
+    forms->setObjectName(QStringLiteral("ShowFormView"));
+    forms->setShortcut(QKeySequence(Qt::Key_F8));
+    forms->setToolTip(
+        QStringLiteral("看每个窗体替换后的样子：放不下的文字标红，可以移动、调整控件"));
+    connect(forms, &QAction::triggered, this, &MainWindow::showFormView);
 
     edit->addSeparator();
     QAction* pseudo = edit->addAction(QStringLiteral("伪翻译"));

@@ -28,7 +28,8 @@ void MainWindow::buildProgressLine() {
 // the rows named when one table changed in place, else the whole state.
 void MainWindow::connectSession() {
     connect(history_, &TableHistory::tablesChanged, this, [this](const ChangeScope& scope) {
-        const int tables = int(scope.ascii) + int(scope.unicode) + int(scope.font);
+        const int tables =
+            int(scope.ascii) + int(scope.unicode) + int(scope.font) + int(scope.controls);
         if (tables == 1 && scope.ascii && !scope.asciiRows.empty()) {
             saveSessionRows(TableKind::Ascii, scope.asciiRows);
         } else if (tables == 1 && scope.unicode && !scope.unicodeRows.empty()) {
@@ -71,6 +72,7 @@ void MainWindow::restoreSession() {
     else if (session->restored())
         statusBar()->showMessage(fromUtf8(session->summary()), 5000);
     updateProgressLine();
+    refreshFormView();
 }
 
 namespace {

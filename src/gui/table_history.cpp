@@ -170,6 +170,8 @@ TableHistory::Snapshot TableHistory::takeTables(TableSet which) const {
     if (which.ascii) s.ascii = wholeOf(tables().ascii);
     if (which.unicode) s.unicode = wholeOf(tables().unicode);
     if (which.font) s.font = wholeOf(tables().font);
+    if (which.controls)
+        s.controls.emplace(tables().controls.rows().begin(), tables().controls.rows().end());
     return s;
 }
 
@@ -181,7 +183,7 @@ void TableHistory::narrowToChangedRows(Snapshot& before, Snapshot& after) const 
 
 bool TableHistory::differs(const Snapshot& before, const Snapshot& after) {
     return partsDiffer(before.ascii, after.ascii) || partsDiffer(before.unicode, after.unicode) ||
-           partsDiffer(before.font, after.font);
+           partsDiffer(before.font, after.font) || before.controls != after.controls;
 }
 
 ChangeScope TableHistory::scopeOf(const Snapshot& snapshot) {
@@ -189,6 +191,7 @@ ChangeScope TableHistory::scopeOf(const Snapshot& snapshot) {
     scopeOfPart(snapshot.ascii, scope.ascii, scope.asciiRows);
     scopeOfPart(snapshot.unicode, scope.unicode, scope.unicodeRows);
     scopeOfPart(snapshot.font, scope.font, scope.fontRows);
+    scope.controls = snapshot.controls.has_value();
     return scope;
 }
 
@@ -196,6 +199,10 @@ void TableHistory::restore(const Snapshot& snapshot) {
     restorePart(snapshot.ascii, tables().ascii, asciiModel_);
     restorePart(snapshot.unicode, tables().unicode, unicodeModel_);
     restorePart(snapshot.font, tables().font, fontModel_);
+    if (snapshot.controls) {
+        tables().controls.clear();
+        tables().controls.append(std::span<const ControlEdit>(*snapshot.controls));
+    }
     emit tablesChanged(scopeOf(snapshot));
 }
 

@@ -29,11 +29,12 @@ struct ChangeScope {
     std::vector<std::size_t> asciiRows;
     std::vector<std::size_t> unicodeRows;
     std::vector<std::size_t> fontRows;
+    bool controls = false;  // a control was moved or resized
 
     [[nodiscard]] bool touches(TableKind kind) const {
         return kind == TableKind::Ascii ? ascii : kind == TableKind::Unicode ? unicode : font;
     }
-    [[nodiscard]] static ChangeScope allTables() { return {true, true, true, {}, {}, {}}; }
+    [[nodiscard]] static ChangeScope allTables() { return {true, true, true, {}, {}, {}, true}; }
 };
 
 // The tables a bulk change may touch.
@@ -43,6 +44,8 @@ struct TableSet {
     bool font = false;
     // The change may add or remove rows, not only change them in place.
     bool rowsAddedOrRemoved = false;
+    // The controls' bounds (kept whole: a handful of rows).
+    bool controls = false;
 };
 
 // The one road by which the user's changes reach the three tables. Every change runs
@@ -122,6 +125,7 @@ struct TableHistory::Snapshot {
     std::optional<Part<AsciiEntry>> ascii;
     std::optional<Part<UnicodeEntry>> unicode;
     std::optional<Part<FontEntry>> font;
+    std::optional<std::vector<ControlEdit>> controls;
 };
 
 template <typename Change>

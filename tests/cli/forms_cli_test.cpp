@@ -70,15 +70,14 @@ TEST(FormsCli, ListsControlsWithGeometryTextsAndFitAndCheckWarns) {
     const auto again = nlohmann::json::parse(runCli("forms --json " + quote(target.string())).out);
     const auto& fit = again["forms"][0]["controls"][2]["fit"];
     EXPECT_EQ(again["forms"][0]["controls"][2]["texts"][0]["translation"], "确定并关闭");
-    // The button has no font of its own: the runtime's default face, 5 characters of an 11 px em.
-    EXPECT_EQ(fit["needPx"], 55);
+    // The button has no font of its own: a Chinese system's dialog font, 宋体 9, draws it:
+    // 5 characters of a 12 px em.
+    EXPECT_EQ(fit["needPx"], 60);
     EXPECT_EQ(fit["havePx"], 54);
     EXPECT_EQ(fit["fits"], false);
     const auto checked = runCli("check " + quote(target.string()));
     EXPECT_NE(checked.out.find("cmdOk 放不下译文"), std::string::npos) << checked.out;
-    EXPECT_NE(checked.out.find("MS Sans Serif 8.25 磅，average-width:MS Sans Serif"),
-              std::string::npos)
-        << checked.out;
+    EXPECT_NE(checked.out.find("宋体 9 磅，gbk-half-em"), std::string::npos) << checked.out;
 }
 
 TEST(FormsCli, ControlRowsAndFitControlsSetBoundsThatPatchWrites) {
@@ -132,7 +131,7 @@ TEST(FormsCli, ControlRowsAndFitControlsSetBoundsThatPatchWrites) {
     controls = listed["forms"][0]["controls"];
     EXPECT_EQ(controls[0]["fit"]["fits"], true);
     EXPECT_EQ(controls[0]["left"], 3000);
-    EXPECT_EQ(controls[0]["width"], 900 + 15);
+    EXPECT_EQ(controls[0]["width"], 900 + 6 * 15);
     EXPECT_EQ(controls[1]["width"], 1200);
 }
 

@@ -308,10 +308,11 @@ TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
     using fixture::byteValue;
     using test::prop;
     // Buttons 60 px wide in a 320 px client area. cmdA has 40 px to cmdB; cmdB has its
-    // container's edge 180 px away; lblR is right-aligned with 20 px to its left.
+    // container's edge 180 px away; lblR, one line high, is right-aligned with 20 px to its
+    // left. None stores a font: the system's 宋体 9 (12 px an em) draws them.
     auto a = placed({"cmdA", 4, 0, 0, 900, 375, "A"});
     auto b = placed({"cmdB", 4, 1500, 0, 900, 375, "B"});
-    auto r = placed({"lblR", 1, 1200, 600, 900, 375, "R", {prop(0x14, byteValue(1))}});
+    auto r = placed({"lblR", 1, 1200, 600, 900, 255, "R", {prop(0x14, byteValue(1))}});
     auto left = placed({"cmdL", 4, 0, 600, 900, 375, "L"});
     auto tall = placed({"cmdT", 4, 0, 1200, 900, 375, "T"});
     auto wall = placed({"cmdW", 4, 1200, 1200, 900, 375, "W"});

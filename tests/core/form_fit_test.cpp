@@ -84,6 +84,13 @@ TEST(TextExtent, DrawnFontAndTargetFontFollowTheFontPass) {
     EXPECT_EQ(targetFont(stored, &row, gbk()).size, 82500u);
     // No row (a control without a font of its own): the font pass leaves it.
     EXPECT_EQ(targetFont(stored, nullptr, gbk()).face, "MS Sans Serif");
+    // No font stored at all: the dialog font of the system the program will run on.
+    const auto unstored = targetFont(defaultFont(), nullptr, gbk());
+    EXPECT_EQ(unstored.face, "宋体");
+    EXPECT_EQ(unstored.size, 90000u);
+    const auto western = targetFont(defaultFont(), nullptr, CodePage(TargetLanguageId::German));
+    EXPECT_EQ(western.face, "MS Sans Serif");
+    EXPECT_EQ(western.size, 82500u);
 }
 
 Control placedAs(std::uint8_t type, std::int32_t widthPx, std::int32_t heightPx) {
@@ -220,8 +227,9 @@ TEST(FitChecks, ProjectReportsRowsFontsAndWarnings) {
     ASSERT_TRUE(button.fit);
     EXPECT_EQ(button.fit->needPx, 84);
     EXPECT_EQ(button.fit->havePx, 54);
-    // The label keeps the runtime's default font, which the font pass does not touch.
-    EXPECT_EQ(reports[0].controls[1].font.face, "MS Sans Serif");
+    // The label stores no font: a Chinese system's runtime gives it its dialog font, 宋体 9.
+    EXPECT_EQ(reports[0].controls[1].font.face, "宋体");
+    EXPECT_EQ(reports[0].controls[1].font.size, 90000u);
     EXPECT_TRUE(reports[0].controls[1].fit->fits());
 
     const auto findings = checkFormLayouts(reports, tables, model);
@@ -259,13 +267,13 @@ TEST(FitChecks, AutoSizedLabelGrowsWithItsTranslationIntoASibling) {
     // Untranslated, or translated short: the label stays clear of the text box.
     EXPECT_TRUE(check("Name:").problems.empty());
     EXPECT_TRUE(check("名称").problems.empty());
-    // 10 characters of an 11 px em (the runtime's default face): 110 px from 8 px.
+    // 10 characters of a 12 px em (宋体 9, the system's dialog font): 120 px from 8 px.
     const auto grown = check("用户的完整名称和称呼");
-    EXPECT_EQ(grown.controls[0].grownWidth, 110 * kTwipsPerPixel);
+    EXPECT_EQ(grown.controls[0].grownWidth, 120 * kTwipsPerPixel);
     EXPECT_FALSE(grown.controls[0].fit.has_value());
     ASSERT_EQ(grown.problems.size(), 1u);
     EXPECT_EQ(grown.problems[0].kind, LayoutProblem::Kind::Overlap);
-    EXPECT_EQ(grown.problems[0].needPx, 8 + 110);
+    EXPECT_EQ(grown.problems[0].needPx, 8 + 120);
     EXPECT_EQ(grown.problems[0].havePx, 60);
     const auto findings = checkFormLayouts(std::span(&grown, 1), tables, model);
     ASSERT_EQ(findings.size(), 1u);

@@ -1,22 +1,25 @@
-// varnelle-gui-window-shots OUT_FOLDER [SKIN]: opens the sample in the workbench (offscreen or
-// on a display), with SKIN (e.g. skin5.skn) or the standard look, and writes a picture of each
-// window at its opening size and, where it can be resized, larger: the main window, the open
-// dialog, the entry editor, the dictionary and replace pages, the balance list and the check
-// list. A developer's tool for looking at the windows, not a test.
+// varnelle-gui-window-shots OUT_FOLDER [SKIN] [--target=PROGRAM]: opens the sample (or PROGRAM,
+// with its project) in the workbench (offscreen or on a display), with SKIN (e.g. skin5.skn) or
+// the standard look, and writes a picture of each window at its opening size and, where it can
+// be resized, larger: the main window, the open dialog, the entry editor, the dictionary and
+// replace pages, the balance list, the check list and the form view (each form of PROGRAM).
+// A developer's tool for looking at the windows, not a test.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 
 #include "appearance/skin_settings.hpp"
 #include "balance_list_dialog.hpp"
 #include "check_list_dialog.hpp"
 #include "dictionary_dialog.hpp"
+#include "edit/entry_editor.hpp"
 #include "entry_editor_dialog.hpp"
+#include "form_view_window.hpp"
 #include "gui_test_support.hpp"
 #include "open_target_dialog.hpp"
-#include "edit/entry_editor.hpp"
 #include "table_history.hpp"
 
 using namespace varnelle;
@@ -63,13 +66,22 @@ int main(int argc, char** argv) {
     }
     out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
+    QString program;
+    QString skin;
+    for (int i = 2; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QStringLiteral("--target=")))
+            program = arg.mid(9);
+        else
+            skin = arg;
+    }
     {
         auto settings = openProductSettings();
         settings->clear();
-        if (argc > 2) settings->setValue(kSkinValueName, QString::fromLocal8Bit(argv[2]));
+        if (!skin.isEmpty()) settings->setValue(kSkinValueName, skin);
     }
     QTemporaryDir dir;
-    const QString target = test::writeSample(dir);
+    const QString target = program.isEmpty() ? test::writeSample(dir) : program;
     ScriptedPrompts prompts;
     Workbench workbench(prompts);
     const Windows& w = workbench.windows();
@@ -110,5 +122,16 @@ int main(int argc, char** argv) {
     w.mainWindow->showCheckList();
     auto* checks = w.mainWindow->findChild<CheckListDialog*>();
     if (checks) shoot(checks, "check-list");
+
+    w.mainWindow->showFormView();
+    auto* forms = w.mainWindow->findChild<FormViewWindow*>();
+    auto* list = forms ? forms->findChild<QTreeWidget*>(QStringLiteral("formList")) : nullptr;
+    if (forms && list) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            list->setCurrentItem(list->topLevelItem(i));
+            QApplication::processEvents();
+            save(forms, QStringLiteral("form-view-") + list->topLevelItem(i)->text(0));
+        }
+    }
     return 0;
 }

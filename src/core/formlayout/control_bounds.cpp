@@ -112,7 +112,7 @@ bool sharesRows(const Bounds& a, const Bounds& b) {
 
 FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::FormData& forms,
                        std::span<const std::uint8_t> image, ProjectTables& tables,
-                       const TextExtentModel& model) {
+                       const TextExtentModel& model, const FitChoice& only) {
     FitOutcome out;
     const auto& ascii = tables.ascii.rows();
     for (std::size_t f = 0; f < reports.size() && f < forms.forms.size(); ++f) {
@@ -122,6 +122,7 @@ FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::F
         FormLayout current = report.layout;
         for (const ControlReport& cr : report.controls) {
             if (!cr.fit || cr.fit->fits()) continue;
+            if (only && !only(f, cr.control)) continue;
             Control& c = current.controls[cr.control];
             const std::string text = ascii[*cr.fitRow].translation;
             if (cr.fit->lines || c.geometry != GeometryState::Bounds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,9 +57,12 @@ struct FitOutcome {
 // sibling that shares some of its height, just far enough for the text. The new widths (and
 // lefts) go into `tables.controls` through setControlBound; `reports` are formReports of the
 // same tables. Word-wrapped texts, which need height, are listed when they do not fit.
+// `only`, when given, chooses the controls to fit by form (index in `reports`) and control
+// (index in its layout); the others keep their size.
+using FitChoice = std::function<bool(std::size_t form, std::size_t control)>;
 [[nodiscard]] FitOutcome fitControls(const std::vector<FormReport>& reports,
                                      const formdata::FormData& forms,
                                      std::span<const std::uint8_t> image, ProjectTables& tables,
-                                     const TextExtentModel& model);
+                                     const TextExtentModel& model, const FitChoice& only = {});
 
 }  // namespace varnelle::formlayout

@@ -205,6 +205,18 @@ TextFont targetFont(const Font& stored, const FontEntry* row, const CodePage& co
     f.size = stored.size;
     f.bold = stored.bold();
     f.charset = stored.charset;
+    if (!stored.stored) {
+        // No font of its own: the runtime gives the control the system's dialog font, which
+        // on an East Asian Windows is its own face at 9 points (宋体 9 on a Chinese one), not
+        // MS Sans Serif.
+        const auto& language = codePage.language();
+        if (!language.suggestedFaceUtf8.empty()) {
+            f.face = std::string(language.suggestedFaceUtf8);
+            f.size = 90000;
+            f.charset = language.charset;
+        }
+        return drawnFont(f);
+    }
     if (row) {
         const auto& language = codePage.language();
         f.charset = language.charset;
@@ -236,6 +248,11 @@ std::vector<FormReport> formReports(const formdata::FormData& forms,
         const FormLayout original = layoutOf(form, image);
         report.layout = original;
         applyControlEdits(report.layout, tables.controls.rows());
+        for (const auto& t : form.texts) {
+            if (t.record != 0) continue;
+            if (auto it = asciiByOffset.find(t.lengthOffset); it != asciiByOffset.end())
+                report.formTexts.push_back({it->second, t.property});
+        }
         for (std::size_t i = 0; i < report.layout.controls.size(); ++i) {
             const Control& c = report.layout.controls[i];
             ControlReport cr;

@@ -64,6 +64,7 @@ struct ControlReport {
 
 struct FormReport {
     FormLayout layout;
+    std::vector<ControlReport::Text> formTexts;  // the form's own: its caption
     std::vector<ControlReport> controls;  // one per control, in FormLayout order
     std::vector<LayoutProblem> problems;
 };
