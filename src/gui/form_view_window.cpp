@@ -159,6 +159,8 @@ FormViewWindow::FormViewWindow(WorkbenchProject& project, TableHistory& history,
         {QStringLiteral("窗体"), QStringLiteral("已翻译"), QStringLiteral("放不下")});
     formList_->setRootIsDecorated(false);
     formList_->setUniformRowHeights(true);
+    formList_->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("frmProperties 100/100 放不下")) + 24);
     formList_->header()->setStretchLastSection(false);
     formList_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     formList_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);

@@ -307,15 +307,16 @@ TEST(ControlBoundsSession, ReopeningKeepsThemAndSettingBackDropsThem) {
 TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
     using fixture::byteValue;
     using test::prop;
-    // Buttons 60 px wide in a 320 px client area. cmdA has 40 px to cmdB; cmdB has its
-    // container's edge 180 px away; lblR, one line high, is right-aligned with 20 px to its
-    // left. None stores a font: the system's 宋体 9 (12 px an em) draws them.
+    // Buttons 60 px wide in a 320 px client area. cmdA has 40 px to cmdB, which has its
+    // container's edge 180 px away and can step aside; lblR, one line high, is right-aligned
+    // with 20 px to its left; cmdT has 20 px to cmdW, which stands at the container's edge.
+    // None stores a font: the system's 宋体 9 (12 px an em) draws them.
     auto a = placed({"cmdA", 4, 0, 0, 900, 375, "A"});
     auto b = placed({"cmdB", 4, 1500, 0, 900, 375, "B"});
     auto r = placed({"lblR", 1, 1200, 600, 900, 255, "R", {prop(0x14, byteValue(1))}});
     auto left = placed({"cmdL", 4, 0, 600, 900, 375, "L"});
-    auto tall = placed({"cmdT", 4, 0, 1200, 900, 375, "T"});
-    auto wall = placed({"cmdW", 4, 1200, 1200, 900, 375, "W"});
+    auto tall = placed({"cmdT", 4, 2700, 1200, 900, 375, "T"});
+    auto wall = placed({"cmdW", 4, 3900, 1200, 900, 375, "W"});
     const auto built =
         fixture::buildFormProgram(test::placedForm({a, b, r, left, tall, wall}, 4800, 3600));
     ProjectTables tables;
@@ -325,7 +326,7 @@ TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
             if (tables.ascii.at(i).controlName == control)
                 tables.ascii.at(i).translation = gb(text);
     };
-    set("cmdA", "确定并关闭这个窗口");  // 108 px of text: needs more than its 40 px of room
+    set("cmdA", "确定并关闭这个窗口");  // 108 px of text: 14 px more than its 40 px of room
     set("cmdB", "确定并关闭窗口");      // 84 px
     set("lblR", "全部选中的项目和文件");
     set("cmdT", "确定并关闭窗口口");
@@ -340,20 +341,23 @@ TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
     const auto& after = afterAll.front();
     const auto& layout = after.layout;
     const auto bounds = [&](std::size_t i) { return layout.controls[i].bounds; };
-    // cmdA stops at cmdB and is listed; cmdB fits; the label grows leftward up to cmdL.
-    EXPECT_EQ(bounds(0).right(), 1500);
+    // cmdA pushes cmdB 14 px aside and fits, as does cmdB; the label grows leftward up to
+    // cmdL; cmdT stops at cmdW, which has nowhere to go.
+    EXPECT_EQ(bounds(0).right(), 1710);
+    EXPECT_TRUE(after.controls[0].fit->fits());
+    EXPECT_EQ(bounds(1).left, 1710);
     EXPECT_TRUE(after.controls[1].fit->fits());
-    EXPECT_EQ(bounds(1).left, 1500);
     EXPECT_EQ(bounds(2).right(), 2100);
     EXPECT_EQ(bounds(2).left, 900);
-    EXPECT_EQ(bounds(4).right(), 1200);
+    EXPECT_EQ(bounds(4).right(), 3900);
+    EXPECT_EQ(bounds(5).left, 3900);
     EXPECT_TRUE(after.problems.empty());
     std::vector<std::string> unfitted;
     for (const auto& u : outcome.unfitted) {
         unfitted.push_back(u.control);
         EXPECT_GT(u.needPx, u.havePx);
     }
-    EXPECT_EQ(unfitted, (std::vector<std::string>{"cmdA", "lblR", "cmdT"}));
+    EXPECT_EQ(unfitted, (std::vector<std::string>{"lblR", "cmdT"}));
     EXPECT_EQ(outcome.widened, 4u);
 }
 

@@ -108,6 +108,69 @@ bool sharesRows(const Bounds& a, const Bounds& b) {
     return a.top < b.bottom() && b.top < a.bottom();
 }
 
+bool overlaps(const Bounds& a, const Bounds& b) {
+    return a.left < b.right() && b.left < a.right() && sharesRows(a, b);
+}
+
+// The siblings that stand to the right of control `i` in its row, and those right of them in
+// theirs: what moves when `i` pushes its neighbours aside.
+std::vector<std::size_t> rowToTheRight(const FormLayout& form, std::size_t i) {
+    const Control& c = form.controls[i];
+    const auto sibling = [&](std::size_t j) {
+        const Control& s = form.controls[j];
+        return j != i && s.parent == c.parent && s.geometry == GeometryState::Bounds;
+    };
+    std::vector<std::size_t> row;
+    std::vector<bool> taken(form.controls.size(), false);
+    std::vector<std::size_t> pending{i};
+    while (!pending.empty()) {
+        const Bounds from = form.controls[pending.back()].bounds;
+        pending.pop_back();
+        for (std::size_t j = 0; j < form.controls.size(); ++j) {
+            if (taken[j] || !sibling(j)) continue;
+            const Bounds& s = form.controls[j].bounds;
+            if (s.left >= from.right() && sharesRows(from, s)) {
+                taken[j] = true;
+                row.push_back(j);
+                pending.push_back(j);
+            }
+        }
+    }
+    return row;
+}
+
+// Moves `row` (siblings of `i`) right by as much of `wanted` twips as the container's inner
+// width allows without one of them running into a sibling that stays; returns how far.
+std::int32_t pushRight(FormLayout& form, std::size_t i, const std::vector<std::size_t>& row,
+                       std::int32_t wanted) {
+    const Control& c = form.controls[i];
+    std::int32_t push = wanted;
+    if (const auto inner = innerExtent(form, c.parent)) {
+        for (const std::size_t j : row)
+            push = std::min(push, inner->width - form.controls[j].bounds.right());
+    }
+    push = std::max(push, 0) / kTwipsPerPixel * kTwipsPerPixel;
+    const auto clear = [&](std::int32_t by) {
+        for (const std::size_t j : row) {
+            Bounds moved = form.controls[j].bounds;
+            moved.left += by;
+            for (std::size_t k = 0; k < form.controls.size(); ++k) {
+                const Control& s = form.controls[k];
+                if (k == i || k == j || s.parent != c.parent ||
+                    s.geometry != GeometryState::Bounds || std::ranges::find(row, k) != row.end())
+                    continue;
+                if (overlaps(moved, s.bounds) && !overlaps(form.controls[j].bounds, s.bounds))
+                    return false;
+            }
+        }
+        return true;
+    };
+    while (push > 0 && !clear(push)) push -= kTwipsPerPixel;
+    if (push <= 0) return 0;
+    for (const std::size_t j : row) form.controls[j].bounds.left += push;
+    return push;
+}
+
 }  // namespace
 
 FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::FormData& forms,
@@ -145,10 +208,34 @@ FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::F
                     room = std::min(room, s.bounds.left - c.bounds.right());
             }
             room = std::max(room, 0);
+            const Bounds before = c.bounds;
+            // Not room enough beside it: the neighbours to its right step aside as far as they
+            // can (a right-aligned control keeps its neighbours).
+            std::vector<std::pair<std::size_t, std::int32_t>> pushed;
+            if (!leftward) {
+                std::int32_t want = 0;
+                for (auto f = cr.fit; f && !f->fits();) {
+                    want += (f->needPx - f->havePx) * kTwipsPerPixel;
+                    c.bounds.width = before.width + want;
+                    f = fitOf(c, text, tables.codePage, cr.font, model);
+                }
+                c.bounds = before;
+                if (want > room) {
+                    const auto row = rowToTheRight(current, cr.control);
+                    std::vector<std::int32_t> lefts;
+                    for (const std::size_t j : row)
+                        lefts.push_back(current.controls[j].bounds.left);
+                    if (const std::int32_t push =
+                            pushRight(current, cr.control, row, want - room)) {
+                        room += push;
+                        for (std::size_t k = 0; k < row.size(); ++k)
+                            pushed.emplace_back(row[k], lefts[k]);
+                    }
+                }
+            }
             // The smallest whole number of pixels more that makes the text fit, within the room.
             std::int32_t grow = 0;
             std::optional<TextFit> fit = cr.fit;
-            const Bounds before = c.bounds;
             while (fit && !fit->fits()) {
                 const std::int32_t step = (fit->needPx - fit->havePx) * kTwipsPerPixel;
                 if (grow + step > room) {
@@ -161,19 +248,35 @@ FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::F
                 fit = fitOf(c, text, tables.codePage, cr.font, model);
                 if (grow == room) break;
             }
+            // The neighbours step aside only as far as the widening used their room.
+            const std::int32_t unused = std::max(0, room - grow);
+            for (const auto& [j, left] : pushed) {
+                current.controls[j].bounds.left -=
+                    std::min(unused, current.controls[j].bounds.left - left);
+            }
             if (grow > 0) {
                 ++out.widened;
+                const auto saved = tables.controls;
                 auto w = setControlBound(tables.controls, original, cr.control, BoundsField::Width,
                                          c.bounds.width);
                 if (w && leftward)
                     w = setControlBound(tables.controls, original, cr.control, BoundsField::Left,
                                         c.bounds.left);
+                for (const auto& [j, left] : pushed) {
+                    if (w && current.controls[j].bounds.left != left)
+                        w = setControlBound(tables.controls, original, j, BoundsField::Left,
+                                            current.controls[j].bounds.left);
+                }
                 if (!w) {
-                    // The field cannot hold the wider value: the control keeps its size.
+                    // A field cannot hold the new value: the control and its neighbours stay.
+                    tables.controls = saved;
                     c.bounds = before;
+                    for (const auto& [j, left] : pushed) current.controls[j].bounds.left = left;
                     --out.widened;
                     fit = cr.fit;
                 }
+            } else {
+                for (const auto& [j, left] : pushed) current.controls[j].bounds.left = left;
             }
             if (fit && !fit->fits())
                 out.unfitted.push_back(
