@@ -330,6 +330,7 @@ TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
     set("cmdB", "确定并关闭窗口");      // 84 px
     set("lblR", "全部选中的项目和文件");
     set("cmdT", "确定并关闭窗口口");
+    set("cmdW", "确定并关闭窗口");  // at the container's edge: nowhere to grow
     const auto forms = formdata::readFormData(built.bytes).value();
     const SystemFontExtents model;
     const auto reports = formReports(forms, built.bytes, tables, model);
@@ -351,13 +352,14 @@ TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
     EXPECT_EQ(bounds(2).left, 900);
     EXPECT_EQ(bounds(4).right(), 3900);
     EXPECT_EQ(bounds(5).left, 3900);
+    EXPECT_EQ(bounds(5).right(), 4800);
     EXPECT_TRUE(after.problems.empty());
     std::vector<std::string> unfitted;
     for (const auto& u : outcome.unfitted) {
         unfitted.push_back(u.control);
         EXPECT_GT(u.needPx, u.havePx);
     }
-    EXPECT_EQ(unfitted, (std::vector<std::string>{"lblR", "cmdT"}));
+    EXPECT_EQ(unfitted, (std::vector<std::string>{"lblR", "cmdT", "cmdW"}));
     EXPECT_EQ(outcome.widened, 4u);
 }
 

@@ -143,6 +143,7 @@ std::vector<std::size_t> rowToTheRight(const FormLayout& form, std::size_t i) {
 // width allows without one of them running into a sibling that stays; returns how far.
 std::int32_t pushRight(FormLayout& form, std::size_t i, const std::vector<std::size_t>& row,
                        std::int32_t wanted) {
+    if (row.empty()) return 0;
     const Control& c = form.controls[i];
     std::int32_t push = wanted;
     if (const auto inner = innerExtent(form, c.parent)) {
