@@ -268,7 +268,8 @@ TEST(ControlBoundsSession, SavedProjectKeepsControlEdits) {
 }
 
 // Through the project's session: saved with the other work, kept on reopening the same
-// build, gone once set back, and not carried to another build (whose fields lie elsewhere).
+// build, gone once set back, and carried to another build (whose fields lie elsewhere) where
+// it still has the control.
 TEST(ControlBoundsSession, ReopeningKeepsThemAndSettingBackDropsThem) {
     test::TempDir dir;
     const ProjectPaths paths(dir.path() / "Demo.exe");
@@ -298,10 +299,30 @@ TEST(ControlBoundsSession, ReopeningKeepsThemAndSettingBackDropsThem) {
         auto [session, tables] = reopen(build1);
         EXPECT_TRUE(tables.controls.empty());
         tables.controls.append(wider);
+        tables.controls.append(ControlEdit{320, 2, "frmMain", "cmdGone", BoundsField::Left, 0, 60});
         ASSERT_TRUE(session.saveAll(tables));
     }
-    auto [session, tables] = reopen(build2);
-    EXPECT_TRUE(tables.controls.empty());
+    // The new build has cmdOk's width at 500, 960 twips as built; it has no cmdGone.
+    const auto findControl = [](const ControlEdit& e) -> std::optional<ControlEdit> {
+        if (e.control != "cmdOk") return std::nullopt;
+        ControlEdit now = e;
+        now.offset = 500;
+        now.original = 960;
+        return now;
+    };
+    ProjectTables tables;
+    auto session = ProjectSession::open(paths, build2, true, tables, findControl);
+    ASSERT_TRUE(session) << session.error().describe();
+    ASSERT_EQ(tables.controls.count(), 1u);
+    EXPECT_EQ(tables.controls.at(0),
+              (ControlEdit{500, 2, "frmMain", "cmdOk", BoundsField::Width, 960, 1500}));
+    ASSERT_TRUE(session->carried());
+    EXPECT_EQ(session->carried()->gone, 1u);
+    // Saved with the carry-over: the next open of this build finds it at its new place.
+    ProjectTables again;
+    ASSERT_TRUE(ProjectSession::open(paths, build2, true, again));
+    ASSERT_EQ(again.controls.count(), 1u);
+    EXPECT_EQ(again.controls.at(0).offset, 500u);
 }
 
 TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {

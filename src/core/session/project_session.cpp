@@ -34,7 +34,8 @@ fs::path earlierSessionName(const fs::path& file) {
 }  // namespace
 
 Expected<ProjectSession> ProjectSession::open(const ProjectPaths& paths, const FileDigest& target,
-                                              bool deep, ProjectTables& tables) {
+                                              bool deep, ProjectTables& tables,
+                                              const ControlFinder& findControl) {
     auto store = SessionStore::open(paths.sessionFile());
     if (!store) return std::unexpected(store.error());
     auto saved = store->load();
@@ -64,12 +65,24 @@ Expected<ProjectSession> ProjectSession::open(const ProjectPaths& paths, const F
     const bool sameBuild = state.target == target;
     CarryReport report = carryOver(tables, state);
     // Moved and resized controls are found by the offsets of their fields, which only this
-    // build has: a new build's forms start from the program's own layout.
+    // build has: in a new build by their form, name and field, where it still has them.
     if (sameBuild) {
         tables.controls = state.tables.controls;
     } else {
-        report.gone += state.tables.controls.count();
-        report.goneWithWork += state.tables.controls.count();
+        std::vector<ControlEdit> found;
+        for (const ControlEdit& e : state.tables.controls.rows()) {
+            auto now = findControl ? findControl(e) : std::nullopt;
+            if (!now || !boundsValueFits(now->field, now->value, now->size)) {
+                ++report.gone;
+                ++report.goneWithWork;
+                continue;
+            }
+            ++report.carried;
+            if (now->value != now->original) found.push_back(*now);
+        }
+        std::ranges::sort(found, {}, &ControlEdit::offset);
+        tables.controls.clear();
+        tables.controls.append(std::span<const ControlEdit>(found));
     }
     session.removed_ = std::move(state.removed);
     session.learn(tables);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -47,9 +48,14 @@ class ProjectSession {
     // hold a fresh scan of the target whose digest is `target`. A new build's carry-over is
     // saved at once; the session of the earlier build is kept as "<name>.vnproj.<time>.old".
     // The working copy is not touched here: prepareWorkingCopy makes it.
+    // `findControl` finds a moved or resized control's field in a new build by the form,
+    // control and field it names (its new offset, size and original value), none when the
+    // build no longer has it; without it a new build's forms keep their own layout.
+    using ControlFinder = std::function<std::optional<ControlEdit>(const ControlEdit&)>;
     [[nodiscard]] static Expected<ProjectSession> open(const ProjectPaths& paths,
                                                        const FileDigest& target, bool deep,
-                                                       ProjectTables& tables);
+                                                       ProjectTables& tables,
+                                                       const ControlFinder& findControl = {});
 
     // Set when the saved session came from another build and was carried over.
     [[nodiscard]] const std::optional<CarryReport>& carried() const { return carried_; }

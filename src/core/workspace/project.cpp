@@ -1,9 +1,12 @@
 #include "workspace/project.hpp"
 
+#include <algorithm>
 #include <span>
 #include <system_error>
 #include <utility>
 
+#include "formlayout/control_bounds.hpp"
+#include "formlayout/form_layout.hpp"
 #include "patch/patch_options.hpp"
 #include "platform/platform.hpp"
 #include "project/working_copy.hpp"
@@ -133,7 +136,30 @@ Expected<void> Project::restore() {
         if (!lock) return std::unexpected(lock.error());
         reading.emplace(std::move(*lock));
     }
-    auto session = ProjectSession::open(paths_, program_->digest(), deep_, tables_);
+    // A new build keeps the controls the translator moved or resized where it still has them.
+    std::vector<formlayout::FormLayout> layouts;
+    if (deep_) {
+        if (auto forms = program_->forms()) {
+            for (const auto& form : (*forms)->forms)
+                layouts.push_back(formlayout::layoutOf(form, program_->bytes()));
+        }
+    }
+    const auto findControl = [&layouts](const ControlEdit& e) -> std::optional<ControlEdit> {
+        const auto form = std::ranges::find(layouts, e.form, &formlayout::FormLayout::name);
+        if (form == layouts.end()) return std::nullopt;
+        for (const auto& c : form->controls) {
+            if (c.geometry != formlayout::GeometryState::Bounds || c.displayName() != e.control)
+                continue;
+            const auto& field = c.bounds.fields[static_cast<std::size_t>(e.field)];
+            ControlEdit now = e;
+            now.offset = field.offset;
+            now.size = field.size;
+            now.original = formlayout::boundsValue(c.bounds, e.field);
+            return now;
+        }
+        return std::nullopt;
+    };
+    auto session = ProjectSession::open(paths_, program_->digest(), deep_, tables_, findControl);
     if (!session) return std::unexpected(session.error());
     const std::string tag(language().tag);
     settingsOfThisLanguage_ = session->setting(std::string(kLanguageSetting)) == tag;
