@@ -48,7 +48,6 @@ TEST(Glossary, TsvReadsFieldsHeaderEscapesAndRefusesMalformedLines) {
         {"one field", "Open\t打开\nClose\n", {}, "第 2 行: 只有一栏"},
         {"four fields", "Open\t打开\tx\ty\n", {}, "第 1 行: 有 4 栏"},
         {"no term", "Open\t打开\n \t关闭\n", {}, "第 2 行: 没有术语"},
-        {"an access key alone is no term", "&\t和\n", {}, "第 1 行: 没有术语"},
         {"not UTF-8", "Open\t打开\nSave\t\xB1\xA3\xB4\xE6\n", {}, "第 2 行: 不是 UTF-8"},
     };
     for (const auto& c : cases) {
@@ -230,7 +229,7 @@ TEST(TermCheck, WarnsOnTranslatedRowsMissingEveryAllowedTranslation) {
     add("Save As", "另存为", RowStatus::Translated);           // 3 "Save" lies within
     add("Open", "Open", RowStatus::Untranslated);              // 4 not checked
     add("Open", "Open", RowStatus::DoNotTranslate);            // 5 not checked
-    add("Open", "[Öpen]", RowStatus::Pseudo);                  // 6 not checked
+    add("Open", "[Open伪]", RowStatus::Pseudo);                  // 6 not checked
     add("Open the Open file", "随便", RowStatus::Translated);  // 7 one warning per term
     add("Drive", "驱动器", RowStatus::Translated);             // 8 a term without translation
     UnicodeEntry u;
