@@ -59,6 +59,8 @@ void addCheckCommand(CLI::App& app) {
                   << '\n'
                   << "Unicode：" << translationStatsOf(project->tables().unicode.rows()).text(false)
                   << '\n'
+                  << (terms.empty() ? std::string()
+                                    : "术语表：" + std::to_string(terms.termCount()) + " 个术语\n")
                   << "检查完毕：" << errors << " 个错误，"
                   << findings.size() + refused.size() - errors << " 个警告\n";
         if (errors) throw CLI::RuntimeError(1);

@@ -22,9 +22,17 @@ std::u16string keyOf(std::string_view utf8) {
 }  // namespace
 
 TermIndex::TermIndex(Glossary glossary) : glossary_(std::move(glossary)) {
+    std::vector<std::u16string> keys;
+    keys.reserve(glossary_.entries.size());
+    std::size_t units = 0;
+    for (const GlossaryEntry& e : glossary_.entries)
+        units += keys.emplace_back(keyOf(e.term)).size();
+    edges_.reserve(units);
+    nodes_.reserve(units + 1);
     nodes_.emplace_back();
-    for (const GlossaryEntry& e : glossary_.entries) {
-        const std::u16string key = keyOf(e.term);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const GlossaryEntry& e = glossary_.entries[i];
+        const std::u16string& key = keys[i];
         if (key.empty()) continue;
         std::uint32_t node = 0;
         for (const char16_t c : key) {
