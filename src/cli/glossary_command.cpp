@@ -79,6 +79,10 @@ void addGlossaryCommand(CLI::App& app) {
                 std::cout << "（替换了 " << merge.replacedTerms << " 个已有术语）";
             std::cout << "；" << place << " 共 " << termCount(*glossary) << " 个术语\n";
         } else if (opts->action == "export") {
+            if (glossary->entries.empty()) {
+                printError(place + " 中没有术语，未写入任何文件");
+                throw CLI::RuntimeError(1);
+            }
             if (const auto clash = projectFileAt(paths, opts->file.path())) {
                 printError("输出文件 " + opts->file.text() + " 是" +
                            (*clash == paths.targetPath() ? std::string("目标程序本身")
