@@ -1,10 +1,8 @@
 #include "terminology/glossary.hpp"
 
 #include <algorithm>
-#include <array>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "terminology/term_text.hpp"
