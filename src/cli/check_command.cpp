@@ -16,6 +16,7 @@ void addCheckCommand(CLI::App& app) {
         bool deep = true;
         bool renew = false;
         bool noMove = false;
+        PathArgument glossary;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
@@ -23,11 +24,12 @@ void addCheckCommand(CLI::App& app) {
         "Check the project's translations (limits of each row, access "
         "keys, placeholders, spaces, line breaks, Unicode lengths, "
         "balance, texts that do not fit their controls, inconsistent translations, "
-        "punctuation width); exit 1 when "
+        "punctuation width, glossary terms); exit 1 when "
         "an error is found");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
     cmd->add_flag("--no-move", opts->noMove,
                   "Deep-scan forms keep their place: their growth must balance within each form");
+    addGlossaryFlag(*cmd, opts->glossary);
     addScanModeFlags(*cmd, opts->deep);
     addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
@@ -38,7 +40,8 @@ void addCheckCommand(CLI::App& app) {
             throw CLI::RuntimeError(1);
         }
         for (const auto& m : project->messages()) std::cerr << m << '\n';
-        const auto findings = projectFindings(*project);
+        const TermIndex terms = glossaryOf(*project, opts->glossary);
+        const auto findings = projectFindings(*project, &terms);
         std::size_t errors = 0;
         for (const auto& f : findings) {
             const bool error = f.severity == CheckFinding::Severity::Error;
@@ -56,6 +59,8 @@ void addCheckCommand(CLI::App& app) {
                   << '\n'
                   << "Unicode：" << translationStatsOf(project->tables().unicode.rows()).text(false)
                   << '\n'
+                  << (terms.empty() ? std::string()
+                                    : "术语表：" + std::to_string(terms.termCount()) + " 个术语\n")
                   << "检查完毕：" << errors << " 个错误，"
                   << findings.size() + refused.size() - errors << " 个警告\n";
         if (errors) throw CLI::RuntimeError(1);

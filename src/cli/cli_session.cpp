@@ -8,6 +8,8 @@
 #include "project/working_copy.hpp"
 #include "scan/scan_run.hpp"
 #include "session/project_language.hpp"
+#include "terminology/glossary_store.hpp"
+#include "terminology/term_check.hpp"
 #include "text/code_page.hpp"
 
 namespace varnelle::cli {
@@ -151,8 +153,31 @@ fs::path programFolder() {
     return self.empty() ? fs::current_path() : self.parent_path();
 }
 
-std::vector<CheckFinding> projectFindings(Project& project) {
+void addGlossaryFlag(CLI::App& command, PathArgument& file) {
+    command.add_option("--glossary", file,
+                       "A glossary (TSV or TBX) used besides the program's and the user's own; its "
+                       "terms win over theirs");
+}
+
+TermIndex glossaryOf(const Project& project, const PathArgument& file) {
+    std::optional<fs::path> extra;
+    if (!file.empty()) extra = file.path();
+    auto glossary = projectGlossary(project.paths(), project.language(), extra);
+    if (!glossary) {
+        printError(glossary.error());
+        throw CLI::RuntimeError(1);
+    }
+    return TermIndex(std::move(*glossary));
+}
+
+std::vector<CheckFinding> projectFindings(Project& project, const TermIndex* terms,
+                                          std::size_t* rowsWithTerms) {
     auto findings = checkProject(project.tables());
+    if (terms && !terms->empty()) {
+        auto check = checkTerminology(project.tables(), *terms);
+        for (auto& f : check.findings) findings.push_back(std::move(f));
+        if (rowsWithTerms) *rowsWithTerms = check.rowsWithTerms;
+    }
     // Whether each translation fits its control: from the forms' own records, so only
     // where the deep scan read them.
     if (project.deep()) {

@@ -14,6 +14,7 @@
 #include "scan/scan_run.hpp"
 #include "session/project_session.hpp"
 #include "tables/entry_table.hpp"
+#include "terminology/term_index.hpp"
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
 #include "workspace/project.hpp"
@@ -67,8 +68,17 @@ struct OpenOptions {
 void saveProject(Project& project);
 
 // The findings of every check of the opened project: the text checks and the checks across
-// rows, and where the deep scan read the forms, whether each translation fits its control.
-[[nodiscard]] std::vector<CheckFinding> projectFindings(Project& project);
+// rows, the glossary's terms (when `terms` holds any; `rowsWithTerms` counts the rows that
+// hold one), and where the deep scan read the forms, whether each translation fits its control.
+[[nodiscard]] std::vector<CheckFinding> projectFindings(Project& project,
+                                                        const TermIndex* terms = nullptr,
+                                                        std::size_t* rowsWithTerms = nullptr);
+
+// Adds --glossary FILE to a command that checks.
+void addGlossaryFlag(CLI::App& command, PathArgument& file);
+// The project's glossary: the user's, the program's own over it, and the --glossary file
+// (when given) over both. Exits 1 with the reason when one of them cannot be read.
+[[nodiscard]] TermIndex glossaryOf(const Project& project, const PathArgument& file);
 
 // Adds --renew and --lang to a command that opens a target. --lang names the target language
 // (zh-CN, zh-TW, ja, ko, de, fr, it, es); without it the project keeps the language it was

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     varnelle::cli::addFormsCommand(app);
     varnelle::cli::addPseudoCommand(app);
     varnelle::cli::addReportCommand(app);
+    varnelle::cli::addGlossaryCommand(app);
     // A program may be named like an option; "--" ends the options (CLI11 honours it).
     constexpr const char* kDashFooter = "Use -- before a TARGET whose name starts with '-'.";
     app.footer(kDashFooter);

@@ -16,6 +16,7 @@ void addReportCommand(CLI::App& app) {
         PathArgument output;
         bool deep = true;
         bool renew = false;
+        PathArgument glossary;
     };
     auto opts = std::make_shared<Options>();
     auto* cmd = app.add_subcommand(
@@ -24,16 +25,22 @@ void addReportCommand(CLI::App& app) {
         "and form, rows to translate or review, and the findings of the checks");
     cmd->add_option("TARGET", opts->target, "The VB5/6 program (EXE, DLL or OCX)")->required();
     cmd->add_option("-o,--output", opts->output, "The HTML file to write")->required();
+    addGlossaryFlag(*cmd, opts->glossary);
     addScanModeFlags(*cmd, opts->deep);
     addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
         auto project = openForCommand(opts->target, {.deep = opts->deep, .renew = opts->renew});
-        const auto findings = projectFindings(project);
+        const TermIndex terms = glossaryOf(project, opts->glossary);
+        std::size_t rowsWithTerms = 0;
+        const auto findings = projectFindings(project, &terms, &rowsWithTerms);
+        std::optional<GlossaryUse> glossary;
+        if (!terms.empty()) glossary = GlossaryUse{terms.termCount(), rowsWithTerms};
         const auto name = opts->target.path().filename().u8string();
         const std::string html = projectReportHtml(
             project.tables(), {.programName = std::string(name.begin(), name.end()),
                                .findings = findings,
-                               .fitChecked = project.deep()});
+                               .fitChecked = project.deep(),
+                               .glossary = glossary});
         const auto bytes =
             std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size());
         if (auto written = writeFileAtomic(opts->output.path(), bytes); !written) {

@@ -11,6 +11,7 @@
 #include "check/layout_checks.hpp"
 #include "edit/balance.hpp"
 #include "qt_text.hpp"
+#include "terminology/term_check.hpp"
 
 namespace varnelle::gui {
 
@@ -53,8 +54,11 @@ CheckListDialog::CheckListDialog(QWidget* parent)
 }
 
 std::size_t CheckListDialog::fill(const ProjectTables& tables, bool formsMayMove,
-                                  std::span<const std::uint8_t> image) {
+                                  std::span<const std::uint8_t> image, const TermIndex* terms) {
     findings_ = checkProject(tables);
+    if (terms) {
+        for (auto& f : checkTerminology(tables, *terms).findings) findings_.push_back(std::move(f));
+    }
     if (!image.empty()) {
         for (auto& f : checkFormLayouts(image, tables)) findings_.push_back(std::move(f));
     }

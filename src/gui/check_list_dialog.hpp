@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check/text_checks.hpp"
+#include "terminology/term_index.hpp"
 
 class QLabel;
 class QTreeWidget;
@@ -22,9 +23,9 @@ class CheckListDialog : public QDialog {
     // Runs the checks on the tables and lists what they find, then the blocks (forms) a run
     // would refuse as unbalanced; returns the number of errors. `image`: the program the deep
     // scan read the tables from, whose forms show whether each translation fits its control
-    // (empty: not checked).
+    // (empty: not checked). `terms`: the glossary whose terms the translations should use.
     std::size_t fill(const ProjectTables& tables, bool formsMayMove = true,
-                     std::span<const std::uint8_t> image = {});
+                     std::span<const std::uint8_t> image = {}, const TermIndex* terms = nullptr);
 
     [[nodiscard]] QTreeWidget* list() const { return list_; }
 

@@ -19,6 +19,7 @@
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
+#include "terminology/term_check.hpp"
 
 namespace varnelle::gui {
 
@@ -220,15 +221,24 @@ void EntryEditorDialog::showChecks(const std::string& gbk) {
     std::vector<CheckFinding> findings;
     if (windows_.mainWindow && editing_ == Editing::Ascii &&
         row_ < windows_.mainWindow->asciiModel().table().count()) {
-        findings = checkTranslation(windows_.mainWindow->asciiModel().table().at(row_), gbk,
-                                    codePage(), true);
+        const AsciiEntry& row = windows_.mainWindow->asciiModel().table().at(row_);
+        findings = checkTranslation(row, gbk, codePage(), true);
+        if (gbk != row.original) {
+            for (auto& f :
+                 checkTerms(row.original, gbk, codePage(), windows_.mainWindow->glossary()))
+                findings.push_back(std::move(f));
+        }
         if (auto fit = checkRowFit(formReports_, row_, gbk, codePage(), extents_))
             findings.push_back(std::move(*fit));
     } else if (windows_.mainWindow && editing_ == Editing::Unicode &&
                row_ < windows_.mainWindow->unicodeModel().table().count()) {
-        findings =
-            checkTranslation(windows_.mainWindow->unicodeModel().table().at(row_), gbk,
-                             codePage(), true);
+        const UnicodeEntry& row = windows_.mainWindow->unicodeModel().table().at(row_);
+        findings = checkTranslation(row, gbk, codePage(), true);
+        if (gbk != row.original) {
+            for (auto& f :
+                 checkTerms(row.original, gbk, codePage(), windows_.mainWindow->glossary()))
+                findings.push_back(std::move(f));
+        }
     }
     QStringList texts;
     for (const auto& f : findings) texts << fromUtf8(f.message);

@@ -130,6 +130,7 @@ void MainWindow::adoptProject(varnelle::Project&& opened) {
         });
     });
     sessionErrorShown_ = false;
+    reloadGlossary();
     showDeepColumns(project_.deep());
     applyFilter();
     refreshFormView();

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "edit_mode.hpp"
 #include "table_models.hpp"
+#include "terminology/term_index.hpp"
 #include "windows.hpp"
 #include "workbench_project.hpp"
 
@@ -67,6 +70,15 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] FontTableModel& fontModel() { return *fontModel_; }
     // Every change the user makes to the tables goes through this history (undo, redo).
     [[nodiscard]] TableHistory& history() { return *history_; }
+
+    // The open project's glossary (the user's with the program's own over it), read when the
+    // project opens and after a glossary is loaded; empty without a project.
+    [[nodiscard]] const TermIndex& glossary() const { return glossary_; }
+    // The glossary's terms in an original (UTF-8), each with its translations and note, in
+    // the order they appear: what an editor shows beside the row it edits.
+    [[nodiscard]] std::vector<TermHit> termsInSource(std::string_view utf8) const {
+        return glossary_.termsIn(utf8);
+    }
 
     // The current row of a table: the first row selected in its view.
     [[nodiscard]] std::optional<std::size_t> currentAsciiRow() const;
@@ -188,6 +200,11 @@ class MainWindow : public QMainWindow {
     void saveReport();
     // The form view, opened on the form of the current ASCII row.
     void showFormView();
+    // "载入程序术语表…" / "载入用户术语表…": a TSV or TBX file merged into the program's or
+    // the user's glossary.
+    void loadGlossary(bool user);
+    // Reads the open project's glossary again; says on the status line when it cannot.
+    void reloadGlossary();
 
   signals:
     void editingLockChanged(bool locked);
@@ -211,6 +228,7 @@ class MainWindow : public QMainWindow {
     void addExchangeActions(QMenu* file);
     // "检查…" in the edit menu (main_window_checks.cpp).
     void addCheckActions(QMenu* edit);
+    void addGlossaryActions(QMenu* edit);
     void buildFilterBar(QWidget* client);
     // Places the controls for the client area's size: the tables take the room left.
     void layoutClient();
@@ -259,6 +277,7 @@ class MainWindow : public QMainWindow {
     int toolBarGrowth_ = 0;
     QLabel* progressLine_ = nullptr;
     bool sessionErrorShown_ = false;
+    TermIndex glossary_;
 
     // Toolbar.
     QFrame* toolBarFrame_;

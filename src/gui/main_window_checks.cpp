@@ -19,6 +19,7 @@
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
+#include "terminology/term_check.hpp"
 #include "view_selection.hpp"
 
 namespace varnelle::gui {
@@ -38,6 +39,7 @@ void MainWindow::addCheckActions(QMenu* edit) {
     forms->setToolTip(
         QStringLiteral("看每个窗体替换后的样子：放不下的文字标红，可以移动、调整控件"));
     connect(forms, &QAction::triggered, this, &MainWindow::showFormView);
+    addGlossaryActions(edit);
 
     edit->addSeparator();
     QAction* pseudo = edit->addAction(QStringLiteral("伪翻译"));
@@ -82,6 +84,12 @@ void MainWindow::saveReport() {
     if (!chosen) return;
     const ProjectTables& tables = project_.tables();
     auto findings = checkProject(tables);
+    std::optional<GlossaryUse> glossary;
+    if (!glossary_.empty()) {
+        auto terms = checkTerminology(tables, glossary_);
+        for (auto& f : terms.findings) findings.push_back(std::move(f));
+        glossary = GlossaryUse{glossary_.termCount(), terms.rowsWithTerms};
+    }
     const auto program = project_.program();
     const bool fit = program && project_.deep();
     if (fit) {
@@ -90,7 +98,8 @@ void MainWindow::saveReport() {
     const std::string html =
         projectReportHtml(tables, {.programName = toUtf8(fromPath(paths->targetFileName())),
                                    .findings = findings,
-                                   .fitChecked = fit});
+                                   .fitChecked = fit,
+                                   .glossary = glossary});
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(html.data());
     if (auto w = writeFileAtomic(toPath(*chosen), std::span(bytes, html.size())); !w) {
         prompts_.error(this, fromUtf8(w.error().describe()));
@@ -122,7 +131,8 @@ void MainWindow::showCheckList() {
     // the deep scan read them.
     const auto program = project_.program();
     dialog->fill(project_.tables(), windows_.dictionary && windows_.dictionary->formsMayMove(),
-                 program && project_.deep() ? program->bytes() : std::span<const std::uint8_t>());
+                 program && project_.deep() ? program->bytes() : std::span<const std::uint8_t>(),
+                 &glossary_);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

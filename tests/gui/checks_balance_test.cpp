@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -99,6 +100,61 @@ class ChecksBalanceTest : public QObject {
         const auto after = qx.project().tables().ascii.rows();
         QCOMPARE(std::vector<AsciiEntry>(after.begin(), after.end()), before);
         QCOMPARE(after[ok].note, std::string("按钮太窄，检查一下"));
+    }
+
+    // A glossary loaded into the program's and the user's glossary: its terms are offered for
+    // an original, and the check list warns of a translation without them and leads to it.
+    void glossaryTermsAreOfferedAndChecked() {
+        QTemporaryDir dir;
+        qputenv("XDG_DATA_HOME", QDir(dir.path()).filePath(QStringLiteral("data")).toUtf8());
+        const QString target = writeSample(dir);
+        Bench b;
+        b.open(target);
+        MainWindow& qx = *b.w.mainWindow;
+        const std::size_t ok = rowOf(qx, "OK"), cancel = rowOf(qx, "Cancel");
+
+        const QString own = dir.filePath(QStringLiteral("terms.tsv"));
+        QFile ownFile(own);
+        QVERIFY(ownFile.open(QIODevice::WriteOnly));
+        ownFile.write(QStringLiteral("OK\t好\t按钮\nCancel\t取消\n").toUtf8());
+        ownFile.close();
+        b.prompts.files.push_back(own);
+        child<QAction>(&qx, "LoadProjectGlossary")->trigger();
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("VB_Project/Demo.exe.glossary.tsv"))));
+        const QString user = dir.filePath(QStringLiteral("user.tsv"));
+        QFile userFile(user);
+        QVERIFY(userFile.open(QIODevice::WriteOnly));
+        userFile.write(QStringLiteral("Cancel\t撤销\n").toUtf8());
+        userFile.close();
+        b.prompts.files.push_back(user);
+        child<QAction>(&qx, "LoadUserGlossary")->trigger();
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("data/Varnelle/glossary.tsv"))));
+
+        const auto hits = qx.termsInSource("&OK");
+        QCOMPARE(hits.size(), std::size_t{1});
+        QCOMPARE(hits[0].translations, std::vector<std::string>{"好"});
+        QCOMPARE(hits[0].note, std::string("按钮"));
+
+        // The program's "取消" wins over the user's "撤销".
+        translate(qx, ok, "确定");
+        translate(qx, cancel, "取消");
+        qx.showCheckList();
+        auto* dialog = qx.findChild<CheckListDialog*>();
+        QVERIFY(dialog);
+        QStringList terms;
+        QTreeWidgetItem* missing = nullptr;
+        for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = dialog->list()->topLevelItem(i);
+            if (!item->text(4).startsWith(QStringLiteral("术语"))) continue;
+            terms << item->text(4);
+            missing = item;
+        }
+        QCOMPARE(terms, QStringList{QStringLiteral("术语「OK」按术语表应译为「好」")});
+        b.main.asciiView->clearSelection();
+        emit dialog->list()->itemActivated(missing, 0);
+        QCOMPARE(currentRow(*b.main.asciiView), std::optional<std::size_t>(ok));
+        dialog->close();
+        qunsetenv("XDG_DATA_HOME");
     }
 
     // Pseudo-translation is one step of the history; the report is saved where the user says.

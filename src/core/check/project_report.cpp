@@ -197,11 +197,12 @@ void rowList(const ProjectTables& t, std::string_view title, std::span<const Row
 }
 
 void findingList(const ProjectTables& t, std::string_view title, std::span<const CheckFinding> all,
-                 bool (*belongs)(Kind), std::string& html) {
+                 bool (*belongs)(Kind), std::string& html, std::string_view introHtml = {}) {
     std::vector<const CheckFinding*> found;
     for (const auto& f : all)
         if (belongs(f.kind)) found.push_back(&f);
     html += "<h2>" + htmlEscaped(title) + "（" + std::to_string(found.size()) + " 处）</h2>\n";
+    html += introHtml;
     if (found.empty()) return;
     html += "<table>\n" + head({"级别", "位置", "原文", "译文", "说明"});
     for (std::size_t i = 0; i < found.size() && i < kListedRows; ++i) {
@@ -227,8 +228,11 @@ bool isFit(Kind k) {
     return k == Kind::TextDoesNotFit || k == Kind::ControlOverlaps ||
            k == Kind::ControlLeavesContainer;
 }
+bool isTerminology(Kind k) {
+    return k == Kind::Terminology;
+}
 bool isTextCheck(Kind k) {
-    return !isInconsistency(k) && !isPunctuation(k) && !isFit(k);
+    return !isInconsistency(k) && !isPunctuation(k) && !isFit(k) && !isTerminology(k);
 }
 
 constexpr std::string_view kStyle =
@@ -260,6 +264,17 @@ std::string projectReportHtml(const ProjectTables& t, const ProjectReportInput& 
     rowList(t, "待复查", review, html);
     findingList(t, "译文不一致", input.findings, isInconsistency, html);
     findingList(t, "全角/半角标点", input.findings, isPunctuation, html);
+    if (input.glossary) {
+        std::size_t missed = 0;
+        for (const auto& f : input.findings) missed += isTerminology(f.kind);
+        findingList(t, "术语", input.findings, isTerminology, html,
+                    "<p>术语表共 " + std::to_string(input.glossary->terms) + " 个术语；" +
+                        std::to_string(input.glossary->rowsWithTerms) +
+                        " 个已有译文的行含有术语，" + std::to_string(missed) +
+                        " 处未按术语表翻译。</p>\n");
+    } else {
+        html += "<h2>术语</h2>\n<p>没有术语表，未检查术语。</p>\n";
+    }
     if (input.fitChecked)
         findingList(t, "控件适配", input.findings, isFit, html);
     else

@@ -32,6 +32,7 @@ struct CheckFinding {
         Inconsistent,      // one original translated differently, or one translation of several
                            // originals
         PunctuationWidth,  // half-width punctuation beside CJK text, or full-width beside Latin
+        Terminology,       // a glossary term of the original without its translation
     };
     Severity severity = Severity::Warning;
     Kind kind = Kind::AccessKey;

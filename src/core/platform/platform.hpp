@@ -110,6 +110,12 @@ void removeQuietly(const std::filesystem::path& path) noexcept;
 // The running executable's own path; empty when the system does not say.
 [[nodiscard]] std::filesystem::path executablePath();
 
+// Where the user's own data of the workbench lies, shared by all projects (the user glossary):
+// the folder the GUI toolkit names the application's data location for "Varnelle" —
+// $XDG_DATA_HOME/Varnelle (~/.local/share/Varnelle), %APPDATA%\Varnelle on Windows,
+// ~/Library/Application Support/Varnelle on macOS. Empty when the system names no home.
+[[nodiscard]] std::filesystem::path userDataFolder();
+
 // The command line's arguments as UTF-8 (on Windows read from the UTF-16 command line, not from
 // `argv`, whose ANSI code page cannot hold every name), and the console set up for UTF-8 output.
 [[nodiscard]] std::vector<std::string> utf8Arguments(int argc, char** argv);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <system_error>
@@ -199,6 +200,20 @@ fs::path executablePath() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::path() : self;
+}
+
+fs::path userDataFolder() {
+    const char* home = std::getenv("HOME");
+#ifdef __APPLE__
+    if (home == nullptr || *home == 0) return {};
+    return fs::path(home) / "Library" / "Application Support" / "Varnelle";
+#else
+    // Only an absolute XDG_DATA_HOME counts, as the XDG rules say.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return fs::path(data) / "Varnelle";
+    if (home == nullptr || *home == 0) return {};
+    return fs::path(home) / ".local" / "share" / "Varnelle";
+#endif
 }
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {

@@ -285,6 +285,18 @@ fs::path executablePath() {
     }
 }
 
+fs::path userDataFolder() {
+    std::wstring buf(MAX_PATH, L'\0');
+    DWORD n = ::GetEnvironmentVariableW(L"APPDATA", buf.data(), static_cast<DWORD>(buf.size()));
+    if (n >= buf.size()) {
+        buf.resize(n);
+        n = ::GetEnvironmentVariableW(L"APPDATA", buf.data(), static_cast<DWORD>(buf.size()));
+    }
+    if (n == 0 || n >= buf.size()) return {};
+    buf.resize(n);
+    return fs::path(buf) / L"Varnelle";
+}
+
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     int n = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);

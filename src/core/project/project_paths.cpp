@@ -35,6 +35,10 @@ fs::path ProjectPaths::sessionFile() const {
     return withSuffix(".vnproj");
 }
 
+fs::path ProjectPaths::glossaryFile() const {
+    return withSuffix(".glossary.tsv");
+}
+
 fs::path ProjectPaths::lockFile() const {
     return withSuffix(".lock");
 }
@@ -95,7 +99,7 @@ std::optional<fs::path> projectFileAt(const ProjectPaths& paths, const fs::path&
         paths.targetPath(),  paths.workingCopy(),      paths.workingCopyRecord(),
         paths.backupCopy(),  paths.legacyBackupCopy(), paths.lockFile(),
         paths.patchedCopy(), paths.asciiDictionary(),  paths.unicodeDictionary(),
-        paths.sessionFile(),
+        paths.sessionFile(), paths.glossaryFile(),
     };
     for (const char* side : {"-journal", "-wal", "-shm"}) {
         fs::path file = paths.sessionFile();

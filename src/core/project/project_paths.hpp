@@ -40,6 +40,8 @@ class ProjectPaths {
     [[nodiscard]] std::filesystem::path unicodeDictionary() const;  // VB_Project/Setup.exe_D.QXD
     // The saved project: every row's state and the replace options.
     [[nodiscard]] std::filesystem::path sessionFile() const;  // VB_Project/Setup.exe.vnproj
+    // The program's own glossary (terms and their translations, tab-separated).
+    [[nodiscard]] std::filesystem::path glossaryFile() const;  // VB_Project/Setup.exe.glossary.tsv
 
   private:
     std::filesystem::path inProject(const std::filesystem::path& name) const;

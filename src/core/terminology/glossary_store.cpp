@@ -1,0 +1,94 @@
+#include "terminology/glossary_store.hpp"
+
+#include <cstdint>
+#include <span>
+#include <system_error>
+
+#include "io/file_ops.hpp"
+#include "platform/platform.hpp"
+
+namespace varnelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string pathText(const fs::path& path) {
+    const auto u8 = path.u8string();
+    return {u8.begin(), u8.end()};
+}
+
+Expected<Glossary> parsedAt(const fs::path& path, const TargetLanguage& language, bool mayBeEmpty) {
+    auto content = readInputFile(path, kMaxGlossaryFileSize);
+    if (!content) return std::unexpected(content.error());
+    auto glossary = mayBeEmpty ? (glossaryFormatOf(pathText(path.filename())) == GlossaryFormat::Tbx
+                                      ? readTbxGlossary(*content, language.tag)
+                                      : readTsvGlossary(*content))
+                               : parseGlossary(*content, language.tag);
+    if (!glossary) {
+        Error e = glossary.error();
+        e.where = pathText(path) + (e.where.empty() ? "" : ", " + e.where);
+        return std::unexpected(std::move(e));
+    }
+    return glossary;
+}
+
+}  // namespace
+
+fs::path userGlossaryPath(const fs::path& userFolder, const TargetLanguage& language) {
+    if (userFolder.empty()) return {};
+    if (language.id == kDefaultTargetLanguage) return userFolder / "glossary.tsv";
+    return userFolder / ("glossary_" + std::string(language.tag) + ".tsv");
+}
+
+fs::path userGlossaryPath(const TargetLanguage& language) {
+    return userGlossaryPath(platform::userDataFolder(), language);
+}
+
+Expected<Glossary> loadGlossaryFile(const fs::path& path, const TargetLanguage& language) {
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec)) {
+        Glossary none;
+        none.targetLanguage = language.tag;
+        return none;
+    }
+    return parsedAt(path, language, true);
+}
+
+Expected<Glossary> readGlossaryFile(const fs::path& path, const TargetLanguage& language) {
+    return parsedAt(path, language, false);
+}
+
+Expected<void> saveGlossaryFile(const fs::path& path, const Glossary& glossary,
+                                const TargetLanguage& language) {
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (ec) return fail(Error::Code::Io, ec.message(), pathText(path.parent_path()));
+    std::string text;
+    if (glossaryFormatOf(pathText(path.filename())) == GlossaryFormat::Tbx) {
+        Glossary tagged = glossary;
+        if (tagged.targetLanguage.empty()) tagged.targetLanguage = language.tag;
+        text = writeTbxGlossary(tagged);
+    } else {
+        text = writeTsvGlossary(glossary);
+    }
+    return writeFileAtomic(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+Expected<Glossary> projectGlossary(const ProjectPaths& paths, const TargetLanguage& language,
+                                   const std::optional<fs::path>& extra) {
+    auto glossary = loadGlossaryFile(userGlossaryPath(language), language);
+    if (!glossary) return glossary;
+    auto own = loadGlossaryFile(paths.glossaryFile(), language);
+    if (!own) return std::unexpected(own.error());
+    (void)mergeGlossary(*glossary, *own);
+    if (extra) {
+        auto given = readGlossaryFile(*extra, language);
+        if (!given) return std::unexpected(given.error());
+        (void)mergeGlossary(*glossary, *given);
+    }
+    return glossary;
+}
+
+}  // namespace varnelle

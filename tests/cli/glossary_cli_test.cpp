@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "cli/cli_support.hpp"
+#include "core/deep_fixture.hpp"
+#include "core/temp_dir.hpp"
+#include "formdata/deep_scan.hpp"
+
+namespace varnelle {
+namespace {
+
+namespace fs = std::filesystem;
+using test::quote;
+using test::runCli;
+
+// The user's data folder of the commands run by a test: inside its temporary folder.
+void useDataFolder(const fs::path& folder) {
+#ifdef _WIN32
+    ::_putenv_s("APPDATA", folder.string().c_str());
+#else
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+#endif
+}
+
+TEST(GlossaryCli, ImportsListsChecksAndReportsTerms) {
+    test::TempDir dir;
+    useDataFolder(dir.path() / "data");
+    const fs::path target = dir.path() / "Deep.exe";
+    const auto built = fixture::buildFormProgram(test::deepProgram());
+    test::writeBytes(target, built.bytes);
+    const auto rows = deepScan(built.bytes).value().ascii;
+    const auto offsetOf = [&](std::string_view original) {
+        for (const auto& r : rows)
+            if (r.original == original) return std::to_string(r.offset);
+        throw std::logic_error("no such row");
+    };
+    const fs::path edits = dir.path() / "edits.tsv";
+    test::writeFile(edits, "table\tOffset\tTranslation\nascii\t" + offsetOf("Main Window") +
+                               "\t主视窗\nascii\t" + offsetOf("First") + "\t第一\n");
+    ASSERT_EQ(
+        runCli("patch " + quote(target.string()) + " --edits " + quote(edits.string())).exitCode,
+        0);
+
+    const fs::path own = dir.path() / "terms.tsv";
+    test::writeFile(own, "term\ttranslation\tnote\nwindow\t窗口\t界面用语\nFirst\t第一\n");
+    const auto imported =
+        runCli("glossary " + quote(target.string()) + " import " + quote(own.string()));
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.out.find("已导入 2 行术语"), std::string::npos) << imported.out;
+    // The user's glossary, under the project's: its "First" gives way to the program's.
+    const fs::path user = dir.path() / "user.tsv";
+    test::writeFile(user, "First\t头一个\nSecond\t第二\n");
+    const auto userImport = runCli("glossary " + quote(target.string()) + " import " +
+                                   quote(user.string()) + " --user");
+    ASSERT_EQ(userImport.exitCode, 0) << userImport.err;
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "Varnelle" / "glossary.tsv"));
+
+    const auto listed = runCli("glossary " + quote(target.string()) + " list");
+    EXPECT_EQ(listed.out, "window\t窗口\t界面用语\nFirst\t第一\t\n");
+
+    const auto check = runCli("check " + quote(target.string()));
+    EXPECT_NE(check.out.find("术语「window」按术语表应译为「窗口」"), std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find("术语「First」"), std::string::npos) << check.out;
+
+    const fs::path extra = dir.path() / "extra.tsv";
+    test::writeFile(extra, "Main\t主要\n");
+    const fs::path report = dir.path() / "report.html";
+    const auto r = runCli("report " + quote(target.string()) + " -o " + quote(report.string()) +
+                          " --glossary " + quote(extra.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string html = test::readFile(report);
+    EXPECT_NE(html.find("<h2>术语（2 处）</h2>"), std::string::npos) << html;
+    EXPECT_NE(html.find("术语表共 4 个术语；2 个已有译文的行含有术语"), std::string::npos);
+
+    const fs::path tbx = dir.path() / "out.tbx";
+    const auto exported =
+        runCli("glossary " + quote(target.string()) + " export " + quote(tbx.string()));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(test::readFile(tbx).find("<term>窗口</term>"), std::string::npos);
+
+    // Refusals: a malformed file names its line, and the project's own files are no output.
+    const fs::path bad = dir.path() / "bad.tsv";
+    test::writeFile(bad, "Open\t打开\nClose\n");
+    const auto refused =
+        runCli("glossary " + quote(target.string()) + " import " + quote(bad.string()));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("bad.tsv, 第 2 行: 只有一栏"), std::string::npos) << refused.err;
+    const fs::path session = dir.path() / "VB_Project" / "Deep.exe.vnproj";
+    const auto clash =
+        runCli("glossary " + quote(target.string()) + " export " + quote(session.string()));
+    EXPECT_EQ(clash.exitCode, 1);
+    EXPECT_NE(clash.err.find("不能用于导出"), std::string::npos) << clash.err;
+}
+
+}  // namespace
+}  // namespace varnelle
