@@ -17,5 +17,6 @@ void addCheckCommand(CLI::App& app);      // check_command.cpp
 void addFormsCommand(CLI::App& app);      // forms_command.cpp
 void addPseudoCommand(CLI::App& app);     // pseudo_command.cpp
 void addReportCommand(CLI::App& app);     // report_command.cpp
+void addMemoryCommand(CLI::App& app);     // memory_command.cpp
 
 }  // namespace varnelle::cli

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "memory_session.hpp"
 #include "common/version.hpp"
 #include "platform/platform.hpp"
 
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     varnelle::cli::addFormsCommand(app);
     varnelle::cli::addPseudoCommand(app);
     varnelle::cli::addReportCommand(app);
+    varnelle::cli::addMemoryCommand(app);
+    // Before the command: the translation memory every command that uses one takes.
+    varnelle::cli::addMemoryFileOption(app);
     // A program may be named like an option; "--" ends the options (CLI11 honours it).
     constexpr const char* kDashFooter = "Use -- before a TARGET whose name starts with '-'.";
     app.footer(kDashFooter);

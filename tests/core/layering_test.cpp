@@ -36,6 +36,7 @@ const std::vector<Layer> kLayers = {
      "what the code does with a constant; the forms' controls laid out as the runtime shows them"},
     {{"check", "dict", "interchange"},
      "checks, dictionaries and translators' files of rows"},
+    {{"memory"}, "the user's translation memory, its files and what it does with a project's rows"},
     {{"program"}, "a target read once: its image, VB header, forms and runtime imports"},
     {{"scan"}, "the scans, which read the program into rows"},
     {{"patch"}, "the writers and the patch run: the program, its scans and the edited rows"},
