@@ -1,5 +1,6 @@
 // A fuzzy lookup in a translation memory of 100,000 units: a 40-character source close to a
 // stored one, and one like none, at the default lowest similarity (70 %). Goal: under 50 ms.
+// Run: build/bin/memory_lookup_bench (the memory is made in the temporary folder first).
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -20,15 +21,26 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kUnits = 100'000;
 
-// Words made of syllables, so that sources share trigrams as English texts do.
+// A vocabulary of 3,000 made-up words of 2 to 10 letters, drawn with the skewed frequencies
+// of natural text (Zipf): sources share their frequent words and trigrams as UI texts do.
 std::string word(std::mt19937& random) {
-    static const char* syllables[] = {"con", "fig", "ure", "file", "op", "en", "sa", "ve",
-                                      "print", "er", "set", "ting", "win", "dow", "can", "cel",
-                                      "ex", "it", "new", "name", "path", "re", "move", "all"};
-    std::string w;
-    const int n = 1 + static_cast<int>(random() % 3);
-    for (int i = 0; i < n; ++i) w += syllables[random() % std::size(syllables)];
-    return w;
+    static const std::vector<std::string> vocabulary = [] {
+        std::mt19937 letters(3);
+        std::vector<std::string> words;
+        for (int i = 0; i < 3000; ++i) {
+            std::string w(2 + letters() % 9, 'a');
+            for (char& c : w) c = static_cast<char>('a' + letters() % 26);
+            words.push_back(std::move(w));
+        }
+        return words;
+    }();
+    static const std::vector<double> weights = [] {
+        std::vector<double> w;
+        for (std::size_t i = 0; i < vocabulary.size(); ++i) w.push_back(1.0 / static_cast<double>(i + 1));
+        return w;
+    }();
+    static std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+    return vocabulary[pick(random)];
 }
 
 std::string sentence(std::mt19937& random, std::size_t length) {

@@ -86,6 +86,63 @@ std::size_t allowedEdits(std::size_t longer, int min) {
     return longer - std::min(needed, longer);
 }
 
+// The edit distance of one key against many, bit-parallel (Myers, in Hyyrö's form for the
+// distance between whole texts): a key of at most 64 code points is one machine word per
+// column, so a candidate costs one step per code point instead of one per pair of them.
+class KeyDistance {
+  public:
+    explicit KeyDistance(const std::u32string& key) : key_(key) {
+        if (key.size() > 64 || key.empty()) return;
+        fits_ = true;
+        last_ = std::uint64_t{1} << (key.size() - 1);
+        mask_ = key.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << key.size()) - 1;
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            const char32_t c = key[i];
+            if (c < 128)
+                ascii_[c] |= std::uint64_t{1} << i;
+            else
+                other_[c] |= std::uint64_t{1} << i;
+        }
+    }
+
+    // The distance to `text`, or more than `limit` when it exceeds it.
+    [[nodiscard]] std::size_t to(const std::u32string& text, std::size_t limit) const {
+        if (!fits_) return editDistance(key_, text, limit);
+        std::uint64_t pv = mask_;
+        std::uint64_t mv = 0;
+        std::size_t score = key_.size();
+        for (const char32_t c : text) {
+            std::uint64_t eq = 0;
+            if (c < 128) {
+                eq = ascii_[c];
+            } else if (const auto found = other_.find(c); found != other_.end()) {
+                eq = found->second;
+            }
+            const std::uint64_t xv = eq | mv;
+            const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+            std::uint64_t ph = mv | ~(xh | pv);
+            std::uint64_t mh = pv & xh;
+            if (ph & last_)
+                ++score;
+            else if (mh & last_)
+                --score;
+            ph = (ph << 1) | 1;  // the first row grows by one per code point of the text
+            mh <<= 1;
+            pv = (mh | ~(xv | ph)) & mask_;
+            mv = ph & xv & mask_;
+        }
+        return score;
+    }
+
+  private:
+    const std::u32string& key_;
+    bool fits_ = false;
+    std::uint64_t last_ = 0;
+    std::uint64_t mask_ = 0;
+    std::uint64_t ascii_[128] = {};
+    std::unordered_map<char32_t, std::uint64_t> other_;
+};
+
 }  // namespace
 
 struct TranslationMemory::State {
@@ -368,11 +425,11 @@ Expected<std::vector<MemoryMatch>> TranslationMemory::fuzzy(std::string_view sou
     std::vector<Scored> scored;
     Statement read(s.db, (std::string("SELECT ") + kColumns + " FROM unit WHERE id=?").c_str());
     if (!read.ok()) return std::unexpected(s.error("无法读取记忆库"));
+    const KeyDistance distance(key);
     for (const std::uint32_t u : verify) {
         const State::Indexed& unit = s.units[u];
-        const std::size_t longer = std::max(key.size(), unit.key.size());
-        if (editDistance(key, unit.key, allowedEdits(longer, min)) > allowedEdits(longer, min))
-            continue;
+        const std::size_t edits = allowedEdits(std::max(key.size(), unit.key.size()), min);
+        if (distance.to(unit.key, edits) > edits) continue;
         read.bind(unit.id);
         if (!read.next()) {
             if (read.failed()) return std::unexpected(s.error("无法读取记忆库"));
