@@ -84,7 +84,8 @@ void runSearch(const SearchOptions& o) {
 void addMemoryFileOption(CLI::App& command) {
     command.add_option_function<std::string>(
         "--memory", [](const std::string& file) { chosenMemoryFile = PathArgument(file); },
-        "The translation memory file to use instead of the user's (created when missing)");
+        "The translation memory file to use instead of the user's (created when missing)")
+        ->type_name("FILE");
 }
 
 memory::TranslationMemory openMemory() {
