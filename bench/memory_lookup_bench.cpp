@@ -2,6 +2,7 @@
 // stored one, and one like none, at the default lowest similarity (70 %). Goal: under 50 ms.
 // Run: build/bin/memory_lookup_bench (the memory is made in the temporary folder first).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "memory/translation_memory.hpp"
@@ -36,7 +36,8 @@ std::string word(std::mt19937& random) {
     }();
     static const std::vector<double> weights = [] {
         std::vector<double> w;
-        for (std::size_t i = 0; i < vocabulary.size(); ++i) w.push_back(1.0 / static_cast<double>(i + 1));
+        for (std::size_t i = 0; i < vocabulary.size(); ++i)
+            w.push_back(1.0 / static_cast<double>(i + 1));
         return w;
     }();
     static std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());

@@ -112,9 +112,9 @@ inline void translateProject(Project& project, const DictionarySource& source) {
 // `first`, when given, works on the project before the dictionary (the translation memory's
 // fill); the project is then saved even without a dictionary.
 inline Project openScanAndTranslate(const std::filesystem::path& target,
-                                           const std::optional<DictionarySource>& source,
-                                           OpenOptions options,
-                                           const std::function<void(Project&)>& first = {}) {
+                                    const std::optional<DictionarySource>& source,
+                                    OpenOptions options,
+                                    const std::function<void(Project&)>& first = {}) {
     // The language decides which basic dictionary serves.
     const TargetLanguage language = projectLanguageOf(target);
     std::optional<DictionarySource> chosen = source;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands.hpp"
-#include "memory_session.hpp"
 #include "common/version.hpp"
+#include "memory_session.hpp"
 #include "platform/platform.hpp"
 
 int main(int argc, char** argv) {

@@ -5,12 +5,12 @@
 
 #include "cli_session.hpp"
 #include "commands.hpp"
+#include "dict/dictionary_prompts.hpp"
 #include "interchange/project_exchange.hpp"
 #include "memory/memory_location.hpp"
 #include "memory/memory_tmx.hpp"
 #include "memory/project_memory.hpp"
 #include "memory_session.hpp"
-#include "dict/dictionary_prompts.hpp"
 
 namespace varnelle::cli {
 
@@ -82,9 +82,10 @@ void runSearch(const SearchOptions& o) {
 }  // namespace
 
 void addMemoryFileOption(CLI::App& command) {
-    command.add_option_function<std::string>(
-        "--memory", [](const std::string& file) { chosenMemoryFile = PathArgument(file); },
-        "The translation memory file to use instead of the user's (created when missing)")
+    command
+        .add_option_function<std::string>(
+            "--memory", [](const std::string& file) { chosenMemoryFile = PathArgument(file); },
+            "The translation memory file to use instead of the user's (created when missing)")
         ->type_name("FILE");
 }
 
@@ -118,7 +119,8 @@ void recordIntoMemory(const ProjectTables& tables, const std::filesystem::path& 
     }
     const auto added = tm->add(units);
     if (!added) {
-        std::cerr << "varnelle-cli: warning: 译文未存入记忆库：" << added.error().describe() << '\n';
+        std::cerr << "varnelle-cli: warning: 译文未存入记忆库：" << added.error().describe()
+                  << '\n';
         return;
     }
     std::cerr << "记忆库：" << addedText(*added) << '\n';
@@ -137,43 +139,43 @@ void addMemoryCommand(CLI::App& app) {
     import->fallthrough();
     import->callback([importFile] {
         auto tm = openMemory();
-        const auto added = memory::importMemoryTmx(tm, *importFile);
-        if (!added) {
-            printError(added.error());
-            throw CLI::RuntimeError(1);
-        }
-        std::cout << "导入记忆库：" << addedText(*added) << "（" << pathText(tm.file()) << "）\n";
-    });
+    const auto added = memory::importMemoryTmx(tm, *importFile);
+    if (!added) {
+        printError(added.error());
+        throw CLI::RuntimeError(1);
+    }
+    std::cout << "导入记忆库：" << addedText(*added) << "（" << pathText(tm.file()) << "）\n";
+});
 
-    auto exportFile = std::make_shared<PathArgument>();
-    auto* exportCmd = cmd->add_subcommand("export", "Write every unit of the memory to a TMX file");
-    exportCmd->add_option("FILE", *exportFile, "The TMX file to write")->required();
-    exportCmd->fallthrough();
-    exportCmd->callback([exportFile] {
-        const auto tm = openMemory();
-        const auto written = memory::exportMemoryTmx(tm, *exportFile);
-        if (!written) {
-            printError(written.error());
-            throw CLI::RuntimeError(1);
-        }
-        std::cout << "导出记忆库：" << *written << " 条，写入 " << exportFile->text() << '\n';
-    });
+auto exportFile = std::make_shared<PathArgument>();
+auto* exportCmd = cmd->add_subcommand("export", "Write every unit of the memory to a TMX file");
+exportCmd->add_option("FILE", *exportFile, "The TMX file to write")->required();
+exportCmd->fallthrough();
+exportCmd->callback([exportFile] {
+    const auto tm = openMemory();
+    const auto written = memory::exportMemoryTmx(tm, *exportFile);
+    if (!written) {
+        printError(written.error());
+        throw CLI::RuntimeError(1);
+    }
+    std::cout << "导出记忆库：" << *written << " 条，写入 " << exportFile->text() << '\n';
+});
 
-    auto search = std::make_shared<SearchOptions>();
-    auto* searchCmd = cmd->add_subcommand(
-        "search",
-        "Find the units whose source resembles TEXT, best first (similarity, source, target, "
-        "language, program, context; tab-separated)");
-    searchCmd->add_option("TEXT", search->text, "The source text to look up")->required();
-    searchCmd->add_option("--min-match", search->minMatch, "Lowest similarity to list, in percent")
-        ->check(CLI::Range(1, 100));
-    searchCmd->add_flag("--concordance", search->concordance,
-                        "List the units whose source or target contains TEXT instead (letter "
-                        "case ignored), the most recent first");
-    searchCmd->add_option("--limit", search->limit, "At most this many units")
-        ->check(CLI::Range(1, 100000));
-    searchCmd->fallthrough();
-    searchCmd->callback([search] { runSearch(*search); });
-}
+auto search = std::make_shared<SearchOptions>();
+auto* searchCmd = cmd->add_subcommand(
+    "search",
+    "Find the units whose source resembles TEXT, best first (similarity, source, target, "
+    "language, program, context; tab-separated)");
+searchCmd->add_option("TEXT", search->text, "The source text to look up")->required();
+searchCmd->add_option("--min-match", search->minMatch, "Lowest similarity to list, in percent")
+    ->check(CLI::Range(1, 100));
+searchCmd->add_flag("--concordance", search->concordance,
+                    "List the units whose source or target contains TEXT instead (letter "
+                    "case ignored), the most recent first");
+searchCmd->add_option("--limit", search->limit, "At most this many units")
+    ->check(CLI::Range(1, 100000));
+searchCmd->fallthrough();
+searchCmd->callback([search] { runSearch(*search); });
+}  // namespace varnelle::cli
 
 }  // namespace varnelle::cli

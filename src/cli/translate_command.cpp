@@ -23,7 +23,7 @@ void translateFromMemory(Project& project, int minMatch) {
     }
     std::cerr << filled->summaryText() << '\n';
     const auto ids = filled->refused.empty() ? std::vector<interchange::ExchangeRowId>()
-                                              : interchange::exchangeRowIds(project.tables());
+                                             : interchange::exchangeRowIds(project.tables());
     for (const auto& refusal : filled->refused) {
         for (const auto& id : ids) {
             if (id.table == refusal.table && id.index == refusal.index)
@@ -37,8 +37,8 @@ void translateFromMemory(Project& project, int minMatch) {
         throw CLI::RuntimeError(1);
     }
     for (const auto& s : *suggestions) {
-        std::cerr << "相似译文 " << s.match.similarity << "%  " << s.id << "：" << s.match.unit.source
-                  << " → " << s.match.unit.target << '\n';
+        std::cerr << "相似译文 " << s.match.similarity << "%  " << s.id << "："
+                  << s.match.unit.source << " → " << s.match.unit.target << '\n';
     }
 }
 
@@ -94,7 +94,8 @@ void addTranslateCommand(CLI::App& app) {
         const bool dictionary = opts->basic || opts->project || !opts->dict.empty();
         if (!dictionary && !opts->memory) {
             throw CLI::ValidationError(
-                "translate", "choose the dictionary: --basic, --project or --dict FILE, or --memory");
+                "translate",
+                "choose the dictionary: --basic, --project or --dict FILE, or --memory");
         }
         std::optional<DictionarySource> source;
         if (dictionary) {

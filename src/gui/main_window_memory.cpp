@@ -37,7 +37,8 @@ void MainWindow::addMemoryActions(QMenu* edit) {
     edit->addSeparator();
     QAction* fill = edit->addAction(QStringLiteral("从记忆库填入译文"));
     fill->setObjectName(QStringLiteral("FillFromMemory"));
-    fill->setToolTip(QStringLiteral("未翻译的字串若在记忆库中有完全相同的原文，填入其译文（来自记忆库）"));
+    fill->setToolTip(
+        QStringLiteral("未翻译的字串若在记忆库中有完全相同的原文，填入其译文（来自记忆库）"));
     connect(fill, &QAction::triggered, this, &MainWindow::fillFromTranslationMemory);
     propagateAction_ = edit->addAction(QStringLiteral("译文自动用于重复字串"));
     propagateAction_->setObjectName(QStringLiteral("PropagateRepetitions"));
@@ -60,7 +61,8 @@ memory::TranslationMemory* MainWindow::translationMemory() {
     if (!opened) {
         // Said once: the translator keeps working without the memory.
         memoryErrorShown_ = true;
-        prompts_.error(this, QStringLiteral("无法打开记忆库：") + fromUtf8(opened.error().describe()));
+        prompts_.error(this,
+                       QStringLiteral("无法打开记忆库：") + fromUtf8(opened.error().describe()));
         return nullptr;
     }
     memory_ = std::make_shared<memory::TranslationMemory>(std::move(*opened));
@@ -71,8 +73,8 @@ std::vector<memory::MemoryMatch> MainWindow::memoryMatches(std::string_view sour
                                                            std::size_t count) {
     auto* tm = translationMemory();
     if (!tm) return {};
-    auto found = tm->fuzzy(source, project_.codePage().language().tag,
-                           memory::kDefaultMinSimilarity, count);
+    auto found =
+        tm->fuzzy(source, project_.codePage().language().tag, memory::kDefaultMinSimilarity, count);
     return found ? std::move(*found) : std::vector<memory::MemoryMatch>();
 }
 
@@ -126,7 +128,8 @@ void MainWindow::fillFromTranslationMemory() {
     history_->applyTables(QStringLiteral("从记忆库填入译文"), {.ascii = true, .unicode = true},
                           [&](ProjectTables& t) { report = memory::fillFromMemory(t, *tm); });
     if (!report) {
-        prompts_.error(this, QStringLiteral("无法读取记忆库：") + fromUtf8(report.error().describe()));
+        prompts_.error(this,
+                       QStringLiteral("无法读取记忆库：") + fromUtf8(report.error().describe()));
         return;
     }
     prompts_.inform(this, fromUtf8(report->summaryText()));
@@ -179,7 +182,8 @@ void MainWindow::recordIntoMemory(const ChangeScope& scope) {
     }
     if (auto added = tm->add(units); !added && !memoryErrorShown_) {
         memoryErrorShown_ = true;
-        prompts_.error(this, QStringLiteral("译文未能存入记忆库：") + fromUtf8(added.error().describe()));
+        prompts_.error(this,
+                       QStringLiteral("译文未能存入记忆库：") + fromUtf8(added.error().describe()));
     }
 }
 

@@ -1,9 +1,10 @@
+#include "memory/project_memory.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core/exchange_fixture.hpp"
 #include "core/temp_dir.hpp"
 #include "edit/repetitions.hpp"
-#include "memory/project_memory.hpp"
 
 namespace varnelle::memory {
 namespace {

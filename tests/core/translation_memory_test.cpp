@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "memory/translation_memory.hpp"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "core/temp_dir.hpp"
 #include "memory/memory_tmx.hpp"
 #include "memory/similarity.hpp"
-#include "memory/translation_memory.hpp"
 
 namespace varnelle::memory {
 namespace {
@@ -47,19 +47,19 @@ TEST(MemorySimilarity, TableOfPairs) {
     const Case cases[] = {
         {"Open", "Open", 100},
         {"", "", 100},
-        {"Open", "open", 99},             // case
-        {"&Open", "Open", 99},            // access key
-        {"&Open", "O&pen", 99},           // another access key
-        {"Save &As...", "Save As", 98},   // access key and ellipsis
-        {"Save As…", "Save As...", 99},   // one ellipsis for another
-        {"Name:", "Name：", 99},          // half- and full-width colon
-        {"Name :", "Name:", 99},          // space before the mark: not identical, no point lost
-        {"  OK ", "OK", 99},              // surrounding white space
-        {"&CANCEL...", "Cancel", 97},     // case, key and mark
-        {"&&Tom", "&Tom", 74},            // "&&" is a literal "&": one edit in 4, and a key
+        {"Open", "open", 99},            // case
+        {"&Open", "Open", 99},           // access key
+        {"&Open", "O&pen", 99},          // another access key
+        {"Save &As...", "Save As", 98},  // access key and ellipsis
+        {"Save As…", "Save As...", 99},  // one ellipsis for another
+        {"Name:", "Name：", 99},         // half- and full-width colon
+        {"Name :", "Name:", 99},         // space before the mark: not identical, no point lost
+        {"  OK ", "OK", 99},             // surrounding white space
+        {"&CANCEL...", "Cancel", 97},    // case, key and mark
+        {"&&Tom", "&Tom", 74},           // "&&" is a literal "&": one edit in 4, and a key
         {"File not found", "File not fund", 92},  // 1 edit in 14 code points
         {"File not found.", "Files not found", 86},
-        {"打开文件", "打开文档", 75},      // code points, not bytes
+        {"打开文件", "打开文档", 75},  // code points, not bytes
         {"abc", "xyz", 0},
         {"Open", "", 0},
     };
@@ -72,7 +72,8 @@ TEST(MemorySimilarity, TableOfPairs) {
 TEST(MemorySimilarity, DifferencesMarkWhatAnEditChanges) {
     const auto d = textDifferences("Open the file", "Open a file");
     ASSERT_EQ(d.inCurrent.size(), 1u);
-    EXPECT_EQ(std::string("Open the file").substr(d.inCurrent[0].begin, d.inCurrent[0].length), "the");
+    EXPECT_EQ(std::string("Open the file").substr(d.inCurrent[0].begin, d.inCurrent[0].length),
+              "the");
     ASSERT_EQ(d.inOther.size(), 1u);
     EXPECT_EQ(std::string("Open a file").substr(d.inOther[0].begin, d.inOther[0].length), "a");
     // Byte offsets of UTF-8 text; an insertion marks only the other text.
@@ -102,10 +103,12 @@ TEST(TranslationMemoryTest, IndexFindsWhatAScanFinds) {
     for (int i = 0; i < 12; ++i) stems.push_back(word(14));
     std::vector<MemoryUnit> units;
     const auto variation = [&] {
-        std::string s = stems[std::uniform_int_distribution<std::size_t>(0, stems.size() - 1)(random)];
+        std::string s =
+            stems[std::uniform_int_distribution<std::size_t>(0, stems.size() - 1)(random)];
         const int edits = std::uniform_int_distribution<int>(0, 4)(random);
         for (int e = 0; e < edits; ++e) {
-            const std::size_t at = s.empty() ? 0 : std::uniform_int_distribution<std::size_t>(0, s.size())(random);
+            const std::size_t at =
+                s.empty() ? 0 : std::uniform_int_distribution<std::size_t>(0, s.size())(random);
             const std::string piece = word(2);
             if (random() % 2 && at < s.size())
                 s.replace(at, 1, piece);
@@ -115,7 +118,8 @@ TEST(TranslationMemoryTest, IndexFindsWhatAScanFinds) {
         return s;
     };
     for (int i = 0; i < 600; ++i) {
-        units.push_back(unit(variation(), "译" + std::to_string(i), i % 5 ? "zh-CN" : "ja", 1000 + i));
+        units.push_back(
+            unit(variation(), "译" + std::to_string(i), i % 5 ? "zh-CN" : "ja", 1000 + i));
     }
     ASSERT_TRUE(tm.add(units).has_value());
     const auto stored = tm.all().value();
@@ -198,10 +202,10 @@ TEST(TranslationMemoryTest, RefusesFilesThatAreNoMemory) {
 TEST(TranslationMemoryTest, TmxRoundTripKeepsUnitsTimesAndPlaces) {
     test::TempDir dir;
     auto tm = openOrFail(dir.path() / "a.db");
-    std::vector<MemoryUnit> units = {unit("&Open...", "打开(&O)...", "zh-CN", 1'765'000'000),
-                                     unit("Line one\r\nLine <two> & \"three\"", "第一行\r\n第二行",
-                                          "zh-CN", 1'765'000'001),
-                                     unit("&Open...", "開く(&O)...", "ja", 1'765'000'002)};
+    std::vector<MemoryUnit> units = {
+        unit("&Open...", "打开(&O)...", "zh-CN", 1'765'000'000),
+        unit("Line one\r\nLine <two> & \"three\"", "第一行\r\n第二行", "zh-CN", 1'765'000'001),
+        unit("&Open...", "開く(&O)...", "ja", 1'765'000'002)};
     units[2].program = "";
     units[2].context = "";
     ASSERT_TRUE(tm.add(units).has_value());

@@ -20,7 +20,8 @@ std::vector<std::size_t> sameOriginal(const EntryTable<Row>& table, std::size_t 
 
 template <typename Row>
 bool takesPropagation(const Row& row) {
-    if (row.status == RowStatus::DoNotTranslate || row.status == RowStatus::Translated) return false;
+    if (row.status == RowStatus::DoNotTranslate || row.status == RowStatus::Translated)
+        return false;
     return row.isUntranslated() || row.status == RowStatus::Pseudo;
 }
 
@@ -60,10 +61,9 @@ std::vector<std::size_t> repetitionsOf(const UnicodeTable& table, std::size_t ro
 Propagation propagateTranslation(ProjectTables& tables, TableKind table, std::size_t row) {
     switch (table) {
         case TableKind::Ascii:
-            return propagate(tables.ascii, row, tables.codePage,
-                             [](AsciiEntry& r, const std::string& t) {
-                                 acceptAsciiTranslation(r, t, r.fill);
-                             });
+            return propagate(
+                tables.ascii, row, tables.codePage,
+                [](AsciiEntry& r, const std::string& t) { acceptAsciiTranslation(r, t, r.fill); });
         case TableKind::Unicode:
             return propagate(tables.unicode, row, tables.codePage,
                              [](UnicodeEntry& r, const std::string& t) {

@@ -1,12 +1,10 @@
 #include "memory/memory_tmx.hpp"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cctype>
-
 #include <cstdio>
 #include <ctime>
+#include <pugixml.hpp>
 
 #include "common/version.hpp"
 #include "interchange/xml_support.hpp"
@@ -37,8 +35,8 @@ std::string tmxTime(std::int64_t seconds) {
 
 std::int64_t fromTmxTime(std::string_view text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (text.size() != 16 ||
-        std::sscanf(std::string(text).c_str(), "%4d%2d%2dT%2d%2d%2dZ", &y, &mo, &d, &h, &mi, &s) != 6)
+    if (text.size() != 16 || std::sscanf(std::string(text).c_str(), "%4d%2d%2dT%2d%2d%2dZ", &y, &mo,
+                                         &d, &h, &mi, &s) != 6)
         return 0;
     // Days from the civil date (proleptic Gregorian), as the standard library lacks timegm.
     y -= mo <= 2;
@@ -69,8 +67,8 @@ std::string writeMemoryTmx(std::span<const MemoryUnit> units) {
         if (!detail::xmlCanCarry(u.source) || !detail::xmlCanCarry(u.target)) continue;
         pugi::xml_node tu = body.append_child("tu");
         if (u.changed) tu.append_attribute("changedate") = tmxTime(u.changed).c_str();
-        for (const auto& [type, value] : {std::pair{"x-program", &u.program},
-                                          std::pair{"x-context", &u.context}}) {
+        for (const auto& [type, value] :
+             {std::pair{"x-program", &u.program}, std::pair{"x-context", &u.context}}) {
             if (value->empty()) continue;
             pugi::xml_node prop = tu.append_child("prop");
             prop.append_attribute("type") = type;
@@ -88,7 +86,8 @@ std::string writeMemoryTmx(std::span<const MemoryUnit> units) {
 
 Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view content) {
     pugi::xml_document xml;
-    if (auto parsed = detail::parseXml(xml, content); !parsed) return std::unexpected(parsed.error());
+    if (auto parsed = detail::parseXml(xml, content); !parsed)
+        return std::unexpected(parsed.error());
     const pugi::xml_node root = xml.document_element();
     if (std::string_view(root.name()) != "tmx")
         return detail::failAt(root, content, "not a TMX document");

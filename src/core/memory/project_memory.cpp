@@ -14,7 +14,8 @@ using interchange::ExchangeTable;
 
 template <typename Row>
 bool stillToTranslate(const Row& row) {
-    if (row.status == RowStatus::DoNotTranslate || row.status == RowStatus::Translated) return false;
+    if (row.status == RowStatus::DoNotTranslate || row.status == RowStatus::Translated)
+        return false;
     return row.isUntranslated() || row.status == RowStatus::Pseudo;
 }
 
@@ -45,9 +46,11 @@ std::vector<MemoryUnit> acceptedUnits(const ProjectTables& tables, std::string_v
     const std::string language = languageOf(tables);
     for (const ExchangeRowId& ref : interchange::exchangeRowIds(tables)) {
         if (ref.table == ExchangeTable::Ascii)
-            addAccepted(units, tables.ascii.at(ref.index), ref.id, tables.codePage, program, language);
+            addAccepted(units, tables.ascii.at(ref.index), ref.id, tables.codePage, program,
+                        language);
         else
-            addAccepted(units, tables.unicode.at(ref.index), ref.id, tables.codePage, program, language);
+            addAccepted(units, tables.unicode.at(ref.index), ref.id, tables.codePage, program,
+                        language);
     }
     return units;
 }
@@ -56,7 +59,8 @@ std::vector<MemoryUnit> acceptedUnits(const ProjectTables& tables, std::string_v
                                       TableKind table, std::span<const std::size_t> rows) {
     std::vector<MemoryUnit> units;
     const std::string language = languageOf(tables);
-    const ExchangeTable wanted = table == TableKind::Ascii ? ExchangeTable::Ascii : ExchangeTable::Unicode;
+    const ExchangeTable wanted =
+        table == TableKind::Ascii ? ExchangeTable::Ascii : ExchangeTable::Unicode;
     if (table == TableKind::Font) return units;
     std::vector<bool> named;
     if (!rows.empty()) {
@@ -68,9 +72,11 @@ std::vector<MemoryUnit> acceptedUnits(const ProjectTables& tables, std::string_v
     for (const ExchangeRowId& ref : interchange::exchangeRowIds(tables)) {
         if (ref.table != wanted || (!named.empty() && !named[ref.index])) continue;
         if (ref.table == ExchangeTable::Ascii)
-            addAccepted(units, tables.ascii.at(ref.index), ref.id, tables.codePage, program, language);
+            addAccepted(units, tables.ascii.at(ref.index), ref.id, tables.codePage, program,
+                        language);
         else
-            addAccepted(units, tables.unicode.at(ref.index), ref.id, tables.codePage, program, language);
+            addAccepted(units, tables.unicode.at(ref.index), ref.id, tables.codePage, program,
+                        language);
     }
     return units;
 }
@@ -83,7 +89,7 @@ Expected<AddReport> recordTranslations(TranslationMemory& memory, const ProjectT
 }
 
 Expected<interchange::MemoryFillReport> fillFromMemory(ProjectTables& tables,
-                                                      const TranslationMemory& memory) {
+                                                       const TranslationMemory& memory) {
     // The exact matches of the rows' originals, as a memory document the fill takes.
     interchange::ExchangeDocument matches;
     matches.targetLanguage = languageOf(tables);

@@ -39,8 +39,8 @@ namespace varnelle::memory {
 // to translate) whose original has an exact match in the memory for the project's language:
 // they take the most recent match with the status "from memory". A translation the row cannot
 // hold (translationLimitBreach) is not written: the row is listed in the report's `refused`.
-[[nodiscard]] Expected<interchange::MemoryFillReport> fillFromMemory(ProjectTables& tables,
-                                                                     const TranslationMemory& memory);
+[[nodiscard]] Expected<interchange::MemoryFillReport> fillFromMemory(
+    ProjectTables& tables, const TranslationMemory& memory);
 
 // A row still to translate with no exact match, and the best match the memory has for it.
 struct RowSuggestion {

@@ -20,7 +20,11 @@ Decoded decode(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        std::size_t n = b < 0x80           ? 1
+                        : (b >> 5) == 0x6  ? 2
+                        : (b >> 4) == 0xE  ? 3
+                        : (b >> 3) == 0x1E ? 4
+                                           : 0;
         char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
         bool valid = n != 0 && i + n <= text.size();
         for (std::size_t k = 1; valid && k < n; ++k) {
@@ -71,7 +75,8 @@ Reduced reduce(std::u32string_view s) {
     std::u32string_view core = s.substr(begin, end - begin);
     if (core.ends_with(U"...")) {
         r.mark = U"...";
-    } else if (!core.empty() && (core.back() == 0x2026 || core.back() == U':' || core.back() == 0xFF1A)) {
+    } else if (!core.empty() &&
+               (core.back() == 0x2026 || core.back() == U':' || core.back() == 0xFF1A)) {
         r.mark = core.back();
     }
     core.remove_suffix(r.mark.size());
@@ -115,7 +120,8 @@ std::size_t editDistance(std::u32string_view a, std::u32string_view b, std::size
         std::size_t best = row[0];
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t above = row[j];
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] =
+                std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
             best = std::min(best, row[j]);
         }
@@ -159,13 +165,16 @@ TextDifferences textDifferences(std::string_view current, std::string_view other
         return result;
     }
     std::vector<std::uint32_t> dist((n + 1) * (m + 1));
-    const auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return dist[i * (m + 1) + j]; };
+    const auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& {
+        return dist[i * (m + 1) + j];
+    };
     for (std::size_t i = 0; i <= n; ++i) at(i, 0) = static_cast<std::uint32_t>(i);
     for (std::size_t j = 0; j <= m; ++j) at(0, j) = static_cast<std::uint32_t>(j);
     for (std::size_t i = 1; i <= n; ++i) {
         for (std::size_t j = 1; j <= m; ++j) {
-            at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1,
-                                 at(i - 1, j - 1) + (a.points[i - 1] == b.points[j - 1] ? 0u : 1u)});
+            at(i, j) =
+                std::min({at(i - 1, j) + 1, at(i, j - 1) + 1,
+                          at(i - 1, j - 1) + (a.points[i - 1] == b.points[j - 1] ? 0u : 1u)});
         }
     }
     std::vector<bool> changedA(n, false);

@@ -174,7 +174,8 @@ struct TranslationMemory::State {
     }
 
     std::uint32_t languageId(const std::string& tag) {
-        return languages.try_emplace(tag, static_cast<std::uint32_t>(languages.size())).first->second;
+        return languages.try_emplace(tag, static_cast<std::uint32_t>(languages.size()))
+            .first->second;
     }
 
     // Takes the units added since the last look (by this process or another) into the index.
@@ -296,9 +297,9 @@ Expected<void> prepare(TranslationMemory::State& s, bool temporary) {
             return std::unexpected(again.error());
         }
         if (again->first == 0) {
-            const std::string setup = std::string(kSchema) +
-                                      "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                      ";PRAGMA user_version=" + std::to_string(kFormatVersion) + ";";
+            const std::string setup =
+                std::string(kSchema) + "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                ";PRAGMA user_version=" + std::to_string(kFormatVersion) + ";";
             if (!s.exec(setup.c_str())) {
                 auto e = s.error("无法写入记忆库");
                 (void)s.exec("ROLLBACK");
@@ -332,15 +333,25 @@ Expected<AddReport> TranslationMemory::add(std::span<const MemoryUnit> units) {
     for (const MemoryUnit& u : units) {
         if (u.source.empty() || u.target.empty() || u.target == u.source) continue;
         const std::int64_t changed = u.changed ? u.changed : present;
-        if (!insert.bindText(u.source).bindText(u.target).bindText(u.language)
-                 .bindText(u.program).bindText(u.context).bind(changed).run())
+        if (!insert.bindText(u.source)
+                 .bindText(u.target)
+                 .bindText(u.language)
+                 .bindText(u.program)
+                 .bindText(u.context)
+                 .bind(changed)
+                 .run())
             return abandon("无法写入记忆库");
         if (sqlite3_changes(s.db) == 1) {
             ++report.added;
             continue;
         }
-        if (!update.bindText(u.program).bindText(u.context).bind(changed).bindText(u.source)
-                 .bindText(u.language).bindText(u.target).run())
+        if (!update.bindText(u.program)
+                 .bindText(u.context)
+                 .bind(changed)
+                 .bindText(u.source)
+                 .bindText(u.language)
+                 .bindText(u.target)
+                 .run())
             return abandon("无法写入记忆库");
         ++report.updated;
     }
@@ -350,7 +361,7 @@ Expected<AddReport> TranslationMemory::add(std::span<const MemoryUnit> units) {
 }
 
 Expected<std::optional<MemoryUnit>> TranslationMemory::exact(std::string_view source,
-                                                            std::string_view language) const {
+                                                             std::string_view language) const {
     const State& s = *state_;
     Statement q(s.db, (std::string("SELECT ") + kColumns +
                        " FROM unit WHERE source=? AND (?='' OR language=?) "
@@ -364,9 +375,9 @@ Expected<std::optional<MemoryUnit>> TranslationMemory::exact(std::string_view so
 }
 
 Expected<std::vector<MemoryMatch>> TranslationMemory::fuzzy(std::string_view source,
-                                                           std::string_view language,
-                                                           int minSimilarity,
-                                                           std::size_t limit) const {
+                                                            std::string_view language,
+                                                            int minSimilarity,
+                                                            std::size_t limit) const {
     State& s = *state_;
     if (auto ok = s.refresh(); !ok) return std::unexpected(ok.error());
     const int min = std::clamp(minSimilarity, 1, 100);
@@ -397,8 +408,8 @@ Expected<std::vector<MemoryMatch>> TranslationMemory::fuzzy(std::string_view sou
         if (wanted && unit.language != *wanted) return false;
         const std::size_t longer = std::max(key.size(), unit.key.size());
         const std::size_t edits = allowedEdits(longer, min);
-        const std::size_t apart =
-            key.size() > unit.key.size() ? key.size() - unit.key.size() : unit.key.size() - key.size();
+        const std::size_t apart = key.size() > unit.key.size() ? key.size() - unit.key.size()
+                                                               : unit.key.size() - key.size();
         if (apart > edits) return false;
         const std::size_t most = std::max<std::size_t>(queryGrams, unit.grams);
         return shared[u] + 3 * edits >= most;
@@ -463,14 +474,15 @@ Expected<std::vector<MemoryMatch>> TranslationMemory::fuzzy(std::string_view sou
 }
 
 Expected<std::vector<MemoryUnit>> TranslationMemory::concordance(std::string_view text,
-                                                                std::size_t limit) const {
+                                                                 std::size_t limit) const {
     const State& s = *state_;
     std::vector<MemoryUnit> found;
     if (text.empty()) return found;
-    Statement q(s.db, (std::string("SELECT ") + kColumns +
-                       " FROM unit WHERE instr(lower(source), lower(?1)) > 0 OR "
-                       "instr(lower(target), lower(?1)) > 0 ORDER BY changed DESC, id DESC LIMIT ?2")
-                          .c_str());
+    Statement q(s.db,
+                (std::string("SELECT ") + kColumns +
+                 " FROM unit WHERE instr(lower(source), lower(?1)) > 0 OR "
+                 "instr(lower(target), lower(?1)) > 0 ORDER BY changed DESC, id DESC LIMIT ?2")
+                    .c_str());
     if (!q.ok()) return std::unexpected(s.error("无法读取记忆库"));
     q.bindText(text).bind(static_cast<std::int64_t>(limit));
     while (q.next()) found.push_back(unitAt(q));
@@ -481,7 +493,8 @@ Expected<std::vector<MemoryUnit>> TranslationMemory::concordance(std::string_vie
 Expected<std::vector<MemoryUnit>> TranslationMemory::all() const {
     const State& s = *state_;
     std::vector<MemoryUnit> units;
-    Statement q(s.db, (std::string("SELECT ") + kColumns + " FROM unit ORDER BY changed, id").c_str());
+    Statement q(s.db,
+                (std::string("SELECT ") + kColumns + " FROM unit ORDER BY changed, id").c_str());
     if (!q.ok()) return std::unexpected(s.error("无法读取记忆库"));
     while (q.next()) units.push_back(unitAt(q));
     if (q.failed()) return std::unexpected(s.error("无法读取记忆库"));
