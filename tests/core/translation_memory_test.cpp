@@ -101,6 +101,8 @@ TEST(TranslationMemoryTest, IndexFindsWhatAScanFinds) {
     // Sources that resemble each other: variations of a few stems, of every length.
     std::vector<std::string> stems;
     for (int i = 0; i < 12; ++i) stems.push_back(word(14));
+    // Two beyond 64 code points, where the distance takes its slower road.
+    for (int i = 0; i < 2; ++i) stems.push_back(word(14) + std::string(60, 'e') + word(14));
     std::vector<MemoryUnit> units;
     const auto variation = [&] {
         std::string s =
