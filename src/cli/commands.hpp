@@ -18,5 +18,6 @@ void addFormsCommand(CLI::App& app);      // forms_command.cpp
 void addPseudoCommand(CLI::App& app);     // pseudo_command.cpp
 void addReportCommand(CLI::App& app);     // report_command.cpp
 void addGlossaryCommand(CLI::App& app);   // glossary_command.cpp
+void addMemoryCommand(CLI::App& app);     // memory_command.cpp
 
 }  // namespace varnelle::cli

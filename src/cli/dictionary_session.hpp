@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -108,9 +109,12 @@ inline void translateProject(Project& project, const DictionarySource& source) {
 
 // Opens and scans the target and, when a dictionary is named, translates both tables
 // from it. Missing dictionaries and targets end the command before any work is done.
+// `first`, when given, works on the project before the dictionary (the translation memory's
+// fill); the project is then saved even without a dictionary.
 inline Project openScanAndTranslate(const std::filesystem::path& target,
-                                           const std::optional<DictionarySource>& source,
-                                           OpenOptions options) {
+                                    const std::optional<DictionarySource>& source,
+                                    OpenOptions options,
+                                    const std::function<void(Project&)>& first = {}) {
     // The language decides which basic dictionary serves.
     const TargetLanguage language = projectLanguageOf(target);
     std::optional<DictionarySource> chosen = source;
@@ -123,10 +127,9 @@ inline Project openScanAndTranslate(const std::filesystem::path& target,
         throw CLI::RuntimeError(1);
     }
     for (const auto& m : project->messages()) printError(m);
-    if (chosen) {
-        translateProject(*project, *chosen);
-        saveProject(*project);
-    }
+    if (first) first(*project);
+    if (chosen) translateProject(*project, *chosen);
+    if (chosen || first) saveProject(*project);
     return std::move(*project);
 }
 

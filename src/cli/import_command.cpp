@@ -4,6 +4,7 @@
 #include "cli_session.hpp"
 #include "commands.hpp"
 #include "interchange/project_exchange.hpp"
+#include "memory_session.hpp"
 
 namespace varnelle::cli {
 
@@ -15,6 +16,7 @@ struct ImportCommandOptions {
     bool deep = true;
     bool renew = false;
     bool noMove = false;
+    bool noMemory = false;
 };
 
 void runImport(const ImportCommandOptions& o) {
@@ -40,6 +42,7 @@ void runImport(const ImportCommandOptions& o) {
     const auto report =
         interchange::importExchange(project.tables(), *loaded, {.allowGrowth = !o.noMove});
     saveProject(project);
+    if (!o.noMemory) recordIntoMemory(project.tables(), o.target);
     std::cout << report.summaryText() << '\n';
     // Grouped by reason: a file of a million refused units gives a few lines, not a million.
     for (const auto& line : report.detailLines()) std::cerr << "varnelle-cli: " << line << '\n';
@@ -66,6 +69,8 @@ void addImportCommand(CLI::App& app) {
     cmd->add_flag("--no-move", opts->noMove,
                   "Deep-scan forms keep their place: a longer text needs bytes given up within "
                   "its form");
+    cmd->add_flag("--no-memory", opts->noMemory,
+                  "Do not record the project's accepted translations into the translation memory");
     addScanModeFlags(*cmd, opts->deep);
     addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] { runImport(*opts); });

@@ -9,6 +9,7 @@
 
 #include "commands.hpp"
 #include "common/version.hpp"
+#include "memory_session.hpp"
 #include "platform/platform.hpp"
 
 int main(int argc, char** argv) {
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     varnelle::cli::addPseudoCommand(app);
     varnelle::cli::addReportCommand(app);
     varnelle::cli::addGlossaryCommand(app);
+    varnelle::cli::addMemoryCommand(app);
+    // Before the command: the translation memory every command that uses one takes.
+    varnelle::cli::addMemoryFileOption(app);
     // A program may be named like an option; "--" ends the options (CLI11 honours it).
     constexpr const char* kDashFooter = "Use -- before a TARGET whose name starts with '-'.";
     app.footer(kDashFooter);

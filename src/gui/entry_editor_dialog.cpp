@@ -279,9 +279,8 @@ void EntryEditorDialog::acceptAscii() {
         return;  // the user shortens the text or closes the dialog
     }
     const std::size_t row = row_;
-    windows_.mainWindow->history().applyRows(QStringLiteral("翻译字串"), {row}, [&](AsciiTable& t) {
-        acceptAsciiTranslation(t.at(row), std::move(*text), fillChoice());
-    });
+    windows_.mainWindow->acceptRow(
+        row, [&](AsciiEntry& r) { acceptAsciiTranslation(r, std::move(*text), fillChoice()); });
     windows_.mainWindow->showStringInfo();
     done(moveOn_ ? AcceptedMoveOn : Accepted);
 }
@@ -301,10 +300,8 @@ void EntryEditorDialog::acceptUnicode() {
         return;
     }
     const std::size_t row = row_;
-    windows_.mainWindow->history().applyRows(
-        QStringLiteral("翻译字串"), {row}, [&](UnicodeTable& t) {
-            acceptUnicodeTranslation(t.at(row), std::move(*text), fillChoice());
-        });
+    windows_.mainWindow->acceptRow(
+        row, [&](UnicodeEntry& r) { acceptUnicodeTranslation(r, std::move(*text), fillChoice()); });
     done(moveOn_ ? AcceptedMoveOn : Accepted);
 }
 

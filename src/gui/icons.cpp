@@ -53,6 +53,8 @@ const char* fileOf(IconRole role) {
             return ":/icons/from_dict.svg";
         case IconRole::NeedsReview:
             return ":/icons/review.svg";
+        case IconRole::FromMemory:
+            return ":/icons/from_memory.svg";
     }
     return "";
 }
@@ -76,6 +78,7 @@ QIcon statusImage(RowStatus status) {
         case RowStatus::Translated: return icon(IconRole::Translated);
         case RowStatus::DoNotTranslate: return icon(IconRole::Cancel);
         case RowStatus::FromDictionary: return icon(IconRole::FromDictionary);
+        case RowStatus::FromMemory: return icon(IconRole::FromMemory);
         case RowStatus::NeedsReview: return icon(IconRole::NeedsReview);
         case RowStatus::Untranslated:
         case RowStatus::Pseudo:

@@ -26,7 +26,8 @@ enum class IconRole {
     Replace,
     Up,
     FromDictionary,
-    NeedsReview
+    NeedsReview,
+    FromMemory
 };
 
 [[nodiscard]] QIcon icon(IconRole role);

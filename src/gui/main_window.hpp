@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "edit_mode.hpp"
+#include "memory/translation_memory.hpp"
 #include "table_models.hpp"
 #include "terminology/term_index.hpp"
 #include "windows.hpp"
@@ -52,6 +54,7 @@ class PopupMenus;
 class TableHistory;
 class Prompts;
 class UpDown;
+struct ChangeScope;
 
 // The main window: the three entry tables on a page area switched by the command
 // column, the information panel, the toolbar, the menus, and the folder browser.
@@ -131,6 +134,24 @@ class MainWindow : public QMainWindow {
     // such a file's translations back into the tables.
     void exportTranslationFile();
     void importTranslationFile();
+
+    // The translation memory (main_window_memory.cpp): the user's, in the application's data
+    // folder, opened on first use; null when it cannot be opened (said once).
+    [[nodiscard]] memory::TranslationMemory* translationMemory();
+    // The best `count` matches of the memory for a source text (UTF-8) in the project's
+    // language, at the default lowest similarity; none without a memory.
+    [[nodiscard]] std::vector<memory::MemoryMatch> memoryMatches(std::string_view source,
+                                                                 std::size_t count = 3);
+    // Stores an accepted edit of one row as one step of the history; when propagation to
+    // repetitions is on, the rows of the table with the same original that are still to
+    // translate take the translation in the same step.
+    void acceptRow(std::size_t row, const std::function<void(AsciiEntry&)>& accept);
+    void acceptRow(std::size_t row, const std::function<void(UnicodeEntry&)>& accept);
+    [[nodiscard]] bool propagatesToRepetitions() const;
+    // "从记忆库填入译文": exact matches into the rows still to translate, one step.
+    void fillFromTranslationMemory();
+    // "语料检索" (Ctrl+K).
+    void showConcordance();
     // Command column.
     void showAsciiPage();
     void showUnicodePage();
@@ -229,6 +250,10 @@ class MainWindow : public QMainWindow {
     // "检查…" in the edit menu (main_window_checks.cpp).
     void addCheckActions(QMenu* edit);
     void addGlossaryActions(QMenu* edit);
+    // The translation memory's commands in the edit menu (main_window_memory.cpp).
+    void addMemoryActions(QMenu* edit);
+    // Records the accepted translations among the rows a change touched into the memory.
+    void recordIntoMemory(const ChangeScope& scope);
     void buildFilterBar(QWidget* client);
     // Places the controls for the client area's size: the tables take the room left.
     void layoutClient();
@@ -278,6 +303,9 @@ class MainWindow : public QMainWindow {
     QLabel* progressLine_ = nullptr;
     bool sessionErrorShown_ = false;
     TermIndex glossary_;
+    std::shared_ptr<memory::TranslationMemory> memory_;
+    bool memoryErrorShown_ = false;
+    QAction* propagateAction_ = nullptr;
 
     // Toolbar.
     QFrame* toolBarFrame_;

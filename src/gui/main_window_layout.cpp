@@ -217,6 +217,7 @@ void MainWindow::buildMenus() {
     findAction_ = named(edit->addAction(QStringLiteral("查找/筛选")), "Find");
     findAction_->setShortcut(QKeySequence::Find);
     addCheckActions(edit);
+    addMemoryActions(edit);
 
     QMenu* debug = bar->addMenu(QStringLiteral("调试(&D)"));
     restoreAction_ =

@@ -40,6 +40,8 @@ void MainWindow::connectSession() {
             saveSession();
         }
     });
+    // What is saved is also kept in the translation memory.
+    connect(history_, &TableHistory::tablesChanged, this, &MainWindow::recordIntoMemory);
 }
 
 void MainWindow::restoreSession() {

@@ -35,8 +35,9 @@ const std::vector<Layer> kLayers = {
     {{"usage", "formlayout"},
      "what the code does with a constant; the forms' controls laid out as the runtime shows them"},
     {{"check", "dict", "interchange"}, "checks, dictionaries and translators' files of rows"},
-    {{"terminology"},
-     "glossaries: read and written, their terms found in originals and checked in translations"},
+    {{"memory", "terminology"},
+     "the user's translation memory and the glossaries: their files, their lookups and what "
+     "they do with a project's rows"},
     {{"program"}, "a target read once: its image, VB header, forms and runtime imports"},
     {{"scan"}, "the scans, which read the program into rows"},
     {{"patch"}, "the writers and the patch run: the program, its scans and the edited rows"},

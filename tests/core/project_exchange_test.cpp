@@ -355,13 +355,16 @@ TEST(TranslationMemory, FillsWhatADictionaryWouldAndCountsPerTable) {
     EXPECT_EQ(report.unicodeFilled, 1u);
     EXPECT_EQ(report.unusable, 1u);
     EXPECT_EQ(report.tooLong, 1u);
+    ASSERT_EQ(report.refused.size(), 1u);  // the too long one, named by its row
+    EXPECT_EQ(report.refused[0].table, ExchangeTable::Unicode);
+    EXPECT_EQ(report.refused[0].index, 2u);
     EXPECT_EQ(CodePage::defaultOne().toUtf8Lossy(t.ascii.at(1).translation), "取消");
-    EXPECT_EQ(t.ascii.at(1).status, RowStatus::FromDictionary);
+    EXPECT_EQ(t.ascii.at(1).status, RowStatus::FromMemory);
     EXPECT_EQ(CodePage::defaultOne().toUtf8Lossy(t.ascii.at(2).translation), "开");
     EXPECT_EQ(t.ascii.at(0).status, RowStatus::Untranslated);
     EXPECT_EQ(t.unicode.at(1).status, RowStatus::DoNotTranslate);
     EXPECT_EQ(t.unicode.at(1).translation, "HKCU");
-    EXPECT_EQ(t.unicode.at(0).status, RowStatus::FromDictionary);
+    EXPECT_EQ(t.unicode.at(0).status, RowStatus::FromMemory);
     EXPECT_EQ(t.unicode.at(2).status, RowStatus::Untranslated);
 }
 

@@ -202,7 +202,7 @@ TEST(ProjectExchangeTools, TranslateToolkitReadsTheMemoryAndItsMemoryFillsRows) 
     EXPECT_GT(report.asciiFilled, 0u);
     for (std::size_t i = 0; i < filled.ascii.count(); ++i) {
         const AsciiEntry& row = filled.ascii.at(i);
-        if (row.status != RowStatus::FromDictionary) continue;
+        if (row.status != RowStatus::FromMemory) continue;
         // Every filled row holds a translation the file gave some row with its original.
         bool given = false;
         for (const AsciiEntry& done : t.expected.ascii.rows())

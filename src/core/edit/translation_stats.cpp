@@ -5,7 +5,10 @@ namespace varnelle {
 unsigned TranslationStats::percentTranslated() const {
     const std::size_t work = rows - count(RowStatus::DoNotTranslate);
     if (work == 0) return 100;
-    const std::size_t done = count(RowStatus::Translated) + count(RowStatus::FromDictionary);
+    std::size_t done = 0;
+    for (const RowStatus st : kAllRowStatuses) {
+        if (countsAsTranslated(st)) done += count(st);
+    }
     return static_cast<unsigned>(done * 100 / work);
 }
 
@@ -15,6 +18,7 @@ std::string TranslationStats::text(bool withBytes) const {
     for (const RowStatus st : kAllRowStatuses) {
         // Stand-in texts are a passing state: named only while there are any.
         if (st == RowStatus::Pseudo && count(st) == 0) continue;
+        if (st == RowStatus::FromMemory && count(st) == 0) continue;
         if (!first) s += "，";
         first = false;
         s += std::string(statusName(st)) + " " + std::to_string(count(st));

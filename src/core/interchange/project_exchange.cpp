@@ -43,6 +43,7 @@ bool fillUnit(ExchangeUnit& unit, const Row& row, const CodePage& codePage) {
             unit.state = ExchangeUnit::State::New;
             return true;
         case RowStatus::FromDictionary:
+        case RowStatus::FromMemory:
             unit.state = ExchangeUnit::State::Translated;
             break;
         case RowStatus::Translated:

@@ -23,6 +23,7 @@ namespace varnelle::interchange {
 // Row status and unit state:
 //   Untranslated   -> New, no target            (imported target -> Translated)
 //   FromDictionary -> Translated, with target   (kept when the file brings the same text back)
+//   FromMemory     -> Translated, with target   (as FromDictionary)
 //   Translated     -> Final, with target        (imported -> Translated)
 //   NeedsReview    -> NeedsReview, with target  (imported NeedsReview/fuzzy -> NeedsReview)
 //   DoNotTranslate -> translate="no"; Final with the hand-made target, else New
@@ -126,6 +127,13 @@ struct ImportReport {
 [[nodiscard]] ExchangeDocument memoryOf(const ProjectTables& tables,
                                         const ExportOptions& options = {});
 
+// A row the memory had a translation for that the row cannot take.
+struct MemoryFillRefusal {
+    ExchangeTable table = ExchangeTable::Ascii;
+    std::size_t index = 0;
+    std::string reason;  // the limit it breaks (UTF-8)
+};
+
 struct MemoryFillReport {
     std::size_t asciiFilled = 0;
     std::size_t unicodeFilled = 0;
@@ -133,13 +141,13 @@ struct MemoryFillReport {
     std::size_t tooLong = 0;   // Unicode rows left alone: the translation has more units
     std::size_t breaksLimits = 0;  // rows left alone for another limit (translationLimitBreach)
     std::string codePage;          // how the summary names the project's code page ("GBK")
+    std::vector<MemoryFillRefusal> refused;  // the rows counted in tooLong and breaksLimits
     [[nodiscard]] std::string summaryText() const;
 };
 
 // Fills the rows a dictionary pass would fill from the memory: rows still showing their
 // original that are neither translated nor names not to translate, whose original equals a
-// unit's source exactly. The first unit for a source counts; filled rows are "from a
-// dictionary".
+// unit's source exactly. The first unit for a source counts; filled rows are "from memory".
 [[nodiscard]] MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& doc);
 
 }  // namespace varnelle::interchange

@@ -147,10 +147,11 @@ class Importer {
     static RowStatus importedStatus(const Row& row, const ExchangeUnit& unit,
                                     std::string_view gbk) {
         if (unit.state == ExchangeUnit::State::NeedsReview) return RowStatus::NeedsReview;
-        // A dictionary's fill that comes back untouched has not been looked at by anyone.
-        if (row.status == RowStatus::FromDictionary && gbk == row.translation &&
-            unit.state != ExchangeUnit::State::Final) {
-            return RowStatus::FromDictionary;
+        // A dictionary's or the memory's fill that comes back untouched has not been looked
+        // at by anyone.
+        if ((row.status == RowStatus::FromDictionary || row.status == RowStatus::FromMemory) &&
+            gbk == row.translation && unit.state != ExchangeUnit::State::Final) {
+            return row.status;
         }
         return RowStatus::Translated;
     }

@@ -74,12 +74,13 @@ MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& d
         if (!fillable(row)) continue;
         const auto found = memory.find(row.original);
         if (found == memory.end()) continue;
-        if (translationLimitBreach(row, found->second, codePage)) {
+        if (auto breach = translationLimitBreach(row, found->second, codePage)) {
             ++report.breaksLimits;
+            report.refused.push_back({ExchangeTable::Ascii, i, std::move(breach->reason)});
             continue;
         }
         acceptAsciiTranslation(row, found->second, row.fill);
-        row.status = RowStatus::FromDictionary;
+        row.status = RowStatus::FromMemory;
         ++report.asciiFilled;
     }
     for (std::size_t i = 0; i < tables.unicode.count(); ++i) {
@@ -90,10 +91,11 @@ MemoryFillReport fillFromMemory(ProjectTables& tables, const ExchangeDocument& d
         if (const auto breach = translationLimitBreach(row, found->second, codePage)) {
             ++(breach->kind == LimitBreach::Kind::TooManyUnits ? report.tooLong
                                                                : report.breaksLimits);
+            report.refused.push_back({ExchangeTable::Unicode, i, std::move(breach->reason)});
             continue;
         }
         acceptUnicodeTranslation(row, found->second, row.fill);
-        row.status = RowStatus::FromDictionary;
+        row.status = RowStatus::FromMemory;
         ++report.unicodeFilled;
     }
     return report;

@@ -15,7 +15,8 @@ namespace varnelle {
 // dictionary translation leaves it alone, the translator may still edit it. A "pseudo"
 // row holds a generated stand-in text (see pseudoTranslate) for testing the program's
 // screens before translation: it never counts as translated and goes back to untranslated
-// in one step.
+// in one step. A row filled from the translation memory by an exact match is "from memory",
+// like one from a dictionary until the translator accepts or edits it.
 // The numeric values are stored in saved projects: append, never renumber.
 enum class RowStatus : std::uint8_t {
     Untranslated = 0,
@@ -24,11 +25,13 @@ enum class RowStatus : std::uint8_t {
     FromDictionary = 3,
     NeedsReview = 4,
     Pseudo = 5,
+    FromMemory = 6,
 };
 
 inline constexpr RowStatus kAllRowStatuses[] = {
-    RowStatus::Untranslated, RowStatus::FromDictionary, RowStatus::Translated,
-    RowStatus::NeedsReview,  RowStatus::DoNotTranslate, RowStatus::Pseudo};
+    RowStatus::Untranslated, RowStatus::FromDictionary, RowStatus::FromMemory,
+    RowStatus::Translated,   RowStatus::NeedsReview,    RowStatus::DoNotTranslate,
+    RowStatus::Pseudo};
 
 // The status as the workbench names it (UTF-8).
 [[nodiscard]] constexpr std::string_view statusName(RowStatus s) {
@@ -38,21 +41,22 @@ inline constexpr RowStatus kAllRowStatuses[] = {
         case RowStatus::DoNotTranslate: return "不翻译";
         case RowStatus::FromDictionary: return "来自字典";
         case RowStatus::NeedsReview: return "待复查";
-        case RowStatus::Pseudo:
-            return "伪翻译";
+        case RowStatus::Pseudo: return "伪翻译";
+        case RowStatus::FromMemory: return "来自记忆库";
     }
     return "未翻译";
 }
 
 // A stored status number back to a status; none for numbers this build does not know.
 [[nodiscard]] constexpr std::optional<RowStatus> rowStatusFromNumber(unsigned n) {
-    if (n > static_cast<unsigned>(RowStatus::Pseudo)) return std::nullopt;
+    if (n > static_cast<unsigned>(RowStatus::FromMemory)) return std::nullopt;
     return static_cast<RowStatus>(n);
 }
 
 // Counts as done in the translated percentage.
 [[nodiscard]] constexpr bool countsAsTranslated(RowStatus s) {
-    return s == RowStatus::Translated || s == RowStatus::FromDictionary;
+    return s == RowStatus::Translated || s == RowStatus::FromDictionary ||
+           s == RowStatus::FromMemory;
 }
 
 }  // namespace varnelle

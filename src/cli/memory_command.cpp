@@ -1,0 +1,181 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "cli_session.hpp"
+#include "commands.hpp"
+#include "dict/dictionary_prompts.hpp"
+#include "interchange/project_exchange.hpp"
+#include "memory/memory_location.hpp"
+#include "memory/memory_tmx.hpp"
+#include "memory/project_memory.hpp"
+#include "memory_session.hpp"
+
+namespace varnelle::cli {
+
+namespace {
+
+// The --memory of the command being run (one command per process).
+std::optional<PathArgument> chosenMemoryFile;
+
+std::filesystem::path memoryFile() {
+    if (chosenMemoryFile) return chosenMemoryFile->path();
+    return memory::defaultMemoryFile();
+}
+
+// A text on one line of the terminal: line breaks and tabs written as escapes.
+std::string oneLine(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else if (c == '\t')
+            line += "\\t";
+        else
+            line += c;
+    }
+    return line;
+}
+
+std::string addedText(const memory::AddReport& r) {
+    return "新增 " + std::to_string(r.added) + " 条，更新 " + std::to_string(r.updated) + " 条";
+}
+
+void printUnit(const memory::MemoryUnit& u, std::optional<int> similarity) {
+    if (similarity) std::cout << *similarity << "%\t";
+    std::cout << oneLine(u.source) << '\t' << oneLine(u.target) << '\t' << u.language << '\t'
+              << oneLine(u.program) << '\t' << oneLine(u.context) << '\n';
+}
+
+struct SearchOptions {
+    std::string text;
+    int minMatch = memory::kDefaultMinSimilarity;
+    bool concordance = false;
+    std::size_t limit = 20;
+};
+
+void runSearch(const SearchOptions& o) {
+    const auto tm = openMemory();
+    if (o.concordance) {
+        const auto found = tm.concordance(o.text, o.limit);
+        if (!found) {
+            printError(found.error());
+            throw CLI::RuntimeError(1);
+        }
+        for (const auto& u : *found) printUnit(u, std::nullopt);
+        if (found->empty()) std::cerr << "varnelle-cli: 记忆库中没有含有这段文字的译文\n";
+        return;
+    }
+    const auto found = tm.fuzzy(o.text, "", o.minMatch, o.limit);
+    if (!found) {
+        printError(found.error());
+        throw CLI::RuntimeError(1);
+    }
+    for (const auto& m : *found) printUnit(m.unit, m.similarity);
+    if (found->empty())
+        std::cerr << "varnelle-cli: 记忆库中没有相似度达到 " << o.minMatch << "% 的译文\n";
+}
+
+}  // namespace
+
+void addMemoryFileOption(CLI::App& command) {
+    command
+        .add_option_function<std::string>(
+            "--memory", [](const std::string& file) { chosenMemoryFile = PathArgument(file); },
+            "The translation memory file to use instead of the user's (created when missing)")
+        ->type_name("FILE");
+}
+
+memory::TranslationMemory openMemory() {
+    const auto file = memoryFile();
+    if (file.empty()) {
+        printError("无法确定记忆库的位置（没有 HOME 或 APPDATA）：请用 --memory FILE 指定");
+        throw CLI::RuntimeError(1);
+    }
+    auto opened = memory::TranslationMemory::open(file);
+    if (!opened) {
+        printError(opened.error());
+        throw CLI::RuntimeError(1);
+    }
+    return std::move(*opened);
+}
+
+void recordIntoMemory(const ProjectTables& tables, const std::filesystem::path& target) {
+    const auto units =
+        memory::acceptedUnits(tables, interchange::exchangeOriginalName(target, tables.codePage));
+    if (units.empty()) return;
+    const auto file = memoryFile();
+    if (file.empty()) {
+        std::cerr << "varnelle-cli: warning: 无法确定记忆库的位置，译文未存入记忆库\n";
+        return;
+    }
+    auto tm = memory::TranslationMemory::open(file);
+    if (!tm) {
+        std::cerr << "varnelle-cli: warning: 译文未存入记忆库：" << tm.error().describe() << '\n';
+        return;
+    }
+    const auto added = tm->add(units);
+    if (!added) {
+        std::cerr << "varnelle-cli: warning: 译文未存入记忆库：" << added.error().describe()
+                  << '\n';
+        return;
+    }
+    std::cerr << "记忆库：" << addedText(*added) << '\n';
+}
+
+void addMemoryCommand(CLI::App& app) {
+    auto* cmd = app.add_subcommand(
+        "memory",
+        "The translation memory shared by all projects: import or export it as TMX, search it");
+    cmd->require_subcommand(1);
+    addMemoryFileOption(*cmd);
+
+    auto importFile = std::make_shared<PathArgument>();
+    auto* import = cmd->add_subcommand("import", "Add the units of a TMX file to the memory");
+    import->add_option("FILE", *importFile, "The TMX file")->required();
+    import->fallthrough();
+    import->callback([importFile] {
+        auto tm = openMemory();
+    const auto added = memory::importMemoryTmx(tm, *importFile);
+    if (!added) {
+        printError(added.error());
+        throw CLI::RuntimeError(1);
+    }
+    std::cout << "导入记忆库：" << addedText(*added) << "（" << pathText(tm.file()) << "）\n";
+});
+
+auto exportFile = std::make_shared<PathArgument>();
+auto* exportCmd = cmd->add_subcommand("export", "Write every unit of the memory to a TMX file");
+exportCmd->add_option("FILE", *exportFile, "The TMX file to write")->required();
+exportCmd->fallthrough();
+exportCmd->callback([exportFile] {
+    const auto tm = openMemory();
+    const auto written = memory::exportMemoryTmx(tm, *exportFile);
+    if (!written) {
+        printError(written.error());
+        throw CLI::RuntimeError(1);
+    }
+    std::cout << "导出记忆库：" << *written << " 条，写入 " << exportFile->text() << '\n';
+});
+
+auto search = std::make_shared<SearchOptions>();
+auto* searchCmd = cmd->add_subcommand(
+    "search",
+    "Find the units whose source resembles TEXT, best first (similarity, source, target, "
+    "language, program, context; tab-separated)");
+searchCmd->add_option("TEXT", search->text, "The source text to look up")->required();
+searchCmd->add_option("--min-match", search->minMatch, "Lowest similarity to list, in percent")
+    ->check(CLI::Range(1, 100));
+searchCmd->add_flag("--concordance", search->concordance,
+                    "List the units whose source or target contains TEXT instead (letter "
+                    "case ignored), the most recent first");
+searchCmd->add_option("--limit", search->limit, "At most this many units")
+    ->check(CLI::Range(1, 100000));
+searchCmd->fallthrough();
+searchCmd->callback([search] { runSearch(*search); });
+}  // namespace varnelle::cli
+
+}  // namespace varnelle::cli

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.hpp"
+#include "memory/translation_memory.hpp"
+
+namespace varnelle::memory {
+
+// A translation memory as a TMX 1.4 file: a <tu> per source with a <tuv> for the source and
+// one per target language; each unit's time as the <tu>'s changedate, its program and context
+// as the properties "x-program" and "x-context". Units of one source and time with several
+// targets of the same language become several <tu>s. Sources are English ("en").
+[[nodiscard]] std::string writeMemoryTmx(std::span<const MemoryUnit> units);
+
+// The units of a TMX file: each <tuv> in a language other than the header's srclang is a
+// unit with the source <tuv>'s text. Units without a target are left out. Files of other
+// tools are read alike (TMX 1.1 "lang" attributes, "*all*" as srclang: the first <tuv> is the
+// source).
+[[nodiscard]] Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view content);
+
+// Adds a TMX file's units to the memory.
+[[nodiscard]] Expected<AddReport> importMemoryTmx(TranslationMemory& memory,
+                                                  const std::filesystem::path& file);
+// Writes every unit of the memory to a TMX file (written beside and renamed into place);
+// returns how many units went out. Units whose texts XML cannot carry (control characters)
+// are left out.
+[[nodiscard]] Expected<std::size_t> exportMemoryTmx(const TranslationMemory& memory,
+                                                    const std::filesystem::path& file);
+
+}  // namespace varnelle::memory

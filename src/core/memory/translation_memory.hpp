@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.hpp"
+#include "memory/similarity.hpp"
+
+namespace varnelle::memory {
+
+// One stored translation. Texts are UTF-8.
+struct MemoryUnit {
+    std::string source;
+    std::string target;
+    std::string language;  // the target's language tag ("zh-CN")
+    std::string program;   // the file name of the program it was translated in
+    std::string context;   // where: "form/control/property", "ascii:<offset>", ...
+    std::int64_t changed = 0;  // last change, seconds since 1970 (UTC)
+    friend bool operator==(const MemoryUnit&, const MemoryUnit&) = default;
+};
+
+// A unit whose source resembles the one looked up.
+struct MemoryMatch {
+    MemoryUnit unit;
+    int similarity = 0;  // 0..100, see similarity()
+    // The differences between the looked-up source (inCurrent) and the unit's (inOther).
+    TextDifferences differences;
+};
+
+struct AddReport {
+    std::size_t added = 0;
+    std::size_t updated = 0;  // same source, target and language: time and context renewed
+};
+
+// The translator's translation memory: one SQLite file shared by all projects (and by every
+// process of the user: the file is written in WAL mode and waits for another writer).
+// A unit is its source, target and language; adding one that is stored renews its time,
+// program and context. Fuzzy lookups go through an index of character trigrams of the
+// sources kept in memory, built when the file is opened and brought up to date with units
+// other processes added before each lookup.
+class TranslationMemory {
+  public:
+    // Opens the file, creating it (and its folder) when it does not exist. A file that is no
+    // memory, is damaged, comes from a newer version or cannot be written is refused with
+    // the reason.
+    [[nodiscard]] static Expected<TranslationMemory> open(const std::filesystem::path& file);
+    // A memory that lives only as long as the object (a translator's file taken for one fill).
+    [[nodiscard]] static Expected<TranslationMemory> openTemporary();
+
+    TranslationMemory(TranslationMemory&&) noexcept;
+    TranslationMemory& operator=(TranslationMemory&&) noexcept;
+    ~TranslationMemory();
+
+    [[nodiscard]] const std::filesystem::path& file() const;
+
+    // Adds the units in one transaction. Units without a source or a target, or whose target
+    // is their source, are skipped. A unit without a time gets the present one.
+    [[nodiscard]] Expected<AddReport> add(std::span<const MemoryUnit> units);
+
+    // The most recently changed unit whose source is exactly `source`; an empty language
+    // matches any.
+    [[nodiscard]] Expected<std::optional<MemoryUnit>> exact(std::string_view source,
+                                                           std::string_view language) const;
+
+    // The best units whose similarity to `source` is at least `minSimilarity`, best first
+    // (equal ones: the most recent first), at most `limit`; an exact unit scores 100. Units
+    // with the same source and target are given once.
+    [[nodiscard]] Expected<std::vector<MemoryMatch>> fuzzy(std::string_view source,
+                                                          std::string_view language,
+                                                          int minSimilarity = 70,
+                                                          std::size_t limit = 5) const;
+
+    // Units whose source or target contains `text` (letter case of ASCII letters ignored),
+    // the most recent first, at most `limit`.
+    [[nodiscard]] Expected<std::vector<MemoryUnit>> concordance(std::string_view text,
+                                                               std::size_t limit = 200) const;
+
+    // Every unit, oldest first.
+    [[nodiscard]] Expected<std::vector<MemoryUnit>> all() const;
+    [[nodiscard]] Expected<std::size_t> size() const;
+
+    struct State;  // the file and its index (translation_memory.cpp)
+
+  private:
+    explicit TranslationMemory(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// The similarity a lookup asks for unless told otherwise.
+inline constexpr int kDefaultMinSimilarity = 70;
+
+}  // namespace varnelle::memory

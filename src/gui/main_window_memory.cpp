@@ -1,0 +1,190 @@
+// The translation memory in the workbench: recording accepted translations as they are
+// saved, filling rows from exact matches, giving an accepted translation to the row's
+// repetitions, and the concordance search.
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+#include "appearance/skin_settings.hpp"
+#include "concordance_dialog.hpp"
+#include "edit/repetitions.hpp"
+#include "interchange/project_exchange.hpp"
+#include "main_window.hpp"
+#include "memory/project_memory.hpp"
+#include "prompts.hpp"
+#include "qt_text.hpp"
+#include "table_history.hpp"
+
+namespace varnelle::gui {
+
+namespace {
+
+constexpr auto kPropagateKey = "memory/propagateToRepetitions";
+
+template <typename Row>
+std::vector<std::size_t> rowsWithRepetitions(const EntryTable<Row>& table, std::size_t row) {
+    std::vector<std::size_t> rows = repetitionsOf(table, row);
+    rows.push_back(row);
+    return rows;
+}
+
+}  // namespace
+
+void MainWindow::addMemoryActions(QMenu* edit) {
+    edit->addSeparator();
+    QAction* fill = edit->addAction(QStringLiteral("从记忆库填入译文"));
+    fill->setObjectName(QStringLiteral("FillFromMemory"));
+    fill->setToolTip(
+        QStringLiteral("未翻译的字串若在记忆库中有完全相同的原文，填入其译文（来自记忆库）"));
+    connect(fill, &QAction::triggered, this, &MainWindow::fillFromTranslationMemory);
+    propagateAction_ = edit->addAction(QStringLiteral("译文自动用于重复字串"));
+    propagateAction_->setObjectName(QStringLiteral("PropagateRepetitions"));
+    propagateAction_->setCheckable(true);
+    propagateAction_->setChecked(openProductSettings()->value(kPropagateKey, true).toBool());
+    connect(propagateAction_, &QAction::toggled, this,
+            [](bool on) { openProductSettings()->setValue(kPropagateKey, on); });
+    QAction* concordance = edit->addAction(QStringLiteral("语料检索…"));
+    concordance->setObjectName(QStringLiteral("Concordance"));
+    concordance->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(concordance, &QAction::triggered, this, &MainWindow::showConcordance);
+}
+
+memory::TranslationMemory* MainWindow::translationMemory() {
+    if (memory_) return memory_.get();
+    if (memoryErrorShown_) return nullptr;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    auto opened = memory::TranslationMemory::open(
+        QDir(folder).filePath(QStringLiteral("memory.db")).toStdU16String());
+    if (!opened) {
+        // Said once: the translator keeps working without the memory.
+        memoryErrorShown_ = true;
+        prompts_.error(this,
+                       QStringLiteral("无法打开记忆库：") + fromUtf8(opened.error().describe()));
+        return nullptr;
+    }
+    memory_ = std::make_shared<memory::TranslationMemory>(std::move(*opened));
+    return memory_.get();
+}
+
+std::vector<memory::MemoryMatch> MainWindow::memoryMatches(std::string_view source,
+                                                           std::size_t count) {
+    auto* tm = translationMemory();
+    if (!tm) return {};
+    auto found =
+        tm->fuzzy(source, project_.codePage().language().tag, memory::kDefaultMinSimilarity, count);
+    return found ? std::move(*found) : std::vector<memory::MemoryMatch>();
+}
+
+bool MainWindow::propagatesToRepetitions() const {
+    return propagateAction_ && propagateAction_->isChecked();
+}
+
+void MainWindow::acceptRow(std::size_t row, const std::function<void(AsciiEntry&)>& accept) {
+    const bool propagate = propagatesToRepetitions();
+    const auto rows = propagate ? rowsWithRepetitions(project_.tables().ascii, row)
+                                : std::vector<std::size_t>{row};
+    Propagation spread;
+    history_->applyRows(QStringLiteral("翻译字串"), rows, [&](AsciiTable& t) {
+        accept(t.at(row));
+        if (propagate) spread = propagateTranslation(project_.tables(), TableKind::Ascii, row);
+    });
+    if (!spread.changed.empty() || !spread.refused.empty()) {
+        statusBar()->showMessage(QStringLiteral("译文已用于 %1 个重复字串；%2 个放不下，未改动")
+                                     .arg(spread.changed.size())
+                                     .arg(spread.refused.size()),
+                                 10000);
+    }
+}
+
+void MainWindow::acceptRow(std::size_t row, const std::function<void(UnicodeEntry&)>& accept) {
+    const bool propagate = propagatesToRepetitions();
+    const auto rows = propagate ? rowsWithRepetitions(project_.tables().unicode, row)
+                                : std::vector<std::size_t>{row};
+    Propagation spread;
+    history_->applyRows(QStringLiteral("翻译字串"), rows, [&](UnicodeTable& t) {
+        accept(t.at(row));
+        if (propagate) spread = propagateTranslation(project_.tables(), TableKind::Unicode, row);
+    });
+    if (!spread.changed.empty() || !spread.refused.empty()) {
+        statusBar()->showMessage(QStringLiteral("译文已用于 %1 个重复字串；%2 个放不下，未改动")
+                                     .arg(spread.changed.size())
+                                     .arg(spread.refused.size()),
+                                 10000);
+    }
+}
+
+void MainWindow::fillFromTranslationMemory() {
+    if (editingLocked_ || scanRunning_) return;
+    if (!project_.isOpen()) {
+        prompts_.inform(this, QStringLiteral("还没有打开要汉化的程序。"));
+        return;
+    }
+    auto* tm = translationMemory();
+    if (!tm) return;
+    Expected<interchange::MemoryFillReport> report;
+    history_->applyTables(QStringLiteral("从记忆库填入译文"), {.ascii = true, .unicode = true},
+                          [&](ProjectTables& t) { report = memory::fillFromMemory(t, *tm); });
+    if (!report) {
+        prompts_.error(this,
+                       QStringLiteral("无法读取记忆库：") + fromUtf8(report.error().describe()));
+        return;
+    }
+    prompts_.inform(this, fromUtf8(report->summaryText()));
+}
+
+void MainWindow::showConcordance() {
+    auto* tm = translationMemory();
+    if (!tm) return;
+    auto* dialog = findChild<ConcordanceDialog*>(QStringLiteral("concordanceDialog"));
+    if (!dialog) {
+        dialog = new ConcordanceDialog(*tm, this);
+        dialog->setModal(false);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MainWindow::recordIntoMemory(const ChangeScope& scope) {
+    if (!project_.isOpen()) return;
+    const ProjectTables& t = project_.tables();
+    // Only accepted rows become units: a change that accepted none needs no memory.
+    const auto accepted = [](const auto& table, const std::vector<std::size_t>& rows) {
+        if (rows.empty()) {
+            for (const auto& r : table.rows())
+                if (r.status == RowStatus::Translated && !r.isUntranslated()) return true;
+            return false;
+        }
+        for (const std::size_t i : rows)
+            if (i < table.count() && table.at(i).status == RowStatus::Translated &&
+                !table.at(i).isUntranslated())
+                return true;
+        return false;
+    };
+    const bool ascii = scope.ascii && accepted(t.ascii, scope.asciiRows);
+    const bool unicode = scope.unicode && accepted(t.unicode, scope.unicodeRows);
+    if (!ascii && !unicode) return;
+    auto* tm = translationMemory();
+    if (!tm) return;
+    const std::string program =
+        interchange::exchangeOriginalName(project_.paths()->targetPath(), project_.codePage());
+    std::vector<memory::MemoryUnit> units;
+    if (ascii) {
+        auto some = memory::acceptedUnits(t, program, TableKind::Ascii, scope.asciiRows);
+        units.insert(units.end(), some.begin(), some.end());
+    }
+    if (unicode) {
+        auto some = memory::acceptedUnits(t, program, TableKind::Unicode, scope.unicodeRows);
+        units.insert(units.end(), some.begin(), some.end());
+    }
+    if (auto added = tm->add(units); !added && !memoryErrorShown_) {
+        memoryErrorShown_ = true;
+        prompts_.error(this,
+                       QStringLiteral("译文未能存入记忆库：") + fromUtf8(added.error().describe()));
+    }
+}
+
+}  // namespace varnelle::gui

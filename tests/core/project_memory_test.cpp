@@ -1,0 +1,122 @@
+#include "memory/project_memory.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/exchange_fixture.hpp"
+#include "core/temp_dir.hpp"
+#include "edit/repetitions.hpp"
+
+namespace varnelle::memory {
+namespace {
+
+using test::gbk;
+
+// Rows of one small program: repeated originals in both tables, a name not to translate,
+// a constant too short for its translation.
+ProjectTables project() {
+    ProjectTables t;
+    t.ascii.append(test::deepRow(10, "frmMain", "cmdOK", "Caption", "OK", 1));
+    t.ascii.append(test::deepRow(20, "frmMain", "cmdCancel", "Caption", "Cancel", 1));
+    t.ascii.append(test::deepRow(30, "frmOpts", "cmdOK", "Caption", "OK", 2));
+    t.ascii.append(test::deepRow(40, "frmOpts", "lblPath", "Caption", "Path:", 2));
+    t.unicode.append(test::unicodeRow(50, "OK"));
+    t.unicode.append(test::unicodeRow(60, "Hi"));
+    UnicodeEntry key = test::unicodeRow(70, "Cancel");
+    key.status = RowStatus::DoNotTranslate;
+    t.unicode.append(key);
+    return t;
+}
+
+TEST(ProjectMemory, RecordsAcceptedTranslationsOnly) {
+    ProjectTables t = project();
+    acceptAsciiTranslation(t.ascii.at(0), gbk("确定"), FillCode::Zero);
+    t.ascii.at(0).status = RowStatus::Translated;
+    acceptAsciiTranslation(t.ascii.at(1), gbk("取消"), FillCode::Zero);
+    t.ascii.at(1).status = RowStatus::FromDictionary;  // nobody looked at it yet
+    acceptAsciiTranslation(t.ascii.at(3), gbk("路径："), FillCode::Zero);
+    t.ascii.at(3).status = RowStatus::NeedsReview;
+    t.unicode.at(1).translation = gbk("嗨");
+    t.unicode.at(1).status = RowStatus::Pseudo;
+    t.unicode.at(2).translation = gbk("取消");  // a name: never a translation to reuse
+    const auto units = acceptedUnits(t, "App.exe");
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0].source, "OK");
+    EXPECT_EQ(units[0].target, "确定");
+    EXPECT_EQ(units[0].language, "zh-CN");
+    EXPECT_EQ(units[0].program, "App.exe");
+    EXPECT_EQ(units[0].context, "frmMain/cmdOK/Caption");
+}
+
+TEST(ProjectMemory, FillsExactMatchesThatFitAndListsTheRest) {
+    test::TempDir dir;
+    auto tm = TranslationMemory::open(dir.path() / "m.db").value();
+    std::vector<MemoryUnit> units;
+    for (const auto& [s, target] : std::vector<std::pair<std::string, std::string>>{
+             {"OK", "确定"}, {"Cancel", "取消"}, {"Hi", "你好啊"}, {"Path", "路径"}}) {
+        MemoryUnit u;
+        u.source = s;
+        u.target = target;
+        u.language = "zh-CN";
+        units.push_back(u);
+    }
+    ASSERT_TRUE(tm.add(units).has_value());
+    ProjectTables t = project();
+    acceptAsciiTranslation(t.ascii.at(2), gbk("好"), FillCode::Zero);  // the translator's own
+    t.ascii.at(2).status = RowStatus::Translated;
+    const auto report = fillFromMemory(t, tm);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->asciiFilled, 2u);
+    EXPECT_EQ(report->unicodeFilled, 1u);
+    EXPECT_EQ(t.ascii.at(0).translation, gbk("确定"));
+    EXPECT_EQ(t.ascii.at(0).status, RowStatus::FromMemory);
+    EXPECT_EQ(t.ascii.at(1).status, RowStatus::FromMemory);
+    EXPECT_EQ(t.ascii.at(2).translation, gbk("好"));
+    EXPECT_EQ(t.unicode.at(0).status, RowStatus::FromMemory);
+    EXPECT_EQ(t.unicode.at(2).translation, "Cancel");  // not to translate
+    // "你好啊" has more UTF-16 units than "Hi": named, not written.
+    ASSERT_EQ(report->refused.size(), 1u);
+    EXPECT_EQ(report->refused[0].table, interchange::ExchangeTable::Unicode);
+    EXPECT_EQ(report->refused[0].index, 1u);
+    EXPECT_EQ(t.unicode.at(1).status, RowStatus::Untranslated);
+    // "Path:" has no exact match, but a close one to offer.
+    const auto suggestions = suggestionsFor(t, tm, 70).value();
+    ASSERT_EQ(suggestions.size(), 1u);  // the exact one too long was named by the fill
+    EXPECT_EQ(suggestions[0].id, "frmOpts/lblPath/Caption");
+    EXPECT_EQ(suggestions[0].match.similarity, 99);
+    EXPECT_EQ(suggestions[0].match.unit.target, "路径");
+    EXPECT_EQ(t.ascii.at(3).status, RowStatus::Untranslated);  // suggestions write nothing
+}
+
+TEST(Repetitions, PropagateToTheRowsStillToTranslateThatCanHoldIt) {
+    ProjectTables t = project();
+    t.ascii.append(test::deepRow(80, "frmAbout", "cmdOK", "Caption", "OK", 3));
+    t.ascii.at(4).translation = "[OK]";
+    t.ascii.at(4).status = RowStatus::Pseudo;
+    acceptAsciiTranslation(t.ascii.at(2), gbk("好"), FillCode::Zero);
+    t.ascii.at(2).status = RowStatus::Translated;  // the translator's own: kept
+    EXPECT_EQ(repetitionsOf(t.ascii, 0), (std::vector<std::size_t>{2, 4}));
+
+    acceptAsciiTranslation(t.ascii.at(0), gbk("确定"), FillCode::Zero);
+    t.ascii.at(0).status = RowStatus::Translated;
+    const Propagation ascii = propagateTranslation(t, TableKind::Ascii, 0);
+    EXPECT_EQ(ascii.changed, (std::vector<std::size_t>{4}));
+    EXPECT_EQ(t.ascii.at(4).translation, gbk("确定"));
+    EXPECT_EQ(t.ascii.at(4).status, RowStatus::Translated);
+    EXPECT_EQ(t.ascii.at(4).flag, LengthFlag::grow(2));
+    EXPECT_EQ(t.ascii.at(2).translation, gbk("好"));
+    // ASCII rows never give to Unicode rows; a Unicode row that cannot hold it is reported.
+    EXPECT_EQ(t.unicode.at(0).translation, "OK");
+    t.unicode.append(test::unicodeRow(90, "OK"));
+    t.unicode.at(0).translation = gbk("确定啊");
+    t.unicode.at(0).status = RowStatus::Translated;
+    const Propagation unicode = propagateTranslation(t, TableKind::Unicode, 0);
+    EXPECT_TRUE(unicode.changed.empty());
+    ASSERT_EQ(unicode.refused.size(), 1u);
+    EXPECT_EQ(unicode.refused[0].row, 3u);
+    EXPECT_EQ(t.unicode.at(3).status, RowStatus::Untranslated);
+    // An untranslated row gives nothing.
+    EXPECT_TRUE(propagateTranslation(t, TableKind::Ascii, 3).changed.empty());
+}
+
+}  // namespace
+}  // namespace varnelle::memory
