@@ -26,12 +26,14 @@ enum class IconRole {
     Replace,
     Up,
     FromDictionary,
-    NeedsReview
+    NeedsReview,
+    Undecided
 };
 
 [[nodiscard]] QIcon icon(IconRole role);
 
-// The picture of a row: a font row, or a translated / untranslated entry.
+// The picture of a row: a font row, or a translated / untranslated entry; an untranslated
+// constant whose use the scan could not decide has its own.
 [[nodiscard]] QIcon rowImage(const AsciiEntry& row);
 [[nodiscard]] QIcon rowImage(const UnicodeEntry& row);
 [[nodiscard]] QIcon rowImage(const FontEntry& row);

@@ -38,6 +38,9 @@ namespace varnelle::gui {
 // The client area the controls were laid out for; the window opens at this size.
 inline constexpr QSize kDesignedClientSize{797, 531};
 
+struct ChangeScope;
+class ColumnChoice;
+class EditorPane;
 class EntryFilterModel;
 class EntryTablePage;
 class FilterBar;
@@ -58,6 +61,7 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(Prompts& prompts, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
+    [[nodiscard]] const Windows& windows() const { return windows_; }
 
     [[nodiscard]] WorkbenchProject& project() { return project_; }
     [[nodiscard]] Prompts& prompts() { return prompts_; }
@@ -146,6 +150,23 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] std::optional<std::size_t> nextUntranslatedRow(EditMode mode, std::size_t row,
                                                                  int fromViewRow) const;
 
+    // The editor pane beside the tables (main_window_pane.cpp).
+    [[nodiscard]] EditorPane& editorPane() { return *editorPane_; }
+    // Whether a double-click or Enter on a table row goes to the editor pane (else the entry
+    // editor dialog opens); kept in the user's settings.
+    [[nodiscard]] bool editsInPane() const;
+    void setEditsInPane(bool on);
+    // Shows the current row of the page shown in the editor pane (none on other pages).
+    void updateEditorPane();
+    // The view row of table row `row` on its page; none when it is filtered out.
+    [[nodiscard]] std::optional<int> viewRowOf(EditMode mode, std::size_t row) const;
+    // Selects the row after table row `row` in the view's order (the next untranslated one when
+    // `untranslatedOnly`); `fromViewRow` is the view row `row` had before it was changed.
+    // False when there is none: the selection stays.
+    bool moveOn(EditMode mode, std::size_t row, int fromViewRow, bool untranslatedOnly);
+    // Double-click or Enter on a row: the editor pane or the dialog, as the user chose.
+    void editCurrentRow(EditMode mode);
+
     // Filter bar (main_window_filter.cpp).
     void showFilterBar();
     void hideFilterBar();
@@ -218,6 +239,9 @@ class MainWindow : public QMainWindow {
     void saveWindowState() const;
     void connectCommands();
     void connectEditing();
+    void connectEditorPane();
+    // After an undo or a redo: the page of the table changed, its first changed row selected.
+    void showReplayedRows(const ChangeScope& scope);
     void connectAppearance();
     void buildProgressLine();
     // The stored skin and the entry editor's mode are set on the first activation only.
@@ -253,6 +277,11 @@ class MainWindow : public QMainWindow {
     int toolBarGrowth_ = 0;
     QLabel* progressLine_ = nullptr;
     bool sessionErrorShown_ = false;
+    EditorPane* editorPane_ = nullptr;
+    // Moving, hiding and the kept choice of the three views' columns.
+    ColumnChoice* asciiColumns_ = nullptr;
+    ColumnChoice* unicodeColumns_ = nullptr;
+    ColumnChoice* fontColumns_ = nullptr;
 
     // Toolbar.
     QFrame* toolBarFrame_;
@@ -292,6 +321,8 @@ class MainWindow : public QMainWindow {
     QAction* undoAction_;
     QAction* redoAction_;
     QAction* findAction_;
+    QAction* editsInPaneAction_;
+    QAction* editInDialogAction_;
     QAction* restoreOriginalAction_;
     QAction* testRunAction_;
     QMenu* skinMenu_;

@@ -196,7 +196,9 @@ void TableHistory::restore(const Snapshot& snapshot) {
     restorePart(snapshot.ascii, tables().ascii, asciiModel_);
     restorePart(snapshot.unicode, tables().unicode, unicodeModel_);
     restorePart(snapshot.font, tables().font, fontModel_);
-    emit tablesChanged(scopeOf(snapshot));
+    const ChangeScope scope = scopeOf(snapshot);
+    emit tablesChanged(scope);
+    emit stepReplayed(scope);
 }
 
 void TableHistory::announce(const Snapshot& snapshot) {
