@@ -25,7 +25,10 @@ CheckListDialog::CheckListDialog(QWidget* parent)
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("CheckListView"));
     list_->setRootIsDecorated(false);
-    list_->setUniformRowHeights(true);
+    // Long findings wrap within their column rather than end in "…".
+    list_->setUniformRowHeights(false);
+    list_->setWordWrap(true);
+    list_->setTextElideMode(Qt::ElideNone);
     list_->setHeaderLabels({QStringLiteral("级别"), QStringLiteral("表"),
                             QStringLiteral("偏移量"), QStringLiteral("位置"),
                             QStringLiteral("问题")});
@@ -94,6 +97,8 @@ std::size_t CheckListDialog::fill(const ProjectTables& tables, bool formsMayMove
             {error ? QStringLiteral("错误") : QStringLiteral("警告"), table, offset, place,
              fromUtf8(f.message)});
         item->setIcon(0, error ? errorIcon : warningIcon);
+        item->setToolTip(3, place);
+        item->setToolTip(4, fromUtf8(f.message));
         item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(i));
         items << item;
     }

@@ -132,6 +132,9 @@ void DictionaryDialog::showOnPage(Page page) {
 }
 
 void DictionaryDialog::preparePage(Page page) {
+    // The title names the page shown.
+    setWindowTitle(page == Page::Dictionary ? QStringLiteral("字典汉化")
+                                            : QStringLiteral("替换字串"));
     if (page == Page::Dictionary) {
         pageStack_->setCurrentWidget(dictionaryPage_);
         fillDictionaryLabels();

@@ -20,40 +20,11 @@
 #include "qt_text.hpp"
 #include "table_history.hpp"
 #include "terminology/term_check.hpp"
+#include "translation_accept.hpp"
 
 namespace varnelle::gui {
 
 namespace {
-
-// A memo shows every line break as one; the row's texts use CR LF, or a lone LF or CR.
-QString lineBreakOf(const std::string& text) {
-    if (text.find("\r\n") != std::string::npos) return QStringLiteral("\r\n");
-    if (text.find('\n') != std::string::npos) return QStringLiteral("\n");
-    if (text.find('\r') != std::string::npos) return QStringLiteral("\r");
-    return {};
-}
-
-QString shown(const std::string& gbk, const CodePage& codePage) {
-    QString text = fromCodePage(gbk, codePage);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-// The code-page text of the characters it can hold; the others are left out, so that
-// the length shown while typing counts what would be stored once they are removed.
-std::string representable(const std::u16string& text, const CodePage& codePage) {
-    if (auto all = editorText(text, codePage)) return std::move(*all);
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const bool pair = i + 1 < text.size() && QChar::isHighSurrogate(text[i]) &&
-                          QChar::isLowSurrogate(text[i + 1]);
-        const std::size_t units = pair ? 2 : 1;
-        if (auto one = editorText(std::u16string_view(text).substr(i, units), codePage)) out += *one;
-        i += units;
-    }
-    return out;
-}
 
 QLabel* boldLabel(QWidget* parent, const char* name, QRect geometry) {
     auto* l = new QLabel(QStringLiteral("0"), parent);
@@ -93,11 +64,14 @@ void EntryEditorDialog::buildLayout() {
     // Tab goes on to the next control; a translation never holds a tab typed by mistake.
     translationEdit_->setTabChangesFocus(true);
     translationEdit_->installEventFilter(this);
+    connect(translationEdit_, &QPlainTextEdit::textChanged, this, [this] { edited_ = true; });
     connect(translationEdit_, &QPlainTextEdit::textChanged, this, &EntryEditorDialog::recount);
     // What the checks find in the text as it is typed (access keys, placeholders, ...).
     checkLine_ = new QLabel(this);
     checkLine_->setObjectName(QStringLiteral("CheckLine"));
-    checkLine_->setGeometry(8, 210, 402, 18);
+    checkLine_->setGeometry(8, 206, 402, 30);
+    checkLine_->setWordWrap(true);
+    checkLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     fillGroup_ = new QGroupBox(QStringLiteral("填充类型"), this);
     fillGroup_->setObjectName(QStringLiteral("GroupBox1"));
@@ -165,34 +139,41 @@ int EntryEditorDialog::editAscii(std::size_t row) {
     }
     const AsciiEntry& r = windows_.mainWindow->asciiModel().table().at(row);
     load(r.original, r.translation, asciiEditLength(r.original));
-    return run(Editing::Ascii, row);
+    return run(Editing::Ascii, row, r.status == RowStatus::Untranslated);
 }
 
 int EntryEditorDialog::editUnicode(std::size_t row) {
     if (!windows_.mainWindow) return Rejected;
     const UnicodeEntry& r = windows_.mainWindow->unicodeModel().table().at(row);
     load(r.original, r.translation, unicodeEditLength(r.original, codePage()));
-    return run(Editing::Unicode, row);
+    return run(Editing::Unicode, row, r.status == RowStatus::Untranslated);
 }
 
 void EntryEditorDialog::load(const std::string& original, const std::string& translation,
                              std::uint32_t originalLength) {
-    lineBreak_ = lineBreakOf(translation);
-    if (lineBreak_.isEmpty()) lineBreak_ = lineBreakOf(original);
+    lineBreak_ = editorLineBreak(translation);
+    if (lineBreak_.isEmpty()) lineBreak_ = editorLineBreak(original);
     if (lineBreak_.isEmpty()) lineBreak_ = QStringLiteral("\r\n");
     originalLength_ = originalLength;
     originalLengthLabel_->setText(QString::number(originalLength));
-    originalEdit_->setPlainText(shown(original, codePage()));
-    translationEdit_->setPlainText(shown(translation, codePage()));
+    originalEdit_->setPlainText(shownInEditor(original, codePage()));
+    translationEdit_->setPlainText(shownInEditor(translation, codePage()));
+    edited_ = false;
     recount();
 }
 
-int EntryEditorDialog::run(Editing editing, std::size_t row) {
+int EntryEditorDialog::run(Editing editing, std::size_t row, bool untranslated) {
     editing_ = editing;
     row_ = row;
     moveOn_ = false;
     recount();
     translationEdit_->setFocus();
+    // An untranslated row's text is its original, all of it selected: typing replaces it.
+    if (untranslated) {
+        translationEdit_->selectAll();
+    } else {
+        translationEdit_->moveCursor(QTextCursor::End);
+    }
     const int result = exec();
     editing_ = Editing::None;
     return result;
@@ -209,7 +190,7 @@ FillCode EntryEditorDialog::fillChoice() const {
 }
 
 void EntryEditorDialog::recount() {
-    const std::string gbk = representable(typed(), codePage());
+    const std::string gbk = storableText(typed(), codePage());
     const std::uint32_t length =
         pair_ == EditMode::Ascii ? asciiEditLength(gbk) : unicodeEditLength(gbk, codePage());
     typedLengthLabel_->setText(QString::number(length));
@@ -222,7 +203,7 @@ void EntryEditorDialog::showChecks(const std::string& gbk) {
     if (windows_.mainWindow && editing_ == Editing::Ascii &&
         row_ < windows_.mainWindow->asciiModel().table().count()) {
         const AsciiEntry& row = windows_.mainWindow->asciiModel().table().at(row_);
-        findings = checkTranslation(row, gbk, codePage(), true);
+        findings = editorFindings(row, gbk, codePage(), edited_);
         if (gbk != row.original) {
             for (auto& f :
                  checkTerms(row.original, gbk, codePage(), windows_.mainWindow->glossary()))
@@ -233,7 +214,7 @@ void EntryEditorDialog::showChecks(const std::string& gbk) {
     } else if (windows_.mainWindow && editing_ == Editing::Unicode &&
                row_ < windows_.mainWindow->unicodeModel().table().count()) {
         const UnicodeEntry& row = windows_.mainWindow->unicodeModel().table().at(row_);
-        findings = checkTranslation(row, gbk, codePage(), true);
+        findings = editorFindings(row, gbk, codePage(), edited_);
         if (gbk != row.original) {
             for (auto& f :
                  checkTerms(row.original, gbk, codePage(), windows_.mainWindow->glossary()))
@@ -242,66 +223,32 @@ void EntryEditorDialog::showChecks(const std::string& gbk) {
     }
     QStringList texts;
     for (const auto& f : findings) texts << fromUtf8(f.message);
-    // A line too long for the box ends in "…"; the tooltip holds every finding whole.
-    checkLine_->setText(checkLine_->fontMetrics().elidedText(texts.join(QStringLiteral("；")),
-                                                             Qt::ElideRight, checkLine_->width()));
+    // The findings wrap over the box's two lines; the tooltip holds every one of them whole.
+    checkLine_->setText(texts.join(QStringLiteral("；")));
     checkLine_->setToolTip(texts.join(QLatin1Char('\n')));
     checkLine_->setStyleSheet(hasErrors(findings) ? QStringLiteral("color: #c00000;")
                                                   : QStringLiteral("color: #9a5b00;"));
 }
 
-template <typename Row>
-std::optional<std::string> EntryEditorDialog::acceptedText(const Row& row) {
-    auto text = editorText(typed(), codePage());
-    // Nothing is stored and the dialog stays open, so the user can change the text.
-    const auto refuse = [&](const std::string& why) {
-        prompts_.error(this, fromUtf8(why));
-        translationEdit_->setFocus();
-        return std::nullopt;
-    };
-    if (!text) return refuse(text.error().text);
-    // The Unicode length is refused with both counts by acceptUnicode.
-    if (auto breach = translationLimitBreach(row, *text, codePage());
-        breach && breach->kind != LimitBreach::Kind::TooManyUnits)
-        return refuse(breach->reason);
-    return std::move(*text);
-}
-
 void EntryEditorDialog::acceptAscii() {
-    if (editing_ != Editing::Ascii || !acceptEnabled_ || !windows_.mainWindow) return;
-    AsciiTableModel& model = windows_.mainWindow->asciiModel();
-    if (row_ >= model.table().count()) return;
-    auto text = acceptedText(model.table().at(row_));
-    if (!text) return;
-    if (checkAsciiTranslation(model.table().at(row_), *text).needsConfirmation &&
-        !prompts_.ask(this, fromUtf8(kGrowQuestion), fromUtf8(kGrowQuestionTitle))) {
-        moveOn_ = false;
-        return;  // the user shortens the text or closes the dialog
-    }
-    const std::size_t row = row_;
-    windows_.mainWindow->acceptRow(
-        row, [&](AsciiEntry& r) { acceptAsciiTranslation(r, std::move(*text), fillChoice()); });
-    windows_.mainWindow->showStringInfo();
-    done(moveOn_ ? AcceptedMoveOn : Accepted);
+    if (editing_ != Editing::Ascii) return;
+    acceptTyped(EditMode::Ascii);
 }
 
 void EntryEditorDialog::acceptUnicode() {
-    if (editing_ != Editing::Unicode || !acceptEnabled_ || !windows_.mainWindow) return;
-    UnicodeTableModel& model = windows_.mainWindow->unicodeModel();
-    if (row_ >= model.table().count()) return;
-    auto text = acceptedText(model.table().at(row_));
-    if (!text) return;
-    // A constant's place in the code cannot grow: a longer text is refused here, where it
-    // can still be shortened, rather than left out of the patched program.
-    for (const auto& f : checkTranslation(model.table().at(row_), *text, codePage())) {
-        if (f.kind != CheckFinding::Kind::TooLong) continue;
-        prompts_.error(this, fromUtf8(f.message));
+    if (editing_ != Editing::Unicode) return;
+    acceptTyped(EditMode::Unicode);
+}
+
+void EntryEditorDialog::acceptTyped(EditMode table) {
+    if (!acceptEnabled_ || !windows_.mainWindow) return;
+    if (!storeTypedTranslation(*windows_.mainWindow, prompts_, this, table, row_, typed(),
+                               fillChoice())) {
+        // Nothing stored and the dialog stays open, so the user can change the text.
+        moveOn_ = false;
         translationEdit_->setFocus();
         return;
     }
-    const std::size_t row = row_;
-    windows_.mainWindow->acceptRow(
-        row, [&](UnicodeEntry& r) { acceptUnicodeTranslation(r, std::move(*text), fillChoice()); });
     done(moveOn_ ? AcceptedMoveOn : Accepted);
 }
 

@@ -72,14 +72,14 @@ class EntryEditorDialog : public QDialog {
     // Shows a row's texts; `originalLength` is the length shown for the original.
     void load(const std::string& original, const std::string& translation,
               std::uint32_t originalLength);
-    int run(Editing editing, std::size_t row);
+    // `untranslated`: the text shown is the original, selected whole.
+    int run(Editing editing, std::size_t row, bool untranslated);
     // The typed translation as UTF-16, with the row's own line breaks.
     [[nodiscard]] std::u16string typed() const;
     [[nodiscard]] FillCode fillChoice() const;
-    // The typed text as the row will hold it; none (the user was told why) when the code page
-    // cannot hold it or the row's place cannot take it.
-    template <typename Row>
-    [[nodiscard]] std::optional<std::string> acceptedText(const Row& row);
+    // Stores the typed text in the row being edited and closes the dialog; stays open when the
+    // text is refused or the user declines.
+    void acceptTyped(EditMode table);
 
     EditMode pair_ = EditMode::Ascii;
     Editing editing_ = Editing::None;
@@ -92,6 +92,8 @@ class EntryEditorDialog : public QDialog {
     QString lineBreak_ = QStringLiteral("\r\n");
     bool acceptEnabled_ = true;
     bool moveOn_ = false;
+    // The user changed the text since the row was shown.
+    bool edited_ = false;
 
     Prompts& prompts_;
     Windows windows_;

@@ -81,9 +81,17 @@ void FolderPage::layoutFor(int extraWidth, int extraHeight) {
 }
 
 void FolderPage::setColumnWidths() {
-    list_->setColumnWidth(1, 50);
-    list_->setColumnWidth(2, 95);
-    list_->setColumnWidth(3, 100);
+    // Size, type and date as wide as their texts need; the name takes the rest of the width.
+    QHeaderView* header = list_->header();
+    const QFontMetrics metrics = list_->fontMetrics();
+    const int padding = 24;
+    list_->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("999.9 MiB")) + padding);
+    list_->setColumnWidth(2,
+                          metrics.horizontalAdvance(QStringLiteral("Application File")) + padding);
+    list_->setColumnWidth(3,
+                          metrics.horizontalAdvance(QStringLiteral("2026/12/31 23:59")) + padding);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setMinimumSectionSize(40);
 }
 
 bool FolderPage::eventFilter(QObject* watched, QEvent* e) {

@@ -4,6 +4,7 @@
 
 #include "qt_text.hpp"
 #include "tables/entries.hpp"
+#include "usage/ascii_names.hpp"
 #include "usage/constant_verdict.hpp"
 
 // The icon resource lives in a static library: register it before the first use.
@@ -55,6 +56,8 @@ const char* fileOf(IconRole role) {
             return ":/icons/review.svg";
         case IconRole::FromMemory:
             return ":/icons/from_memory.svg";
+        case IconRole::Undecided:
+            return ":/icons/undecided.svg";
     }
     return "";
 }
@@ -92,6 +95,8 @@ QIcon rowImage(const AsciiEntry& row) {
     return statusImage(row.status);
 }
 QIcon rowImage(const UnicodeEntry& row) {
+    if (row.status == RowStatus::Untranslated && usage::isUndecidedUsage(row.usage))
+        return icon(IconRole::Undecided);
     return statusImage(row.status);
 }
 QIcon rowImage(const FontEntry&) {
@@ -99,6 +104,11 @@ QIcon rowImage(const FontEntry&) {
 }
 QString rowToolTip(const AsciiEntry& row) {
     QString tip = fromUtf8(statusName(row.status));
+    if (row.status == RowStatus::DoNotTranslate) {
+        if (const auto reason = usage::asciiNameReason(row))
+            tip +=
+                QStringLiteral("\n") + fromUtf8(*reason) + QStringLiteral("：字典汉化不会修改它");
+    }
     if (!row.note.empty()) tip += QStringLiteral("\n备注：") + fromUtf8(row.note);
     return tip;
 }

@@ -27,12 +27,14 @@ enum class IconRole {
     Up,
     FromDictionary,
     NeedsReview,
-    FromMemory
+    FromMemory,
+    Undecided
 };
 
 [[nodiscard]] QIcon icon(IconRole role);
 
-// The picture of a row: a font row, or a translated / untranslated entry.
+// The picture of a row: a font row, or a translated / untranslated entry; an untranslated
+// constant whose use the scan could not decide has its own.
 [[nodiscard]] QIcon rowImage(const AsciiEntry& row);
 [[nodiscard]] QIcon rowImage(const UnicodeEntry& row);
 [[nodiscard]] QIcon rowImage(const FontEntry& row);

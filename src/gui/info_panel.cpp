@@ -104,6 +104,10 @@ void InfoPanel::showStringInfo(const std::optional<StringInfo>& info, bool locke
     if (info->borrowEnabled) {
         lendStepper_->setRange(0, static_cast<int>(info->borrowMaximum));
         lendStepper_->setPosition(static_cast<int>(info->borrowPosition));
+    } else {
+        // A row with nothing to lend shows 0, not the count of the row shown before.
+        lendStepper_->setRange(0, 0);
+        lendStepper_->setPosition(0);
     }
     lendStepper_->setEnabled(info->borrowEnabled);
     lendEdit_->setEnabled(info->borrowEnabled);

@@ -16,7 +16,9 @@
 
 #include "appearance/about_box.hpp"
 #include "balance_list_dialog.hpp"
+#include "column_choice.hpp"
 #include "dictionary_dialog.hpp"
+#include "editor_pane.hpp"
 #include "entry_editor_dialog.hpp"
 #include "entry_filter_model.hpp"
 #include "entry_table_page.hpp"
@@ -67,13 +69,14 @@ MainWindow::MainWindow(Prompts& prompts, QWidget* parent)
     connectAppearance();
     connectFilter();
     connectKeys();
+    connectEditorPane();
     connectSession();
     showDeepColumns(false);
     buildProgressLine();
-    // Opens at its designed size; it may be resized and maximised, never made smaller (the
-    // client area's minimum is the window's).
+    // Opens at its designed size with the editor pane at its narrowest; it may be resized and
+    // maximised, never made smaller (the client area's minimum is the window's).
     client_->setMinimumSize(kDesignedClientSize);
-    resize(sizeHint());
+    resize(minimumSizeHint());
     restoreWindowState();
 }
 
@@ -155,11 +158,11 @@ void MainWindow::setOpenEnabled(bool on) {
 void MainWindow::showDeepColumns(bool on) {
     for (int c = static_cast<int>(kAsciiHeaders.size());
          c < static_cast<int>(kAsciiDeepHeaders.size()); ++c) {
-        asciiPage_->view()->setColumnHidden(c, !on);
+        asciiColumns_->setAvailable(c, on);
     }
     for (int c = static_cast<int>(kFontHeaders.size());
          c < static_cast<int>(kFontDeepHeaders.size()); ++c) {
-        fontPage_->view()->setColumnHidden(c, !on);
+        fontColumns_->setAvailable(c, on);
     }
 }
 
@@ -213,6 +216,7 @@ void MainWindow::showFontPage() {
     setPageCommands(false);
     pageStack_->setCurrentWidget(fontPage_);
     infoPanel_->showGuidePage();
+    updateProgressLine();
 }
 
 void MainWindow::showDictionary() {

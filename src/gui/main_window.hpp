@@ -43,6 +43,9 @@ namespace varnelle::gui {
 // The client area the controls were laid out for; the window opens at this size.
 inline constexpr QSize kDesignedClientSize{797, 531};
 
+struct ChangeScope;
+class ColumnChoice;
+class EditorPane;
 class EntryFilterModel;
 class EntryTablePage;
 class FilterBar;
@@ -65,6 +68,7 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(Prompts& prompts, QWidget* parent = nullptr);
 
     void setWindows(const Windows& windows) { windows_ = windows; }
+    [[nodiscard]] const Windows& windows() const { return windows_; }
 
     [[nodiscard]] WorkbenchProject& project() { return project_; }
     [[nodiscard]] Prompts& prompts() { return prompts_; }
@@ -145,8 +149,10 @@ class MainWindow : public QMainWindow {
     // Stores an accepted edit of one row as one step of the history; when propagation to
     // repetitions is on, the rows of the table with the same original that are still to
     // translate take the translation in the same step.
-    void acceptRow(std::size_t row, const std::function<void(AsciiEntry&)>& accept);
-    void acceptRow(std::size_t row, const std::function<void(UnicodeEntry&)>& accept);
+    void acceptRow(const QString& label, std::size_t row,
+                   const std::function<void(AsciiEntry&)>& accept);
+    void acceptRow(const QString& label, std::size_t row,
+                   const std::function<void(UnicodeEntry&)>& accept);
     [[nodiscard]] bool propagatesToRepetitions() const;
     // "从记忆库填入译文": exact matches into the rows still to translate, one step.
     void fillFromTranslationMemory();
@@ -179,6 +185,23 @@ class MainWindow : public QMainWindow {
     // view row `row` had before it was accepted (it may have left the view since).
     [[nodiscard]] std::optional<std::size_t> nextUntranslatedRow(EditMode mode, std::size_t row,
                                                                  int fromViewRow) const;
+
+    // The editor pane beside the tables (main_window_pane.cpp).
+    [[nodiscard]] EditorPane& editorPane() { return *editorPane_; }
+    // Whether a double-click or Enter on a table row goes to the editor pane (else the entry
+    // editor dialog opens); kept in the user's settings.
+    [[nodiscard]] bool editsInPane() const;
+    void setEditsInPane(bool on);
+    // Shows the current row of the page shown in the editor pane (none on other pages).
+    void updateEditorPane();
+    // The view row of table row `row` on its page; none when it is filtered out.
+    [[nodiscard]] std::optional<int> viewRowOf(EditMode mode, std::size_t row) const;
+    // Selects the row after table row `row` in the view's order (the next untranslated one when
+    // `untranslatedOnly`); `fromViewRow` is the view row `row` had before it was changed.
+    // False when there is none: the selection stays.
+    bool moveOn(EditMode mode, std::size_t row, int fromViewRow, bool untranslatedOnly);
+    // Double-click or Enter on a row: the editor pane or the dialog, as the user chose.
+    void editCurrentRow(EditMode mode);
 
     // Filter bar (main_window_filter.cpp).
     void showFilterBar();
@@ -264,6 +287,9 @@ class MainWindow : public QMainWindow {
     void saveWindowState() const;
     void connectCommands();
     void connectEditing();
+    void connectEditorPane();
+    // After an undo or a redo: the page of the table changed, its first changed row selected.
+    void showReplayedRows(const ChangeScope& scope);
     void connectAppearance();
     void buildProgressLine();
     // The stored skin and the entry editor's mode are set on the first activation only.
@@ -306,6 +332,11 @@ class MainWindow : public QMainWindow {
     std::shared_ptr<memory::TranslationMemory> memory_;
     bool memoryErrorShown_ = false;
     QAction* propagateAction_ = nullptr;
+    EditorPane* editorPane_ = nullptr;
+    // Moving, hiding and the kept choice of the three views' columns.
+    ColumnChoice* asciiColumns_ = nullptr;
+    ColumnChoice* unicodeColumns_ = nullptr;
+    ColumnChoice* fontColumns_ = nullptr;
 
     // Toolbar.
     QFrame* toolBarFrame_;
@@ -345,6 +376,8 @@ class MainWindow : public QMainWindow {
     QAction* undoAction_;
     QAction* redoAction_;
     QAction* findAction_;
+    QAction* editsInPaneAction_;
+    QAction* editInDialogAction_;
     QAction* restoreOriginalAction_;
     QAction* testRunAction_;
     QMenu* skinMenu_;

@@ -57,9 +57,10 @@ void MainWindow::connectEditing() {
         new PopupMenus(*this, *asciiPage_->view(), *unicodePage_->view(), *fontPage_->view());
     asciiPage_->view()->viewport()->installEventFilter(
         new ClickFilter(asciiPage_->view(), [this] { showStringInfo(); }));
-    connect(asciiPage_->view(), &QAbstractItemView::doubleClicked, this, &MainWindow::editAsciiRow);
+    connect(asciiPage_->view(), &QAbstractItemView::doubleClicked, this,
+            [this] { editCurrentRow(EditMode::Ascii); });
     connect(unicodePage_->view(), &QAbstractItemView::doubleClicked, this,
-            &MainWindow::editUnicodeRow);
+            [this] { editCurrentRow(EditMode::Unicode); });
     connect(infoPanel_, &InfoPanel::lendRequested, this, &MainWindow::lendBytes);
 }
 
@@ -147,9 +148,11 @@ void MainWindow::confirmDeleteSelectedRows(EditMode table) {
 }
 
 void MainWindow::connectKeys() {
-    // Enter opens the editor on the current row; Delete removes the selected rows after asking.
-    connect(asciiPage_, &EntryTablePage::editRequested, this, &MainWindow::editAsciiRow);
-    connect(unicodePage_, &EntryTablePage::editRequested, this, &MainWindow::editUnicodeRow);
+    // Enter edits the current row; Delete removes the selected rows after asking.
+    connect(asciiPage_, &EntryTablePage::editRequested, this,
+            [this] { editCurrentRow(EditMode::Ascii); });
+    connect(unicodePage_, &EntryTablePage::editRequested, this,
+            [this] { editCurrentRow(EditMode::Unicode); });
     connect(asciiPage_, &EntryTablePage::deleteRequested, this,
             [this] { confirmDeleteSelectedRows(EditMode::Ascii); });
     connect(unicodePage_, &EntryTablePage::deleteRequested, this,

@@ -19,6 +19,7 @@
 #include <unordered_set>
 
 #include "appearance/skin_settings.hpp"
+#include "column_choice.hpp"
 #include "edit/balance.hpp"
 #include "entry_filter_model.hpp"
 #include "entry_table_page.hpp"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr char kGeometryKey[] = "MainWindow/Geometry";
 constexpr char kMaximizedKey[] = "MainWindow/Maximized";
+constexpr char kDocksKey[] = "MainWindow/Docks";
 constexpr char kColumnsKey[] = "MainWindow/Columns/%1";
 
 // A text column never starts wider than this; the user may widen it.
@@ -143,6 +145,10 @@ void MainWindow::restoreWindowState() {
     if (const QByteArray g = settings->value(kGeometryKey).toByteArray(); !g.isEmpty())
         restoredGeometry_ = restoreGeometry(g);
     if (settings->value(kMaximizedKey, false).toBool()) setWindowState(Qt::WindowMaximized);
+    // Where the editor pane is docked, its size, and whether it is shown.
+    if (const QByteArray d = settings->value(kDocksKey).toByteArray(); !d.isEmpty())
+        restoreState(d);
+    for (ColumnChoice* c : {asciiColumns_, unicodeColumns_, fontColumns_}) c->restore();
     for (QTableView* v : {asciiPage_->view(), unicodePage_->view(), fontPage_->view()}) {
         const QVariantList widths = settings->value(columnsKey(v)).toList();
         for (int c = 0; c < widths.size() && c < v->model()->columnCount(); ++c) {
@@ -159,6 +165,7 @@ void MainWindow::saveWindowState() const {
     const auto settings = openProductSettings();
     settings->setValue(kGeometryKey, saveGeometry());
     settings->setValue(kMaximizedKey, isMaximized());
+    settings->setValue(kDocksKey, saveState());
     for (const QTableView* v : {asciiPage_->view(), unicodePage_->view(), fontPage_->view()}) {
         QVariantList widths;
         for (int c = 0; c < v->model()->columnCount(); ++c) widths << v->columnWidth(c);

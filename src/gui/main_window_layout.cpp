@@ -20,7 +20,9 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "column_choice.hpp"
 #include "common/version.hpp"
+#include "editor_pane.hpp"
 #include "entry_filter_model.hpp"
 #include "entry_table_page.hpp"
 #include "filter_bar.hpp"
@@ -63,6 +65,9 @@ void MainWindow::buildLayout() {
     buildPages(client);
     buildInfoPanel(client);
     buildFilterBar(client);
+    // The editor beside the tables.
+    editorPane_ = new EditorPane(*this, prompts_);
+    addDockWidget(Qt::RightDockWidgetArea, editorPane_);
     buildMenus();
 }
 
@@ -179,6 +184,9 @@ void MainWindow::buildPages(QWidget* client) {
         pageStack_->addWidget(page);
 
     pageStack_->setCurrentWidget(asciiPage_);
+    asciiColumns_ = new ColumnChoice(*asciiPage_->view());
+    unicodeColumns_ = new ColumnChoice(*unicodePage_->view());
+    fontColumns_ = new ColumnChoice(*fontPage_->view());
 }
 
 void MainWindow::buildInfoPanel(QWidget* client) {
@@ -216,6 +224,16 @@ void MainWindow::buildMenus() {
     edit->addSeparator();
     findAction_ = named(edit->addAction(QStringLiteral("查找/筛选")), "Find");
     findAction_->setShortcut(QKeySequence::Find);
+    edit->addSeparator();
+    QAction* showPane = editorPane_->toggleViewAction();
+    showPane->setObjectName(QStringLiteral("ShowEditorPane"));
+    showPane->setText(QStringLiteral("编辑窗格"));
+    edit->addAction(showPane);
+    editsInPaneAction_ =
+        named(edit->addAction(QStringLiteral("双击或回车时在编辑窗格中翻译")), "EditsInPane");
+    editsInPaneAction_->setCheckable(true);
+    editInDialogAction_ = named(edit->addAction(QStringLiteral("在对话框中翻译…")), "EditInDialog");
+    editInDialogAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     addCheckActions(edit);
     addMemoryActions(edit);
 

@@ -82,12 +82,13 @@ bool MainWindow::propagatesToRepetitions() const {
     return propagateAction_ && propagateAction_->isChecked();
 }
 
-void MainWindow::acceptRow(std::size_t row, const std::function<void(AsciiEntry&)>& accept) {
+void MainWindow::acceptRow(const QString& label, std::size_t row,
+                           const std::function<void(AsciiEntry&)>& accept) {
     const bool propagate = propagatesToRepetitions();
     const auto rows = propagate ? rowsWithRepetitions(project_.tables().ascii, row)
                                 : std::vector<std::size_t>{row};
     Propagation spread;
-    history_->applyRows(QStringLiteral("翻译字串"), rows, [&](AsciiTable& t) {
+    history_->applyRows(label, rows, [&](AsciiTable& t) {
         accept(t.at(row));
         if (propagate) spread = propagateTranslation(project_.tables(), TableKind::Ascii, row);
     });
@@ -99,12 +100,13 @@ void MainWindow::acceptRow(std::size_t row, const std::function<void(AsciiEntry&
     }
 }
 
-void MainWindow::acceptRow(std::size_t row, const std::function<void(UnicodeEntry&)>& accept) {
+void MainWindow::acceptRow(const QString& label, std::size_t row,
+                           const std::function<void(UnicodeEntry&)>& accept) {
     const bool propagate = propagatesToRepetitions();
     const auto rows = propagate ? rowsWithRepetitions(project_.tables().unicode, row)
                                 : std::vector<std::size_t>{row};
     Propagation spread;
-    history_->applyRows(QStringLiteral("翻译字串"), rows, [&](UnicodeTable& t) {
+    history_->applyRows(label, rows, [&](UnicodeTable& t) {
         accept(t.at(row));
         if (propagate) spread = propagateTranslation(project_.tables(), TableKind::Unicode, row);
     });

@@ -2,10 +2,12 @@
 // change at once, and the status bar line that sums up the work.
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QStatusBar>
 
 #include "dictionary_dialog.hpp"
 #include "edit/translation_stats.hpp"
+#include "entry_table_page.hpp"
 #include "main_window.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
@@ -21,7 +23,9 @@ void MainWindow::buildProgressLine() {
     progressLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(false);
-    statusBar()->addWidget(progressLine_, 1);
+    // A permanent widget: a message shown for a while (a reopened project's summary) takes the
+    // rest of the bar instead of being drawn over the counts.
+    statusBar()->addPermanentWidget(progressLine_);
 }
 
 // Every change the history announces (a change, its undoing, its redoing) is saved at once:
@@ -165,6 +169,22 @@ void MainWindow::updateProgressLine() {
     if (!progressLine_) return;
     const auto& t = project_.tables();
     QString text;
+    // The font page counts its own rows, not the text table shown before it.
+    if (pageStack_ && pageStack_->currentWidget() == fontPage_) {
+        std::size_t style = 0;
+        std::size_t size = 0;
+        for (const FontEntry& f : t.font.rows()) {
+            style += f.changeStyle;
+            size += f.changeSize;
+        }
+        if (!t.font.empty())
+            text = QStringLiteral("字体 %1 项：修改字型 %2 项，修改字号 %3 项")
+                       .arg(t.font.count())
+                       .arg(style)
+                       .arg(size);
+        progressLine_->setText(text);
+        return;
+    }
     switch (editMode_) {
         case EditMode::Ascii:
             if (!t.ascii.empty())

@@ -52,7 +52,7 @@ OpenTargetDialog::OpenTargetDialog(Prompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       prompts_(prompts) {
     setObjectName(QStringLiteral("DIG"));
-    setWindowTitle(QStringLiteral("对话框"));
+    setWindowTitle(QStringLiteral("打开 VB 程序"));
     setFont(songFontPoints(9));
     setFixedSize(297, 141 + kDeepRow);
     QFont bold = font();

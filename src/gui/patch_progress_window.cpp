@@ -13,6 +13,31 @@
 
 namespace varnelle::gui {
 
+namespace {
+
+// What a run writes, counted from the rows it works on: the translated rows of each table it
+// replaces and the fonts it changes.
+QString writtenSummary(const PatchSnapshot& snapshot, const PatchOptions& options) {
+    QStringList parts;
+    const auto translated = [](const auto& rows) {
+        std::size_t n = 0;
+        for (const auto& r : rows) n += !r.isUntranslated();
+        return n;
+    };
+    if (options.ascii) parts << QStringLiteral("ASCII 字串 %1 行").arg(translated(snapshot.ascii));
+    if (options.unicode)
+        parts << QStringLiteral("Unicode 字串 %1 行").arg(translated(snapshot.unicode));
+    if (options.fonts) {
+        std::size_t fonts = 0;
+        for (const FontEntry& f : snapshot.font) fonts += f.changeStyle || f.changeSize;
+        parts << QStringLiteral("字体 %1 个").arg(fonts);
+    }
+    if (parts.isEmpty()) return {};
+    return QStringLiteral("\n\n写入：") + parts.join(QStringLiteral("，"));
+}
+
+}  // namespace
+
 PatchProgressWindow::PatchProgressWindow(Prompts& prompts, QWidget* parent)
     : ScanProgressWindow(prompts, parent) {
     setObjectName(QStringLiteral("Form6"));
@@ -63,7 +88,10 @@ void PatchProgressWindow::startOnActivation() {
 void PatchProgressWindow::startRun() {
     MainWindow* main = windows_.mainWindow;
     // The run works on the rows as they are now.
-    auto* t = new PatchThread(main->project().program(), *paths_, snapshotOf(main->project().tables()), options_, this);
+    PatchSnapshot snapshot = snapshotOf(main->project().tables());
+    const QString written = writtenSummary(snapshot, options_);
+    auto* t =
+        new PatchThread(main->project().program(), *paths_, std::move(snapshot), options_, this);
     const auto messageParent = [this, main]() -> QWidget* {
         return isVisible() ? static_cast<QWidget*>(this) : main;
     };
@@ -74,16 +102,17 @@ void PatchProgressWindow::startRun() {
                 prompts_.inform(messageParent(), text);
                 done->release();
             });
-    connect(t, &PatchThread::runDone, this, [this, main](const QString& text) {
+    connect(t, &PatchThread::runDone, this, [this, main, written](const QString& text) {
         close();
         // Which files the run wrote, the program to test first.
         const auto file = [](const std::filesystem::path& p) {
             return QDir::toNativeSeparators(fromPath(p));
         };
-        prompts_.inform(main,
-                        text + QStringLiteral("\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
-                                   .arg(file(paths_->patchedCopy()), file(paths_->workingCopy()),
-                                        file(paths_->backupCopy())));
+        prompts_.inform(main, text +
+                                  QStringLiteral("\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
+                                      .arg(file(paths_->patchedCopy()), file(paths_->workingCopy()),
+                                           file(paths_->backupCopy())) +
+                                  written);
     });
     // A run that stops says why and closes its window; it never ends silently.
     connect(t, &PatchThread::runFailed, this, [this, main](const QString& text) {

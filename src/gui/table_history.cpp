@@ -203,7 +203,9 @@ void TableHistory::restore(const Snapshot& snapshot) {
         tables().controls.clear();
         tables().controls.append(std::span<const ControlEdit>(*snapshot.controls));
     }
-    emit tablesChanged(scopeOf(snapshot));
+    const ChangeScope scope = scopeOf(snapshot);
+    emit tablesChanged(scope);
+    emit stepReplayed(scope);
 }
 
 void TableHistory::announce(const Snapshot& snapshot) {

@@ -80,6 +80,8 @@ class TableHistory : public QObject {
   signals:
     // After every change, undo and redo, once the views show the new state.
     void tablesChanged(const varnelle::gui::ChangeScope& scope);
+    // After an undo or a redo (after tablesChanged): what the step put back.
+    void stepReplayed(const varnelle::gui::ChangeScope& scope);
 
   public:
     // The rows of some tables as they were at one moment (defined below).

@@ -35,7 +35,7 @@ class MainWindowTest : public QObject {
                  QStringList({"QX", "DIG", "TH", "AboutBox", "Form9", "HH", "Form6", "Form11"}));
         const QList<std::pair<QWidget*, QString>> captions = {
             {main, QStringLiteral("Varnelle V0.99 Beta 0216")},
-            {b.w.openDialog, QStringLiteral("对话框")},
+            {b.w.openDialog, QStringLiteral("打开 VB 程序")},
             {b.w.entryEditor, QStringLiteral("翻译英文字串")},
             {b.w.scanProgress, QStringLiteral("搜索子串")},
             {b.w.patchProgress, QStringLiteral("替换子串")}};

@@ -61,12 +61,12 @@ class MemoryTest : public QObject {
         QVERIFY(qx.propagatesToRepetitions());
         auto* propagate = child<QAction>(&qx, "PropagateRepetitions");
         propagate->setChecked(false);
-        qx.acceptRow(ok[2],
+        qx.acceptRow(QStringLiteral("翻译"), ok[2],
                      [](AsciiEntry& r) { acceptAsciiTranslation(r, gbk("行"), FillCode::Zero); });
         QCOMPARE(ascii.at(ok[0]).status, RowStatus::Untranslated);
         propagate->setChecked(true);
 
-        qx.acceptRow(ok[0],
+        qx.acceptRow(QStringLiteral("翻译"), ok[0],
                      [](AsciiEntry& r) { acceptAsciiTranslation(r, gbk("好"), FillCode::Zero); });
         QCOMPARE(ascii.at(ok[1]).translation, gbk("好"));
         QCOMPARE(ascii.at(ok[1]).status, RowStatus::Translated);

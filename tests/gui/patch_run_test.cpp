@@ -219,11 +219,14 @@ class PatchRunTest : public QObject {
                 !during.dig && !during.editing);
         // The closing message names the files the run wrote, the program to test first.
         QCOMPARE(b.prompts.texts().size(), 1);
-        QCOMPARE(b.prompts.texts()[0],
-                 QStringLiteral("替换完成！\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
-                     .arg(QDir::toNativeSeparators(QDir::cleanPath(f.patched)),
-                          QDir::toNativeSeparators(QDir::cleanPath(f.working)),
-                          QDir::toNativeSeparators(QDir::cleanPath(f.backup))));
+        QVERIFY(b.prompts.texts()[0].startsWith(
+            QStringLiteral("替换完成！\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3\n\n")
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(f.patched)),
+                     QDir::toNativeSeparators(QDir::cleanPath(f.working)),
+                     QDir::toNativeSeparators(QDir::cleanPath(f.backup)))));
+        // ... and what it wrote of each table.
+        QVERIFY2(b.prompts.texts()[0].contains(QStringLiteral("写入：ASCII 字串 3 行")),
+                 qPrintable(b.prompts.texts()[0]));
         QVERIFY(b.w.patchProgress->isHidden());
         QCOMPARE(statusOf(b.w.patchProgress)->text(), "正在进行加字调整...");
 

@@ -6,6 +6,7 @@
 // A developer's tool for looking at the windows, not a test.
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -16,6 +17,7 @@
 #include "check_list_dialog.hpp"
 #include "dictionary_dialog.hpp"
 #include "edit/entry_editor.hpp"
+#include "editor_pane.hpp"
 #include "entry_editor_dialog.hpp"
 #include "form_view_window.hpp"
 #include "gui_test_support.hpp"
@@ -111,6 +113,23 @@ int main(int argc, char** argv) {
         }
     }
     shoot(w.mainWindow, "main-window");
+
+    // The editor pane on an untranslated row, with matches and terms as the memory and the
+    // glossary would offer them.
+    for (std::size_t i = 0; i < ascii.count(); ++i) {
+        if (ascii.at(i).status != RowStatus::Untranslated) continue;
+        test::child<QTableView>(w.mainWindow, "ListView1")->selectRow(static_cast<int>(i));
+        break;
+    }
+    EditorPane& pane = w.mainWindow->editorPane();
+    const QString source = test::child<QPlainTextEdit>(&pane, "paneSource")->toPlainText();
+    pane.setMemoryMatches({{92, source + QStringLiteral("s"), QStringLiteral("（记忆库中的译文）")},
+                           {75, QStringLiteral("The ") + source, QStringLiteral("另一条译文")}});
+    pane.setTerms({{source.left(4), QStringLiteral("术语译文"), QStringLiteral("备注")}});
+    pane.focusTarget();
+    QApplication::processEvents();
+    save(&pane, "editor-pane");
+    save(w.mainWindow, "main-window-pane");
 
     whileModal(w.entryEditor, "entry-editor", [&] { w.entryEditor->editAscii(1); });
     whileModal(w.dictionary, "dictionary-page",

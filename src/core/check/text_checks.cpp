@@ -220,7 +220,9 @@ std::vector<CheckFinding> checkTranslation(const UnicodeEntry& row, std::string_
     if (need > room) {
         out.push_back({Severity::Error, CheckFinding::Kind::TooLong, TableKind::Unicode, 0,
                        "Unicode 译文比原文长：" + std::to_string(need) + " 个字符，原文只有 " +
-                           std::to_string(room) + " 个字符的位置"});
+                           std::to_string(room) + " 个字符的位置（按字节计：" +
+                           std::to_string(2 * need) + " 字节，原文 " + std::to_string(2 * room) +
+                           " 字节）"});
     }
     limitCheck(row, translation, codePage, TableKind::Unicode, out);
     commonChecks(row.original, translation, codePage, markedTranslated, TableKind::Unicode, out);

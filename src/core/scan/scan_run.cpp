@@ -15,6 +15,7 @@
 #include "scan/font_scan.hpp"
 #include "scan/form_strings_scan.hpp"
 #include "scan/unicode_strings_scan.hpp"
+#include "usage/ascii_names.hpp"
 #include "usage/constant_classifier.hpp"
 
 namespace varnelle {
@@ -77,11 +78,14 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
             observer.message(skipped);
         if (const auto skipped = skippedControlsMessage(deep->skippedControls); !skipped.empty())
             observer.message(skipped);
+        // Names rather than texts (a default caption, a file mask, a number) are left alone.
+        usage::markAsciiNames(deep->ascii);
         deliver(std::move(deep->ascii),
                 [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
         observer.progress(ScanPhase::Ascii, image.size(), image.size());
     } else {
         scanFormStrings(image, controlFor(ScanPhase::Ascii), [&](std::vector<AsciiEntry>&& rows) {
+            usage::markAsciiNames(rows);
             observer.asciiRows(std::move(rows));
         });
     }

@@ -1,4 +1,5 @@
 target_sources(varnelle_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ascii_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/code_references.cpp
   ${CMAKE_CURRENT_LIST_DIR}/constant_classifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/name_shape.cpp

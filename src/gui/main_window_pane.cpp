@@ -1,0 +1,114 @@
+// The main window and its editor pane: which row the pane shows, where a double-click or Enter
+// on a row goes, moving on after the pane stored a row, and the rows an undo or a redo changed.
+#include <QAction>
+#include <QGroupBox>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include "appearance/skin_settings.hpp"
+#include "editor_pane.hpp"
+#include "entry_table_page.hpp"
+#include "main_window.hpp"
+#include "table_history.hpp"
+
+namespace varnelle::gui {
+
+namespace {
+constexpr char kEditsInPaneKey[] = "Editor/EditsInPane";
+}  // namespace
+
+void MainWindow::connectEditorPane() {
+    // The pane follows the current row (the first selected) of the page shown.
+    for (EntryTablePage* page : {asciiPage_, unicodePage_}) {
+        connect(page->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, page] {
+                    if (pageStack_->currentWidget() == page) updateEditorPane();
+                });
+        connect(page->view()->model(), &QAbstractItemModel::modelReset, this,
+                &MainWindow::updateEditorPane);
+        connect(page->view()->model(), &QAbstractItemModel::layoutChanged, this,
+                &MainWindow::updateEditorPane);
+    }
+    connect(pageStack_, &QStackedWidget::currentChanged, this, &MainWindow::updateEditorPane);
+    // A change of the row shown (by a command, an undo, a dictionary) shows its new state.
+    connect(history_, &TableHistory::tablesChanged, this, [this](const ChangeScope& scope) {
+        if (scope.touches(editorPane_->shownTable() == EditMode::Ascii ? TableKind::Ascii
+                                                                       : TableKind::Unicode))
+            updateEditorPane();
+    });
+    connect(history_, &TableHistory::stepReplayed, this, &MainWindow::showReplayedRows);
+    connect(this, &MainWindow::editingLockChanged, editorPane_,
+            [this](bool locked) { editorPane_->setAcceptEnabled(!locked); });
+
+    editsInPaneAction_->setChecked(editsInPane());
+    connect(editsInPaneAction_, &QAction::toggled, this, &MainWindow::setEditsInPane);
+    connect(editInDialogAction_, &QAction::triggered, this, [this] {
+        if (pageStack_->currentWidget() == unicodePage_) {
+            editUnicodeRow();
+        } else if (pageStack_->currentWidget() == asciiPage_) {
+            editAsciiRow();
+        }
+    });
+}
+
+bool MainWindow::editsInPane() const {
+    return openProductSettings()->value(kEditsInPaneKey, false).toBool();
+}
+
+void MainWindow::setEditsInPane(bool on) {
+    openProductSettings()->setValue(kEditsInPaneKey, on);
+    if (editsInPaneAction_->isChecked() != on) editsInPaneAction_->setChecked(on);
+}
+
+void MainWindow::updateEditorPane() {
+    if (pageStack_->currentWidget() == asciiPage_) {
+        editorPane_->showRow(EditMode::Ascii, asciiPage_->currentRow());
+    } else if (pageStack_->currentWidget() == unicodePage_) {
+        editorPane_->showRow(EditMode::Unicode, unicodePage_->currentRow());
+    } else {
+        editorPane_->showRow(editorPane_->shownTable(), std::nullopt);
+    }
+}
+
+std::optional<int> MainWindow::viewRowOf(EditMode mode, std::size_t row) const {
+    return (mode == EditMode::Ascii ? asciiPage_ : unicodePage_)->viewRowOf(row);
+}
+
+bool MainWindow::moveOn(EditMode mode, std::size_t row, int fromViewRow, bool untranslatedOnly) {
+    EntryTablePage* page = mode == EditMode::Ascii ? asciiPage_ : unicodePage_;
+    const auto next = untranslatedOnly
+                          ? nextUntranslatedRow(mode, row, fromViewRow)
+                          : page->nextRowAfter(row, fromViewRow, [](std::size_t) { return true; });
+    if (!next) return false;
+    page->selectRow(*next);
+    if (mode == EditMode::Ascii) showStringInfo();
+    return true;
+}
+
+void MainWindow::editCurrentRow(EditMode mode) {
+    if (!editsInPane()) {
+        editRows(mode);
+        return;
+    }
+    updateEditorPane();
+    editorPane_->focusTarget();
+}
+
+void MainWindow::showReplayedRows(const ChangeScope& scope) {
+    const auto show = [this](EntryTablePage* page, const std::vector<std::size_t>& rows) {
+        if (rows.empty()) return false;
+        if (pageStack_->currentWidget() != page && commandColumn_->isEnabled()) {
+            if (page == asciiPage_) showAsciiPage();
+            if (page == unicodePage_) showUnicodePage();
+            if (page == fontPage_) showFontPage();
+        }
+        page->selectRow(rows.front());
+        if (page == asciiPage_) showStringInfo();
+        return true;
+    };
+    if (!show(asciiPage_, scope.asciiRows) && !show(unicodePage_, scope.unicodeRows))
+        show(fontPage_, scope.fontRows);
+}
+
+}  // namespace varnelle::gui
