@@ -31,6 +31,7 @@
 #include "icons.hpp"
 #include "info_panel.hpp"
 #include "main_window.hpp"
+#include "qt_text.hpp"
 #include "up_down.hpp"
 #include "widget_helpers.hpp"
 
@@ -68,6 +69,26 @@ void MainWindow::buildLayout() {
     // The editor beside the tables.
     editorPane_ = new EditorPane(*this, prompts_);
     addDockWidget(Qt::RightDockWidgetArea, editorPane_);
+    // The pane's row: its memory matches and the glossary's terms in its source.
+    connect(editorPane_, &EditorPane::rowShown, this,
+            [this](EditMode, std::optional<std::size_t> row, const QString& source) {
+                QList<MemoryMatch> matches;
+                QList<TermMatch> terms;
+                if (row && !source.isEmpty()) {
+                    const std::string utf8 = toUtf8(source);
+                    for (const auto& m : memoryMatches(utf8))
+                        matches.push_back(
+                            {m.similarity, fromUtf8(m.unit.source), fromUtf8(m.unit.target)});
+                    for (const auto& t : termsInSource(utf8)) {
+                        QStringList translations;
+                        for (const auto& tr : t.translations) translations << fromUtf8(tr);
+                        terms.push_back({fromUtf8(t.term), translations.join(QStringLiteral("；")),
+                                         fromUtf8(t.note)});
+                    }
+                }
+                editorPane_->setMemoryMatches(matches);
+                editorPane_->setTerms(terms);
+            });
     buildMenus();
 }
 

@@ -110,7 +110,8 @@ void removeQuietly(const std::filesystem::path& path) noexcept;
 // The running executable's own path; empty when the system does not say.
 [[nodiscard]] std::filesystem::path executablePath();
 
-// Where the user's own data of the workbench lies, shared by all projects (the user glossary):
+// Where the user's own data of the workbench lies, shared by all projects (the user glossary,
+// the translation memory):
 // the folder the GUI toolkit names the application's data location for "Varnelle" —
 // $XDG_DATA_HOME/Varnelle (~/.local/share/Varnelle), %APPDATA%\Varnelle on Windows,
 // ~/Library/Application Support/Varnelle on macOS. Empty when the system names no home.
