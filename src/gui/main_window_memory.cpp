@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <type_traits>
 
 #include "appearance/skin_settings.hpp"
 #include "concordance_dialog.hpp"
@@ -82,40 +83,47 @@ bool MainWindow::propagatesToRepetitions() const {
     return propagateAction_ && propagateAction_->isChecked();
 }
 
-void MainWindow::acceptRow(const QString& label, std::size_t row,
-                           const std::function<void(AsciiEntry&)>& accept) {
-    const bool propagate = propagatesToRepetitions();
-    const auto rows = propagate ? rowsWithRepetitions(project_.tables().ascii, row)
-                                : std::vector<std::size_t>{row};
+namespace {
+
+// The accepted row and, when propagation is on, its repetitions still to translate: one step.
+template <typename Row>
+void acceptWithRepetitions(MainWindow& window, const QString& label, std::size_t row,
+                           const std::function<void(Row&)>& accept) {
+    constexpr TableKind kind =
+        std::is_same_v<Row, AsciiEntry> ? TableKind::Ascii : TableKind::Unicode;
+    ProjectTables& tables = window.project().tables();
+    auto& table = [&]() -> EntryTable<Row>& {
+        if constexpr (kind == TableKind::Ascii)
+            return tables.ascii;
+        else
+            return tables.unicode;
+    }();
+    const bool propagate = window.propagatesToRepetitions();
+    const auto rows = propagate ? rowsWithRepetitions(table, row) : std::vector<std::size_t>{row};
     Propagation spread;
-    history_->applyRows(label, rows, [&](AsciiTable& t) {
+    window.history().applyRows(label, rows, [&](EntryTable<Row>& t) {
         accept(t.at(row));
-        if (propagate) spread = propagateTranslation(project_.tables(), TableKind::Ascii, row);
+        if (propagate) spread = propagateTranslation(tables, kind, row);
     });
     if (!spread.changed.empty() || !spread.refused.empty()) {
-        statusBar()->showMessage(QStringLiteral("译文已用于 %1 个重复字串；%2 个放不下，未改动")
-                                     .arg(spread.changed.size())
-                                     .arg(spread.refused.size()),
-                                 10000);
+        window.statusBar()->showMessage(
+            QStringLiteral("译文已用于 %1 个重复字串；%2 个放不下，未改动")
+                .arg(spread.changed.size())
+                .arg(spread.refused.size()),
+            10000);
     }
+}
+
+}  // namespace
+
+void MainWindow::acceptRow(const QString& label, std::size_t row,
+                           const std::function<void(AsciiEntry&)>& accept) {
+    acceptWithRepetitions(*this, label, row, accept);
 }
 
 void MainWindow::acceptRow(const QString& label, std::size_t row,
                            const std::function<void(UnicodeEntry&)>& accept) {
-    const bool propagate = propagatesToRepetitions();
-    const auto rows = propagate ? rowsWithRepetitions(project_.tables().unicode, row)
-                                : std::vector<std::size_t>{row};
-    Propagation spread;
-    history_->applyRows(label, rows, [&](UnicodeTable& t) {
-        accept(t.at(row));
-        if (propagate) spread = propagateTranslation(project_.tables(), TableKind::Unicode, row);
-    });
-    if (!spread.changed.empty() || !spread.refused.empty()) {
-        statusBar()->showMessage(QStringLiteral("译文已用于 %1 个重复字串；%2 个放不下，未改动")
-                                     .arg(spread.changed.size())
-                                     .arg(spread.refused.size()),
-                                 10000);
-    }
+    acceptWithRepetitions(*this, label, row, accept);
 }
 
 void MainWindow::fillFromTranslationMemory() {

@@ -2,38 +2,6 @@
 
 namespace varnelle {
 
-std::optional<std::size_t> decodeUtf8(std::string_view s, std::u16string& out) {
-    out.clear();
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b0 < 0x80             ? 1
-                              : (b0 & 0xE0) == 0xC0 ? 2
-                              : (b0 & 0xF0) == 0xE0 ? 3
-                              : (b0 & 0xF8) == 0xF0 ? 4
-                                                    : 0;
-        if (n == 0 || i + n > s.size()) return i;
-        char32_t cp = n == 1 ? b0 : b0 & (0x7F >> n);
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return i;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        i += n;
-    }
-    return std::nullopt;
-}
-
 bool isSpacedWordChar(char16_t c) {
     if (c < 0x80)
         return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||

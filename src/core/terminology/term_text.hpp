@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace varnelle {
+#include "text/utf8.hpp"
 
-// UTF-8 to UTF-16, strictly; the byte offset of the first malformed sequence on failure.
-[[nodiscard]] std::optional<std::size_t> decodeUtf8(std::string_view utf8, std::u16string& out);
+namespace varnelle {
 
 // A letter or digit of a script that separates its words with spaces (Latin, Greek,
 // Cyrillic): a term of such letters only matches whole words. Chinese, Japanese and Korean

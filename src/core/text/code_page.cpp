@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "text/utf8.hpp"
 
 namespace varnelle {
 namespace {
@@ -64,56 +65,9 @@ namespace {
 
 // Strict UTF-8 decoding; returns false on malformed input.
 bool utf8ToUtf16(std::string_view s, std::u16string& out, std::size_t& failedAt) {
-    out.clear();
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        std::size_t n;
-        if (b0 < 0x80) {
-            cp = b0;
-            n = 1;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            cp = b0 & 0x1F;
-            n = 2;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            cp = b0 & 0x0F;
-            n = 3;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            cp = b0 & 0x07;
-            n = 4;
-        } else {
-            failedAt = i;
-            return false;
-        }
-        if (i + n > s.size()) {
-            failedAt = i;
-            return false;
-        }
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) {
-                failedAt = i;
-                return false;
-            }
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-            failedAt = i;
-            return false;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        i += n;
-    }
-    return true;
+    const auto bad = decodeUtf8(s, out);
+    if (bad) failedAt = *bad;
+    return !bad;
 }
 
 }  // namespace
