@@ -151,5 +151,28 @@ INSTANTIATE_TEST_SUITE_P(Interchange, InterchangeRoundTrip,
                              return std::string("Unknown");
                          });
 
+// The room a translation has goes out as XLIFF 1.2's maxbytes and maxwidth in bytes; a file
+// that gives it as maxwidth alone says the same, in any other unit it is no byte limit.
+TEST(XliffLengthLimits, MaxwidthInBytesIsTheRoomEitherWay) {
+    ExchangeDocument doc;
+    doc.units.push_back({.id = "u", .source = "OK", .target = "", .maxBytes = 6});
+    const std::string written = writeXliff12(doc);
+    EXPECT_NE(written.find("maxbytes=\"6\""), std::string::npos) << written;
+    EXPECT_NE(written.find("maxwidth=\"6\""), std::string::npos) << written;
+    EXPECT_NE(written.find("size-unit=\"byte\""), std::string::npos) << written;
+
+    const auto read = [](std::string_view attributes) {
+        const std::string xml = "<xliff version=\"1.2\"><file><body><trans-unit id=\"1\" " +
+                                std::string(attributes) +
+                                "><source>x</source></trans-unit></body></file></xliff>";
+        auto parsed = readXliff12(xml);
+        EXPECT_TRUE(parsed) << xml;
+        return parsed ? parsed->units.at(0).maxBytes : std::nullopt;
+    };
+    EXPECT_EQ(read("maxwidth=\"9\" size-unit=\"byte\""), 9u);
+    EXPECT_EQ(read("maxwidth=\"9\" size-unit=\"char\""), std::nullopt);
+    EXPECT_EQ(read("maxbytes=\"4\" maxwidth=\"9\" size-unit=\"byte\""), 4u);
+}
+
 }  // namespace
 }  // namespace varnelle::interchange

@@ -61,7 +61,11 @@ std::string writeXliff12(const ExchangeDocument& doc) {
             tu.append_attribute("approved") = "yes";
         }
         if (unit.maxBytes) {
-            tu.append_attribute("maxbytes") = std::to_string(*unit.maxBytes).c_str();
+            // Both ways XLIFF 1.2 says it, so that other tools hold the translator to it:
+            // most enforce maxwidth in the size-unit given, some only maxbytes.
+            const std::string limit = std::to_string(*unit.maxBytes);
+            tu.append_attribute("maxbytes") = limit.c_str();
+            tu.append_attribute("maxwidth") = limit.c_str();
             tu.append_attribute("size-unit") = "byte";
         }
         // Captions keep their leading and trailing blanks.
@@ -119,6 +123,14 @@ Expected<ExchangeDocument> detail::readXliff12(const pugi::xml_document& xml,
             if (!unit.maxBytes) {
                 return detail::failAt(tu, content,
                                       "maxbytes is not a count: " + std::string(maxbytes.value()));
+            }
+        } else if (const auto maxwidth = tu.attribute("maxwidth");
+                   maxwidth && std::string_view(tu.attribute("size-unit").value()) == "byte") {
+            // A tool that writes only maxwidth in bytes means the same room.
+            unit.maxBytes = detail::parseCount(maxwidth.value());
+            if (!unit.maxBytes) {
+                return detail::failAt(tu, content,
+                                      "maxwidth is not a count: " + std::string(maxwidth.value()));
             }
         }
         const pugi::xml_node source = tu.child("source");
