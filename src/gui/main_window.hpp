@@ -244,6 +244,9 @@ class MainWindow : public QMainWindow {
     void saveReport();
     // The form view, opened on the form of the current ASCII row.
     void showFormView();
+    // Shows table row `row` on its page, selected (a line of the check list or the import's
+    // refusals leads there).
+    void showTableRow(varnelle::TableKind table, std::size_t row);
     // "载入程序术语表…" / "载入用户术语表…": a TSV or TBX file merged into the program's or
     // the user's glossary.
     void loadGlossary(bool user);

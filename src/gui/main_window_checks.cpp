@@ -108,24 +108,25 @@ void MainWindow::saveReport() {
     statusBar()->showMessage(QStringLiteral("检查报告已保存：%1").arg(*chosen), 8000);
 }
 
+void MainWindow::showTableRow(TableKind table, std::size_t row) {
+    EntryTablePage* page = table == TableKind::Unicode ? unicodePage_ : asciiPage_;
+    if (table == TableKind::Unicode)
+        showUnicodePage();
+    else
+        showAsciiPage();
+    if (!page->selectRow(row)) {
+        prompts_.inform(this, QStringLiteral("这一行被筛选隐藏了：清除筛选后再试。"));
+        return;
+    }
+    showStringInfo();
+    page->view()->setFocus();
+}
+
 void MainWindow::showCheckList() {
     auto* dialog = findChild<CheckListDialog*>(QString(), Qt::FindDirectChildrenOnly);
     if (!dialog) {
         dialog = new CheckListDialog(this);
-        connect(
-            dialog, &CheckListDialog::rowChosen, this, [this](TableKind table, std::size_t row) {
-                EntryTablePage* page = table == TableKind::Unicode ? unicodePage_ : asciiPage_;
-                if (table == TableKind::Unicode)
-                    showUnicodePage();
-                else
-                    showAsciiPage();
-                if (!page->selectRow(row)) {
-                    prompts_.inform(this, QStringLiteral("这一行被筛选隐藏了：清除筛选后再试。"));
-                    return;
-                }
-                showStringInfo();
-                page->view()->setFocus();
-            });
+        connect(dialog, &CheckListDialog::rowChosen, this, &MainWindow::showTableRow);
     }
     // Whether each translation fits its control: from the forms' own records, so only where
     // the deep scan read them.

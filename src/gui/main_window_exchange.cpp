@@ -1,10 +1,12 @@
 // The main window's translators' files: export of the tables as XLIFF, PO or TMX, and import
 // of such a file's translations into the tables.
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 
 #include "dictionary_dialog.hpp"
+#include "import_refusals_dialog.hpp"
 #include "interchange/project_exchange.hpp"
 #include "main_window.hpp"
 #include "project/project_paths.hpp"
@@ -50,10 +52,16 @@ void MainWindow::exportTranslationFile() {
         prompts_.inform(this, QStringLiteral("请先打开汉化工程。"));
         return;
     }
-    QString filter;
+    // Beside the program, named after it and the target language: "Setup.zh-CN.xlf".
+    const QFileInfo program(fromPath(project_.paths()->targetPath()));
+    const QString suggested = program.dir().filePath(
+        program.completeBaseName() + QStringLiteral(".") +
+        fromUtf8(std::string(project_.codePage().language().tag)) + QStringLiteral(".xlf"));
+    QString filter = kXliff12Filter;
     const auto file = prompts_.chooseSaveFile(
         this, QStringLiteral("导出翻译文件"),
-        QStringList{kXliff12Filter, kXliff20Filter, kPoFilter, kTmxFilter}.join(u";;"), &filter);
+        QStringList{kXliff12Filter, kXliff20Filter, kPoFilter, kTmxFilter}.join(u";;"), &filter,
+        suggested);
     if (!file) return;
     const auto format = chosenFormat(*file, filter);
     // Writing over the program or a project file would destroy it.
@@ -109,6 +117,7 @@ void MainWindow::importTranslationFile() {
 
     // One undoable step; the history refreshes the views and the project is saved.
     QString text;
+    std::optional<interchange::ImportReport> imported;
     history_->applyTables(QStringLiteral("导入翻译文件"), TableSet{true, true, false, false},
                           [&](ProjectTables& tables) {
         if (format == interchange::ExchangeFormat::Tmx) {
@@ -122,9 +131,24 @@ void MainWindow::importTranslationFile() {
         // The refusals grouped by reason, each with its first units.
         for (const std::string& line : report.detailLines())
             text += QStringLiteral("\n") + fromUtf8(line);
+        imported = report;
     });
     showStringInfo();
     prompts_.inform(this, text);
+    // Every unit not taken, each leading to its row.
+    auto* refusals = findChild<ImportRefusalsDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    if (imported && (!imported->refused.empty() || !imported->sourceMismatches.empty() ||
+                     !imported->unknownIds.empty())) {
+        if (!refusals) {
+            refusals = new ImportRefusalsDialog(this);
+            connect(refusals, &ImportRefusalsDialog::rowChosen, this, &MainWindow::showTableRow);
+        }
+        refusals->fill(*imported, project_.tables());
+        refusals->show();
+        refusals->raise();
+    } else if (refusals) {
+        refusals->hide();
+    }
 }
 
 }  // namespace varnelle::gui

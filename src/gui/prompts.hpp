@@ -27,9 +27,11 @@ class Prompts {
     virtual std::optional<QString> askText(QWidget* parent, const QString& title,
                                            const QString& label, const QString& text) = 0;
     // The save-file dialog; `selectedFilter`, when given, receives the filter chosen.
+    // `suggested`: the file the dialog offers first (a full path), or none.
     virtual std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
                                                   const QString& filter,
-                                                  QString* selectedFilter = nullptr) = 0;
+                                                  QString* selectedFilter = nullptr,
+                                                  const QString& suggested = {}) = 0;
 };
 
 }  // namespace varnelle::gui

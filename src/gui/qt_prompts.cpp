@@ -52,9 +52,10 @@ std::optional<QString> QtPrompts::askText(QWidget* parent, const QString& title,
 }
 
 std::optional<QString> QtPrompts::chooseSaveFile(QWidget* parent, const QString& title,
-                                                 const QString& filter, QString* selectedFilter) {
+                                                 const QString& filter, QString* selectedFilter,
+                                                 const QString& suggested) {
     const QString path =
-        QFileDialog::getSaveFileName(parent, title, QString(), filter, selectedFilter);
+        QFileDialog::getSaveFileName(parent, title, suggested, filter, selectedFilter);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

@@ -15,8 +15,8 @@ class QtPrompts final : public Prompts {
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& text) override;
     std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
-                                          const QString& filter,
-                                          QString* selectedFilter = nullptr) override;
+                                          const QString& filter, QString* selectedFilter = nullptr,
+                                          const QString& suggested = {}) override;
 };
 
 }  // namespace varnelle::gui

@@ -42,8 +42,10 @@ std::optional<QString> ScriptedPrompts::askText(QWidget*, const QString&, const 
 
 std::optional<QString> ScriptedPrompts::chooseSaveFile(QWidget* parent, const QString& title,
                                                        const QString& filter,
-                                                       QString* selectedFilter) {
+                                                       QString* selectedFilter,
+                                                       const QString& suggested) {
     auto file = chooseFile(parent, title, filter);
+    fileDialogs.back().suggested = suggested;
     if (!file || !selectedFilter) return file;
     for (const QString& entry : filter.split(QStringLiteral(";;"))) {
         const qsizetype open = entry.indexOf(u'('), close = entry.lastIndexOf(u')');

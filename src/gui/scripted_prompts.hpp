@@ -21,6 +21,7 @@ class ScriptedPrompts final : public Prompts {
     struct FileDialog {
         QString title;
         QString filter;
+        QString suggested;  // the file a save dialog offered
     };
 
     std::vector<Shown> shown;
@@ -39,8 +40,8 @@ class ScriptedPrompts final : public Prompts {
     // Answers from `files` too; the filter chosen is the first whose patterns match the
     // file's name.
     std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
-                                          const QString& filter,
-                                          QString* selectedFilter = nullptr) override;
+                                          const QString& filter, QString* selectedFilter = nullptr,
+                                          const QString& suggested = {}) override;
 
     // The texts shown so far, in order.
     [[nodiscard]] QStringList texts() const;

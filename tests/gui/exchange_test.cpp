@@ -2,6 +2,7 @@
 // open dialog into the main window's tables, the summary in a message box.
 #include <QAction>
 #include <QSignalSpy>
+#include <QTreeWidget>
 
 #include "gui_test_support.hpp"
 #include "tables/cells.hpp"
@@ -47,6 +48,8 @@ class ExchangeTest : public QObject {
         QCOMPARE(b.prompts.texts(), QStringList{"已导出 21 条字串。"});
         QVERIFY(b.prompts.fileDialogs.back().filter.contains("*.xlf"));
         QVERIFY(b.prompts.fileDialogs.back().filter.contains("*.tmx"));
+        // Offered beside the program, named after it and the language.
+        QCOMPARE(b.prompts.fileDialogs.back().suggested, dir.filePath("Demo.zh-CN.xlf"));
 
         QByteArray text = readAll(po);
         QVERIFY(text.startsWith("msgid \"\""));  // the PO filter chose the format
@@ -72,6 +75,15 @@ class ExchangeTest : public QObject {
         QVERIFY2(summary.contains("采用译文 1 条"), qPrintable(summary));
         QVERIFY2(summary.contains("拒绝 1 条"), qPrintable(summary));
         QVERIFY2(summary.contains("ascii:"), qPrintable(summary));
+        // The refused unit is listed and leads to its row.
+        auto* refusals = b.w.mainWindow->findChild<QTreeWidget*>(QStringLiteral("importRefusals"));
+        QVERIFY(refusals && refusals->isVisible());
+        QCOMPARE(refusals->topLevelItemCount(), 1);
+        QCOMPARE(refusals->topLevelItem(0)->text(1), QStringLiteral("E&xit"));
+        emit refusals->itemActivated(refusals->topLevelItem(0), 0);
+        QCOMPARE(
+            b.w.mainWindow->currentAsciiRow(),
+            std::optional<std::size_t>(static_cast<std::size_t>(rowWithOriginal(ascii, "E&xit"))));
 
         // A file that is no translators' file: an error, and the tables stay.
         const QString notes = dir.filePath("notes.txt");
