@@ -28,16 +28,25 @@ struct ExportCommandOptions {
     std::string format;
     PathArgument output;
     std::string tables = "ascii,unicode";
+    std::string statuses;
     bool noMove = false;
 };
+
+// Calls `take` with each name of a comma-separated list.
+template <typename Take>
+void forEachListed(std::string_view list, Take take) {
+    while (true) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        take(list.substr(0, comma));
+        if (comma == list.size()) break;
+        list.remove_prefix(comma + 1);
+    }
+}
 
 // "ascii", "unicode" or both, comma-separated.
 void chooseTables(const std::string& list, interchange::ExportOptions& options) {
     options.ascii = options.unicode = false;
-    std::string_view rest = list;
-    while (true) {
-        const std::size_t comma = std::min(rest.find(','), rest.size());
-        const std::string_view name = rest.substr(0, comma);
+    forEachListed(list, [&](std::string_view name) {
         if (name == "ascii") {
             options.ascii = true;
         } else if (name == "unicode") {
@@ -47,9 +56,26 @@ void chooseTables(const std::string& list, interchange::ExportOptions& options) 
                        "\" (ascii, unicode or both: ascii,unicode)");
             throw CLI::RuntimeError(1);
         }
-        if (comma == rest.size()) break;
-        rest.remove_prefix(comma + 1);
-    }
+    });
+}
+
+// Status keywords, comma-separated; empty: every status.
+void chooseStatuses(const std::string& list, interchange::ExportOptions& options) {
+    if (list.empty()) return;
+    options.statuses = {};
+    forEachListed(list, [&](std::string_view name) {
+        for (const RowStatus s : kAllRowStatuses) {
+            if (statusKeyword(s) == name) {
+                options.statuses.add(s);
+                return;
+            }
+        }
+        std::string known;
+        for (const RowStatus s : kAllRowStatuses)
+            known += (known.empty() ? "" : ", ") + std::string(statusKeyword(s));
+        printError("--status: unknown status \"" + std::string(name) + "\" (" + known + ")");
+        throw CLI::RuntimeError(1);
+    });
 }
 
 // Ends the command before anything is opened or written when `file` is the target or one of
@@ -73,6 +99,7 @@ void exportExchangeFile(const ExportCommandOptions& o) {
     if (!o.dict.empty()) refuseProjectFile(o.target, o.dict, "字典文件");
     interchange::ExportOptions options;
     chooseTables(o.tables, options);
+    chooseStatuses(o.statuses, options);
     options.allowGrowth = !o.noMove;
     std::optional<DictionarySource> source;
     if (!o.dict.empty()) source = DictionarySource{DictionaryChoice::Basic, o.dict, true};
@@ -125,6 +152,11 @@ void addExportCommand(CLI::App& app) {
     output->needs(format);
     cmd->add_option("--tables", opts->tables,
                     "Tables to write with --format: ascii, unicode or ascii,unicode (default)")
+        ->needs(format);
+    cmd->add_option("--status", opts->statuses,
+                    "Rows to write with --format, by status, comma-separated: untranslated, "
+                    "dictionary, memory, translated, review, do-not-translate, pseudo (default: "
+                    "all)")
         ->needs(format);
     cmd->add_flag("--no-move", opts->noMove,
                   "With --format: deep-scan forms keep their place, so their rows carry a byte "

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSettings>
 
+#include "appearance/skin_settings.hpp"
 #include "dictionary_dialog.hpp"
 #include "import_refusals_dialog.hpp"
 #include "interchange/project_exchange.hpp"
@@ -23,6 +25,36 @@ const QString kXliff12Filter = QStringLiteral("XLIFF 1.2 (*.xlf *.xliff)");
 const QString kXliff20Filter = QStringLiteral("XLIFF 2.0 (*.xlf *.xliff)");
 const QString kPoFilter = QStringLiteral("PO (*.po)");
 const QString kTmxFilter = QStringLiteral("TMX 翻译记忆库 (*.tmx)");
+
+constexpr auto kExportTablesKey = "export/tables";      // 1: ASCII, 2: Unicode
+constexpr auto kExportStatusesKey = "export/statuses";  // status names, as on the command line
+
+// The last export's choice, kept for the next one.
+ExportContent lastExportContent() {
+    const auto settings = openProductSettings();
+    ExportContent content;
+    const int tables = settings->value(kExportTablesKey, 3).toInt();
+    content.ascii = (tables & 1) != 0;
+    content.unicode = (tables & 2) != 0;
+    if (settings->contains(kExportStatusesKey)) {
+        const QStringList names = settings->value(kExportStatusesKey).toStringList();
+        content.statuses = {};
+        for (const RowStatus s : kAllRowStatuses)
+            if (names.contains(fromUtf8(statusKeyword(s)))) content.statuses.add(s);
+    }
+    // A choice that writes nothing is no choice to offer again.
+    if ((!content.ascii && !content.unicode) || content.statuses.empty()) return {};
+    return content;
+}
+
+void keepExportContent(const ExportContent& content) {
+    const auto settings = openProductSettings();
+    settings->setValue(kExportTablesKey, (content.ascii ? 1 : 0) | (content.unicode ? 2 : 0));
+    QStringList names;
+    for (const RowStatus s : kAllRowStatuses)
+        if (content.statuses.contains(s)) names << fromUtf8(statusKeyword(s));
+    settings->setValue(kExportStatusesKey, names);
+}
 
 // The format the user chose: by the dialog's filter, else by the file's extension.
 interchange::ExchangeFormat chosenFormat(const QString& file, const QString& filter) {
@@ -52,6 +84,25 @@ void MainWindow::exportTranslationFile() {
         prompts_.inform(this, QStringLiteral("请先打开汉化工程。"));
         return;
     }
+    interchange::ExportOptions options;
+    options.allowGrowth = windows_.dictionary && windows_.dictionary->formsMayMove();
+    options.original =
+        interchange::exchangeOriginalName(project_.paths()->targetPath(), project_.codePage());
+    const auto withContent = [options](const ExportContent& content) {
+        interchange::ExportOptions chosen = options;
+        chosen.ascii = content.ascii;
+        chosen.unicode = content.unicode;
+        chosen.statuses = content.statuses;
+        return chosen;
+    };
+    const auto content =
+        prompts_.chooseExportContent(this, lastExportContent(), [&](const ExportContent& choice) {
+            return interchange::exportProject(project_.tables(), withContent(choice)).units.size();
+        });
+    if (!content) return;
+    keepExportContent(*content);
+    options = withContent(*content);
+
     // Beside the program, named after it and the target language: "Setup.zh-CN.xlf".
     const QFileInfo program(fromPath(project_.paths()->targetPath()));
     const QString suggested = program.dir().filePath(
@@ -72,9 +123,6 @@ void MainWindow::exportTranslationFile() {
         return;
     }
 
-    interchange::ExportOptions options;
-    options.allowGrowth = windows_.dictionary && windows_.dictionary->formsMayMove();
-    options.original = interchange::exchangeOriginalName(project_.paths()->targetPath(), project_.codePage());
     std::size_t leftOut = 0;
     const auto doc = format == interchange::ExchangeFormat::Tmx
                          ? interchange::memoryOf(project_.tables(), options)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "export_content.hpp"
+
 class QWidget;
 
 namespace varnelle::gui {
@@ -32,6 +34,11 @@ class Prompts {
                                                   const QString& filter,
                                                   QString* selectedFilter = nullptr,
                                                   const QString& suggested = {}) = 0;
+    // The tables and statuses an export is to hold, starting from `start`; `count` says how
+    // many rows a choice writes. None when the user cancels.
+    virtual std::optional<ExportContent> chooseExportContent(QWidget* parent,
+                                                             const ExportContent& start,
+                                                             const ExportCounter& count) = 0;
 };
 
 }  // namespace varnelle::gui

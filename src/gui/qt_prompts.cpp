@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "export_content_dialog.hpp"
+
 namespace varnelle::gui {
 
 namespace {
@@ -58,6 +60,14 @@ std::optional<QString> QtPrompts::chooseSaveFile(QWidget* parent, const QString&
         QFileDialog::getSaveFileName(parent, title, suggested, filter, selectedFilter);
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+std::optional<ExportContent> QtPrompts::chooseExportContent(QWidget* parent,
+                                                            const ExportContent& start,
+                                                            const ExportCounter& count) {
+    ExportContentDialog dialog(start, count, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.content();
 }
 
 }  // namespace varnelle::gui

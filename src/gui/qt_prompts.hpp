@@ -17,6 +17,8 @@ class QtPrompts final : public Prompts {
     std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
                                           const QString& filter, QString* selectedFilter = nullptr,
                                           const QString& suggested = {}) override;
+    std::optional<ExportContent> chooseExportContent(QWidget* parent, const ExportContent& start,
+                                                     const ExportCounter& count) override;
 };
 
 }  // namespace varnelle::gui

@@ -60,6 +60,18 @@ std::optional<QString> ScriptedPrompts::chooseSaveFile(QWidget* parent, const QS
     return file;
 }
 
+std::optional<ExportContent> ScriptedPrompts::chooseExportContent(QWidget*,
+                                                                  const ExportContent& start,
+                                                                  const ExportCounter& count) {
+    std::optional<ExportContent> choice = start;
+    if (!exportChoices.empty()) {
+        choice = exportChoices.front();
+        exportChoices.pop_front();
+    }
+    if (choice) exportCounts.push_back(count(*choice));
+    return choice;
+}
+
 QStringList ScriptedPrompts::texts() const {
     QStringList out;
     for (const auto& s : shown) out << s.text;

@@ -29,6 +29,10 @@ class ScriptedPrompts final : public Prompts {
     std::deque<bool> answers;        // for ask(); none left means Cancel
     std::deque<QString> files;       // for chooseFile(); an empty entry or none left means cancel
     std::deque<QString> typedTexts;  // for askText(); none left means cancel
+    // For chooseExportContent(): an entry is the choice made (none: cancel); none left takes
+    // what the dialog offered. `exportCounts` records the count of each choice made.
+    std::deque<std::optional<ExportContent>> exportChoices;
+    std::vector<std::size_t> exportCounts;
 
     bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void inform(QWidget* parent, const QString& text, const QString& title = {}) override;
@@ -42,6 +46,8 @@ class ScriptedPrompts final : public Prompts {
     std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
                                           const QString& filter, QString* selectedFilter = nullptr,
                                           const QString& suggested = {}) override;
+    std::optional<ExportContent> chooseExportContent(QWidget* parent, const ExportContent& start,
+                                                     const ExportCounter& count) override;
 
     // The texts shown so far, in order.
     [[nodiscard]] QStringList texts() const;

@@ -117,6 +117,8 @@ TEST(ExchangeCli, ArgumentsAndFilesThatCannotBeUsedAreRefused) {
          "--untranslated"},
         {"export " + quoted(target) + " --format po -o " + quoted(out) + " --tables fonts",
          "fonts"},
+        {"export " + quoted(target) + " --format po -o " + quoted(out) + " --status done",
+         "do-not-translate"},
         {"import " + quoted(target) + " " + quoted(dir.path() / "missing.po"), "no such file"},
         {"import " + quoted(target) + " " + quoted(dir.path() / "notes.txt"), "line 1, column 1"},
         {"import " + quoted(target) + " " + quoted(dir.path() / "broken.xlf"), "line 1"},
@@ -140,6 +142,12 @@ TEST(ExchangeCli, ArgumentsAndFilesThatCannotBeUsedAreRefused) {
     const std::string xliff = readFile(out);
     EXPECT_NE(xliff.find("id=\"unicode:"), std::string::npos);
     EXPECT_EQ(xliff.find("id=\"ascii:"), std::string::npos);
+
+    // Rows of the chosen statuses only: nothing here is under review yet.
+    const CommandResult review = runCli(
+        "export " + quoted(target) + " --format xliff20 --status review,memory -o " + quoted(out));
+    ASSERT_EQ(review.exitCode, 0) << review.err;
+    EXPECT_NE(review.out.find("已导出 0 条字串"), std::string::npos) << review.out;
 }
 
 // Export writes only where it cannot destroy the program or the saved work: every project

@@ -1,10 +1,15 @@
 // The File menu's translators' files: export through the save dialog, import through the
 // open dialog into the main window's tables, the summary in a message box.
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include "export_content_dialog.hpp"
 #include "gui_test_support.hpp"
+#include "table_history.hpp"
 #include "tables/cells.hpp"
 
 using namespace varnelle;
@@ -104,6 +109,79 @@ class ExchangeTest : public QObject {
         b.openAgain();
         QCOMPARE(ascii.index(rowWithOriginal(ascii, "Cancel"), kTranslation).data().toString(),
                  "取消");
+    }
+
+    // The export writes the tables and statuses chosen, offers that choice again next time,
+    // and writes nothing when the choice is cancelled.
+    void exportWritesTheChosenTablesAndStatuses() {
+        QTemporaryDir dir;
+        Bench b;
+        b.open(writeSample(dir));
+        const auto cancel =
+            static_cast<std::size_t>(rowWithOriginal(b.w.mainWindow->asciiModel(), "Cancel"));
+        b.w.mainWindow->history().applyRows(QStringLiteral("翻译"), {cancel}, [&](AsciiTable& t) {
+            t.at(cancel).translation = gbk("取消");
+            t.at(cancel).status = RowStatus::Translated;
+        });
+        QAction* exportAction = child<QAction>(b.w.mainWindow, "exportTranslationFile");
+
+        b.prompts.exportChoices.push_back(std::nullopt);
+        b.prompts.shown.clear();
+        b.prompts.fileDialogs.clear();
+        exportAction->trigger();
+        QVERIFY(b.prompts.fileDialogs.empty());
+        QVERIFY(b.prompts.shown.empty());
+
+        ExportContent translatedAscii;
+        translatedAscii.unicode = false;
+        translatedAscii.statuses = {};
+        translatedAscii.statuses.add(RowStatus::Translated);
+        const QString xlf = dir.filePath("done.xlf");
+        b.prompts.exportChoices.push_back(translatedAscii);
+        b.prompts.files.push_back(xlf);
+        exportAction->trigger();
+        QCOMPARE(b.prompts.texts(), QStringList{"已导出 1 条字串。"});
+        QCOMPARE(b.prompts.exportCounts, std::vector<std::size_t>{1});
+        const QByteArray text = readAll(xlf);
+        QCOMPARE(text.count("<trans-unit"), 1);
+        QVERIFY(text.contains("<source>Cancel</source>"));
+
+        // Offered again as it was chosen; the untranslated rows are what the tables hold
+        // besides the one translated.
+        b.prompts.shown.clear();
+        b.prompts.files.push_back(dir.filePath("again.xlf"));
+        exportAction->trigger();
+        QCOMPARE(b.prompts.exportCounts.back(), 1u);
+        ExportContent everything;
+        b.prompts.exportChoices.push_back(everything);
+        b.prompts.files.push_back(dir.filePath("all.xlf"));
+        exportAction->trigger();
+        QCOMPARE(b.prompts.exportCounts.back(), 21u);
+    }
+
+    // The dialog counts what a choice writes and keeps OK off while it writes nothing.
+    void exportDialogCountsTheChoice() {
+        ExportContentDialog dialog({}, [](const ExportContent& c) -> std::size_t {
+            const std::size_t n = (c.ascii ? 10 : 0) + (c.unicode ? 5 : 0);
+            return c.statuses.contains(RowStatus::Untranslated) ? n : n / 2;
+        });
+        auto* count = child<QLabel>(&dialog, "exportCount");
+        QPushButton* ok = nullptr;
+        for (auto* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("确定")) ok = button;
+        QVERIFY(ok);
+        QCOMPARE(count->text(), QStringLiteral("将导出 15 条字串。"));
+        child<QCheckBox>(&dialog, "exportStatus_untranslated")->setChecked(false);
+        child<QCheckBox>(&dialog, "exportUnicode")->setChecked(false);
+        QCOMPARE(count->text(), QStringLiteral("将导出 5 条字串。"));
+        QVERIFY(ok->isEnabled());
+        child<QCheckBox>(&dialog, "exportAscii")->setChecked(false);
+        QCOMPARE(count->text(), QStringLiteral("将导出 0 条字串。"));
+        QVERIFY(!ok->isEnabled());
+        const ExportContent chosen = dialog.content();
+        QVERIFY(!chosen.ascii && !chosen.unicode);
+        QVERIFY(!chosen.statuses.contains(RowStatus::Untranslated));
+        QVERIFY(chosen.statuses.contains(RowStatus::NeedsReview));
     }
 
     // The save dialog may name the program or a project file: refused, nothing written.

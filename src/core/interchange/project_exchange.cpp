@@ -105,6 +105,7 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
         if (ref.table == ExchangeTable::Ascii) {
             if (!options.ascii) continue;
             const AsciiEntry& row = tables.ascii.at(ref.index);
+            if (!options.statuses.contains(row.status)) continue;
             if (!fillUnit(unit, row, tables.codePage)) {
                 ++left;
                 continue;
@@ -126,6 +127,7 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
         } else {
             if (!options.unicode) continue;
             const UnicodeEntry& row = tables.unicode.at(ref.index);
+            if (!options.statuses.contains(row.status)) continue;
             if (!fillUnit(unit, row, tables.codePage)) {
                 ++left;
                 continue;

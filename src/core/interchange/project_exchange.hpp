@@ -52,6 +52,9 @@ struct ExportOptions {
     // given up by others.
     bool allowGrowth = true;
     std::string original;  // the program's file name
+    // The rows to write, by status; rows of any other status are left out (not counted in
+    // `leftOut`).
+    RowStatusSet statuses = RowStatusSet::all();
 };
 
 // The program's file name as a file's "original": the name's bytes when they are UTF-8, else

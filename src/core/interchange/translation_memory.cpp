@@ -21,8 +21,8 @@ bool fillable(const Row& row) {
 
 template <typename Row>
 void addMemoryUnit(ExchangeDocument& doc, const Row& row, const std::string& id,
-                   const CodePage& codePage) {
-    if (!countsAsTranslated(row.status)) return;
+                   const CodePage& codePage, RowStatusSet statuses) {
+    if (!countsAsTranslated(row.status) || !statuses.contains(row.status)) return;
     auto source = codePage.toUtf8(row.original);
     auto target = codePage.toUtf8(row.translation);
     if (!source || !target || target->empty()) return;
@@ -43,9 +43,12 @@ ExchangeDocument memoryOf(const ProjectTables& tables, const ExportOptions& opti
     doc.targetLanguage = std::string(tables.codePage.language().tag);
     for (const ExchangeRowId& ref : exchangeRowIds(tables)) {
         if (ref.table == ExchangeTable::Ascii) {
-            if (options.ascii) addMemoryUnit(doc, tables.ascii.at(ref.index), ref.id, tables.codePage);
+            if (options.ascii)
+                addMemoryUnit(doc, tables.ascii.at(ref.index), ref.id, tables.codePage,
+                              options.statuses);
         } else if (options.unicode) {
-            addMemoryUnit(doc, tables.unicode.at(ref.index), ref.id, tables.codePage);
+            addMemoryUnit(doc, tables.unicode.at(ref.index), ref.id, tables.codePage,
+                          options.statuses);
         }
     }
     return doc;

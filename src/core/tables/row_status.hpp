@@ -53,6 +53,49 @@ inline constexpr RowStatus kAllRowStatuses[] = {
     return static_cast<RowStatus>(n);
 }
 
+// A choice of statuses, e.g. the rows an export is to include.
+class RowStatusSet {
+  public:
+    constexpr RowStatusSet() = default;
+    [[nodiscard]] static constexpr RowStatusSet all() {
+        RowStatusSet set;
+        for (const RowStatus s : kAllRowStatuses) set.add(s);
+        return set;
+    }
+    constexpr void add(RowStatus s) { bits_ |= bit(s); }
+    constexpr void remove(RowStatus s) { bits_ &= static_cast<std::uint8_t>(~bit(s)); }
+    [[nodiscard]] constexpr bool contains(RowStatus s) const { return (bits_ & bit(s)) != 0; }
+    [[nodiscard]] constexpr bool empty() const { return bits_ == 0; }
+    friend constexpr bool operator==(RowStatusSet, RowStatusSet) = default;
+
+  private:
+    static constexpr std::uint8_t bit(RowStatus s) {
+        return static_cast<std::uint8_t>(1U << static_cast<unsigned>(s));
+    }
+    std::uint8_t bits_ = 0;
+};
+
+// The status's name on the command line ("untranslated", "review", ...).
+[[nodiscard]] constexpr std::string_view statusKeyword(RowStatus s) {
+    switch (s) {
+        case RowStatus::Untranslated:
+            return "untranslated";
+        case RowStatus::Translated:
+            return "translated";
+        case RowStatus::DoNotTranslate:
+            return "do-not-translate";
+        case RowStatus::FromDictionary:
+            return "dictionary";
+        case RowStatus::NeedsReview:
+            return "review";
+        case RowStatus::Pseudo:
+            return "pseudo";
+        case RowStatus::FromMemory:
+            return "memory";
+    }
+    return "untranslated";
+}
+
 // Counts as done in the translated percentage.
 [[nodiscard]] constexpr bool countsAsTranslated(RowStatus s) {
     return s == RowStatus::Translated || s == RowStatus::FromDictionary ||
