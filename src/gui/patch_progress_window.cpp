@@ -102,18 +102,23 @@ void PatchProgressWindow::startRun() {
                 prompts_.inform(messageParent(), text);
                 done->release();
             });
-    connect(t, &PatchThread::runDone, this, [this, main, written](const QString& text) {
-        close();
-        // Which files the run wrote, the program to test first.
-        const auto file = [](const std::filesystem::path& p) {
-            return QDir::toNativeSeparators(fromPath(p));
-        };
-        prompts_.inform(main, text +
-                                  QStringLiteral("\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
-                                      .arg(file(paths_->patchedCopy()), file(paths_->workingCopy()),
-                                           file(paths_->backupCopy())) +
-                                  written);
-    });
+    connect(t, &PatchThread::runDone, this,
+            [this, main, written](const QString& text, const QStringList& movedForms) {
+                close();
+                // Which files the run wrote, the program to test first.
+                const auto file = [](const std::filesystem::path& p) {
+                    return QDir::toNativeSeparators(fromPath(p));
+                };
+                prompts_.inform(
+                    main, text +
+                              QStringLiteral("\n\n汉化后的程序：%1\n工作副本：%2\n备份：%3")
+                                  .arg(file(paths_->patchedCopy()), file(paths_->workingCopy()),
+                                       file(paths_->backupCopy())) +
+                              written +
+                              (movedForms.isEmpty() ? QString()
+                                                    : QStringLiteral("\n移动的窗体：") +
+                                                          movedForms.join(QStringLiteral("、"))));
+            });
     // A run that stops says why and closes its window; it never ends silently.
     connect(t, &PatchThread::runFailed, this, [this, main](const QString& text) {
         close();

@@ -23,9 +23,11 @@ void PatchThread::run() {
             case PatchEvent::Kind::Status:
                 emit statusChanged(fromUtf8(e.text));
                 break;
-            case PatchEvent::Kind::Done:
-                emit runDone(fromUtf8(e.text));
-                break;
+            case PatchEvent::Kind::Done: {
+                QStringList moved;
+                for (const std::string& form : e.movedForms) moved << fromUtf8(form);
+                emit runDone(fromUtf8(e.text), moved);
+            } break;
             case PatchEvent::Kind::Failed:
             case PatchEvent::Kind::Incomplete:
                 emit runFailed(fromUtf8(e.text));

@@ -2,6 +2,7 @@
 
 #include <QSemaphore>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -30,7 +31,8 @@ class PatchThread : public QThread {
   signals:
     void statusChanged(const QString& text);
     void messageRequested(const QString& text, std::shared_ptr<QSemaphore> done);
-    void runDone(const QString& text);
+    // `movedForms`: the forms whose data moved, named in the summary.
+    void runDone(const QString& text, const QStringList& movedForms);
     void runFailed(const QString& text);
 
   protected:

@@ -137,6 +137,10 @@ class PatchRunTest : public QObject {
         QVERIFY(finished.count() == 1 || finished.wait(20000));
         QVERIFY(QFileInfo::exists(f.patched));
         QVERIFY(b.prompts.texts().join('\n').contains(QStringLiteral("替换完成！")));
+        // The closing summary names the form that moved.
+        const QString form = QString::fromStdString(row.form);
+        QVERIFY2(b.prompts.texts().back().contains(QStringLiteral("移动的窗体：") + form),
+                 qPrintable(b.prompts.texts().back()));
     }
 
     void replacePageDefaults() {

@@ -97,7 +97,8 @@ class Run {
         if (!checked) return failed(checked.error());
         if (auto unbalanced = refusedUnbalancedBlocks(snap_.ascii, checked->allowMove);
             !unbalanced.empty()) {
-            events_(PatchEvent{Kind::Failed, unbalancedMessage(unbalanced), std::move(unbalanced)});
+            events_(
+                PatchEvent{Kind::Failed, unbalancedMessage(unbalanced), std::move(unbalanced), {}});
             return false;
         }
         std::error_code ec;
@@ -177,6 +178,8 @@ class Run {
             auto w = writePatchedCopy(*patched, working->bytes(), *plan, *target_.pe());
             if (!w) return failed(w.error());
             placement = std::move(w->summary);
+            for (const FormPlacement& p : w->placements)
+                if (p.kind != PlacementKind::InPlace) movedForms_.push_back(p.form);
         } else if (auto w = patched->append(working->bytes()); !w) {
             return failed(cannotCreatePatched(w.error()));
         }
@@ -249,7 +252,9 @@ class Run {
     }
 
     void emit(Kind kind, std::string_view text) {
-        events_(PatchEvent{kind, std::string(text), {}});
+        std::vector<std::string> moved;
+        if (kind == Kind::Done || kind == Kind::Incomplete) moved = movedForms_;
+        events_(PatchEvent{kind, std::string(text), {}, std::move(moved)});
     }
     bool failed(const Error& e) { return failed(e.describe()); }
     bool failed(const std::string& text) {
@@ -263,6 +268,7 @@ class Run {
     const PatchSnapshot& snap_;
     const PatchEventSink& events_;
     SkippedEntries skipped_;
+    std::vector<std::string> movedForms_;  // named in the run's end
     bool failed_ = false;
 };
 

@@ -36,6 +36,8 @@ struct PatchEvent {
     Kind kind;
     std::string text;                     // UTF-8
     std::vector<BalanceLine> unbalanced;  // Failed: the blocks and forms that do not balance
+    // Done and Incomplete: the forms whose data moved or grew into the bytes after it.
+    std::vector<std::string> movedForms;
 };
 using PatchEventSink = std::function<void(const PatchEvent&)>;
 
