@@ -351,17 +351,10 @@ void EditorPane::recheck() {
     if (!row_ || !rowStillShown()) return;
     const CodePage codePage = window_.project().codePage();
     const std::string gbk = storableText(typed(), codePage);
-    std::vector<CheckFinding> findings;
-    std::uint32_t length = 0;
-    if (table_ == EditMode::Ascii) {
-        length = asciiEditLength(gbk);
-        findings = editorFindings(window_.asciiModel().table().at(*row_), gbk, codePage,
-                                  target_->document()->isModified());
-    } else {
-        length = unicodeEditLength(gbk, codePage);
-        findings = editorFindings(window_.unicodeModel().table().at(*row_), gbk, codePage,
-                                  target_->document()->isModified());
-    }
+    const std::uint32_t length =
+        table_ == EditMode::Ascii ? asciiEditLength(gbk) : unicodeEditLength(gbk, codePage);
+    const auto findings =
+        typedFindings(window_, table_, *row_, gbk, target_->document()->isModified());
     lengths_->setText(QStringLiteral("原长度：%1　现长度：%2").arg(originalLength_).arg(length));
     showLengthColour(lengths_, editLengthColour(length, originalLength_));
     QStringList texts;

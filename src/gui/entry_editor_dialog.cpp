@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <utility>
 
-#include "check/layout_checks.hpp"
 #include "check/text_checks.hpp"
 #include "edit/entry_editor.hpp"
 #include "edit/translation_limits.hpp"
@@ -19,7 +18,6 @@
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
-#include "terminology/term_check.hpp"
 #include "translation_accept.hpp"
 
 namespace varnelle::gui {
@@ -130,13 +128,6 @@ CodePage EntryEditorDialog::codePage() const {
 
 int EntryEditorDialog::editAscii(std::size_t row) {
     if (!windows_.mainWindow) return Rejected;
-    const WorkbenchProject& project = windows_.mainWindow->project();
-    formReports_.clear();
-    if (const auto program = project.program(); program && project.deep()) {
-        if (auto forms = program->forms())
-            formReports_ =
-                formlayout::formReports(**forms, program->bytes(), project.tables(), extents_);
-    }
     const AsciiEntry& r = windows_.mainWindow->asciiModel().table().at(row);
     load(r.original, r.translation, asciiEditLength(r.original));
     return run(Editing::Ascii, row, r.status == RowStatus::Untranslated);
@@ -200,27 +191,10 @@ void EntryEditorDialog::recount() {
 
 void EntryEditorDialog::showChecks(const std::string& gbk) {
     std::vector<CheckFinding> findings;
-    if (windows_.mainWindow && editing_ == Editing::Ascii &&
-        row_ < windows_.mainWindow->asciiModel().table().count()) {
-        const AsciiEntry& row = windows_.mainWindow->asciiModel().table().at(row_);
-        findings = editorFindings(row, gbk, codePage(), edited_);
-        if (gbk != row.original) {
-            for (auto& f :
-                 checkTerms(row.original, gbk, codePage(), windows_.mainWindow->glossary()))
-                findings.push_back(std::move(f));
-        }
-        if (auto fit = checkRowFit(formReports_, row_, gbk, codePage(), extents_))
-            findings.push_back(std::move(*fit));
-    } else if (windows_.mainWindow && editing_ == Editing::Unicode &&
-               row_ < windows_.mainWindow->unicodeModel().table().count()) {
-        const UnicodeEntry& row = windows_.mainWindow->unicodeModel().table().at(row_);
-        findings = editorFindings(row, gbk, codePage(), edited_);
-        if (gbk != row.original) {
-            for (auto& f :
-                 checkTerms(row.original, gbk, codePage(), windows_.mainWindow->glossary()))
-                findings.push_back(std::move(f));
-        }
-    }
+    if (windows_.mainWindow && editing_ != Editing::None)
+        findings = typedFindings(*windows_.mainWindow,
+                                 editing_ == Editing::Ascii ? EditMode::Ascii : EditMode::Unicode,
+                                 row_, gbk, edited_);
     QStringList texts;
     for (const auto& f : findings) texts << fromUtf8(f.message);
     // The findings wrap over the box's two lines; the tooltip holds every one of them whole.

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "edit_mode.hpp"
-#include "formlayout/fit_checks.hpp"
-#include "formlayout/text_extent.hpp"
 #include "tables/fill_code.hpp"
 #include "text/code_page.hpp"
 #include "windows.hpp"
@@ -86,8 +84,6 @@ class EntryEditorDialog : public QDialog {
     std::size_t row_ = 0;
     // The forms as the patched program will lay them out, for the fit of an ASCII row's text;
     // made when the editor opens on such a row of a deep-scanned project.
-    std::vector<formlayout::FormReport> formReports_;
-    formlayout::SystemFontExtents extents_;
     std::uint32_t originalLength_ = 0;
     QString lineBreak_ = QStringLiteral("\r\n");
     bool acceptEnabled_ = true;

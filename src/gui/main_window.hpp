@@ -11,6 +11,7 @@
 
 #include "edit_mode.hpp"
 #include "memory/translation_memory.hpp"
+#include "row_fit_check.hpp"
 #include "table_models.hpp"
 #include "terminology/term_index.hpp"
 #include "windows.hpp"
@@ -81,6 +82,8 @@ class MainWindow : public QMainWindow {
     // The open project's glossary (the user's with the program's own over it), read when the
     // project opens and after a glossary is loaded; empty without a project.
     [[nodiscard]] const TermIndex& glossary() const { return glossary_; }
+    // Whether a typed ASCII translation fits its control, for the editors.
+    [[nodiscard]] RowFitCheck& rowFitCheck() { return rowFitCheck_; }
     // The glossary's terms in an original (UTF-8), each with its translations and note, in
     // the order they appear: what an editor shows beside the row it edits.
     [[nodiscard]] std::vector<TermHit> termsInSource(std::string_view utf8) const {
@@ -310,6 +313,7 @@ class MainWindow : public QMainWindow {
     Prompts& prompts_;
     Windows windows_;
     WorkbenchProject project_;
+    RowFitCheck rowFitCheck_{project_};
     AsciiTableModel* asciiModel_;
     UnicodeTableModel* unicodeModel_;
     FontTableModel* fontModel_;

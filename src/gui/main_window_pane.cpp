@@ -25,15 +25,22 @@ void MainWindow::connectEditorPane() {
                 [this, page] {
                     if (pageStack_->currentWidget() == page) updateEditorPane();
                 });
-        connect(page->view()->model(), &QAbstractItemModel::modelReset, this,
-                &MainWindow::updateEditorPane);
+        connect(page->view()->model(), &QAbstractItemModel::modelReset, this, [this] {
+            rowFitCheck_.invalidate();
+            updateEditorPane();
+        });
         connect(page->view()->model(), &QAbstractItemModel::layoutChanged, this,
                 &MainWindow::updateEditorPane);
     }
     connect(pageStack_, &QStackedWidget::currentChanged, this, &MainWindow::updateEditorPane);
     // A change of the row shown (by a command, an undo, a dictionary) shows its new state.
     connect(history_, &TableHistory::tablesChanged, this, [this](const ChangeScope& scope) {
-        if (scope.touches(editorPane_->shownTable() == EditMode::Ascii ? TableKind::Ascii
+        // The fit check's layouts hold the controls' places and fonts and the rows' numbers.
+        const bool layoutChanged =
+            scope.controls || scope.font || (scope.ascii && scope.asciiRows.empty());
+        if (layoutChanged) rowFitCheck_.invalidate();
+        if ((layoutChanged && editorPane_->shownTable() == EditMode::Ascii) ||
+            scope.touches(editorPane_->shownTable() == EditMode::Ascii ? TableKind::Ascii
                                                                        : TableKind::Unicode))
             updateEditorPane();
     });

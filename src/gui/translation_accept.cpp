@@ -7,7 +7,9 @@
 #include "main_window.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
+#include "row_fit_check.hpp"
 #include "table_history.hpp"
+#include "terminology/term_check.hpp"
 
 namespace varnelle::gui {
 
@@ -67,6 +69,36 @@ std::string storableText(const std::u16string& text, const CodePage& codePage) {
         i += units;
     }
     return out;
+}
+
+namespace {
+
+template <typename Row>
+std::vector<CheckFinding> rowFindings(MainWindow& window, const Row& row, const std::string& gbk,
+                                      bool edited) {
+    const CodePage& codePage = window.project().codePage();
+    auto findings = editorFindings(row, gbk, codePage, edited);
+    if (gbk != row.original) {
+        for (auto& f : checkTerms(row.original, gbk, codePage, window.glossary()))
+            findings.push_back(std::move(f));
+    }
+    return findings;
+}
+
+}  // namespace
+
+std::vector<CheckFinding> typedFindings(MainWindow& window, EditMode table, std::size_t row,
+                                        const std::string& gbk, bool edited) {
+    if (table == EditMode::Ascii) {
+        const auto& rows = window.asciiModel().table();
+        if (row >= rows.count()) return {};
+        auto findings = rowFindings(window, rows.at(row), gbk, edited);
+        if (auto fit = window.rowFitCheck().check(row, gbk)) findings.push_back(std::move(*fit));
+        return findings;
+    }
+    const auto& rows = window.unicodeModel().table();
+    if (row >= rows.count()) return {};
+    return rowFindings(window, rows.at(row), gbk, edited);
 }
 
 bool asksBeforeGrowing(const MainWindow& window, const AsciiEntry& row) {

@@ -49,6 +49,13 @@ template <typename Row>
     return checkTranslation(row, gbk, codePage, edited || row.status == RowStatus::Translated);
 }
 
+// Everything the editors check in a text being typed for row `row` of `table`: the text checks
+// (editorFindings), the glossary's terms once the text differs from the original, and for an
+// ASCII row of a deep scan whether the text fits its control. Empty when there is no such row.
+[[nodiscard]] std::vector<CheckFinding> typedFindings(MainWindow& window, EditMode table,
+                                                      std::size_t row, const std::string& gbk,
+                                                      bool edited);
+
 // What an ASCII row's growth question is about: false where nothing is to be decided (the
 // row's form may move, so the growth needs no bytes of another row).
 [[nodiscard]] bool asksBeforeGrowing(const MainWindow& window, const AsciiEntry& row);

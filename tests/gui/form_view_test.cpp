@@ -2,6 +2,8 @@
 // outlined, controls chosen in step with the ASCII table, and moves, resizes and "适应文字"
 // as undoable changes of the project's control edits.
 #include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTreeWidget>
@@ -147,6 +149,26 @@ class FormViewTest : public QObject {
         undo.undo();
         QCOMPARE(controls.count(), 0u);
         QCOMPARE(drawn(*o.canvas, "cmdOk")->rect, QRect(8, 8, 60, 25));
+    }
+
+    // The editor pane measures the text being typed against its control as the dialog does,
+    // and measures again once the control was widened.
+    void thePaneSaysWhenTheTypedTextDoesNotFit() {
+        Opened o;
+        auto* checks = o.w.findChild<QLabel*>(QStringLiteral("paneChecks"));
+        auto* target = o.w.findChild<QPlainTextEdit*>(QStringLiteral("paneTarget"));
+        QVERIFY(o.w.findChild<EntryTablePage*>(QStringLiteral("TabSheet2"))
+                    ->selectRow(*rowOf(o.w, "cmdOk")));
+        QVERIFY2(checks->text().contains(QStringLiteral("放不下译文")), qPrintable(checks->text()));
+        target->setPlainText(QStringLiteral("确定"));
+        QVERIFY2(!checks->text().contains(QStringLiteral("放不下译文")),
+                 qPrintable(checks->text()));
+        target->setPlainText(QStringLiteral("确定并且关闭这个窗口"));
+        QVERIFY(checks->text().contains(QStringLiteral("放不下译文")));
+
+        o.view->fitText(true);
+        QVERIFY2(!checks->text().contains(QStringLiteral("放不下译文")),
+                 qPrintable(checks->text()));
     }
 };
 
