@@ -223,8 +223,15 @@ FormViewWindow::FormViewWindow(WorkbenchProject& project, TableHistory& history,
     split->addWidget(right);
     split->setStretchFactor(1, 1);
     split->setSizes({220, 760});
+    // The window's panel carries the name skins give a main window's surface, so that a skin
+    // draws this window like the others (a skin's colours are for its own backgrounds).
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("centralWidget"));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->addWidget(split);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel);
 
     connect(formList_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (refreshing_ || !item) return;
