@@ -2,12 +2,16 @@
 // with its project) in the workbench (offscreen or on a display), with SKIN (e.g. skin5.skn) or
 // the standard look, and writes a picture of each window at its opening size and, where it can
 // be resized, larger: the main window, the open dialog, the entry editor, the dictionary and
-// replace pages, the balance list, the check list and the form view (each form of PROGRAM).
+// replace pages, the balance list, the check list, the export choice, the list of units an
+// import did not take, and the form view (each form of PROGRAM).
 // A developer's tool for looking at the windows, not a test.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -19,8 +23,11 @@
 #include "edit/entry_editor.hpp"
 #include "editor_pane.hpp"
 #include "entry_editor_dialog.hpp"
+#include "export_content_dialog.hpp"
 #include "form_view_window.hpp"
 #include "gui_test_support.hpp"
+#include "import_refusals_dialog.hpp"
+#include "interchange/project_exchange.hpp"
 #include "open_target_dialog.hpp"
 #include "table_history.hpp"
 
@@ -141,6 +148,68 @@ int main(int argc, char** argv) {
     w.mainWindow->showCheckList();
     auto* checks = w.mainWindow->findChild<CheckListDialog*>();
     if (checks) shoot(checks, "check-list");
+
+    ExportContentDialog exportChoice({}, [&](const ExportContent& choice) {
+        interchange::ExportOptions options;
+        options.ascii = choice.ascii;
+        options.unicode = choice.unicode;
+        options.statuses = choice.statuses;
+        return interchange::exportProject(w.mainWindow->project().tables(), options).units.size();
+    });
+    exportChoice.show();
+    shoot(&exportChoice, "export-choice");
+    exportChoice.hide();
+
+    // An import of which some units are not taken: the first two units' translations made
+    // too long for their places, one unit's original changed.
+    {
+        const QString po = dir.filePath("shots.po");
+        prompts.files.push_back(po);
+        test::child<QAction>(w.mainWindow, "exportTranslationFile")->trigger();
+        QFile file(po);
+        if (file.open(QIODevice::ReadOnly)) {
+            QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+            file.close();
+            int changed = 0;
+            for (int i = 1; i < lines.size() && changed < 3; ++i) {
+                if (!lines[i].startsWith(QStringLiteral("msgstr \"")) ||
+                    !lines[i - 1].startsWith(QStringLiteral("msgid \"")) ||
+                    lines[i - 1] == "msgid \"\"")
+                    continue;
+                if (changed < 2)
+                    lines[i] = QStringLiteral("msgstr \"%1\"").arg(QString(300, QChar(0x8bd1)));
+                else
+                    lines[i - 1] = QStringLiteral("msgid \"Another original\"");
+                ++changed;
+            }
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(lines.join(u'\n').toUtf8());
+            file.close();
+            prompts.files.push_back(po);
+            test::child<QAction>(w.mainWindow, "importTranslationFile")->trigger();
+            if (auto* refusals = w.mainWindow->findChild<ImportRefusalsDialog*>()) {
+                shoot(refusals, "import-refusals");
+                refusals->hide();
+            }
+        }
+    }
+
+    // The quality report as a project manager opens it (drawn by Qt's rich text, which knows
+    // most of its style).
+    {
+        const QString html = dir.filePath("report.html");
+        prompts.files.push_back(html);
+        test::child<QAction>(w.mainWindow, "SaveReport")->trigger();
+        QFile file(html);
+        if (file.open(QIODevice::ReadOnly)) {
+            QTextBrowser page;
+            page.setHtml(QString::fromUtf8(file.readAll()));
+            page.resize(900, 1000);
+            page.show();
+            QApplication::processEvents();
+            save(&page, "report");
+        }
+    }
 
     w.mainWindow->showFormView();
     auto* forms = w.mainWindow->findChild<FormViewWindow*>();
