@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     save(&pane, "editor-pane");
     save(w.mainWindow, "main-window-pane");
 
-    whileModal(w.entryEditor, "entry-editor", [&] { w.entryEditor->editAscii(1); });
+    if (ascii.count() > 1)
+        whileModal(w.entryEditor, "entry-editor", [&] { w.entryEditor->editAscii(1); });
     whileModal(w.dictionary, "dictionary-page",
                [&] { w.dictionary->showOnPage(DictionaryDialog::Page::Dictionary); });
     whileModal(w.dictionary, "replace-page",
