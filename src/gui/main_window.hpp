@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QThread;
 class QStackedWidget;
 class QTableView;
 class QToolBar;
@@ -140,8 +142,16 @@ class MainWindow : public QMainWindow {
     void importTranslationFile();
 
     // The translation memory (main_window_memory.cpp): the user's, in the application's data
-    // folder, opened on first use; null when it cannot be opened (said once).
+    // folder. It is opened and indexed on a worker thread when a project opens (or something
+    // first needs it): null while it is being read, and when it cannot be opened (said once).
     [[nodiscard]] memory::TranslationMemory* translationMemory();
+    // Starts reading the memory unless it is read, being read or could not be opened.
+    void loadTranslationMemory();
+    [[nodiscard]] bool translationMemoryLoading() const { return memoryLoader_ != nullptr; }
+    // How the worker opens the memory's file: TranslationMemory::open unless another is set.
+    using MemoryOpener =
+        std::function<Expected<memory::TranslationMemory>(const std::filesystem::path&)>;
+    void setMemoryOpener(MemoryOpener opener) { memoryOpener_ = std::move(opener); }
     // The best `count` matches of the memory for a source text (UTF-8) in the project's
     // language, at the default lowest similarity; none without a memory.
     [[nodiscard]] std::vector<memory::MemoryMatch> memoryMatches(std::string_view source,
@@ -253,8 +263,12 @@ class MainWindow : public QMainWindow {
     // Reads the open project's glossary again; says on the status line when it cannot.
     void reloadGlossary();
 
+    ~MainWindow() override;
+
   signals:
     void editingLockChanged(bool locked);
+    // The memory was read: its matches and the commands waiting for it follow.
+    void translationMemoryReady();
     // The working copy back to its state before the last run, or to the untouched program.
     void restoreRequested(bool original);
 
@@ -280,6 +294,13 @@ class MainWindow : public QMainWindow {
     void addMemoryActions(QMenu* edit);
     // Records the accepted translations among the rows a change touched into the memory.
     void recordIntoMemory(const ChangeScope& scope);
+    // The worker read the memory (or could not): what waited for it goes on.
+    void memoryLoaded(Expected<memory::TranslationMemory> opened);
+    // Runs `command` now when the memory is read; while it is being read, once it is.
+    void whenMemoryReady(std::function<void()> command);
+    // The memory's matches and the glossary's terms for the row the editor pane shows.
+    void lookUpForPane(std::optional<std::size_t> row, const QString& source);
+    void showPaneMatches();
     void buildFilterBar(QWidget* client);
     // Places the controls for the client area's size: the tables take the room left.
     void layoutClient();
@@ -334,6 +355,14 @@ class MainWindow : public QMainWindow {
     TermIndex glossary_;
     std::shared_ptr<memory::TranslationMemory> memory_;
     bool memoryErrorShown_ = false;
+    QThread* memoryLoader_ = nullptr;
+    MemoryOpener memoryOpener_;
+    // Accepted translations saved while the memory was being read, and the commands waiting
+    // for it.
+    std::vector<memory::MemoryUnit> unrecordedUnits_;
+    std::vector<std::function<void()>> waitingForMemory_;
+    // The source of the row the editor pane shows, when it shows one.
+    std::optional<QString> paneSource_;
     QAction* propagateAction_ = nullptr;
     EditorPane* editorPane_ = nullptr;
     // Moving, hiding and the kept choice of the three views' columns.
