@@ -81,12 +81,13 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] TableHistory& history() { return *history_; }
 
     // The open project's glossary (the user's with the program's own over it), read when the
-    // project opens and after a glossary is loaded; empty without a project.
-    [[nodiscard]] const TermIndex& glossary() const { return glossary_; }
+    // project opens, after a glossary is loaded, and again when one of its files changed on
+    // disk since (another program or a command line wrote it); empty without a project.
+    [[nodiscard]] const TermIndex& glossary();
     // The glossary's terms in an original (UTF-8), each with its translations and note, in
     // the order they appear: what an editor shows beside the row it edits.
-    [[nodiscard]] std::vector<TermHit> termsInSource(std::string_view utf8) const {
-        return glossary_.termsIn(utf8);
+    [[nodiscard]] std::vector<TermHit> termsInSource(std::string_view utf8) {
+        return glossary().termsIn(utf8);
     }
 
     // The current row of a table: the first row selected in its view.
@@ -353,6 +354,16 @@ class MainWindow : public QMainWindow {
     QLabel* progressLine_ = nullptr;
     bool sessionErrorShown_ = false;
     TermIndex glossary_;
+    // The glossary's files as they were when it was read: whether each exists, its time and
+    // size.
+    struct FileStamp {
+        bool exists = false;
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    std::vector<FileStamp> glossaryStamps_;
+    [[nodiscard]] std::vector<FileStamp> glossaryFileStamps() const;
     std::shared_ptr<memory::TranslationMemory> memory_;
     bool memoryErrorShown_ = false;
     QThread* memoryLoader_ = nullptr;
