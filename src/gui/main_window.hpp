@@ -367,6 +367,8 @@ class MainWindow : public QMainWindow {
     std::shared_ptr<memory::TranslationMemory> memory_;
     bool memoryErrorShown_ = false;
     QThread* memoryLoader_ = nullptr;
+    // What the worker opened, taken over when it ends.
+    std::shared_ptr<std::optional<Expected<memory::TranslationMemory>>> memoryLoad_;
     MemoryOpener memoryOpener_;
     // Accepted translations saved while the memory was being read, and the commands waiting
     // for it.

@@ -61,6 +61,9 @@ MainWindow::~MainWindow() {
     if (memoryLoader_) {
         memoryLoader_->wait();
         delete memoryLoader_;
+        // Translations saved while it was read are not lost with the window.
+        if (memoryLoad_ && *memoryLoad_ && **memoryLoad_ && !unrecordedUnits_.empty())
+            (void)(**memoryLoad_)->add(unrecordedUnits_);
     }
 }
 
@@ -74,12 +77,14 @@ void MainWindow::loadTranslationMemory() {
     // The worker opens the file and builds the index; the memory then moves to this thread,
     // which alone uses it from there on.
     auto opened = std::make_shared<std::optional<Expected<memory::TranslationMemory>>>();
+    memoryLoad_ = opened;
     memoryLoader_ =
         QThread::create([open = std::move(open), file, opened] { opened->emplace(open(file)); });
     memoryLoader_->setObjectName(QStringLiteral("memoryLoader"));
     connect(memoryLoader_, &QThread::finished, this, [this, opened] {
         memoryLoader_->deleteLater();
         memoryLoader_ = nullptr;
+        memoryLoad_.reset();
         memoryLoaded(opened->has_value() ? std::move(**opened)
                                          : fail(Error::Code::Io, "记忆库未能读完", {}));
     });

@@ -161,6 +161,32 @@ class MemoryTest : public QObject {
         QCOMPARE((*kept)->target, std::string("关闭"));
         QCOMPARE(qx.translationMemory()->size().value(), std::size_t{302});
     }
+
+    // A window closed while the memory is read still records what was saved meanwhile.
+    void savesMadeWhileLoadingOutliveTheWindow() {
+        QTemporaryDir dir;
+        const std::filesystem::path file = toPath(dir.filePath(QStringLiteral("tm.db")));
+        auto gate = std::make_shared<std::promise<void>>();
+        {
+            Bench b;
+            MainWindow& qx = *b.w.mainWindow;
+            qx.setMemoryOpener([file, opened = gate->get_future().share()](const auto&) {
+                opened.wait();
+                return memory::TranslationMemory::open(file);
+            });
+            b.open(writeTarget(dir, QStringLiteral("Buttons.exe"), repeatedButtons()));
+            QVERIFY(qx.translationMemoryLoading());
+            qx.acceptRow(QStringLiteral("翻译"), rowsOf(qx, "Help")[0], [](AsciiEntry& r) {
+                acceptAsciiTranslation(r, gbk("帮助"), FillCode::Zero);
+            });
+            gate->set_value();
+        }
+        auto tm = memory::TranslationMemory::open(file);
+        QVERIFY(tm);
+        const auto kept = tm->exact("Help", "zh-CN");
+        QVERIFY(kept && *kept);
+        QCOMPARE((*kept)->target, std::string("帮助"));
+    }
 };
 
 QTEST_MAIN(MemoryTest)
