@@ -1,9 +1,11 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "cli_session.hpp"
 #include "commands.hpp"
+#include "project/project_lock.hpp"
 #include "project/project_paths.hpp"
 #include "terminology/glossary_store.hpp"
 
@@ -56,6 +58,19 @@ void addGlossaryCommand(CLI::App& app) {
         if (stored.empty()) {
             printError("系统没有给出用户数据文件夹（HOME 未设置），无法使用用户术语表");
             throw CLI::RuntimeError(1);
+        }
+        // The program's glossary is a project file: written under the project's lock, taken
+        // before it is read so that nobody's terms are lost in between.
+        std::optional<ProjectLock> lock;
+        if (opts->action == "import" && !opts->user) {
+            std::error_code made;
+            std::filesystem::create_directories(paths.projectFolder(), made);
+            auto taken = ProjectLock::acquire(paths);
+            if (!taken) {
+                printError(taken.error());
+                throw CLI::RuntimeError(1);
+            }
+            lock.emplace(std::move(*taken));
         }
         auto glossary = loadGlossaryFile(stored, language);
         if (!glossary) {

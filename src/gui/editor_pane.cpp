@@ -418,6 +418,15 @@ void EditorPane::setMemoryMatches(const QList<MemoryMatch>& matches) {
     }
 }
 
+void EditorPane::showMemoryLoading() {
+    matches_.clear();
+    matchList_->clear();
+    auto* item = new QTreeWidgetItem(matchList_);
+    item->setText(0, QStringLiteral("正在载入翻译记忆库…"));
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setFirstColumnSpanned(true);
+}
+
 void EditorPane::setTerms(const QList<TermMatch>& terms) {
     termList_->clear();
     for (const TermMatch& t : terms) {

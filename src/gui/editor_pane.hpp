@@ -74,6 +74,8 @@ class EditorPane : public QDockWidget {
   public slots:
     // The memory's best matches for the row shown, best first.
     void setMemoryMatches(const QList<varnelle::gui::MemoryMatch>& matches);
+    // No matches yet: the memory is still being read; a line saying so in their place.
+    void showMemoryLoading();
     // The glossary's terms found in the row's source.
     void setTerms(const QList<varnelle::gui::TermMatch>& terms);
 

@@ -134,6 +134,8 @@ void MainWindow::adoptProject(varnelle::Project&& opened) {
     });
     sessionErrorShown_ = false;
     reloadGlossary();
+    // The memory is read beside the work, ready by the time the first row wants matches.
+    loadTranslationMemory();
     showDeepColumns(project_.deep());
     applyFilter();
     refreshFormView();

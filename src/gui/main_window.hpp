@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QThread;
 class QStackedWidget;
 class QTableView;
 class QToolBar;
@@ -80,14 +82,15 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] TableHistory& history() { return *history_; }
 
     // The open project's glossary (the user's with the program's own over it), read when the
-    // project opens and after a glossary is loaded; empty without a project.
-    [[nodiscard]] const TermIndex& glossary() const { return glossary_; }
+    // project opens, after a glossary is loaded, and again when one of its files changed on
+    // disk since (another program or a command line wrote it); empty without a project.
+    [[nodiscard]] const TermIndex& glossary();
     // Whether a typed ASCII translation fits its control, for the editors.
     [[nodiscard]] RowFitCheck& rowFitCheck() { return rowFitCheck_; }
     // The glossary's terms in an original (UTF-8), each with its translations and note, in
     // the order they appear: what an editor shows beside the row it edits.
-    [[nodiscard]] std::vector<TermHit> termsInSource(std::string_view utf8) const {
-        return glossary_.termsIn(utf8);
+    [[nodiscard]] std::vector<TermHit> termsInSource(std::string_view utf8) {
+        return glossary().termsIn(utf8);
     }
 
     // The current row of a table: the first row selected in its view.
@@ -143,8 +146,16 @@ class MainWindow : public QMainWindow {
     void importTranslationFile();
 
     // The translation memory (main_window_memory.cpp): the user's, in the application's data
-    // folder, opened on first use; null when it cannot be opened (said once).
+    // folder. It is opened and indexed on a worker thread when a project opens (or something
+    // first needs it): null while it is being read, and when it cannot be opened (said once).
     [[nodiscard]] memory::TranslationMemory* translationMemory();
+    // Starts reading the memory unless it is read, being read or could not be opened.
+    void loadTranslationMemory();
+    [[nodiscard]] bool translationMemoryLoading() const { return memoryLoader_ != nullptr; }
+    // How the worker opens the memory's file: TranslationMemory::open unless another is set.
+    using MemoryOpener =
+        std::function<Expected<memory::TranslationMemory>(const std::filesystem::path&)>;
+    void setMemoryOpener(MemoryOpener opener) { memoryOpener_ = std::move(opener); }
     // The best `count` matches of the memory for a source text (UTF-8) in the project's
     // language, at the default lowest similarity; none without a memory.
     [[nodiscard]] std::vector<memory::MemoryMatch> memoryMatches(std::string_view source,
@@ -256,8 +267,12 @@ class MainWindow : public QMainWindow {
     // Reads the open project's glossary again; says on the status line when it cannot.
     void reloadGlossary();
 
+    ~MainWindow() override;
+
   signals:
     void editingLockChanged(bool locked);
+    // The memory was read: its matches and the commands waiting for it follow.
+    void translationMemoryReady();
     // The working copy back to its state before the last run, or to the untouched program.
     void restoreRequested(bool original);
 
@@ -283,6 +298,13 @@ class MainWindow : public QMainWindow {
     void addMemoryActions(QMenu* edit);
     // Records the accepted translations among the rows a change touched into the memory.
     void recordIntoMemory(const ChangeScope& scope);
+    // The worker read the memory (or could not): what waited for it goes on.
+    void memoryLoaded(Expected<memory::TranslationMemory> opened);
+    // Runs `command` now when the memory is read; while it is being read, once it is.
+    void whenMemoryReady(std::function<void()> command);
+    // The memory's matches and the glossary's terms for the row the editor pane shows.
+    void lookUpForPane(std::optional<std::size_t> row, const QString& source);
+    void showPaneMatches();
     void buildFilterBar(QWidget* client);
     // Places the controls for the client area's size: the tables take the room left.
     void layoutClient();
@@ -336,8 +358,28 @@ class MainWindow : public QMainWindow {
     QLabel* progressLine_ = nullptr;
     bool sessionErrorShown_ = false;
     TermIndex glossary_;
+    // The glossary's files as they were when it was read: whether each exists, its time and
+    // size.
+    struct FileStamp {
+        bool exists = false;
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    std::vector<FileStamp> glossaryStamps_;
+    [[nodiscard]] std::vector<FileStamp> glossaryFileStamps() const;
     std::shared_ptr<memory::TranslationMemory> memory_;
     bool memoryErrorShown_ = false;
+    QThread* memoryLoader_ = nullptr;
+    // What the worker opened, taken over when it ends.
+    std::shared_ptr<std::optional<Expected<memory::TranslationMemory>>> memoryLoad_;
+    MemoryOpener memoryOpener_;
+    // Accepted translations saved while the memory was being read, and the commands waiting
+    // for it.
+    std::vector<memory::MemoryUnit> unrecordedUnits_;
+    std::vector<std::function<void()>> waitingForMemory_;
+    // The source of the row the editor pane shows, when it shows one.
+    std::optional<QString> paneSource_;
     QAction* propagateAction_ = nullptr;
     EditorPane* editorPane_ = nullptr;
     // Moving, hiding and the kept choice of the three views' columns.

@@ -85,10 +85,10 @@ void MainWindow::saveReport() {
     const ProjectTables& tables = project_.tables();
     auto findings = checkProject(tables);
     std::optional<GlossaryUse> glossary;
-    if (!glossary_.empty()) {
-        auto terms = checkTerminology(tables, glossary_);
+    if (const TermIndex& terminology = this->glossary(); !terminology.empty()) {
+        auto terms = checkTerminology(tables, terminology);
         for (auto& f : terms.findings) findings.push_back(std::move(f));
-        glossary = GlossaryUse{glossary_.termCount(), terms.rowsWithTerms};
+        glossary = GlossaryUse{terminology.termCount(), terms.rowsWithTerms};
     }
     const auto program = project_.program();
     const bool fit = program && project_.deep();
@@ -133,7 +133,7 @@ void MainWindow::showCheckList() {
     const auto program = project_.program();
     dialog->fill(project_.tables(), windows_.dictionary && windows_.dictionary->formsMayMove(),
                  program && project_.deep() ? program->bytes() : std::span<const std::uint8_t>(),
-                 &glossary_);
+                 &glossary());
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

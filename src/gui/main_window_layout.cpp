@@ -72,22 +72,7 @@ void MainWindow::buildLayout() {
     // The pane's row: its memory matches and the glossary's terms in its source.
     connect(editorPane_, &EditorPane::rowShown, this,
             [this](EditMode, std::optional<std::size_t> row, const QString& source) {
-                QList<MemoryMatch> matches;
-                QList<TermMatch> terms;
-                if (row && !source.isEmpty()) {
-                    const std::string utf8 = toUtf8(source);
-                    for (const auto& m : memoryMatches(utf8))
-                        matches.push_back(
-                            {m.similarity, fromUtf8(m.unit.source), fromUtf8(m.unit.target)});
-                    for (const auto& t : termsInSource(utf8)) {
-                        QStringList translations;
-                        for (const auto& tr : t.translations) translations << fromUtf8(tr);
-                        terms.push_back({fromUtf8(t.term), translations.join(QStringLiteral("；")),
-                                         fromUtf8(t.note)});
-                    }
-                }
-                editorPane_->setMemoryMatches(matches);
-                editorPane_->setTerms(terms);
+                lookUpForPane(row, source);
             });
     buildMenus();
 }

@@ -9,6 +9,8 @@
 #include "core/deep_fixture.hpp"
 #include "core/temp_dir.hpp"
 #include "formdata/deep_scan.hpp"
+#include "project/project_lock.hpp"
+#include "project/project_paths.hpp"
 
 namespace varnelle {
 namespace {
@@ -95,6 +97,34 @@ TEST(GlossaryCli, ImportsListsChecksAndReportsTerms) {
         runCli("glossary " + quote(target.string()) + " export " + quote(session.string()));
     EXPECT_EQ(clash.exitCode, 1);
     EXPECT_NE(clash.err.find("不能用于导出"), std::string::npos) << clash.err;
+}
+
+// The program's glossary is a project file: an import waits for the workbench holding the
+// project and, when it does not let go, leaves the glossary as it was.
+TEST(GlossaryCli, ImportIntoTheProgramsGlossaryTakesTheProjectLock) {
+    test::TempDir dir;
+    useDataFolder(dir.path() / "data");
+    const fs::path target = dir.path() / "Deep.exe";
+    test::writeBytes(target, fixture::buildFormProgram(test::deepProgram()).bytes);
+    const fs::path terms = dir.path() / "terms.tsv";
+    test::writeFile(terms, "term\ttranslation\nwindow\t窗口\n");
+    const std::string import =
+        "glossary " + quote(target.string()) + " import " + quote(terms.string());
+    const ProjectPaths paths(target);
+    {
+        fs::create_directories(paths.projectFolder());
+        auto held = ProjectLock::acquire(paths);
+        ASSERT_TRUE(held.has_value());
+        const auto refused = runCli(import);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.err.find(kProjectBusy), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(paths.glossaryFile()));
+        // The user's glossary is nobody's project file.
+        EXPECT_EQ(runCli(import + " --user").exitCode, 0);
+    }
+    const auto imported = runCli(import);
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_TRUE(fs::exists(paths.glossaryFile()));
 }
 
 }  // namespace

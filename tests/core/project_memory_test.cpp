@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/exchange_fixture.hpp"
 #include "core/temp_dir.hpp"
 #include "edit/repetitions.hpp"
@@ -116,6 +118,59 @@ TEST(Repetitions, PropagateToTheRowsStillToTranslateThatCanHoldIt) {
     EXPECT_EQ(t.unicode.at(3).status, RowStatus::Untranslated);
     // An untranslated row gives nothing.
     EXPECT_TRUE(propagateTranslation(t, TableKind::Ascii, 3).changed.empty());
+}
+
+// The units of some rows carry the ids the whole project gives them: rows sharing a place
+// get "#2", "#3" in table order, also when the names hold the separators themselves.
+TEST(ProjectMemory, UnitsOfSomeRowsCarryTheIdsOfTheWholeProject) {
+    const auto tables = [](std::string oddForm) {
+        ProjectTables t;
+        t.ascii.append(test::deepRow(10, "frmMain", "lstA", "List(0)", "One", 1));
+        t.ascii.append(test::patternRow(20, "Two", 1));
+        t.ascii.append(test::deepRow(30, "frmMain", "lstA", "List(0)", "Three", 1));
+        t.ascii.append(test::deepRow(40, oddForm, "lstA", "List(0)", "Four", 1));
+        t.ascii.append(test::patternRow(20, "Five", 1));
+        t.ascii.append(test::deepRow(50, "frmMain", "lstA", "List(0)", "Six", 1));
+        t.ascii.append(test::deepRow(60, "frmMain", "lstA", "List(0)#2", "Seven", 1));
+        t.unicode.append(test::unicodeRow(70, "Eight"));
+        t.unicode.append(test::unicodeRow(70, "Nine"));
+        t.unicode.append(test::unicodeRow(80, "Ten"));
+        t.unicode.append(test::unicodeRow(70, "Eleven"));
+        for (std::size_t i = 0; i < t.ascii.count(); ++i) {
+            acceptAsciiTranslation(t.ascii.at(i), gbk("译"), FillCode::Zero);
+            t.ascii.at(i).status = RowStatus::Translated;
+        }
+        for (std::size_t i = 0; i < t.unicode.count(); ++i) {
+            t.unicode.at(i).translation = gbk("译");
+            t.unicode.at(i).status = RowStatus::Translated;
+        }
+        return t;
+    };
+    // Plain names, then names that hold "#" or letters beyond ASCII.
+    for (const std::string& oddForm :
+         {std::string("frmOther"), std::string("frmMain"), gbk("窗体")}) {
+        SCOPED_TRACE(oddForm);
+        const ProjectTables t = tables(oddForm);
+        const auto all = acceptedUnits(t, "App.exe");
+        ASSERT_EQ(all.size(), t.ascii.count() + t.unicode.count());
+        const auto check = [&](TableKind kind, std::vector<std::size_t> rows,
+                               std::size_t firstUnit) {
+            const auto some = acceptedUnits(t, "App.exe", kind, rows);
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            const std::size_t count =
+                kind == TableKind::Ascii ? t.ascii.count() : t.unicode.count();
+            std::erase_if(rows, [&](std::size_t r) { return r >= count; });
+            ASSERT_EQ(some.size(), rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(some[i], all[firstUnit + rows[i]]) << "row " << rows[i];
+        };
+        for (std::size_t r = 0; r < t.ascii.count(); ++r) check(TableKind::Ascii, {r}, 0);
+        for (std::size_t r = 0; r < t.unicode.count(); ++r)
+            check(TableKind::Unicode, {r}, t.ascii.count());
+        check(TableKind::Ascii, {6, 2, 5, 2, 99}, 0);
+        check(TableKind::Unicode, {3, 1, 0}, t.ascii.count());
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <chrono>
+#include <filesystem>
 
 #include "check_list_dialog.hpp"
 #include "edit/balance.hpp"
@@ -134,6 +136,19 @@ class ChecksBalanceTest : public QObject {
         QCOMPARE(hits.size(), std::size_t{1});
         QCOMPARE(hits[0].translations, std::vector<std::string>{"好"});
         QCOMPARE(hits[0].note, std::string("按钮"));
+        // The program's glossary written by another program (a command line's import): the
+        // next lookup reads it again.
+        const QString stored = dir.filePath(QStringLiteral("VB_Project/Demo.exe.glossary.tsv"));
+        {
+            QFile file(stored);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(
+                QStringLiteral("term\ttranslation\tnote\nOK\t行\t按钮\nCancel\t取消\n").toUtf8());
+        }
+        const auto storedPath = toPath(stored);
+        std::filesystem::last_write_time(
+            storedPath, std::filesystem::last_write_time(storedPath) + std::chrono::seconds(2));
+        QCOMPARE(qx.termsInSource("&OK").at(0).translations, std::vector<std::string>{"行"});
 
         // The program's "取消" wins over the user's "撤销".
         translate(qx, ok, "确定");
@@ -149,7 +164,7 @@ class ChecksBalanceTest : public QObject {
             terms << item->text(4);
             missing = item;
         }
-        QCOMPARE(terms, QStringList{QStringLiteral("术语「OK」按术语表应译为「好」")});
+        QCOMPARE(terms, QStringList{QStringLiteral("术语「OK」按术语表应译为「行」")});
         b.main.asciiView->clearSelection();
         emit dialog->list()->itemActivated(missing, 0);
         QCOMPARE(currentRow(*b.main.asciiView), std::optional<std::size_t>(ok));

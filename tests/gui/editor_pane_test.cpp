@@ -147,7 +147,7 @@ class EditorPaneTest : public QObject {
         w.asciiModel().appendRows({asciiRow("Close", 200)});
         b.main.asciiView->clearSelection();
         b.main.asciiView->selectRow(1);
-        QCOMPARE(p.matches->topLevelItemCount(), 0);
+        QTRY_COMPARE(p.matches->topLevelItemCount(), 0);  // once the memory is read
 
         QCOMPARE(markedDifferences("Open file", "Open files"),
                  "Open file<span style=\"background-color:#ffd966;\">s</span>");

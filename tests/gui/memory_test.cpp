@@ -4,9 +4,13 @@
 
 #include <QAction>
 #include <QTableWidget>
+#include <QTreeWidget>
+#include <future>
+#include <memory>
 
 #include "concordance_dialog.hpp"
 #include "edit/entry_editor.hpp"
+#include "editor_pane.hpp"
 #include "gui_test_support.hpp"
 #include "table_history.hpp"
 
@@ -77,8 +81,8 @@ class MemoryTest : public QObject {
         QCOMPARE(ascii.at(ok[1]).status, RowStatus::Untranslated);
 
         // The accepted translation went into the memory as it was saved.
+        QTRY_VERIFY(qx.translationMemory());
         memory::TranslationMemory* tm = qx.translationMemory();
-        QVERIFY(tm);
         const auto kept = tm->exact("OK", "zh-CN");
         QVERIFY(kept && *kept);
         QCOMPARE((*kept)->target, std::string("好"));
@@ -103,6 +107,85 @@ class MemoryTest : public QObject {
         auto* results = child<QTableWidget>(dialog, "concordanceResults");
         QVERIFY(results->rowCount() >= 1);
         QCOMPARE(results->item(0, 1)->text(), QStringLiteral("好"));
+    }
+
+    // The memory is read on a worker thread when the project opens: the pane says so in place
+    // of its matches, a save made meanwhile reaches the memory once it is read, and a command
+    // that needs it runs then.
+    void memoryIsReadBesideTheWork() {
+        QTemporaryDir dir;
+        const std::filesystem::path file = toPath(dir.filePath(QStringLiteral("tm.db")));
+        {
+            auto tm = memory::TranslationMemory::open(file);
+            QVERIFY(tm);
+            std::vector<memory::MemoryUnit> units;
+            for (int i = 0; i < 300; ++i)
+                units.push_back({.source = "Item " + std::to_string(i),
+                                 .target = "项目 " + std::to_string(i),
+                                 .language = "zh-CN"});
+            units.push_back({.source = "OK", .target = "好", .language = "zh-CN"});
+            QVERIFY(tm->add(units));
+        }
+        Bench b;
+        MainWindow& qx = *b.w.mainWindow;
+        // The worker waits until the test lets it open the file.
+        auto gate = std::make_shared<std::promise<void>>();
+        qx.setMemoryOpener([file, opened = gate->get_future().share()](const auto&) {
+            opened.wait();
+            return memory::TranslationMemory::open(file);
+        });
+        b.open(writeTarget(dir, QStringLiteral("Buttons.exe"), repeatedButtons()));
+        QVERIFY(qx.translationMemoryLoading());
+        QVERIFY(!qx.translationMemory());
+        const auto ok = rowsOf(qx, "OK");
+        const auto close = rowsOf(qx, "Close");
+        b.main.asciiView->selectRow(*qx.viewRowOf(EditMode::Ascii, ok[0]));
+        auto* matches = child<QTreeWidget>(&qx.editorPane(), "memoryMatches");
+        QCOMPARE(matches->topLevelItemCount(), 1);
+        QCOMPARE(matches->topLevelItem(0)->text(0), QStringLiteral("正在载入翻译记忆库…"));
+
+        qx.acceptRow(QStringLiteral("翻译"), close[0],
+                     [](AsciiEntry& r) { acceptAsciiTranslation(r, gbk("关闭"), FillCode::Zero); });
+        child<QAction>(&qx, "FillFromMemory")->trigger();
+        auto& ascii = qx.project().tables().ascii;
+        QCOMPARE(ascii.at(ok[1]).status, RowStatus::Untranslated);
+
+        gate->set_value();
+        QTRY_VERIFY(qx.translationMemory());
+        QVERIFY(!qx.translationMemoryLoading());
+        QCOMPARE(matches->topLevelItem(0)->text(2), QStringLiteral("好"));
+        QCOMPARE(ascii.at(ok[1]).status, RowStatus::FromMemory);
+        QCOMPARE(ascii.at(ok[1]).translation, gbk("好"));
+        const auto kept = qx.translationMemory()->exact("Close", "zh-CN");
+        QVERIFY(kept && *kept);
+        QCOMPARE((*kept)->target, std::string("关闭"));
+        QCOMPARE(qx.translationMemory()->size().value(), std::size_t{302});
+    }
+
+    // A window closed while the memory is read still records what was saved meanwhile.
+    void savesMadeWhileLoadingOutliveTheWindow() {
+        QTemporaryDir dir;
+        const std::filesystem::path file = toPath(dir.filePath(QStringLiteral("tm.db")));
+        auto gate = std::make_shared<std::promise<void>>();
+        {
+            Bench b;
+            MainWindow& qx = *b.w.mainWindow;
+            qx.setMemoryOpener([file, opened = gate->get_future().share()](const auto&) {
+                opened.wait();
+                return memory::TranslationMemory::open(file);
+            });
+            b.open(writeTarget(dir, QStringLiteral("Buttons.exe"), repeatedButtons()));
+            QVERIFY(qx.translationMemoryLoading());
+            qx.acceptRow(QStringLiteral("翻译"), rowsOf(qx, "Help")[0], [](AsciiEntry& r) {
+                acceptAsciiTranslation(r, gbk("帮助"), FillCode::Zero);
+            });
+            gate->set_value();
+        }
+        auto tm = memory::TranslationMemory::open(file);
+        QVERIFY(tm);
+        const auto kept = tm->exact("Help", "zh-CN");
+        QVERIFY(kept && *kept);
+        QCOMPARE((*kept)->target, std::string("帮助"));
     }
 };
 

@@ -1,7 +1,9 @@
 #include "interchange/project_exchange.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "edit/entry_editor.hpp"
@@ -79,6 +81,108 @@ std::vector<ExchangeRowId> exchangeRowIds(const ProjectTables& tables) {
         add(ExchangeTable::Ascii, i, baseIdOf(tables.ascii.at(i), tables.codePage));
     for (std::size_t i = 0; i < tables.unicode.count(); ++i)
         add(ExchangeTable::Unicode, i, baseIdOf(tables.unicode.at(i), tables.codePage));
+    return ids;
+}
+
+namespace {
+
+// What makes two rows of a table share a base id without building it: the offset for rows
+// of the pattern scan and Unicode rows, the raw names for rows of the deep scan. Equal keys
+// give equal base ids; for deep-scan rows the converse needs plain names (see plainName).
+struct RowKey {
+    bool form = false;
+    std::uint64_t offset = 0;
+    std::string_view formName, control, property;
+    friend bool operator==(const RowKey&, const RowKey&) = default;
+};
+
+struct RowKeyHash {
+    std::size_t operator()(const RowKey& k) const noexcept {
+        if (!k.form) return std::hash<std::uint64_t>{}(k.offset);
+        const std::hash<std::string_view> h;
+        return h(k.formName) ^ (h(k.control) * 31) ^ (h(k.property) * 1000003);
+    }
+};
+
+RowKey keyOf(const AsciiEntry& row) {
+    if (!row.fromFormData()) return {.offset = row.offset};
+    return {
+        .form = true, .formName = row.form, .control = row.controlName, .property = row.property};
+}
+
+RowKey keyOf(const UnicodeEntry& row) {
+    return {.offset = row.offset};
+}
+
+// ASCII names without the id's separators: their base ids are the names joined as they are,
+// so rows share a base id exactly when they share the names, and no base id looks like
+// another's "#n" form.
+bool plainName(std::string_view name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '/' || c == '#') return false;
+    return true;
+}
+
+bool plainKey(const RowKey& key) {
+    return !key.form ||
+           (plainName(key.formName) && plainName(key.control) && plainName(key.property));
+}
+
+template <typename Row>
+std::optional<std::vector<ExchangeRowId>> idsByCounting(const EntryTable<Row>& table,
+                                                        ExchangeTable kind,
+                                                        const std::vector<std::size_t>& wanted,
+                                                        const CodePage& codePage) {
+    // Ids of the pattern scan and Unicode rows never meet those of the deep scan ("/"), nor
+    // each other ("ascii:", "unicode:"), so only rows of the same table before the last
+    // wanted one count. The ids are base, base#2, base#3, ... in table order as long as no
+    // base id itself ends like a suffix.
+    std::unordered_map<RowKey, std::size_t, RowKeyHash> seen;
+    for (const std::size_t r : wanted) seen.emplace(keyOf(table.at(r)), 0);
+    std::vector<ExchangeRowId> ids;
+    ids.reserve(wanted.size());
+    auto next = wanted.begin();
+    for (std::size_t i = 0; next != wanted.end(); ++i) {
+        const RowKey key = keyOf(table.at(i));
+        if (!plainKey(key)) return std::nullopt;
+        const auto it = seen.find(key);
+        if (it == seen.end()) continue;
+        const std::size_t earlier = it->second++;
+        if (i != *next) continue;
+        std::string id = baseIdOf(table.at(i), codePage);
+        if (earlier > 0) id += "#" + std::to_string(earlier + 1);
+        ids.push_back({kind, i, std::move(id)});
+        ++next;
+    }
+    return ids;
+}
+
+}  // namespace
+
+std::vector<ExchangeRowId> exchangeRowIds(const ProjectTables& tables, ExchangeTable table,
+                                          std::span<const std::size_t> rows) {
+    const std::size_t count =
+        table == ExchangeTable::Ascii ? tables.ascii.count() : tables.unicode.count();
+    std::vector<std::size_t> wanted;
+    wanted.reserve(rows.size());
+    for (const std::size_t r : rows)
+        if (r < count) wanted.push_back(r);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    auto counted = table == ExchangeTable::Ascii
+                       ? idsByCounting(tables.ascii, table, wanted, tables.codePage)
+                       : idsByCounting(tables.unicode, table, wanted, tables.codePage);
+    if (counted) return std::move(*counted);
+    // Names with separators or other letters: the ids of every row, then the wanted ones.
+    std::vector<ExchangeRowId> ids;
+    ids.reserve(wanted.size());
+    auto next = wanted.begin();
+    for (ExchangeRowId& ref : exchangeRowIds(tables)) {
+        if (next == wanted.end()) break;
+        if (ref.table != table || ref.index != *next) continue;
+        ids.push_back(std::move(ref));
+        ++next;
+    }
     return ids;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,13 @@ struct ExchangeRowId {
 
 // The ids of every ASCII row, then every Unicode row, in table order.
 [[nodiscard]] std::vector<ExchangeRowId> exchangeRowIds(const ProjectTables& tables);
+
+// The ids of some rows of one table, in table order (rows out of range are left out), the
+// same exchangeRowIds gives them. The work grows with the highest row named, not with
+// both tables: a row's id depends only on the rows before it.
+[[nodiscard]] std::vector<ExchangeRowId> exchangeRowIds(const ProjectTables& tables,
+                                                        ExchangeTable table,
+                                                        std::span<const std::size_t> rows);
 
 struct ExportOptions {
     bool ascii = true;

@@ -39,45 +39,39 @@ std::string languageOf(const ProjectTables& tables) {
     return std::string(tables.codePage.language().tag);
 }
 
+void addAccepted(std::vector<MemoryUnit>& units, const ProjectTables& tables,
+                 const ExchangeRowId& ref, std::string_view program, const std::string& language) {
+    if (ref.table == ExchangeTable::Ascii)
+        addAccepted(units, tables.ascii.at(ref.index), ref.id, tables.codePage, program, language);
+    else
+        addAccepted(units, tables.unicode.at(ref.index), ref.id, tables.codePage, program,
+                    language);
+}
+
 }  // namespace
 
 std::vector<MemoryUnit> acceptedUnits(const ProjectTables& tables, std::string_view program) {
     std::vector<MemoryUnit> units;
     const std::string language = languageOf(tables);
-    for (const ExchangeRowId& ref : interchange::exchangeRowIds(tables)) {
-        if (ref.table == ExchangeTable::Ascii)
-            addAccepted(units, tables.ascii.at(ref.index), ref.id, tables.codePage, program,
-                        language);
-        else
-            addAccepted(units, tables.unicode.at(ref.index), ref.id, tables.codePage, program,
-                        language);
-    }
+    for (const ExchangeRowId& ref : interchange::exchangeRowIds(tables))
+        addAccepted(units, tables, ref, program, language);
     return units;
 }
 
 std::vector<MemoryUnit> acceptedUnits(const ProjectTables& tables, std::string_view program,
                                       TableKind table, std::span<const std::size_t> rows) {
     std::vector<MemoryUnit> units;
+    if (table == TableKind::Font) return units;
     const std::string language = languageOf(tables);
     const ExchangeTable wanted =
         table == TableKind::Ascii ? ExchangeTable::Ascii : ExchangeTable::Unicode;
-    if (table == TableKind::Font) return units;
-    std::vector<bool> named;
-    if (!rows.empty()) {
-        named.assign(wanted == ExchangeTable::Ascii ? tables.ascii.count() : tables.unicode.count(),
-                     false);
-        for (const std::size_t r : rows)
-            if (r < named.size()) named[r] = true;
+    if (rows.empty()) {
+        for (const ExchangeRowId& ref : interchange::exchangeRowIds(tables))
+            if (ref.table == wanted) addAccepted(units, tables, ref, program, language);
+        return units;
     }
-    for (const ExchangeRowId& ref : interchange::exchangeRowIds(tables)) {
-        if (ref.table != wanted || (!named.empty() && !named[ref.index])) continue;
-        if (ref.table == ExchangeTable::Ascii)
-            addAccepted(units, tables.ascii.at(ref.index), ref.id, tables.codePage, program,
-                        language);
-        else
-            addAccepted(units, tables.unicode.at(ref.index), ref.id, tables.codePage, program,
-                        language);
-    }
+    for (const ExchangeRowId& ref : interchange::exchangeRowIds(tables, wanted, rows))
+        addAccepted(units, tables, ref, program, language);
     return units;
 }
 
