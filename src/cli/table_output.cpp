@@ -70,16 +70,26 @@ std::string printable(std::string_view gbk, const CodePage& codePage) {
     return cut + "…";
 }
 
+// The columns 0..N-1, for tables whose headers name their leading columns in order.
+template <typename Column, std::size_t N>
+constexpr std::array<Column, N> leadingColumns() {
+    std::array<Column, N> columns{};
+    for (std::size_t c = 0; c < N; ++c) columns[c] = static_cast<Column>(c);
+    return columns;
+}
+
+// `columns[i]` is the column headed `headers[i]`.
 template <typename Row, typename Column, std::size_t N>
 void printTextTable(const char* title, const EntryTable<Row>& table,
-                    const std::array<std::string_view, N>& headers, const CodePage& codePage) {
+                    const std::array<std::string_view, N>& headers, const CodePage& codePage,
+                    const std::array<Column, N>& columns = leadingColumns<Column, N>()) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(table.count() + 1);
     cells.emplace_back(headers.begin(), headers.end());
     for (const Row& row : table.rows()) {
         std::vector<std::string> line;
         for (std::size_t c = 0; c < N; ++c)
-            line.push_back(printable(cellText(row, static_cast<Column>(c), codePage), codePage));
+            line.push_back(printable(cellText(row, columns[c], codePage), codePage));
         cells.push_back(std::move(line));
     }
     std::array<std::size_t, N> widths{};
@@ -102,27 +112,18 @@ void printTextTable(const char* title, const EntryTable<Row>& table,
     std::cout << '\n';
 }
 
-template <typename Column>
-constexpr auto fieldNames() {
-    if constexpr (std::is_same_v<Column, AsciiColumn>)
-        return kAsciiDeepFields;
-    else if constexpr (std::is_same_v<Column, UnicodeColumn>)
-        return kUnicodeFields;
-    else
-        return kFontDeepFields;
-}
-
 // One JSON object per row, keyed by the field names, each cell as the table shows it: a
-// number where the column holds one, else its text in UTF-8.
-template <typename Row, typename Column>
-nlohmann::json jsonRows(const EntryTable<Row>& table, std::size_t columns,
-                        const CodePage& codePage) {
-    const auto names = fieldNames<Column>();
+// number where the column holds one, else its text in UTF-8. `columns[i]` is the column
+// named `names[i]`.
+template <typename Row, typename Column, std::size_t N>
+nlohmann::json jsonRows(const EntryTable<Row>& table, const std::array<std::string_view, N>& names,
+                        const CodePage& codePage,
+                        const std::array<Column, N>& columns = leadingColumns<Column, N>()) {
     auto rows = nlohmann::json::array();
     for (const Row& row : table.rows()) {
         nlohmann::json object = nlohmann::json::object();
-        for (std::size_t c = 0; c < columns; ++c) {
-            const auto column = static_cast<Column>(c);
+        for (std::size_t c = 0; c < N; ++c) {
+            const auto column = columns[c];
             const std::string text = cellText(row, column, codePage);
             const std::string key(names[c]);
             if (isNumberColumn(column)) {
@@ -158,18 +159,19 @@ void printTables(const ProjectTables& t, bool json, bool deep) {
         if (deep) {
             printTextTable<FontEntry, FontColumn>("字体", t.font, kFontDeepHeaders, t.codePage);
         } else {
-            printTextTable<FontEntry, FontColumn>("字体", t.font, kFontHeaders, t.codePage);
+            printTextTable<FontEntry, FontColumn>("字体", t.font, kFontHeaders, t.codePage,
+                                                  kFontPatternColumns);
         }
         return;
     }
     using nlohmann::json;
     json out = {
-        {"ascii", jsonRows<AsciiEntry, AsciiColumn>(
-                      t.ascii, deep ? kAsciiDeepFields.size() : kAsciiFields.size(), t.codePage)},
-        {"unicode",
-         jsonRows<UnicodeEntry, UnicodeColumn>(t.unicode, kUnicodeFields.size(), t.codePage)},
-        {"font", jsonRows<FontEntry, FontColumn>(
-                     t.font, deep ? kFontDeepFields.size() : kFontFields.size(), t.codePage)}};
+        {"ascii", deep ? jsonRows<AsciiEntry, AsciiColumn>(t.ascii, kAsciiDeepFields, t.codePage)
+                       : jsonRows<AsciiEntry, AsciiColumn>(t.ascii, kAsciiFields, t.codePage)},
+        {"unicode", jsonRows<UnicodeEntry, UnicodeColumn>(t.unicode, kUnicodeFields, t.codePage)},
+        {"font", deep ? jsonRows<FontEntry, FontColumn>(t.font, kFontDeepFields, t.codePage)
+                      : jsonRows<FontEntry, FontColumn>(t.font, kFontFields, t.codePage,
+                                                        kFontPatternColumns)}};
     std::cout << out.dump(2) << '\n';
 }
 

@@ -83,7 +83,7 @@ bool FilterCriteria::accepts(const FontEntry& r) const {
     if (text.isEmpty()) return true;
     switch (field) {
         case FilterField::All:
-            return has(r.form) || has(r.control);
+            return has(r.form) || has(r.control) || has(r.face);
         case FilterField::Control:
             return has(r.control);
         case FilterField::Form:

@@ -35,11 +35,12 @@ namespace {
 
 // Share of the list width, in percent, of each column before any row is shown; the shares
 // add up to more than 100, so the last columns reach beyond the visible width.
-// The last two ASCII and font columns (form, property or control) are shown only for
-// tables filled by the deep scan.
+// The last two ASCII columns (form, property) and the font's form and control are shown
+// only for tables filled by the deep scan.
 constexpr std::array kAsciiPercent = {10, 25, 25, 10, 6, 8, 8, 6, 10, 12, 12};
 constexpr std::array kUnicodePercent = {10, 38, 38, 10, 14};
-constexpr std::array kFontPercent = {10, 27, 10, 27, 10, 10, 10, 12, 12};
+constexpr std::array kFontPercent = {10, 27, 10, 27, 10, 10, 10, 12, 12, 16};
+static_assert(kFontPercent.size() == kFontDeepHeaders.size());
 
 template <std::size_t N>
 void setColumnPercents(QTableView* view, const std::array<int, N>& percents) {
@@ -162,9 +163,8 @@ void MainWindow::showDeepColumns(bool on) {
          c < static_cast<int>(kAsciiDeepHeaders.size()); ++c) {
         asciiColumns_->setAvailable(c, on);
     }
-    for (int c = static_cast<int>(kFontHeaders.size());
-         c < static_cast<int>(kFontDeepHeaders.size()); ++c) {
-        fontColumns_->setAvailable(c, on);
+    for (int c = 0; c < static_cast<int>(kFontDeepHeaders.size()); ++c) {
+        if (isDeepOnly(static_cast<FontColumn>(c))) fontColumns_->setAvailable(c, on);
     }
 }
 

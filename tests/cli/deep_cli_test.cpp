@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -49,12 +50,14 @@ TEST(DeepCli, ScanDeepListsFormAndPropertyColumns) {
     EXPECT_EQ(j["ascii"][0]["Block"], 3);
     EXPECT_EQ(j["font"][2]["OriginalSize"], "10.5pt");
     EXPECT_EQ(j["font"][2]["Control"], "Text1");
+    EXPECT_EQ(j["font"][2]["Face"], "Arial");
 
     const auto text = runCli("scan --deep " + quote(t.target.string()));
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("标志  窗体"), std::string::npos);
     EXPECT_NE(text.out.find("属性"), std::string::npos);
     EXPECT_NE(text.out.find("修改字号  窗体"), std::string::npos);
+    EXPECT_NE(text.out.find("控件     字体名称"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("mnuItem(1)"), std::string::npos);
 
     // The deep scan is the default; --pattern keeps the pattern tables and their columns.
@@ -65,6 +68,21 @@ TEST(DeepCli, ScanDeepListsFormAndPropertyColumns) {
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     const auto p = nlohmann::json::parse(plain.out);
     for (const auto& row : p["ascii"]) EXPECT_FALSE(row.contains("Form"));
+    // Pattern font rows carry the same face as the deep row of their descriptor, but no
+    // form or control.
+    ASSERT_FALSE(p["font"].empty());
+    for (const auto& row : p["font"]) {
+        EXPECT_FALSE(row.contains("Control"));
+        const auto deepRow = std::find_if(j["font"].begin(), j["font"].end(), [&](const auto& d) {
+            return d["Offset"] == row["Offset"];
+        });
+        ASSERT_NE(deepRow, j["font"].end()) << row.dump();
+        EXPECT_EQ(row["Face"], (*deepRow)["Face"]);
+        EXPECT_FALSE(row["Face"].get<std::string>().empty());
+    }
+    const auto plainText = runCli("scan --pattern " + quote(t.target.string()));
+    ASSERT_EQ(plainText.exitCode, 0) << plainText.err;
+    EXPECT_NE(plainText.out.find("修改字号  字体名称"), std::string::npos) << plainText.out;
 }
 
 TEST(DeepCli, PatchDeepRewritesAFormAndKeepsItsDataConsistent) {

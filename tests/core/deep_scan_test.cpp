@@ -119,11 +119,13 @@ TEST(DeepScan, ListsEveryFontAtItsCharsetByteWithSizeNumberOrPoints) {
         const char* style;
         const char* size;
         const char* changeSize;  // only dialog sizes (8 to 10 points) get the chosen size by default
+        const char* face;
     };
     const std::vector<Expect> expected = {
-        {"ucGauge", "ucGauge", "常规(00)", "9", "Y"},
-        {"frmMain", "frmMain", "斜体(02)", "13", "N"},             // 12 pt: the size table's number 13
-        {"frmMain", "Text1", "下划线+删除线(12)", "10.5pt", "N"},  // in no size slot
+        {"ucGauge", "ucGauge", "常规(00)", "9", "Y", "Tahoma"},
+        // 12 pt: the size table's number 13
+        {"frmMain", "frmMain", "斜体(02)", "13", "N", "SimSun"},
+        {"frmMain", "Text1", "下划线+删除线(12)", "10.5pt", "N", "Arial"},  // in no size slot
     };
     ASSERT_EQ(result->fonts.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -138,6 +140,7 @@ TEST(DeepScan, ListsEveryFontAtItsCharsetByteWithSizeNumberOrPoints) {
         EXPECT_EQ(utf8Cell(r, FontColumn::NewSize), "9");
         EXPECT_EQ(utf8Cell(r, FontColumn::ChangeStyle), "N");
         EXPECT_EQ(utf8Cell(r, FontColumn::ChangeSize), expected[i].changeSize);
+        EXPECT_EQ(utf8Cell(r, FontColumn::Face), expected[i].face);
     }
     EXPECT_EQ(fontPointsText(82500), "8.25pt");
     EXPECT_EQ(fontPointsText(120000), "12pt");

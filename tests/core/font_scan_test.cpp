@@ -70,6 +70,35 @@ TEST(FontScan, WeightStyleAndSizeRules) {
     }
 }
 
+TEST(FontScan, FaceNameFollowsTheSizeBytes) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> after;  // the bytes after the four size bytes
+        const char* face;                 // as the column shows it (UTF-8)
+    };
+    const std::vector<Case> cases = {
+        {"Western face",
+         {13, 'M', 'S', ' ', 'S', 'a', 'n', 's', ' ', 'S', 'e', 'r', 'i', 'f', 0},
+         "MS Sans Serif"},
+        {"code-page face, last in the file", {4, 0xCB, 0xCE, 0xCC, 0xE5}, "宋体"},
+        {"no name", {0, 'A', 'r', 'i', 'a', 'l'}, ""},
+        {"name cut off by the end of the file", {6, 'T', 'a', 'h', 'o', 'm'}, ""},
+        {"no length byte", {}, ""},
+        {"control bytes are no name", {3, 'A', 0x00, 'B'}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bytes(100, 0);
+        const std::vector<std::uint8_t> descriptor = {0x01, 0x86, 0x00, 0x00, 0x90,
+                                                      0x01, 0x90, 0x5F, 0x01, 0x00};
+        bytes.insert(bytes.end(), descriptor.begin(), descriptor.end());
+        bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+        const auto rows = scanFonts(bytes);
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        EXPECT_EQ(utf8Cell(rows[0], FontColumn::Face), c.face) << c.what;
+        EXPECT_EQ(rows[0], oracle::fonts(bytes).at(0)) << c.what;
+    }
+}
+
 TEST(FontScan, RefusedWeightStepsBackToTheWeightBytes) {
     // 01 00 00 00 | 01 00 00 00 90 01 90 5F 01: the first candidate's weight (01 00) fails,
     // the walk resumes at its first weight byte, which starts the real descriptor.

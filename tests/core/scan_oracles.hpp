@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tables/entries.hpp"
@@ -174,6 +175,19 @@ inline std::vector<FontEntry> fonts(std::span<const std::uint8_t> data) {
             r.offset = offset;
             r.originalStyle = r.newStyle = (*style <= 14 && *style % 2 == 0) ? FontStyle{*style} : FontStyle{};
             r.originalSize = *n;
+            // The face name: a length byte after the fourth size byte, then that many
+            // printable bytes.
+            if (offset + 9 < data.size() && offset + 10 + data[offset + 9] <= data.size()) {
+                const std::string face(
+                    data.begin() + static_cast<std::ptrdiff_t>(offset + 10),
+                    data.begin() + static_cast<std::ptrdiff_t>(offset + 10 + data[offset + 9]));
+                bool printable = true;
+                for (const char c : face) {
+                    const auto b = static_cast<std::uint8_t>(c);
+                    if (b < 0x20 || b == 0x7F) printable = false;
+                }
+                if (printable) r.face = face;
+            }
             out.push_back(r);
         }
     }

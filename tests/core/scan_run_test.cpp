@@ -13,12 +13,16 @@ class Recorder final : public ScanObserver {
 public:
     std::vector<std::string> events;
     std::size_t ascii = 0, unicode = 0, font = 0;
+    std::vector<std::string> faces;
     void status(std::string_view t) override { events.push_back("status " + std::string(t)); }
     void message(std::string_view t) override { events.push_back("message " + std::string(t)); }
     void asciiRows(std::vector<AsciiEntry>&& r) override { ascii += r.size(); }
     void clearUnicode() override { events.emplace_back("clear unicode"); }
     void unicodeRows(std::vector<UnicodeEntry>&& r) override { unicode += r.size(); }
-    void fontRows(std::vector<FontEntry>&& r) override { font += r.size(); }
+    void fontRows(std::vector<FontEntry>&& r) override {
+        font += r.size();
+        for (const FontEntry& f : r) faces.push_back(f.face);
+    }
 };
 
 }  // namespace
@@ -34,6 +38,7 @@ TEST(ScanRun, RunsTheThreeScansInOrderOnTheSample) {
     EXPECT_EQ(rec.ascii, 15u);
     EXPECT_EQ(rec.unicode, 6u);
     EXPECT_EQ(rec.font, 4u);  // the 10.5-point font is in no size slot
+    EXPECT_EQ(rec.faces, (std::vector<std::string>{"MS Sans Serif", "SimSun", "Arial", "Tahoma"}));
 }
 
 TEST(ScanRun, MissingTargetIsReportedOnceAndTheRunEnds) {

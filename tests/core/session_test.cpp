@@ -503,6 +503,50 @@ TEST(Session, TwoWritersOfOneProjectKeepEachOthersChanges) {
     }
 }
 
+// A project saved before faces were kept (format 2, no face column): it opens with the
+// scanned faces and the translator's font choices, and keeps the faces from then on.
+TEST(Session, AProjectWithoutFacesTakesThemFromTheScanAndKeepsThem) {
+    test::TempDir dir;
+    const ProjectPaths paths(dir.path() / "Demo.exe");
+    saveWorked(paths);
+    runSql(paths.sessionFile(), "ALTER TABLE font DROP COLUMN face; PRAGMA user_version=2;");
+    const ProjectTables worked = workedTables();
+    const auto scanned = [&] {
+        ProjectTables t = freshOf(worked);
+        t.font.at(0).face = "\xCB\xCE\xCC\xE5";  // 宋体
+        return t;
+    };
+
+    ProjectTables reopened = scanned();
+    {
+        auto session = ProjectSession::open(paths, kBuild1, true, reopened);
+        ASSERT_TRUE(session) << session.error().describe();
+        EXPECT_TRUE(session->restored());
+    }
+    FontEntry want = worked.font.at(0);
+    want.face = "\xCB\xCE\xCC\xE5";
+    EXPECT_EQ(reopened.font.at(0), want);
+
+    // Stored as soon as it was opened, and saved again with the row's next change.
+    const auto storedFont = [&] {
+        auto store = SessionStore::open(paths.sessionFile());
+        EXPECT_TRUE(store) << store.error().describe();
+        auto loaded = store->load();
+        EXPECT_TRUE(loaded && *loaded);
+        return (*loaded)->tables.font.at(0);
+    };
+    EXPECT_EQ(storedFont(), want);
+    {
+        ProjectTables again = scanned();
+        auto session = ProjectSession::open(paths, kBuild1, true, again);
+        ASSERT_TRUE(session) << session.error().describe();
+        again.font.at(0).newSize = 8;
+        ASSERT_TRUE(session->saveAll(again));
+    }
+    want.newSize = 8;
+    EXPECT_EQ(storedFont(), want);
+}
+
 TEST(Session, RenewingTheWorkingCopyWaitsForTheProjectLock) {
     test::TempDir dir;
     const fs::path target = dir.path() / "Demo.exe";

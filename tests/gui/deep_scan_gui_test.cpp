@@ -39,6 +39,14 @@ class DeepScanGuiTest : public QObject {
         QCOMPARE(ascii->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("属性"));
         QCOMPARE(ascii->model()->index(0, 9).data().toString(),
                  fromCodePage(expected.ascii[0].form, varnelle::CodePage::defaultOne()));
+        // Fonts: form and control, then the face, which both scans fill.
+        auto* fonts = b.w.mainWindow->findChild<QTableView*>(QStringLiteral("ListView3"));
+        QVERIFY(!fonts->isColumnHidden(7) && !fonts->isColumnHidden(8) &&
+                !fonts->isColumnHidden(9));
+        QCOMPARE(fonts->model()->headerData(9, Qt::Horizontal).toString(),
+                 QStringLiteral("字体名称"));
+        QCOMPARE(fonts->model()->index(0, 9).data().toString(),
+                 fromCodePage(expected.fonts[0].face, varnelle::CodePage::defaultOne()));
 
         // The balance list's blocks are forms, shown by name.
         auto* form11 = b.w.balanceList;
@@ -53,6 +61,8 @@ class DeepScanGuiTest : public QObject {
         deep->setChecked(false);
         b.openAgain();
         QVERIFY(ascii->isColumnHidden(9) && ascii->isColumnHidden(10));
+        QVERIFY(fonts->isColumnHidden(7) && fonts->isColumnHidden(8) && !fonts->isColumnHidden(9));
+        QVERIFY(!fonts->model()->index(0, 9).data().toString().isEmpty());
         QVERIFY(!b.w.mainWindow->project().deep());
         // The last choice is what the next start offers.
         OpenTargetDialog next(b.prompts);

@@ -255,6 +255,13 @@ class HistoryFilterTest : public QObject {
         qx.asciiModel().appendRows({asciiRow(100, "Open", 1), asciiRow(200, "SAVE AS", 1), grown,
                                     asciiRow(400, "Close", 2), balancedGrowth, giver,
                                     asciiRow(1000, "Save more", 4)});
+        FontEntry tahoma;
+        tahoma.offset = 700;
+        tahoma.face = "Tahoma";
+        FontEntry song;
+        song.offset = 800;
+        song.face = gbk("宋体");
+        qx.fontModel().appendRows({tahoma, song});
         const auto before = asciiRows(b);
         QTableView* view = b.main.asciiView;
 
@@ -275,6 +282,14 @@ class HistoryFilterTest : public QObject {
         QCOMPARE(shownOffsets(), (QStringList{"200", "300", "500", "600", "1000"}));
         text->setText(QStringLiteral("文件"));
         QCOMPARE(shownOffsets(), QStringList{"300"});
+        // Fonts are found by their face.
+        QTableView* fonts = b.main.fontView;
+        text->setText(QStringLiteral("TAHOMA"));
+        QCOMPARE(fonts->model()->rowCount(), 1);
+        QCOMPARE(shown(fonts, 0, 0), QStringLiteral("700"));
+        text->setText(QStringLiteral("宋体"));
+        QCOMPARE(fonts->model()->rowCount(), 1);
+        QCOMPARE(shown(fonts, 0, 9), QStringLiteral("宋体"));
         text->setText(QStringLiteral("save"));
         status->setCurrentIndex(status->findText(fromUtf8(statusName(RowStatus::Untranslated))));
         QCOMPARE(shownOffsets(), (QStringList{"200", "500", "600", "1000"}));

@@ -68,6 +68,7 @@ FontEntry fontRow(const formdata::Form& form, const formdata::FormFont& font) {
     row.changeSize = row.hasDialogSize();
     row.form = formLabel(form);
     row.control = font.control;
+    row.face = font.faceName;
     return row;
 }
 

@@ -1,10 +1,30 @@
 #include "scan/font_scan.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "tables/font_size_table.hpp"
 
 namespace varnelle {
+
+namespace {
+
+// The face name after a descriptor's four size bytes: a length byte, then the name. Empty
+// when it runs past the image or holds control bytes (the match was no real descriptor,
+// or not one followed by its name).
+std::string faceAfter(const std::uint8_t* base, std::size_t size, std::size_t sizeBytes) {
+    const std::size_t lengthAt = sizeBytes + 4;
+    if (lengthAt >= size) return {};
+    const std::size_t n = base[lengthAt];
+    if (n > size - lengthAt - 1) return {};
+    const auto* first = base + lengthAt + 1;
+    if (std::any_of(first, first + n, [](std::uint8_t b) { return b < 0x20 || b == 0x7F; }))
+        return {};
+    return std::string(reinterpret_cast<const char*>(first), n);
+}
+
+}  // namespace
 
 void scanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
                const RowBatchSink<FontEntry>& sink) {
@@ -47,6 +67,7 @@ void scanFonts(std::span<const std::uint8_t> image, const ScanControl& control,
                     row.newStyle = row.originalStyle;
                     row.originalSize = *number;
                     row.changeSize = row.hasDialogSize();
+                    row.face = faceAfter(base, size, pos - 3);
                     batch.push_back(row);
                     if (batch.size() >= kScanBatchRows) flush();
                 }

@@ -15,6 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The same font row but for the face, which projects of older formats do not hold.
+bool sameStoredBesidesFace(FontEntry saved, const FontEntry& fresh) {
+    saved.face = fresh.face;
+    return saved == fresh;
+}
+
 fs::path earlierSessionName(const fs::path& file) {
     std::string stamp = localTimeText();
     for (char& c : stamp) {
@@ -94,6 +100,16 @@ Expected<ProjectSession> ProjectSession::open(const ProjectPaths& paths, const F
     }
     if (!sameBuild || state.deep != deep) {
         if (auto s = saveWhole(); !s) return std::unexpected(s.error());
+    } else {
+        // A project saved before face names were kept: the scan's faces are written now.
+        SessionChanges faces;
+        for (const FontEntry& r : tables.font.rows()) {
+            const auto it = session.base_.font.find(r.offset);
+            if (it != session.base_.font.end() && it->second.face.empty() && !r.face.empty() &&
+                sameStoredBesidesFace(it->second, r))
+                faces.font.push_back(r);
+        }
+        if (auto s = session.commit(faces); !s) return std::unexpected(s.error());
     }
     return session;
 }
@@ -390,6 +406,10 @@ std::size_t putRows(EntryTable<Row>& table, std::vector<Row>& rows) {
         if (const auto it = at.find(r.offset); it != at.end()) {
             Row& listed = table.at(it->second);
             if constexpr (std::is_same_v<Row, AsciiEntry>) r.accessKeyGroup = listed.accessKeyGroup;
+            // A font row saved before faces were kept keeps the face the scan read.
+            if constexpr (std::is_same_v<Row, FontEntry>) {
+                if (r.face.empty()) r.face = listed.face;
+            }
             listed = std::move(r);
         } else {
             added.push_back(std::move(r));

@@ -194,6 +194,8 @@ inline constexpr std::array kFontColumns = {
     nullableColumn<&FontEntry::rawSize>("raw_size", "INTEGER"),
     blobColumn<&FontEntry::form>("form", "BLOB NOT NULL"),
     blobColumn<&FontEntry::control>("control", "BLOB NOT NULL"),
+    // Added by format 3: older projects hold no face, which the next scan fills in.
+    blobColumn<&FontEntry::face>("face", "BLOB NOT NULL DEFAULT x''"),
 };
 inline constexpr RowTable<FontEntry> kFont{"font", kFontColumns, {}, "offset", "字体"};
 

@@ -26,13 +26,16 @@ using sqlite::Statement;
 using namespace session_format;
 
 // The steps that bring a project of an older format up to the current one, one for each
-// older format. Format 2 keeps the controls' moved and resized bounds.
+// older format. Format 2 keeps the controls' moved and resized bounds, format 3 the fonts'
+// face names. A step's new columns are declared exactly as in session_format.hpp, so that an
+// upgraded project and a new one have the same tables.
 constexpr std::array kFormatSteps = {
     SessionStore::FormatStep{
         1,
         "CREATE TABLE IF NOT EXISTS controls(offset INTEGER PRIMARY KEY, size INTEGER NOT NULL, "
         "form BLOB NOT NULL, control BLOB NOT NULL, field INTEGER NOT NULL, original INTEGER "
         "NOT NULL, value INTEGER NOT NULL);"},
+    SessionStore::FormatStep{2, "ALTER TABLE font ADD COLUMN face BLOB NOT NULL DEFAULT x'';"},
 };
 
 }  // namespace

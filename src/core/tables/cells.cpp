@@ -110,6 +110,7 @@ std::string cellText(const FontEntry& r, FontColumn c, const CodePage& codePage)
         case FontColumn::ChangeSize: return yesNo(r.changeSize);
         case FontColumn::Form: return r.form;
         case FontColumn::Control: return r.control;
+        case FontColumn::Face: return r.face;
     }
     return {};
 }
@@ -199,6 +200,7 @@ Expected<void> setCell(FontEntry& r, FontColumn c, std::string_view t, const Cod
         case FontColumn::ChangeSize: r.changeSize = *parseYesNo(t); return {};
         case FontColumn::Form: r.form = t; return {};
         case FontColumn::Control: r.control = t; return {};
+        case FontColumn::Face: r.face = t; return {};
     }
     return {};
 }

@@ -79,6 +79,9 @@ struct FontEntry {
     // Deep scan rows only: the form and the control the font belongs to.
     std::string form;
     std::string control;
+    // The face name as the program stores it ("MS Sans Serif", "宋体"); empty where the
+    // descriptor holds no readable name.
+    std::string face;
 
     [[nodiscard]] bool fromFormData() const { return !form.empty(); }
     // A dialog font (8 to 10 points) gets the chosen dialog size by default; any other size
