@@ -1,13 +1,14 @@
-// varnelle-gui-window-shots OUT_FOLDER [SKIN] [--target=PROGRAM]: opens the sample (or PROGRAM,
-// with its project) in the workbench (offscreen or on a display), with SKIN (e.g. skin5.skn) or
-// the standard look, and writes a picture of each window at its opening size and, where it can
-// be resized, larger: the main window, the open dialog, the entry editor, the dictionary and
-// replace pages, the balance list, the check list, the export choice, the list of units an
-// import did not take, and the form view (each form of PROGRAM).
-// A developer's tool for looking at the windows, not a test.
+// varnelle-gui-window-shots OUT_FOLDER [SKIN] [--target=PROGRAM] [--pane-row=ORIGINAL]: opens the
+// sample (or PROGRAM, with its project) in the workbench (offscreen or on a display), with SKIN
+// (e.g. skin5.skn) or the standard look, and writes a picture of each window at its opening size
+// and, where it can be resized, larger: the main window, the open dialog, the entry editor, the
+// dictionary and replace pages, the balance list, the check list, the export choice, the list of
+// units an import did not take, and the form view (each form of PROGRAM). A developer's tool for
+// looking at the windows, not a test.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -77,10 +78,13 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     QString program;
     QString skin;
+    std::string paneRow;  // the original of the row the pane shows; else the first untranslated
     for (int i = 2; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith(QStringLiteral("--target=")))
             program = arg.mid(9);
+        else if (arg.startsWith(QStringLiteral("--pane-row=")))
+            paneRow = arg.mid(11).toStdString();
         else
             skin = arg;
     }
@@ -124,19 +128,37 @@ int main(int argc, char** argv) {
     // The editor pane on an untranslated row, with matches and terms as the memory and the
     // glossary would offer them.
     for (std::size_t i = 0; i < ascii.count(); ++i) {
-        if (ascii.at(i).status != RowStatus::Untranslated) continue;
+        if (paneRow.empty() ? ascii.at(i).status != RowStatus::Untranslated
+                            : ascii.at(i).original != paneRow)
+            continue;
         test::child<QTableView>(w.mainWindow, "ListView1")->selectRow(static_cast<int>(i));
         break;
     }
+    // The memory is read beside the work: its matches come once it is ready. Without a memory
+    // that has any (XDG_DATA_HOME chooses the user's folder), made-up ones stand in.
     EditorPane& pane = w.mainWindow->editorPane();
     const QString source = test::child<QPlainTextEdit>(&pane, "paneSource")->toPlainText();
-    pane.setMemoryMatches({{92, source + QStringLiteral("s"), QStringLiteral("（记忆库中的译文）")},
-                           {75, QStringLiteral("The ") + source, QStringLiteral("另一条译文")}});
-    pane.setTerms({{source.left(4), QStringLiteral("术语译文"), QStringLiteral("备注")}});
+    QElapsedTimer waited;
+    waited.start();
+    while (pane.memoryMatches().isEmpty() && waited.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (pane.memoryMatches().isEmpty())
+        pane.setMemoryMatches(
+            {{92, source + QStringLiteral("s"), QStringLiteral("（记忆库中的译文）")},
+             {75, QStringLiteral("The ") + source, QStringLiteral("另一条译文")}});
+    if (w.mainWindow->termsInSource(source.toStdString()).empty())
+        pane.setTerms({{source.left(4), QStringLiteral("术语译文"), QStringLiteral("备注")}});
     pane.focusTarget();
     QApplication::processEvents();
     save(&pane, "editor-pane");
     save(w.mainWindow, "main-window-pane");
+    // Larger, with the pane given room, as a translator would set it up.
+    const QSize opening = w.mainWindow->size();
+    w.mainWindow->resize(1400, 820);
+    w.mainWindow->resizeDocks({&pane}, {460}, Qt::Horizontal);
+    QApplication::processEvents();
+    save(w.mainWindow, "main-window-pane-wide");
+    w.mainWindow->resize(opening);
 
     if (ascii.count() > 1)
         whileModal(w.entryEditor, "entry-editor", [&] { w.entryEditor->editAscii(1); });
