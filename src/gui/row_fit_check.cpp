@@ -8,7 +8,7 @@ namespace varnelle::gui {
 std::optional<CheckFinding> RowFitCheck::check(std::size_t row, std::string_view gbk) {
     const auto program = project_.program();
     if (!program || !project_.deep()) return std::nullopt;
-    if (program != program_) {
+    if (program != program_.lock()) {
         program_ = program;
         reports_.reset();
     }

@@ -31,7 +31,8 @@ class RowFitCheck {
 
   private:
     const WorkbenchProject& project_;
-    std::shared_ptr<const Program> program_;  // whose forms `reports_` lays out
+    // Whose forms `reports_` lays out; not kept alive once another program is open.
+    std::weak_ptr<const Program> program_;
     std::optional<std::vector<formlayout::FormReport>> reports_;
     formlayout::SystemFontExtents extents_;
 };
