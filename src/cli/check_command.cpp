@@ -7,6 +7,7 @@
 #include "edit/balance.hpp"
 #include "edit/translation_stats.hpp"
 #include "text/code_page.hpp"
+#include "workspace/project_checks.hpp"
 
 namespace varnelle::cli {
 
@@ -41,28 +42,22 @@ void addCheckCommand(CLI::App& app) {
         }
         for (const auto& m : project->messages()) std::cerr << m << '\n';
         const TermIndex terms = glossaryOf(*project, opts->glossary);
-        const auto findings = projectFindings(*project, &terms);
-        std::size_t errors = 0;
-        for (const auto& f : findings) {
+        const auto checked = checkWholeProject(*project, &terms, !opts->noMove);
+        for (const auto& f : checked.findings) {
             const bool error = f.severity == CheckFinding::Severity::Error;
-            errors += error;
             std::cout << (error ? "错误" : "警告") << "  "
                       << rowPlace(project->tables(), f.table, f.row) << "  " << f.message << '\n';
         }
-        const auto refused =
-            refusedUnbalancedBlocks(project->tables().ascii.rows(), !opts->noMove);
-        for (const auto& line : refused) {
-            ++errors;
+        for (const auto& line : checked.unbalanced)
             std::cout << "错误  " << balanceLineText(line) << "（未配平）\n";
-        }
+        const std::size_t errors = checked.errors();
         std::cout << "ASCII：" << translationStatsOf(project->tables().ascii.rows()).text(true)
                   << '\n'
                   << "Unicode：" << translationStatsOf(project->tables().unicode.rows()).text(false)
                   << '\n'
                   << (terms.empty() ? std::string()
                                     : "术语表：" + std::to_string(terms.termCount()) + " 个术语\n")
-                  << "检查完毕：" << errors << " 个错误，"
-                  << findings.size() + refused.size() - errors << " 个警告\n";
+                  << "检查完毕：" << errors << " 个错误，" << checked.warnings() << " 个警告\n";
         if (errors) throw CLI::RuntimeError(1);
     });
 }

@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include "check/layout_checks.hpp"
 #include "project/working_copy.hpp"
 #include "scan/scan_run.hpp"
 #include "session/project_language.hpp"
 #include "terminology/glossary_store.hpp"
-#include "terminology/term_check.hpp"
 #include "text/code_page.hpp"
 
 namespace varnelle::cli {
@@ -25,32 +23,26 @@ namespace {
 
 constexpr std::uint64_t kProgressThreshold = 8u << 20;
 
-// Files the scan's rows into the tables and shows its progress on a terminal; the project
+// Shows the scan's progress on a terminal for large targets; the project files the rows and
 // keeps the messages.
-class CollectingObserver final : public ScanObserver {
+class ProgressListener final : public ScanObserver {
   public:
-    CollectingObserver(ProjectTables& tables, bool showProgress)
-        : tables_(tables), showProgress_(showProgress) {}
-    ~CollectingObserver() override {
+    explicit ProgressListener(bool terminal) : terminal_(terminal) {}
+    ~ProgressListener() override {
         if (shown_) std::fputs("\r\033[K", stderr);
     }
-    CollectingObserver(const CollectingObserver&) = delete;
-    CollectingObserver& operator=(const CollectingObserver&) = delete;
+    ProgressListener(const ProgressListener&) = delete;
+    ProgressListener& operator=(const ProgressListener&) = delete;
 
     void status(std::string_view text) override { status_ = std::string(text); }
     void message(std::string_view) override {}
-    void asciiRows(std::vector<AsciiEntry>&& rows) override {
-        tables_.ascii.append(std::span<const AsciiEntry>(rows));
-    }
-    void clearUnicode() override { tables_.unicode.clear(); }
-    void unicodeRows(std::vector<UnicodeEntry>&& rows) override {
-        tables_.unicode.append(std::span<const UnicodeEntry>(rows));
-    }
-    void fontRows(std::vector<FontEntry>&& rows) override {
-        tables_.font.append(std::span<const FontEntry>(rows));
-    }
+    void asciiRows(std::vector<AsciiEntry>&&) override {}
+    void clearUnicode() override {}
+    void unicodeRows(std::vector<UnicodeEntry>&&) override {}
+    void fontRows(std::vector<FontEntry>&&) override {}
+    // `total` is the size of the target.
     void progress(ScanPhase, std::uint64_t done, std::uint64_t total) override {
-        if (!showProgress_ || total == 0) return;
+        if (!terminal_ || total < kProgressThreshold) return;
         std::fprintf(stderr, "\r%s %3u%%", status_.c_str(),
                      static_cast<unsigned>(done * 100 / total));
         std::fflush(stderr);
@@ -58,8 +50,7 @@ class CollectingObserver final : public ScanObserver {
     }
 
   private:
-    ProjectTables& tables_;
-    bool showProgress_;
+    bool terminal_;
     bool shown_ = false;
     std::string status_;
 };
@@ -67,21 +58,19 @@ class CollectingObserver final : public ScanObserver {
 }  // namespace
 
 Expected<Project> openAndScan(const fs::path& target, OpenOptions options) {
-    auto project = Project::prepare(
-        {.target = target, .language = requestedLanguage, .deep = options.deep, .renew = options.renew});
-    if (!project) return std::unexpected(project.error());
-    if (const auto& stale = project->staleWorkingCopy()) {
-        return fail(Error::Code::InvalidValue,
-                    *stale + "。用 --renew 重新做一个工作副本（旧的会改名保留）",
-                    project->paths().workingCopy().string());
+    Expected<Project> project = [&] {
+        ProgressListener listener(platform::stderrIsTerminal());
+        return Project::open({.target = target,
+                              .language = requestedLanguage,
+                              .deep = options.deep,
+                              .renew = options.renew},
+                             &listener);
+    }();
+    if (!project && project.error().code == Error::Code::StaleWorkingCopy) {
+        Error e = project.error();
+        e.text += "。用 --renew 重新做一个工作副本（旧的会改名保留）";
+        return std::unexpected(std::move(e));
     }
-    const bool showProgress =
-        project->program().digest().size >= kProgressThreshold && platform::stderrIsTerminal();
-    {
-        CollectingObserver observer(project->tables(), showProgress);
-        project->scan(&observer);
-    }
-    if (auto restored = project->restore(); !restored) return std::unexpected(restored.error());
     return project;
 }
 
@@ -168,23 +157,6 @@ TermIndex glossaryOf(const Project& project, const PathArgument& file) {
         throw CLI::RuntimeError(1);
     }
     return TermIndex(std::move(*glossary));
-}
-
-std::vector<CheckFinding> projectFindings(Project& project, const TermIndex* terms,
-                                          std::size_t* rowsWithTerms) {
-    auto findings = checkProject(project.tables());
-    if (terms && !terms->empty()) {
-        auto check = checkTerminology(project.tables(), *terms);
-        for (auto& f : check.findings) findings.push_back(std::move(f));
-        if (rowsWithTerms) *rowsWithTerms = check.rowsWithTerms;
-    }
-    // Whether each translation fits its control: from the forms' own records, so only
-    // where the deep scan read them.
-    if (project.deep()) {
-        for (auto& f : checkFormLayouts(project.program().bytes(), project.tables()))
-            findings.push_back(std::move(f));
-    }
-    return findings;
 }
 
 }  // namespace varnelle::cli

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "check/text_checks.hpp"
 #include "common/error.hpp"
 #include "platform/platform.hpp"
 #include "program/program.hpp"
@@ -66,13 +65,6 @@ struct OpenOptions {
 // meanwhile are kept and taken onto the tables. Exits 1 with the reason when the project
 // cannot be written.
 void saveProject(Project& project);
-
-// The findings of every check of the opened project: the text checks and the checks across
-// rows, the glossary's terms (when `terms` holds any; `rowsWithTerms` counts the rows that
-// hold one), and where the deep scan read the forms, whether each translation fits its control.
-[[nodiscard]] std::vector<CheckFinding> projectFindings(Project& project,
-                                                        const TermIndex* terms = nullptr,
-                                                        std::size_t* rowsWithTerms = nullptr);
 
 // Adds --glossary FILE to a command that checks.
 void addGlossaryFlag(CLI::App& command, PathArgument& file);

@@ -6,7 +6,7 @@
 #include "commands.hpp"
 #include "dict/dictionary_export.hpp"
 #include "dictionary_session.hpp"
-#include "interchange/project_exchange.hpp"
+#include "interchange/exchange_file.hpp"
 
 namespace varnelle::cli {
 
@@ -106,21 +106,15 @@ void exportExchangeFile(const ExportCommandOptions& o) {
     auto project = openScanAndTranslate(o.target, source, {.deep = o.deep, .renew = o.renew});
     options.original = interchange::exchangeOriginalName(o.target, project.tables().codePage);
 
-    const auto format = kFormats.at(o.format);
-    std::size_t leftOut = 0;
-    interchange::ExchangeDocument doc;
-    if (format == interchange::ExchangeFormat::Tmx) {
-        doc = interchange::memoryOf(project.tables(), options);
-    } else {
-        doc = interchange::exportProject(project.tables(), options, &leftOut);
-    }
-    if (auto saved = interchange::saveExchange(o.output, doc, format); !saved) {
-        printError(saved.error());
+    const auto written =
+        interchange::exportExchangeFile(project.tables(), o.output, kFormats.at(o.format), options);
+    if (!written) {
+        printError(written.error());
         throw CLI::RuntimeError(1);
     }
-    std::cout << "已导出 " << doc.units.size() << " 条字串到 " << o.output << '\n';
-    if (leftOut) {
-        std::cerr << "varnelle-cli: " << leftOut
+    std::cout << "已导出 " << written->units << " 条字串到 " << o.output << '\n';
+    if (written->leftOut) {
+        std::cerr << "varnelle-cli: " << written->leftOut
                   << " 条字串含有无法写入翻译文件的字符（非 GBK 或控制字符），未导出\n";
     }
 }

@@ -3,7 +3,7 @@
 
 #include "cli_session.hpp"
 #include "commands.hpp"
-#include "interchange/project_exchange.hpp"
+#include "interchange/exchange_file.hpp"
 #include "memory_session.hpp"
 
 namespace varnelle::cli {
@@ -21,35 +21,24 @@ struct ImportCommandOptions {
 
 void runImport(const ImportCommandOptions& o) {
     // The file is read before the target is opened: a file that cannot be used changes nothing.
-    auto format = interchange::ExchangeFormat::Po;
-    const auto loaded = interchange::loadExchange(o.file, &format);
-    if (!loaded) {
-        printError(loaded.error());
+    const auto file = interchange::readExchangeFile(o.file);
+    if (!file) {
+        printError(file.error());
         throw CLI::RuntimeError(1);
     }
     auto project = openForCommand(o.target, {.deep = o.deep, .renew = o.renew});
-
-    if (format == interchange::ExchangeFormat::Tmx) {
-        const auto filled = interchange::fillFromMemory(project.tables(), *loaded);
-        saveProject(project);
-        std::cout << filled.summaryText() << '\n';
-        if (filled.asciiFilled + filled.unicodeFilled == 0) {
-            printError("导入未填入任何字串：" + o.file.text());
-            throw CLI::RuntimeError(1);
-        }
-        return;
-    }
-    const auto report =
-        interchange::importExchange(project.tables(), *loaded, {.allowGrowth = !o.noMove});
+    const auto imported =
+        interchange::importExchangeFile(project.tables(), *file, {.allowGrowth = !o.noMove});
     saveProject(project);
-    if (!o.noMemory) recordIntoMemory(project.tables(), o.target);
-    std::cout << report.summaryText() << '\n';
+    // A memory's fills are not the translator's own: only translations taken by id are.
+    if (imported.byId && !o.noMemory) recordIntoMemory(project.tables(), o.target);
+    std::cout << imported.summaryText() << '\n';
     // Grouped by reason: a file of a million refused units gives a few lines, not a million.
-    for (const auto& line : report.detailLines()) std::cerr << "varnelle-cli: " << line << '\n';
-    for (const auto& line : report.unbalanced)
+    for (const auto& line : imported.detailLines()) std::cerr << "varnelle-cli: " << line << '\n';
+    for (const auto& line : imported.unbalanced())
         std::cerr << "varnelle-cli: " << balanceLineText(line) << '\n';
-    if (report.nothingApplied()) {
-        printError("导入未采用任何译文：" + o.file.text());
+    if (imported.nothingTaken()) {
+        printError(std::string(imported.nothingTakenText()) + o.file.text());
         throw CLI::RuntimeError(1);
     }
 }

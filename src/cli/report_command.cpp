@@ -7,6 +7,7 @@
 #include "cli_session.hpp"
 #include "commands.hpp"
 #include "io/file_ops.hpp"
+#include "workspace/project_checks.hpp"
 
 namespace varnelle::cli {
 
@@ -31,16 +32,10 @@ void addReportCommand(CLI::App& app) {
     cmd->callback([opts] {
         auto project = openForCommand(opts->target, {.deep = opts->deep, .renew = opts->renew});
         const TermIndex terms = glossaryOf(project, opts->glossary);
-        std::size_t rowsWithTerms = 0;
-        const auto findings = projectFindings(project, &terms, &rowsWithTerms);
-        std::optional<GlossaryUse> glossary;
-        if (!terms.empty()) glossary = GlossaryUse{terms.termCount(), rowsWithTerms};
         const auto name = opts->target.path().filename().u8string();
-        const std::string html = projectReportHtml(
-            project.tables(), {.programName = std::string(name.begin(), name.end()),
-                               .findings = findings,
-                               .fitChecked = project.deep(),
-                               .glossary = glossary});
+        const std::string html =
+            projectReportHtml(project.tables(), std::string(name.begin(), name.end()),
+                              checkWholeProject(project, &terms, true));
         const auto bytes =
             std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size());
         if (auto written = writeFileAtomic(opts->output.path(), bytes); !written) {

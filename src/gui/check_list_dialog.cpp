@@ -8,10 +8,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "check/layout_checks.hpp"
 #include "edit/balance.hpp"
 #include "qt_text.hpp"
-#include "terminology/term_check.hpp"
+#include "workspace/project_checks.hpp"
 
 namespace varnelle::gui {
 
@@ -58,13 +57,9 @@ CheckListDialog::CheckListDialog(QWidget* parent)
 
 std::size_t CheckListDialog::fill(const ProjectTables& tables, bool formsMayMove,
                                   std::span<const std::uint8_t> image, const TermIndex* terms) {
-    findings_ = checkProject(tables);
-    if (terms) {
-        for (auto& f : checkTerminology(tables, *terms).findings) findings_.push_back(std::move(f));
-    }
-    if (!image.empty()) {
-        for (auto& f : checkFormLayouts(image, tables)) findings_.push_back(std::move(f));
-    }
+    auto checked = checkWholeProject(
+        tables, {.terms = terms, .formsImage = image, .formsMayMove = formsMayMove});
+    findings_ = std::move(checked.findings);
     // Errors first, each kind in table order.
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const CheckFinding& a, const CheckFinding& b) {
@@ -103,7 +98,7 @@ std::size_t CheckListDialog::fill(const ProjectTables& tables, bool formsMayMove
         items << item;
     }
     // Unbalanced blocks have no row of their own: a line each, errors a run would refuse.
-    const auto unbalanced = refusedUnbalancedBlocks(tables.ascii.rows(), formsMayMove);
+    const auto& unbalanced = checked.unbalanced;
     for (const BalanceLine& line : unbalanced) {
         auto* item = new QTreeWidgetItem({QStringLiteral("错误"), QStringLiteral("ASCII"), QString(),
                                           QString(),

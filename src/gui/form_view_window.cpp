@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 
+#include "edit/translation_progress.hpp"
 #include "form_canvas.hpp"
 #include "formlayout/control_bounds.hpp"
 #include "formlayout/pixels.hpp"
@@ -299,19 +300,15 @@ void FormViewWindow::fillFormList() {
     const auto& ascii = project_.tables().ascii.rows();
     for (std::size_t f = 0; f < reports_.size(); ++f) {
         const auto& report = reports_[f];
-        std::size_t rows = 0;
-        std::size_t done = 0;
-        for (const auto& row : ascii) {
-            if (row.form != report.layout.name) continue;
-            ++rows;
-            if (countsAsTranslated(row.status) || !row.isUntranslated()) ++done;
-        }
+        TranslationProgress progress;
+        for (const auto& row : ascii)
+            if (row.form == report.layout.name) progress.add(row.status);
         std::size_t misfits = report.problems.size();
         for (const auto& cr : report.controls)
             if (cr.fit && !cr.fit->fits()) ++misfits;
         auto* item = new QTreeWidgetItem(formList_);
         item->setText(0, fromUtf8(report.layout.name));
-        item->setText(1, QStringLiteral("%1/%2").arg(done).arg(rows));
+        item->setText(1, fromUtf8(progress.fraction()));
         item->setText(2, misfits ? QString::number(misfits) : QString());
         if (misfits) item->setForeground(2, QColor(0xC0, 0x10, 0x10));
         item->setData(0, Qt::UserRole, qulonglong(f));

@@ -7,7 +7,6 @@
 #include <QTableView>
 
 #include "balance_list_dialog.hpp"
-#include "check/layout_checks.hpp"
 #include "check/project_report.hpp"
 #include "check_list_dialog.hpp"
 #include "dict/pseudo_translation.hpp"
@@ -19,8 +18,8 @@
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
-#include "terminology/term_check.hpp"
 #include "view_selection.hpp"
+#include "workspace/project_checks.hpp"
 
 namespace varnelle::gui {
 
@@ -82,24 +81,10 @@ void MainWindow::saveReport() {
         prompts_.chooseSaveFile(this, QStringLiteral("保存检查报告"),
                                 QStringLiteral("HTML 文件 (*.html *.htm);;所有文件 (*)"));
     if (!chosen) return;
-    const ProjectTables& tables = project_.tables();
-    auto findings = checkProject(tables);
-    std::optional<GlossaryUse> glossary;
-    if (const TermIndex& terminology = this->glossary(); !terminology.empty()) {
-        auto terms = checkTerminology(tables, terminology);
-        for (auto& f : terms.findings) findings.push_back(std::move(f));
-        glossary = GlossaryUse{terminology.termCount(), terms.rowsWithTerms};
-    }
-    const auto program = project_.program();
-    const bool fit = program && project_.deep();
-    if (fit) {
-        for (auto& f : checkFormLayouts(program->bytes(), tables)) findings.push_back(std::move(f));
-    }
-    const std::string html =
-        projectReportHtml(tables, {.programName = toUtf8(fromPath(paths->targetFileName())),
-                                   .findings = findings,
-                                   .fitChecked = fit,
-                                   .glossary = glossary});
+    const std::string html = projectReportHtml(
+        project_.tables(), toUtf8(fromPath(paths->targetFileName())),
+        checkWholeProject(project_.core(), &glossary(),
+                          windows_.dictionary && windows_.dictionary->formsMayMove()));
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(html.data());
     if (auto w = writeFileAtomic(toPath(*chosen), std::span(bytes, html.size())); !w) {
         prompts_.error(this, fromUtf8(w.error().describe()));

@@ -9,7 +9,7 @@
 #include "appearance/skin_settings.hpp"
 #include "dictionary_dialog.hpp"
 #include "import_refusals_dialog.hpp"
-#include "interchange/project_exchange.hpp"
+#include "interchange/exchange_file.hpp"
 #include "main_window.hpp"
 #include "project/project_paths.hpp"
 #include "prompts.hpp"
@@ -123,19 +123,17 @@ void MainWindow::exportTranslationFile() {
         return;
     }
 
-    std::size_t leftOut = 0;
-    const auto doc = format == interchange::ExchangeFormat::Tmx
-                         ? interchange::memoryOf(project_.tables(), options)
-                         : interchange::exportProject(project_.tables(), options, &leftOut);
-    if (auto saved = interchange::saveExchange(toPath(*file), doc, format); !saved) {
-        prompts_.error(this, fromUtf8(saved.error().describe()));
+    const auto written =
+        interchange::exportExchangeFile(project_.tables(), toPath(*file), format, options);
+    if (!written) {
+        prompts_.error(this, fromUtf8(written.error().describe()));
         return;
     }
-    QString text = QStringLiteral("已导出 %1 条字串。").arg(doc.units.size());
-    if (leftOut) {
+    QString text = QStringLiteral("已导出 %1 条字串。").arg(written->units);
+    if (written->leftOut) {
         text +=
             QStringLiteral("\n%1 条字串含有无法写入翻译文件的字符（非 GBK 或控制字符），未导出。")
-                .arg(leftOut);
+                .arg(written->leftOut);
     }
     prompts_.inform(this, text);
 }
@@ -156,10 +154,9 @@ void MainWindow::importTranslationFile() {
                                 QStringList{kXliff12Filter, kPoFilter, kTmxFilter}.join(u";;") +
                                 QStringLiteral(";;所有文件 (*)"));
     if (!file) return;
-    auto format = interchange::ExchangeFormat::Xliff12;
-    const auto doc = interchange::loadExchange(toPath(*file), &format);
-    if (!doc) {
-        prompts_.error(this, fromUtf8(doc.error().describe()));
+    const auto read = interchange::readExchangeFile(toPath(*file));
+    if (!read) {
+        prompts_.error(this, fromUtf8(read.error().describe()));
         return;
     }
 
@@ -168,18 +165,14 @@ void MainWindow::importTranslationFile() {
     std::optional<interchange::ImportReport> imported;
     history_->applyTables(QStringLiteral("导入翻译文件"), TableSet{true, true, false, false},
                           [&](ProjectTables& tables) {
-        if (format == interchange::ExchangeFormat::Tmx) {
-            text = fromUtf8(interchange::fillFromMemory(tables, *doc).summaryText());
-            return;
-        }
         const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
         const auto report =
-            interchange::importExchange(tables, *doc, {.allowGrowth = formsMayMove});
+            interchange::importExchangeFile(tables, *read, {.allowGrowth = formsMayMove});
         text = fromUtf8(report.summaryText());
         // The refusals grouped by reason, each with its first units.
         for (const std::string& line : report.detailLines())
             text += QStringLiteral("\n") + fromUtf8(line);
-        imported = report;
+        imported = report.byId;
     });
     showStringInfo();
     prompts_.inform(this, text);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/consistency_checks.hpp"
+#include "edit/translation_progress.hpp"
 
 namespace varnelle {
 
@@ -76,12 +77,13 @@ namespace {
 using Kind = CheckFinding::Kind;
 
 struct Counts {
-    std::size_t rows = 0, bytes = 0, words = 0, done = 0;
+    std::size_t rows = 0, bytes = 0, words = 0;
+    TranslationProgress progress;
     void add(std::string_view original, const CodePage& cp, RowStatus status) {
         ++rows;
         bytes += original.size();
         words += wordCount(cp.toUtf16Lossy(original));
-        done += countsAsTranslated(status);
+        progress.add(status);
     }
 };
 
@@ -161,11 +163,11 @@ void formSection(const ProjectTables& t, std::string& html) {
     Counts code;
     for (const auto& r : t.unicode.rows()) code.add(r.original, t.codePage, r.status);
     html += "<h2>按窗体</h2>\n<table>\n" +
-            head({"窗体", "行数", "字节（原文）", "词数（原文）", "已完成行", "完成"});
+            head({"窗体", "行数", "字节（原文）", "词数（原文）", "已完成/需翻译", "完成"});
     const auto line = [&html](std::string_view name, const Counts& c) {
-        const std::size_t percent = c.rows ? c.done * 100 / c.rows : 100;
-        html += "<tr>" + cell(name) + cell(c.rows) + cell(c.bytes) + cell(c.words) + cell(c.done) +
-                "<td class=n>" + std::to_string(percent) + "%</td></tr>\n";
+        html += "<tr>" + cell(name) + cell(c.rows) + cell(c.bytes) + cell(c.words) +
+                "<td class=n>" + c.progress.fraction() + "</td><td class=n>" +
+                std::to_string(c.progress.percent()) + "%</td></tr>\n";
     };
     for (const auto& name : order) line(name, forms[name]);
     if (code.rows) line("代码中的 Unicode 字串", code);
@@ -243,19 +245,34 @@ constexpr std::string_view kStyle =
     "th{background:#eee}td.n{text-align:right}tr.total td{font-weight:bold}"
     "tr.error td{color:#a00}";
 
+// The blocks (forms) a patch run refuses until their rows give up the bytes they grew.
+void unbalancedList(std::span<const BalanceLine> unbalanced, std::string& html) {
+    html += "<h2>未配平（" + std::to_string(unbalanced.size()) + " 处）</h2>\n";
+    if (unbalanced.empty()) return;
+    html += "<table>\n" + head({"级别", "块（窗体）"});
+    for (const auto& line : unbalanced)
+        html += "<tr class=error>" + cell("错误") + cell(balanceLineText(line)) + "</tr>\n";
+    html += "</table>\n";
+}
+
 }  // namespace
 
-std::string projectReportHtml(const ProjectTables& t, const ProjectReportInput& input) {
-    std::size_t errors = 0;
-    for (const auto& f : input.findings) errors += f.severity == CheckFinding::Severity::Error;
-    const std::string title = "质量报告：" + input.programName;
+std::string projectReportHtml(const ProjectTables& t, std::string_view programName,
+                              const ProjectFindings& input) {
+    const std::string title = "质量报告：" + std::string(programName);
     std::string html =
         "<!DOCTYPE html>\n<html lang=zh-CN>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
         htmlEscaped(title) + "</title>\n<style>" + std::string(kStyle) +
         "</style>\n</head>\n<body>\n<h1>" + htmlEscaped(title) + "</h1>\n";
     html += "<p>目标语言：" + htmlEscaped(languageDisplayName(t.codePage.language())) + "（" +
-            htmlEscaped(t.codePage.label()) + "）；检查结果：" + std::to_string(errors) +
-            " 个错误，" + std::to_string(input.findings.size() - errors) + " 个警告。</p>\n";
+            htmlEscaped(t.codePage.label()) + "）；检查结果：" + std::to_string(input.errors()) +
+            " 个错误，" + std::to_string(input.warnings()) + " 个警告。</p>\n";
+    const auto progress = [](std::string_view table, const TranslationProgress& p) {
+        return std::string(table) + " 完成 " + std::to_string(p.percent()) + "%（" +
+               p.fraction() + "）";
+    };
+    html += "<p>" + progress("ASCII", progressOf(t.ascii.rows())) + "；" +
+            progress("Unicode", progressOf(t.unicode.rows())) + "。</p>\n";
     statusSection(t, html);
     formSection(t, html);
     constexpr RowStatus untranslated[] = {RowStatus::Untranslated, RowStatus::Pseudo};
@@ -280,6 +297,7 @@ std::string projectReportHtml(const ProjectTables& t, const ProjectReportInput& 
     else
         html += "<h2>控件适配</h2>\n<p>未深度扫描窗体，未检查译文是否适合其控件。</p>\n";
     findingList(t, "文字检查", input.findings, isTextCheck, html);
+    unbalancedList(input.unbalanced, html);
     html += "</body>\n</html>\n";
     return html;
 }

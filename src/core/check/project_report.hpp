@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "check/project_findings.hpp"
 #include "check/text_checks.hpp"
 
 namespace varnelle {
@@ -21,25 +22,13 @@ namespace varnelle {
 // character on its own.
 [[nodiscard]] std::size_t wordCount(std::u16string_view text);
 
-// The glossary the terminology check used: its number of terms, and the rows holding a
-// translation whose original contains one of them.
-struct GlossaryUse {
-    std::size_t terms = 0;
-    std::size_t rowsWithTerms = 0;
-};
-
-struct ProjectReportInput {
-    std::string programName;                 // UTF-8, the report's title
-    std::span<const CheckFinding> findings;  // the project's checks, fit checks included
-    bool fitChecked = false;                 // whether the fit checks ran (deep scan)
-    std::optional<GlossaryUse> glossary;     // none: the project has no glossary
-};
-
-// A self-contained HTML page (no scripts, no files of its own) for a project manager: rows,
-// bytes and words per status and per form, the rows still to translate or to review, and the
-// findings grouped as translators read them (inconsistent translations, punctuation width,
-// terminology, fit in the forms, the text checks). Every text of the project is escaped.
+// A self-contained HTML page (no scripts, no files of its own) for a project manager titled
+// after `programName` (UTF-8): rows, bytes and words per status and per form with each form's
+// progress, the rows still to translate or to review, and the findings grouped as translators
+// read them (inconsistent translations, punctuation width, terminology, fit in the forms, the
+// text checks, the unbalanced blocks). Every text of the project is escaped.
 [[nodiscard]] std::string projectReportHtml(const ProjectTables& tables,
-                                            const ProjectReportInput& input);
+                                            std::string_view programName,
+                                            const ProjectFindings& findings);
 
 }  // namespace varnelle

@@ -2,14 +2,10 @@
 
 namespace varnelle {
 
-unsigned TranslationStats::percentTranslated() const {
-    const std::size_t work = rows - count(RowStatus::DoNotTranslate);
-    if (work == 0) return 100;
-    std::size_t done = 0;
-    for (const RowStatus st : kAllRowStatuses) {
-        if (countsAsTranslated(st)) done += count(st);
-    }
-    return static_cast<unsigned>(done * 100 / work);
+TranslationProgress TranslationStats::progress() const {
+    TranslationProgress p;
+    for (const RowStatus st : kAllRowStatuses) p.add(st, count(st));
+    return p;
 }
 
 std::string TranslationStats::text(bool withBytes) const {

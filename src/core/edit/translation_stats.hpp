@@ -7,13 +7,13 @@
 #include <span>
 #include <string>
 
+#include "edit/translation_progress.hpp"
 #include "tables/entries.hpp"
 
 namespace varnelle {
 
-// The state of the work on one table at a glance: rows per status, the share translated
-// (rows marked "do not translate" are not counted as work to do) and, for the ASCII table,
-// the bytes grown and given up.
+// The state of the work on one table at a glance: rows per status, its progress (see
+// TranslationProgress) and, for the ASCII table, the bytes grown and given up.
 struct TranslationStats {
     std::size_t rows = 0;
     std::array<std::size_t, std::size(kAllRowStatuses)> byStatus{};  // indexed by RowStatus
@@ -23,8 +23,9 @@ struct TranslationStats {
     [[nodiscard]] std::size_t count(RowStatus s) const {
         return byStatus[static_cast<std::size_t>(s)];
     }
-    // 0..100, rounded down; 100 for a table with nothing to translate.
-    [[nodiscard]] unsigned percentTranslated() const;
+    [[nodiscard]] TranslationProgress progress() const;
+    // progress().percent().
+    [[nodiscard]] unsigned percentTranslated() const { return progress().percent(); }
     // "共 120 行：已翻译 30，来自字典 50，待复查 2，未翻译 38，不翻译 0；完成 66%" (伪翻译 only
     // when there are such rows) and, when
     // `withBytes`, "；加字 12 字节，减字 12 字节" (UTF-8).

@@ -1,5 +1,6 @@
 target_sources(varnelle_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/exchange_document.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exchange_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xml_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xliff12_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xliff20_format.cpp

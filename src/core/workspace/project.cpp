@@ -22,9 +22,13 @@ namespace {
 // messages for the front end to show when it likes.
 class FilingObserver final : public ScanObserver {
   public:
-    FilingObserver(ProjectTables& tables, std::vector<std::string>& messages,
-                   ScanObserver* front)
-        : tables_(tables), messages_(messages), front_(front) {}
+    // `frontFiles`: the front end's observer files the rows; otherwise it only hears the rest.
+    FilingObserver(ProjectTables& tables, std::vector<std::string>& messages, ScanObserver* front,
+                   bool frontFiles = true)
+        : tables_(tables),
+          messages_(messages),
+          front_(front),
+          rowsTo_(frontFiles ? front : nullptr) {}
 
     void status(std::string_view text) override {
         if (front_) front_->status(text);
@@ -41,19 +45,19 @@ class FilingObserver final : public ScanObserver {
         if (front_) front_->progress(phase, done, total);
     }
     void asciiRows(std::vector<AsciiEntry>&& rows) override {
-        if (front_) return front_->asciiRows(std::move(rows));
+        if (rowsTo_) return rowsTo_->asciiRows(std::move(rows));
         tables_.ascii.append(std::span<const AsciiEntry>(rows));
     }
     void clearUnicode() override {
-        if (front_) return front_->clearUnicode();
+        if (rowsTo_) return rowsTo_->clearUnicode();
         tables_.unicode.clear();
     }
     void unicodeRows(std::vector<UnicodeEntry>&& rows) override {
-        if (front_) return front_->unicodeRows(std::move(rows));
+        if (rowsTo_) return rowsTo_->unicodeRows(std::move(rows));
         tables_.unicode.append(std::span<const UnicodeEntry>(rows));
     }
     void fontRows(std::vector<FontEntry>&& rows) override {
-        if (front_) return front_->fontRows(std::move(rows));
+        if (rowsTo_) return rowsTo_->fontRows(std::move(rows));
         tables_.font.append(std::span<const FontEntry>(rows));
     }
 
@@ -61,6 +65,7 @@ class FilingObserver final : public ScanObserver {
     ProjectTables& tables_;
     std::vector<std::string>& messages_;
     ScanObserver* front_;
+    ScanObserver* rowsTo_;
 };
 
 }  // namespace
@@ -175,15 +180,15 @@ Expected<void> Project::restore() {
     return {};
 }
 
-Expected<Project> Project::open(const OpenRequest& request, ScanObserver* observer) {
+Expected<Project> Project::open(const OpenRequest& request, ScanObserver* listener) {
     auto project = prepare(request);
     if (!project) return std::unexpected(project.error());
     if (project->stale_) {
-        return fail(Error::Code::InvalidValue,
-                    *project->stale_ + "。用 --renew 重新做一个工作副本（旧的会改名保留）",
+        return fail(Error::Code::StaleWorkingCopy, *project->stale_,
                     project->paths_.workingCopy().string());
     }
-    project->scan(observer);
+    FilingObserver filing(project->tables_, project->messages_, listener, false);
+    runScan(*project->program_, filing, nullptr, {.deep = project->deepAsked_});
     if (auto restored = project->restore(); !restored) return std::unexpected(restored.error());
     return project;
 }

@@ -52,10 +52,13 @@ class Project {
     // into the tables; messages and the closing summary are kept in messages() either way.
     void scan(ScanObserver* observer = nullptr, const std::atomic<bool>* stop = nullptr);
     [[nodiscard]] Expected<void> restore();
-    // prepare, refusing a working copy made from another build unless the request renews it;
-    // scan; restore.
+    // The three steps at once: prepare, scan, restore. A working copy made from another build
+    // of the target is refused (Error::Code::StaleWorkingCopy, its text the reason, `where`
+    // the working copy) unless the request renews it. The rows go into the tables;
+    // `listener`, when given, hears the scan's status, messages and progress (its row calls
+    // are not made).
     [[nodiscard]] static Expected<Project> open(const OpenRequest& request,
-                                                ScanObserver* observer = nullptr);
+                                                ScanObserver* listener = nullptr);
 
     Project(Project&&) noexcept;
     Project& operator=(Project&&) noexcept;

@@ -1,2 +1,3 @@
 target_sources(varnelle_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/project.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/project.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/project_checks.cpp)
