@@ -58,20 +58,17 @@ class ProgressListener final : public ScanObserver {
 }  // namespace
 
 Expected<Project> openAndScan(const fs::path& target, OpenOptions options) {
-    Expected<Project> project = [&] {
-        ProgressListener listener(platform::stderrIsTerminal());
-        return Project::open({.target = target,
-                              .language = requestedLanguage,
-                              .deep = options.deep,
-                              .renew = options.renew},
-                             &listener);
-    }();
-    if (!project && project.error().code == Error::Code::StaleWorkingCopy) {
-        Error e = project.error();
+    ProgressListener listener(platform::stderrIsTerminal());
+    auto project = Project::open({.target = target,
+                                  .language = requestedLanguage,
+                                  .deep = options.deep,
+                                  .renew = options.renew},
+                                 &listener);
+    if (project) return std::move(*project);
+    Error e = std::move(project.error().error);
+    if (project.error().staleWorkingCopy)
         e.text += "。用 --renew 重新做一个工作副本（旧的会改名保留）";
-        return std::unexpected(std::move(e));
-    }
-    return project;
+    return std::unexpected(std::move(e));
 }
 
 Project openForCommand(const fs::path& target, OpenOptions options) {

@@ -165,15 +165,16 @@ void MainWindow::importTranslationFile() {
     std::optional<interchange::ImportReport> imported;
     history_->applyTables(QStringLiteral("导入翻译文件"), TableSet{true, true, false, false},
                           [&](ProjectTables& tables) {
-        const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
-        const auto report =
-            interchange::importExchangeFile(tables, *read, {.allowGrowth = formsMayMove});
-        text = fromUtf8(report.summaryText());
-        // The refusals grouped by reason, each with its first units.
-        for (const std::string& line : report.detailLines())
-            text += QStringLiteral("\n") + fromUtf8(line);
-        imported = report.byId;
-    });
+                              const bool formsMayMove =
+                                  windows_.dictionary && windows_.dictionary->formsMayMove();
+                              const auto report = interchange::importExchangeFile(
+                                  tables, *read, {.allowGrowth = formsMayMove});
+                              text = fromUtf8(report.summaryText());
+                              // The refusals grouped by reason, each with its first units.
+                              for (const std::string& line : report.detailLines())
+                                  text += QStringLiteral("\n") + fromUtf8(line);
+                              imported = report.byId;
+                          });
     showStringInfo();
     prompts_.inform(this, text);
     // Every unit not taken, each leading to its row.

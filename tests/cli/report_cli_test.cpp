@@ -64,5 +64,38 @@ TEST(ReportCli, WritesAnEscapedPageWithCountsAndTheCrossRowChecks) {
     EXPECT_NE(html.find("<h2>控件适配"), std::string::npos);
 }
 
+// The state line of `check` and the report give one figure of progress: stand-ins are never done.
+TEST(ReportCli, CheckAndReportAgreeOnProgress) {
+    test::TempDir dir;
+    const fs::path target = dir.path() / "Deep.exe";
+    const auto built = fixture::buildFormProgram(test::deepProgram());
+    test::writeBytes(target, built.bytes);
+    const auto rows = deepScan(built.bytes).value().ascii;
+    std::string offset;
+    for (const auto& r : rows)
+        if (r.original == "Main Window") offset = std::to_string(r.offset);
+    ASSERT_FALSE(offset.empty());
+    const fs::path edits = dir.path() / "edits.tsv";
+    test::writeFile(edits, "table\tOffset\tTranslation\nascii\t" + offset + "\t主窗口\n");
+    ASSERT_EQ(
+        runCli("patch " + quote(target.string()) + " --edits " + quote(edits.string())).exitCode,
+        0);
+    ASSERT_EQ(runCli("pseudo " + quote(target.string())).exitCode, 0);
+
+    const std::string percent = std::to_string(100 / rows.size()) + "%";
+    const auto check = runCli("check " + quote(target.string()));
+    EXPECT_NE(check.out.find("ASCII：共 " + std::to_string(rows.size()) + " 行："),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("；完成 " + percent + "；"), std::string::npos) << check.out;
+
+    const fs::path report = dir.path() / "report.html";
+    ASSERT_EQ(runCli("report " + quote(target.string()) + " -o " + quote(report.string())).exitCode,
+              0);
+    EXPECT_NE(test::readFile(report).find("ASCII 完成 " + percent + "（1/" +
+                                          std::to_string(rows.size()) + "）"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace varnelle

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "interchange/exchange_document.hpp"
+#include "interchange/po_format.hpp"
 
 namespace varnelle::interchange {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interchange/exchange_document.hpp"
+#include "interchange/xliff12_format.hpp"
 
 namespace varnelle::interchange {
 namespace {

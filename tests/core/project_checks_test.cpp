@@ -1,3 +1,5 @@
+#include "workspace/project_checks.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include "formdata/deep_scan.hpp"
 #include "terminology/glossary.hpp"
 #include "text/code_page.hpp"
-#include "workspace/project_checks.hpp"
 
 namespace varnelle {
 namespace {
@@ -54,8 +55,8 @@ struct CheckedForm {
                 static_cast<std::uint32_t>(r.translation.size() - r.original.size()));
     }
     ProjectFindings check(bool formsMayMove = true) const {
-        return checkWholeProject(tables, {.terms = &terms, .formsImage = image,
-                                          .formsMayMove = formsMayMove});
+        return checkWholeProject(
+            tables, {.terms = &terms, .formsImage = image, .formsMayMove = formsMayMove});
     }
 };
 
@@ -70,9 +71,8 @@ TEST(ProjectChecks, EveryKindOfFindingInOneCall) {
         Severity severity;
     };
     const Case cases[] = {
-        {"text check: a lost placeholder",
-         [](CheckedForm& f) { f.translate("lblFile", "文件"); }, "lblFile", Kind::Placeholders,
-         Severity::Error},
+        {"text check: a lost placeholder", [](CheckedForm& f) { f.translate("lblFile", "文件"); },
+         "lblFile", Kind::Placeholders, Severity::Error},
         {"across rows: one original translated twice",
          [](CheckedForm& f) {
              f.translate("lblName1", "名称");

@@ -1,9 +1,10 @@
+#include "edit/translation_progress.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "check/project_report.hpp"
-#include "edit/translation_progress.hpp"
 #include "edit/translation_stats.hpp"
 
 namespace varnelle {
@@ -19,9 +20,9 @@ TEST(TranslationProgress, EveryStatusCountsAlikeInTheStatusLineAndTheReport) {
         unsigned percent;
     };
     const Case cases[] = {
-        {RowStatus::Untranslated, 2, 1, 50},   {RowStatus::FromDictionary, 2, 2, 100},
-        {RowStatus::FromMemory, 2, 2, 100},    {RowStatus::Translated, 2, 2, 100},
-        {RowStatus::NeedsReview, 2, 1, 50},    {RowStatus::DoNotTranslate, 1, 1, 100},
+        {RowStatus::Untranslated, 2, 1, 50}, {RowStatus::FromDictionary, 2, 2, 100},
+        {RowStatus::FromMemory, 2, 2, 100},  {RowStatus::Translated, 2, 2, 100},
+        {RowStatus::NeedsReview, 2, 1, 50},  {RowStatus::DoNotTranslate, 1, 1, 100},
         {RowStatus::Pseudo, 2, 1, 50},
     };
     static_assert(std::size(cases) == std::size(kAllRowStatuses));
@@ -70,8 +71,8 @@ TEST(TranslationProgress, EveryStatusCountsAlikeInTheStatusLineAndTheReport) {
             return at == std::string::npos ? std::string()
                                            : html.substr(at, html.find("</tr>", at) - at);
         };
-        const std::string figures = "<td class=n>" + fraction + "</td><td class=n>" +
-                                    std::to_string(c.percent) + "%</td>";
+        const std::string figures =
+            "<td class=n>" + fraction + "</td><td class=n>" + std::to_string(c.percent) + "%</td>";
         EXPECT_TRUE(line("frmMain").ends_with(figures)) << name << ": " << line("frmMain");
         EXPECT_TRUE(line("代码中的 Unicode 字串").ends_with(figures)) << name;
     }

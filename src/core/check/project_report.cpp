@@ -268,8 +268,8 @@ std::string projectReportHtml(const ProjectTables& t, std::string_view programNa
             htmlEscaped(t.codePage.label()) + "）；检查结果：" + std::to_string(input.errors()) +
             " 个错误，" + std::to_string(input.warnings()) + " 个警告。</p>\n";
     const auto progress = [](std::string_view table, const TranslationProgress& p) {
-        return std::string(table) + " 完成 " + std::to_string(p.percent()) + "%（" +
-               p.fraction() + "）";
+        return std::string(table) + " 完成 " + std::to_string(p.percent()) + "%（" + p.fraction() +
+               "）";
     };
     html += "<p>" + progress("ASCII", progressOf(t.ascii.rows())) + "；" +
             progress("Unicode", progressOf(t.unicode.rows())) + "。</p>\n";

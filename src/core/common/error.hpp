@@ -18,7 +18,6 @@ struct Error {
         TooLarge,        // input beyond what the engine accepts
         Format,          // input bytes that do not have the expected layout
         Cancelled,       // a stop request ended the operation
-        StaleWorkingCopy,  // the working copy was made from another build of the target
     };
 
     Code code = Code::Io;

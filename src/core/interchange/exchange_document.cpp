@@ -1,5 +1,9 @@
 #include "interchange/exchange_document.hpp"
 
+#include "interchange/po_format.hpp"
+#include "interchange/tmx_format.hpp"
+#include "interchange/xliff12_format.hpp"
+#include "interchange/xliff20_format.hpp"
 #include "interchange/xml_support.hpp"
 #include "io/file_ops.hpp"
 #include "io/staged_file.hpp"
@@ -15,7 +19,7 @@ std::string writeExchange(const ExchangeDocument& doc, ExchangeFormat format) {
         case ExchangeFormat::Po:
             return writePo(doc);
         case ExchangeFormat::Tmx:
-            return writeTmx(doc);
+            return writeExchangeTmx(doc);
     }
     return {};
 }
@@ -29,7 +33,7 @@ Expected<ExchangeDocument> readExchange(std::string_view content, ExchangeFormat
         case ExchangeFormat::Po:
             return readPo(content);
         case ExchangeFormat::Tmx:
-            return readTmx(content);
+            return readExchangeTmx(content);
     }
     return fail(Error::Code::InvalidValue, "unknown exchange format");
 }

@@ -42,22 +42,8 @@ struct ExchangeDocument {
 
 enum class ExchangeFormat { Xliff12, Xliff20, Po, Tmx };
 
-// XLIFF 1.2: one <file>, a <trans-unit> per unit.
-[[nodiscard]] std::string writeXliff12(const ExchangeDocument& doc);
-[[nodiscard]] Expected<ExchangeDocument> readXliff12(std::string_view content);
-
-// XLIFF 2.0 with the size restriction module carrying the byte limits.
-[[nodiscard]] std::string writeXliff20(const ExchangeDocument& doc);
-[[nodiscard]] Expected<ExchangeDocument> readXliff20(std::string_view content);
-
-// gettext PO: msgctxt is the id; needs-review is "fuzzy".
-[[nodiscard]] std::string writePo(const ExchangeDocument& doc);
-[[nodiscard]] Expected<ExchangeDocument> readPo(std::string_view content);
-
-// TMX 1.4: a memory of the translated and final units only.
-[[nodiscard]] std::string writeTmx(const ExchangeDocument& doc);
-[[nodiscard]] Expected<ExchangeDocument> readTmx(std::string_view content);
-
+// Each format has its own header (xliff12_format.hpp, xliff20_format.hpp, po_format.hpp,
+// tmx_format.hpp); these choose one by its value.
 [[nodiscard]] std::string writeExchange(const ExchangeDocument& doc, ExchangeFormat format);
 [[nodiscard]] Expected<ExchangeDocument> readExchange(std::string_view content,
                                                       ExchangeFormat format);

@@ -45,8 +45,7 @@ std::span<const BalanceLine> FileImport::unbalanced() const {
 }
 
 bool FileImport::nothingTaken() const {
-    return byId ? byId->nothingApplied()
-                : fromMemory->asciiFilled + fromMemory->unicodeFilled == 0;
+    return byId ? byId->nothingApplied() : fromMemory->asciiFilled + fromMemory->unicodeFilled == 0;
 }
 
 std::string_view FileImport::nothingTakenText() const {

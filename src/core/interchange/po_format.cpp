@@ -1,10 +1,11 @@
+#include "interchange/po_format.hpp"
+
 #include <charconv>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "interchange/exchange_document.hpp"
 #include "interchange/xml_support.hpp"
 #include "platform/platform.hpp"
 #include "text/code_page.hpp"

@@ -1,7 +1,8 @@
+#include "interchange/tmx_format.hpp"
+
 #include <string>
 
 #include "common/version.hpp"
-#include "interchange/exchange_document.hpp"
 #include "interchange/xml_support.hpp"
 
 namespace varnelle::interchange {
@@ -14,7 +15,7 @@ constexpr std::string_view kPropertyPrefix = "x-";
 
 }  // namespace
 
-std::string writeTmx(const ExchangeDocument& doc) {
+std::string writeExchangeTmx(const ExchangeDocument& doc) {
     pugi::xml_document xml;
     pugi::xml_node root = xml.append_child("tmx");
     root.append_attribute("version") = "1.4";
@@ -49,7 +50,7 @@ std::string writeTmx(const ExchangeDocument& doc) {
     return detail::serialise(xml);
 }
 
-Expected<ExchangeDocument> readTmx(std::string_view content) {
+Expected<ExchangeDocument> readExchangeTmx(std::string_view content) {
     pugi::xml_document xml;
     if (auto parsed = detail::parseXml(xml, content); !parsed)
         return std::unexpected(parsed.error());

@@ -1,6 +1,7 @@
+#include "interchange/xliff12_format.hpp"
+
 #include <string>
 
-#include "interchange/exchange_document.hpp"
 #include "interchange/xml_support.hpp"
 
 namespace varnelle::interchange {

@@ -1,9 +1,10 @@
+#include "interchange/xliff20_format.hpp"
+
 #include <string>
 
-#include "interchange/exchange_document.hpp"
+#include "interchange/xml_support.hpp"
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
-#include "interchange/xml_support.hpp"
 
 namespace varnelle::interchange {
 

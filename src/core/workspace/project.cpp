@@ -180,16 +180,19 @@ Expected<void> Project::restore() {
     return {};
 }
 
-Expected<Project> Project::open(const OpenRequest& request, ScanObserver* listener) {
+std::expected<Project, OpenFailure> Project::open(const OpenRequest& request,
+                                                  ScanObserver* listener) {
     auto project = prepare(request);
-    if (!project) return std::unexpected(project.error());
+    if (!project) return std::unexpected(OpenFailure{project.error()});
     if (project->stale_) {
-        return fail(Error::Code::StaleWorkingCopy, *project->stale_,
-                    project->paths_.workingCopy().string());
+        return std::unexpected(OpenFailure{Error{Error::Code::InvalidValue, *project->stale_,
+                                                 project->paths_.workingCopy().string()},
+                                           true});
     }
     FilingObserver filing(project->tables_, project->messages_, listener, false);
     runScan(*project->program_, filing, nullptr, {.deep = project->deepAsked_});
-    if (auto restored = project->restore(); !restored) return std::unexpected(restored.error());
+    if (auto restored = project->restore(); !restored)
+        return std::unexpected(OpenFailure{restored.error()});
     return project;
 }
 

@@ -36,6 +36,14 @@ struct OpenRequest {
     bool holdLock = true;
 };
 
+// Why Project::open opened nothing: an error, or a working copy made from another build of
+// the target (`error.text` says how, `error.where` names the working copy), which a request
+// that renews it gets past.
+struct OpenFailure {
+    Error error;
+    bool staleWorkingCopy = false;
+};
+
 // An opened target and everything that belongs to it: the program as it was read, its project
 // files, the language with its code page, the three tables and the saved work. Opening runs in
 // three steps, which a command takes at once (open) and the workbench one by one, the scan on a
@@ -53,12 +61,11 @@ class Project {
     void scan(ScanObserver* observer = nullptr, const std::atomic<bool>* stop = nullptr);
     [[nodiscard]] Expected<void> restore();
     // The three steps at once: prepare, scan, restore. A working copy made from another build
-    // of the target is refused (Error::Code::StaleWorkingCopy, its text the reason, `where`
-    // the working copy) unless the request renews it. The rows go into the tables;
+    // of the target is refused unless the request renews it. The rows go into the tables;
     // `listener`, when given, hears the scan's status, messages and progress (its row calls
     // are not made).
-    [[nodiscard]] static Expected<Project> open(const OpenRequest& request,
-                                                ScanObserver* listener = nullptr);
+    [[nodiscard]] static std::expected<Project, OpenFailure> open(const OpenRequest& request,
+                                                                  ScanObserver* listener = nullptr);
 
     Project(Project&&) noexcept;
     Project& operator=(Project&&) noexcept;
