@@ -106,8 +106,9 @@ TEST(ExchangeFile, EachFormatTravelsThroughTheOneExportAndImport) {
         EXPECT_FALSE(imported.summaryText().empty()) << name;
         for (std::size_t i = 0; i < c.ascii.size(); ++i) {
             EXPECT_EQ(target.ascii.at(i).status, c.ascii[i]) << name << " row " << i;
-            if (c.ascii[i] != S::Untranslated)
+            if (c.ascii[i] != S::Untranslated) {
                 EXPECT_EQ(target.ascii.at(i).translation, source.ascii.at(i).translation) << name;
+            }
         }
         EXPECT_EQ(target.unicode.at(0).status, c.unicode) << name;
 

@@ -193,7 +193,7 @@ std::expected<Project, OpenFailure> Project::open(const OpenRequest& request,
     runScan(*project->program_, filing, nullptr, {.deep = project->deepAsked_});
     if (auto restored = project->restore(); !restored)
         return std::unexpected(OpenFailure{restored.error()});
-    return project;
+    return std::move(*project);
 }
 
 Expected<void> Project::renewWorkingCopy() {
