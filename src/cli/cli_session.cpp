@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <iostream>
 
+#include "check/layout_checks.hpp"
+#include "memory_session.hpp"
 #include "project/working_copy.hpp"
 #include "scan/scan_run.hpp"
 #include "session/project_language.hpp"
 #include "terminology/glossary_store.hpp"
 #include "text/code_page.hpp"
+#include "workspace/output_guard.hpp"
 
 namespace varnelle::cli {
 
@@ -132,6 +135,15 @@ void printError(const Error& e) {
 }
 void printError(const std::string& text) {
     std::cerr << "varnelle-cli: " << text << '\n';
+}
+
+void refuseGuardedOutput(const PathArgument& output, std::string_view use,
+                         const PathArgument& target) {
+    const OutputGuard guard{.target = target.path(), .memory = memoryInUse()};
+    if (auto allowed = checkOutputFile(output.path(), use, guard); !allowed) {
+        printError(allowed.error());
+        throw CLI::RuntimeError(1);
+    }
 }
 
 fs::path programFolder() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/error.hpp"
@@ -87,6 +88,12 @@ void addScanModeFlags(CLI::App& command, bool& deep);
 // Writes an error to stderr as "varnelle-cli: <text>".
 void printError(const Error& e);
 void printError(const std::string& text);
+
+// Ends the command with the reason, before anything is written, when `output` is a file the
+// user's work lives in (see checkOutputFile): the program of `target` or any project file,
+// the memory in use, the user's glossary or settings. `use` says what the file was for.
+void refuseGuardedOutput(const PathArgument& output, std::string_view use,
+                         const PathArgument& target = {});
 
 // The folder of the running executable (where QX_Basic.QXD and the skins lie).
 [[nodiscard]] std::filesystem::path programFolder();

@@ -95,7 +95,7 @@ void refuseProjectFile(const PathArgument& target, const PathArgument& file,
 
 // Writes the tables as a translator's file.
 void exportExchangeFile(const ExportCommandOptions& o) {
-    refuseProjectFile(o.target, o.output, "输出文件");
+    refuseGuardedOutput(o.output, "导出", o.target);
     if (!o.dict.empty()) refuseProjectFile(o.target, o.dict, "字典文件");
     interchange::ExportOptions options;
     chooseTables(o.tables, options);

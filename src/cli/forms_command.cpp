@@ -35,6 +35,20 @@ std::string_view geometryName(GeometryState g) {
     return "unknown";
 }
 
+std::string_view edgeName(formlayout::LayoutProblem::Edge e) {
+    switch (e) {
+        case formlayout::LayoutProblem::Edge::Right:
+            return "right";
+        case formlayout::LayoutProblem::Edge::Bottom:
+            return "bottom";
+        case formlayout::LayoutProblem::Edge::Left:
+            return "left";
+        case formlayout::LayoutProblem::Edge::Top:
+            return "top";
+    }
+    return "right";
+}
+
 bool hasSize(GeometryState g) {
     return g == GeometryState::Bounds || g == GeometryState::DefaultBounds;
 }
@@ -242,12 +256,14 @@ void addFormsCommand(CLI::App& app) {
                     return form.layout.controls[i].displayName();
                 };
                 const bool overlap = p.kind == formlayout::LayoutProblem::Kind::Overlap;
-                problems.push_back({{"kind", overlap ? "overlap" : "outside-container"},
-                                    {"control", nameOf(p.control)},
-                                    {"sibling", overlap ? ordered_json(nameOf(*p.sibling))
-                                                        : ordered_json(nullptr)},
-                                    {"needPx", p.needPx},
-                                    {"havePx", p.havePx}});
+                problems.push_back(
+                    {{"kind", overlap ? "overlap" : "outside-container"},
+                     {"control", nameOf(p.control)},
+                     {"sibling",
+                      overlap ? ordered_json(nameOf(*p.sibling)) : ordered_json(nullptr)},
+                     {"needPx", p.needPx},
+                     {"havePx", p.havePx},
+                     {"edge", overlap ? ordered_json(nullptr) : ordered_json(edgeName(p.edge))}});
             }
             f["problems"] = problems;
             list.push_back(f);

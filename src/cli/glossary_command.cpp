@@ -72,11 +72,6 @@ void addGlossaryCommand(CLI::App& app) {
             }
             lock.emplace(std::move(*taken));
         }
-        auto glossary = loadGlossaryFile(stored, language);
-        if (!glossary) {
-            printError(glossary.error());
-            throw CLI::RuntimeError(1);
-        }
         const auto place = (opts->user ? "用户术语表 " : "程序的术语表 ") + pathText(stored);
         if (opts->action == "import") {
             auto imported = readGlossaryFile(opts->file.path(), language);
@@ -84,27 +79,29 @@ void addGlossaryCommand(CLI::App& app) {
                 printError(imported.error());
                 throw CLI::RuntimeError(1);
             }
-            const GlossaryMerge merge = mergeGlossary(*glossary, *imported);
-            if (auto saved = saveGlossaryFile(stored, *glossary, language); !saved) {
-                printError(saved.error());
+            // The user's glossary is locked by the step itself: it is nobody's project file.
+            const auto done = importIntoGlossaryFile(stored, *imported, language, opts->user);
+            if (!done) {
+                printError(done.error());
                 throw CLI::RuntimeError(1);
             }
-            std::cout << "已导入 " << merge.added << " 行术语";
-            if (merge.replacedTerms)
-                std::cout << "（替换了 " << merge.replacedTerms << " 个已有术语）";
-            std::cout << "；" << place << " 共 " << termCount(*glossary) << " 个术语\n";
-        } else if (opts->action == "export") {
+            std::cout << "已导入 " << done->merge.added << " 行术语";
+            if (done->merge.replacedTerms)
+                std::cout << "（替换了 " << done->merge.replacedTerms << " 个已有术语）";
+            std::cout << "；" << place << " 共 " << termCount(done->glossary) << " 个术语\n";
+            return;
+        }
+        auto glossary = loadGlossaryFile(stored, language);
+        if (!glossary) {
+            printError(glossary.error());
+            throw CLI::RuntimeError(1);
+        }
+        if (opts->action == "export") {
             if (glossary->entries.empty()) {
                 printError(place + " 中没有术语，未写入任何文件");
                 throw CLI::RuntimeError(1);
             }
-            if (const auto clash = projectFileAt(paths, opts->file.path())) {
-                printError("输出文件 " + opts->file.text() + " 是" +
-                           (*clash == paths.targetPath() ? std::string("目标程序本身")
-                                                         : "项目文件 " + pathText(*clash)) +
-                           "，不能用于导出；未写入任何文件");
-                throw CLI::RuntimeError(1);
-            }
+            refuseGuardedOutput(opts->file, "导出", opts->target);
             if (auto saved = saveGlossaryFile(opts->file.path(), *glossary, language); !saved) {
                 printError(saved.error());
                 throw CLI::RuntimeError(1);

@@ -11,6 +11,7 @@
 #include "memory/memory_tmx.hpp"
 #include "memory/project_memory.hpp"
 #include "memory_session.hpp"
+#include "workspace/output_guard.hpp"
 
 namespace varnelle::cli {
 
@@ -84,9 +85,21 @@ void runSearch(const SearchOptions& o) {
 void addMemoryFileOption(CLI::App& command) {
     command
         .add_option_function<std::string>(
-            "--memory", [](const std::string& file) { chosenMemoryFile = PathArgument(file); },
+            "--memory",
+            [](const std::string& file) {
+                chosenMemoryFile = PathArgument(file);
+                // Opened as a database, a program or a project's file would be changed.
+                if (auto usable = checkMemoryFile(chosenMemoryFile->path()); !usable) {
+                    printError(usable.error());
+                    throw CLI::RuntimeError(1);
+                }
+            },
             "The translation memory file to use instead of the user's (created when missing)")
         ->type_name("FILE");
+}
+
+std::filesystem::path memoryInUse() {
+    return memoryFile();
 }
 
 memory::TranslationMemory openMemory() {
@@ -152,6 +165,7 @@ auto* exportCmd = cmd->add_subcommand("export", "Write every unit of the memory 
 exportCmd->add_option("FILE", *exportFile, "The TMX file to write")->required();
 exportCmd->fallthrough();
 exportCmd->callback([exportFile] {
+    refuseGuardedOutput(*exportFile, "导出");
     const auto tm = openMemory();
     const auto written = memory::exportMemoryTmx(tm, *exportFile);
     if (!written) {

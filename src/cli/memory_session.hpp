@@ -19,6 +19,9 @@ namespace varnelle::cli {
 // process, so the choice is kept for openMemory to read.
 void addMemoryFileOption(CLI::App& command);
 
+// The memory file the command uses (--memory, else the user's); empty when none is known.
+[[nodiscard]] std::filesystem::path memoryInUse();
+
 // Opens the memory; exits 1 with the reason when it cannot.
 [[nodiscard]] memory::TranslationMemory openMemory();
 

@@ -4,6 +4,7 @@
 
 #include "cli_session.hpp"
 #include "commands.hpp"
+#include "dict/pseudo_translation.hpp"
 #include "dictionary_session.hpp"
 #include "edit/auto_balance.hpp"
 #include "edit/edits_file.hpp"
@@ -105,6 +106,11 @@ void runPatchCommand(const PatchCommandOptions& o) {
                           << u.havePx << " px\n";
         }
         if (fitted.widened > 0) saveProject(project);
+    }
+    if (const std::size_t leftover = leftoverStandInFitEdits(project.tables())) {
+        std::cerr << "varnelle-cli: 注意：" << leftover
+                  << " 处控件的位置或大小是为已去除的伪翻译适应文字时改的，本次仍会写入；"
+                     "用 pseudo --remove --drop-fit-edits 去掉它们\n";
     }
     PatchOptions options;
     options.ascii = !o.noAscii;

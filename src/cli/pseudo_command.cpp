@@ -13,6 +13,7 @@ void addPseudoCommand(CLI::App& app) {
         PathArgument target;
         unsigned expand = 30;
         bool remove = false;
+        bool dropFitEdits = false;
         bool undecided = false;
         bool deep = true;
         bool renew = false;
@@ -34,6 +35,11 @@ void addPseudoCommand(CLI::App& app) {
         "--undecided", opts->undecided,
         "Also fill string constants the scan left undecided (single words the code neither "
         "shows nor compares)");
+    cmd->add_flag("--drop-fit-edits", opts->dropFitEdits,
+                  "With --remove: also drop the control edits made by fitting controls to the "
+                  "stand-ins (patch --fit-controls), so those controls keep their stored place "
+                  "and size")
+        ->needs(remove);
     remove->excludes(expand)->excludes(undecided);
     addScanModeFlags(*cmd, opts->deep);
     addProjectFlags(*cmd, opts->renew);
@@ -42,8 +48,16 @@ void addPseudoCommand(CLI::App& app) {
         auto& tables = project.tables();
         if (opts->remove) {
             const auto removed = removePseudoTranslation(tables);
+            const std::size_t dropped = opts->dropFitEdits ? dropStandInFitEdits(tables) : 0;
             saveProject(project);
             std::cout << "已去除伪翻译：" << removed << " 行\n";
+            if (dropped)
+                std::cout << "已去掉为伪翻译适应文字所做的控件修改：" << dropped << " 处\n";
+            if (const std::size_t kept = standInFitEdits(tables)) {
+                std::cerr << "varnelle-cli: 注意：" << kept
+                          << " 处控件的位置或大小是为伪翻译适应文字时改的，仍会在替换时写入；"
+                             "用 pseudo --remove --drop-fit-edits 去掉它们\n";
+            }
         } else {
             const auto filled = pseudoTranslate(
                 tables, {.expandPercent = opts->expand, .undecided = opts->undecided});

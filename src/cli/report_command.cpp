@@ -30,6 +30,7 @@ void addReportCommand(CLI::App& app) {
     addScanModeFlags(*cmd, opts->deep);
     addProjectFlags(*cmd, opts->renew);
     cmd->callback([opts] {
+        refuseGuardedOutput(opts->output, "写入报告", opts->target);
         auto project = openForCommand(opts->target, {.deep = opts->deep, .renew = opts->renew});
         const TermIndex terms = glossaryOf(project, opts->glossary);
         const auto name = opts->target.path().filename().u8string();

@@ -450,6 +450,13 @@ FormPicture FormViewWindow::pictureOf(const formlayout::FormReport& report) cons
                           .arg(fromUtf8(layout.controls[*problem.sibling].displayName()))
                           .arg(problem.needPx)
                           .arg(problem.havePx)
+                : problem.edge == formlayout::LayoutProblem::Edge::Left ||
+                        problem.edge == formlayout::LayoutProblem::Edge::Top
+                    ? QStringLiteral("超出容器：%1在 %2 像素，容器从 0 像素起")
+                          .arg(problem.edge == formlayout::LayoutProblem::Edge::Left
+                                   ? QStringLiteral("左边")
+                                   : QStringLiteral("上边"))
+                          .arg(problem.needPx)
                     : QStringLiteral("超出容器：需要 %1 像素，只有 %2 像素")
                           .arg(problem.needPx)
                           .arg(problem.havePx);

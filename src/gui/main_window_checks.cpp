@@ -20,6 +20,7 @@
 #include "table_history.hpp"
 #include "view_selection.hpp"
 #include "workspace/project_checks.hpp"
+#include "workspace/output_guard.hpp"
 
 namespace varnelle::gui {
 
@@ -56,10 +57,21 @@ void MainWindow::addCheckActions(QMenu* edit) {
 void MainWindow::pseudoTranslateRows(bool remove) {
     if (editingLocked_ || scanRunning_) return;
     std::size_t rows = 0;
+    // Controls fitted to the stand-ins would keep that size once they are gone: asked.
+    const std::size_t fitted = remove ? standInFitEdits(project_.tables()) : 0;
+    const bool dropFits =
+        fitted > 0 &&
+        prompts_.ask(this,
+                     QStringLiteral("有 %1 处控件的位置或大小是为伪翻译适应文字时改的。"
+                                    "一并去掉这些修改，让这些控件恢复原来的位置和大小吗？")
+                         .arg(fitted),
+                     QStringLiteral("清除伪翻译"));
     history_->applyTables(remove ? QStringLiteral("清除伪翻译") : QStringLiteral("伪翻译"),
-                          {.ascii = true, .unicode = true}, [&](ProjectTables& t) {
+                          {.ascii = true, .unicode = true, .controls = dropFits},
+                          [&](ProjectTables& t) {
                               if (remove) {
                                   rows = removePseudoTranslation(t);
+                                  if (dropFits) (void)dropStandInFitEdits(t);
                               } else {
                                   const auto filled = pseudoTranslate(t);
                                   rows = filled.ascii + filled.unicode;
@@ -81,6 +93,12 @@ void MainWindow::saveReport() {
         prompts_.chooseSaveFile(this, QStringLiteral("保存检查报告"),
                                 QStringLiteral("HTML 文件 (*.html *.htm);;所有文件 (*)"));
     if (!chosen) return;
+    if (auto allowed =
+            checkOutputFile(toPath(*chosen), "写入报告", {.target = paths->targetPath()});
+        !allowed) {
+        prompts_.error(this, fromUtf8(allowed.error().describe()));
+        return;
+    }
     const std::string html = projectReportHtml(
         project_.tables(), toUtf8(fromPath(paths->targetFileName())),
         checkWholeProject(project_.core(), &glossary(),

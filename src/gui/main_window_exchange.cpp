@@ -16,6 +16,7 @@
 #include "qt_text.hpp"
 #include "scan_progress_window.hpp"
 #include "table_history.hpp"
+#include "workspace/output_guard.hpp"
 
 namespace varnelle::gui {
 
@@ -115,11 +116,11 @@ void MainWindow::exportTranslationFile() {
         suggested);
     if (!file) return;
     const auto format = chosenFormat(*file, filter);
-    // Writing over the program or a project file would destroy it.
-    if (const auto clash = projectFileAt(*project_.paths(), toPath(*file))) {
-        prompts_.error(
-            this,
-            QStringLiteral("%1 是目标程序或其项目文件，不能用于导出；未写入任何文件。").arg(*file));
+    // Writing over the program, a project file or the user's own files would destroy them.
+    if (auto allowed =
+            checkOutputFile(toPath(*file), "导出", {.target = project_.paths()->targetPath()});
+        !allowed) {
+        prompts_.error(this, fromUtf8(allowed.error().describe()));
         return;
     }
 

@@ -87,16 +87,13 @@ void MainWindow::loadGlossary(bool user) {
         prompts_.error(this, fromUtf8(imported.error().describe()));
         return;
     }
-    auto glossary = loadGlossaryFile(stored, language);
-    if (!glossary) {
-        prompts_.error(this, fromUtf8(glossary.error().describe()));
+    const auto done = importIntoGlossaryFile(stored, *imported, language, user);
+    if (!done) {
+        prompts_.error(this, fromUtf8(done.error().describe()));
         return;
     }
-    const GlossaryMerge merge = mergeGlossary(*glossary, *imported);
-    if (auto saved = saveGlossaryFile(stored, *glossary, language); !saved) {
-        prompts_.error(this, fromUtf8(saved.error().describe()));
-        return;
-    }
+    const GlossaryMerge& merge = done->merge;
+    const Glossary* glossary = &done->glossary;
     reloadGlossary();
     QString text = QStringLiteral("已载入 %1 行术语").arg(merge.added);
     if (merge.replacedTerms)

@@ -135,5 +135,47 @@ TEST(FormsCli, ControlRowsAndFitControlsSetBoundsThatPatchWrites) {
     EXPECT_EQ(controls[1]["width"], 1200);
 }
 
+// Controls fitted to pseudo stand-ins keep that size once the stand-ins go: said at their
+// removal and at every patch run after it, and dropped on request, leaving hand edits alone.
+TEST(FormsCli, FitEditsMadeForStandInsAreNamedAndDroppedOnRequest) {
+    using test::placed;
+    test::TempDir dir;
+    const fs::path target = dir.path() / "Placed.exe";
+    const auto ok = placed({"cmdOk", 4, 120, 120, 900, 345, "Close all windows"});
+    test::writeBytes(target, fixture::buildFormProgram(test::placedForm({ok})).bytes);
+    const std::string t = quote(target.string());
+    const fs::path edits = dir.path() / "edits.tsv";
+    test::writeFile(edits, "table\tOffset\ncontrol\tfrmPlaced/cmdOk\tTop\t2000\n");
+    ASSERT_EQ(runCli("patch " + t + " --edits " + quote(edits.string())).exitCode, 0);
+    const auto button = [&] {
+        return nlohmann::json::parse(runCli("forms --json " + t).out)["forms"][0]["controls"][0];
+    };
+    const std::string hint = "--drop-fit-edits";
+
+    ASSERT_EQ(runCli("pseudo " + t).exitCode, 0);
+    const auto fitted = runCli("patch --fit-controls " + t);
+    ASSERT_EQ(fitted.exitCode, 0) << fitted.err;
+    EXPECT_NE(fitted.out.find("加宽了 1 个控件"), std::string::npos) << fitted.out;
+    EXPECT_EQ(fitted.err.find(hint), std::string::npos) << "the stand-ins are still there";
+    const int widened = button()["width"];
+    EXPECT_GT(widened, 900);
+
+    const auto removed = runCli("pseudo --remove " + t);
+    ASSERT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_NE(removed.err.find(hint), std::string::npos) << removed.err;
+    EXPECT_EQ(button()["width"], widened);
+    const auto patched = runCli("patch " + t);
+    ASSERT_EQ(patched.exitCode, 0) << patched.err;
+    EXPECT_NE(patched.err.find(hint), std::string::npos) << patched.err;
+
+    const auto dropped = runCli("pseudo --remove --drop-fit-edits " + t);
+    ASSERT_EQ(dropped.exitCode, 0) << dropped.err;
+    EXPECT_NE(dropped.out.find("控件修改：1 处"), std::string::npos) << dropped.out;
+    EXPECT_EQ(dropped.err.find(hint), std::string::npos) << dropped.err;
+    EXPECT_EQ(button()["width"], 900);
+    EXPECT_EQ(button()["top"], 2000) << "the hand edit stays";
+    EXPECT_EQ(runCli("patch " + t).err.find(hint), std::string::npos);
+}
+
 }  // namespace
 }  // namespace varnelle

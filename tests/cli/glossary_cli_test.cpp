@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "cli/cli_support.hpp"
 #include "core/deep_fixture.hpp"
 #include "core/temp_dir.hpp"
 #include "formdata/deep_scan.hpp"
+#include "platform/platform.hpp"
 #include "project/project_lock.hpp"
 #include "project/project_paths.hpp"
 
@@ -125,6 +130,83 @@ TEST(GlossaryCli, ImportIntoTheProgramsGlossaryTakesTheProjectLock) {
     const auto imported = runCli(import);
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_TRUE(fs::exists(paths.glossaryFile()));
+}
+
+// The user's glossary is shared by every process: an import waits while another holds it
+// and then merges into what that one wrote, so two imports at once keep both their terms.
+TEST(GlossaryCli, ImportsIntoTheUsersGlossaryTakeTurns) {
+    test::TempDir dir;
+    useDataFolder(dir.path() / "data");
+    const fs::path target = dir.path() / "Deep.exe";
+    test::writeBytes(target, fixture::buildFormProgram(test::deepProgram()).bytes);
+    const fs::path stored = dir.path() / "data" / "Varnelle" / "glossary.tsv";
+    const auto termsFile = [&](const std::string& name, int count) {
+        std::string text = "term\ttranslation\n";
+        for (int i = 0; i < count; ++i)
+            text += name + std::to_string(i) + "\t" + "译" + std::to_string(i) + "\n";
+        const fs::path file = dir.path() / (name + ".tsv");
+        test::writeFile(file, text);
+        return file;
+    };
+    const std::string import = "glossary " + quote(target.string()) + " import ";
+    const std::string list = "glossary " + quote(target.string()) + " list --user";
+    {
+        // Another process holds the glossary: the import waits, and merges what it wrote.
+        fs::create_directories(stored.parent_path());
+        auto lockFile = stored;
+        lockFile += ".lock";
+        auto lock = platform::open(lockFile, platform::OpenMode::Lock);
+        ASSERT_TRUE(lock);
+        ASSERT_TRUE(platform::tryLock(*lock).value_or(false));
+        auto waiting = std::async(std::launch::async, [&] {
+            return runCli(import + quote(termsFile("mine", 1).string()) + " --user");
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_FALSE(fs::exists(stored)) << "written while another held the glossary";
+        test::writeFile(stored, "theirs\t他们的\n");
+        ASSERT_TRUE(lock->close());
+        const auto done = waiting.get();
+        EXPECT_EQ(done.exitCode, 0) << done.err;
+        EXPECT_EQ(runCli(list).out, "theirs\t他们的\t\nmine0\t译0\t\n");
+    }
+#ifndef _WIN32
+    // Two large imports started together.
+    fs::remove(stored);
+    const fs::path a = termsFile("a", 20000), b = termsFile("b", 20000);
+    const fs::path rcA = dir.path() / "a.rc", rcB = dir.path() / "b.rc";
+    const auto run = [&](const fs::path& file, const fs::path& rc) {
+        return "(" + test::cliCommand() + " " + import + quote(file.string()) +
+               " --user >/dev/null 2>&1; echo $? >" + quote(rc.string()) + ")";
+    };
+    ASSERT_EQ(test::runShell(run(a, rcA) + " & " + run(b, rcB) + " & wait"), 0);
+    EXPECT_EQ(test::readFile(rcA), "0\n");
+    EXPECT_EQ(test::readFile(rcB), "0\n");
+    const auto listed = runCli(list);
+    EXPECT_EQ(std::ranges::count(listed.out, '\n'), 40000) << listed.err;
+#endif
+}
+
+// A user's glossary kept elsewhere through a symbolic link is updated there; the link stays.
+TEST(GlossaryCli, UsersGlossaryKeptThroughALinkIsWrittenThroughIt) {
+    test::TempDir dir;
+    useDataFolder(dir.path() / "data");
+    const fs::path target = dir.path() / "Deep.exe";
+    test::writeBytes(target, fixture::buildFormProgram(test::deepProgram()).bytes);
+    const fs::path shared = dir.path() / "shared" / "terms.tsv";
+    fs::create_directories(shared.parent_path());
+    test::writeFile(shared, "Open\t打开\n");
+    const fs::path link = dir.path() / "data" / "Varnelle" / "glossary.tsv";
+    fs::create_directories(link.parent_path());
+    std::error_code noLink;
+    fs::create_symlink(fs::path("..") / ".." / "shared" / "terms.tsv", link, noLink);
+    if (noLink) GTEST_SKIP() << test::kNoSymlinks << noLink.message();
+    const fs::path more = dir.path() / "more.tsv";
+    test::writeFile(more, "Close\t关闭\n");
+    const auto imported = runCli("glossary " + quote(target.string()) + " import " +
+                                 quote(more.string()) + " --user");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(test::readFile(shared), "term\ttranslation\tnote\nOpen\t打开\t\nClose\t关闭\t\n");
 }
 
 }  // namespace

@@ -125,6 +125,8 @@ TEST(ControlBounds, EditsFileRowsSetBoundsAllOrNothing) {
         {"control\tfrmPlaced/cmdOk\tWidth", "4 列"},
         {"control\tfrmPlaced/cmdOk(1)\tWidth\t12", "cmdOk(1)"},
         {"control\tfrmPlaced/cmdOk\tWidth\t40000", "32767"},
+        // The field the line before set already: both lines named, neither applied.
+        {"control\tfrmPlaced/lblNote\tLeft\t30", "第 2 行"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.line);

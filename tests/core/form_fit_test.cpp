@@ -190,6 +190,47 @@ TEST(FitChecks, MovedControlsThatOverlapOrLeaveTheirContainer) {
     EXPECT_EQ(problems[1].havePx, 200);
 }
 
+// A control moved past any edge of its container is reported with the edge it passes; one
+// that stood past it from the start is the program's own layout.
+TEST(FitChecks, MovedPastEachEdgeOfTheContainer) {
+    using Edge = LayoutProblem::Edge;
+    struct Case {
+        const char* what;
+        std::int32_t left, top;
+        Edge edge;
+        std::int32_t needPx, havePx;
+    };
+    const Case cases[] = {
+        {"past the left edge", -2000, 300, Edge::Left, -133, 0},
+        {"past the top edge", 600, -3000, Edge::Top, -200, 0},
+        {"past the right edge", 9000, 300, Edge::Right, 680, 200},
+        {"past the bottom edge", 600, 1400, Edge::Bottom, 113, 100},
+    };
+    FormLayout form;
+    form.client = ClientRect{0, 0, 3000, 1500, 0};
+    Control c;
+    c.type = 4;
+    c.geometry = GeometryState::Bounds;
+    c.bounds.left = 600;
+    c.bounds.top = 300;
+    c.bounds.width = 1200;
+    c.bounds.height = 300;
+    form.controls = {c};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FormLayout moved = form;
+        moved.controls[0].bounds.left = k.left;
+        moved.controls[0].bounds.top = k.top;
+        const auto problems = layoutProblems(form, moved);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].kind, LayoutProblem::Kind::OutsideContainer);
+        EXPECT_EQ(problems[0].edge, k.edge);
+        EXPECT_EQ(problems[0].needPx, k.needPx);
+        EXPECT_EQ(problems[0].havePx, k.havePx);
+        EXPECT_TRUE(layoutProblems(moved, moved).empty()) << "outside from the start";
+    }
+}
+
 TEST(FitChecks, ProjectReportsRowsFontsAndWarnings) {
     using fixture::fontValue;
     using test::placed;

@@ -509,7 +509,9 @@ TEST(Session, AProjectWithoutFacesTakesThemFromTheScanAndKeepsThem) {
     test::TempDir dir;
     const ProjectPaths paths(dir.path() / "Demo.exe");
     saveWorked(paths);
-    runSql(paths.sessionFile(), "ALTER TABLE font DROP COLUMN face; PRAGMA user_version=2;");
+    runSql(paths.sessionFile(),
+           "ALTER TABLE font DROP COLUMN face; ALTER TABLE controls DROP COLUMN standIn; "
+           "PRAGMA user_version=2;");
     const ProjectTables worked = workedTables();
     const auto scanned = [&] {
         ProjectTables t = freshOf(worked);

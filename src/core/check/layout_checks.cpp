@@ -74,6 +74,12 @@ std::vector<CheckFinding> checkFormLayouts(std::span<const formlayout::FormRepor
                     "控件 " + nameOf(p.control) + " 与 " + nameOf(*p.sibling) + " 重叠：伸到 " +
                         std::to_string(p.needPx) + " 像素，旁边的控件从 " +
                         std::to_string(p.havePx) + " 像素起");
+            } else if (p.edge == formlayout::LayoutProblem::Edge::Left ||
+                       p.edge == formlayout::LayoutProblem::Edge::Top) {
+                add(Kind::ControlLeavesContainer, texts.front().row,
+                    "控件 " + nameOf(p.control) + " 超出所在容器：" +
+                        (p.edge == formlayout::LayoutProblem::Edge::Left ? "左边" : "上边") +
+                        "在 " + std::to_string(p.needPx) + " 像素，容器从 0 像素起");
             } else {
                 add(Kind::ControlLeavesContainer, texts.front().row,
                     "控件 " + nameOf(p.control) + " 超出所在容器：伸到 " +

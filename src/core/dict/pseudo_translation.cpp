@@ -1,6 +1,7 @@
 #include "dict/pseudo_translation.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "edit/entry_editor.hpp"
 #include "edit/table_commands.hpp"
@@ -226,6 +227,27 @@ std::size_t removePseudoTranslation(ProjectTables& tables) {
         ++n;
     }
     return n;
+}
+
+std::size_t standInFitEdits(const ProjectTables& tables) {
+    return static_cast<std::size_t>(
+        std::ranges::count(tables.controls.rows(), true, &ControlEdit::forStandIn));
+}
+
+std::size_t leftoverStandInFitEdits(const ProjectTables& tables) {
+    const auto pseudo = [](const auto& row) { return row.status == RowStatus::Pseudo; };
+    if (std::ranges::any_of(tables.ascii.rows(), pseudo) ||
+        std::ranges::any_of(tables.unicode.rows(), pseudo))
+        return 0;
+    return standInFitEdits(tables);
+}
+
+std::size_t dropStandInFitEdits(ProjectTables& tables) {
+    std::vector<std::size_t> fitted;
+    for (std::size_t i = 0; i < tables.controls.count(); ++i)
+        if (tables.controls.at(i).forStandIn) fitted.push_back(i);
+    if (!fitted.empty()) tables.controls.removeRows(fitted);
+    return fitted.size();
 }
 
 }  // namespace varnelle

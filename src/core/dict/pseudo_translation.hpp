@@ -49,6 +49,17 @@ struct PseudoSummary {
 PseudoSummary pseudoTranslate(ProjectTables& tables, const PseudoOptions& options = {});
 
 // Takes every stand-in away: pseudo rows become untranslated again. Returns how many rows.
+// The controls fitted to stand-ins keep their edits (see dropStandInFitEdits).
 std::size_t removePseudoTranslation(ProjectTables& tables);
+
+// The control edits made by fitting controls to stand-in texts (patch --fit-controls, the
+// form view's fit), which a patch run writes like any other.
+[[nodiscard]] std::size_t standInFitEdits(const ProjectTables& tables);
+// Those edits once no stand-in is left to need them (0 while a row is still pseudo): what a
+// patch run would write for texts that are gone.
+[[nodiscard]] std::size_t leftoverStandInFitEdits(const ProjectTables& tables);
+// Drops the edits fitted to stand-ins: those controls get the place and size the program
+// stores back. Returns how many edits went.
+std::size_t dropStandInFitEdits(ProjectTables& tables);
 
 }  // namespace varnelle

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -221,6 +223,11 @@ Expected<std::size_t> applyEditsFile(ProjectTables& tables, std::string_view tex
     std::vector<std::optional<Column>> layout;
     std::size_t applied = 0;
     std::size_t lineNo = 0;
+    // The line that set each control field: a second line for it would silently override the
+    // first, so the file is refused instead.
+    std::map<std::tuple<std::string, std::string, std::optional<std::uint16_t>, BoundsField>,
+             std::size_t>
+        controlLines;
     while (!text.empty()) {
         const auto nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
@@ -250,6 +257,16 @@ Expected<std::size_t> applyEditsFile(ProjectTables& tables, std::string_view tex
             auto result = [&]() -> Expected<void> {
                 auto request = controlRequestOf(fields);
                 if (!request) return std::unexpected(request.error());
+                const auto [first, isNew] = controlLines.try_emplace(
+                    {request->form, request->control, request->index, request->field}, lineNo);
+                if (!isNew) {
+                    std::string name = request->form + "/" + request->control;
+                    if (request->index) name += "(" + std::to_string(*request->index) + ")";
+                    return fail(Error::Code::InvalidValue,
+                                name + " 的 " + std::string(boundsFieldName(request->field)) +
+                                    " 已在第 " + std::to_string(first->second) +
+                                    " 行给出，同一字段只能改一次");
+                }
                 if (!setControlBound)
                     return fail(Error::Code::InvalidValue, "这里不能修改控件的位置和大小");
                 return setControlBound(edited.controls, *request);

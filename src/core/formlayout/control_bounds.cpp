@@ -53,6 +53,7 @@ Expected<void> setControlBound(ControlEditTable& edits, const FormLayout& form, 
     }
     if (at != rows.end()) {
         edits.at(index).value = static_cast<std::int32_t>(value);
+        edits.at(index).forStandIn = false;
         return {};
     }
     std::vector<ControlEdit> all(rows.begin(), rows.end());
@@ -172,6 +173,13 @@ std::int32_t pushRight(FormLayout& form, std::size_t i, const std::vector<std::s
     return push;
 }
 
+// Marks the edit of a control's field, when it has one, as made for a pseudo stand-in.
+void markForStandIn(ControlEditTable& edits, const Control& c, BoundsField field) {
+    const std::uint64_t offset = c.bounds.fields[static_cast<std::size_t>(field)].offset;
+    for (std::size_t i = 0; i < edits.count(); ++i)
+        if (edits.at(i).offset == offset) edits.at(i).forStandIn = true;
+}
+
 }  // namespace
 
 FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::FormData& forms,
@@ -267,6 +275,16 @@ FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::F
                     if (w && current.controls[j].bounds.left != left)
                         w = setControlBound(tables.controls, original, j, BoundsField::Left,
                                             current.controls[j].bounds.left);
+                }
+                if (w && ascii[*cr.fitRow].status == RowStatus::Pseudo) {
+                    // Fitted to a stand-in: these edits go when the stand-ins go.
+                    markForStandIn(tables.controls, original.controls[cr.control],
+                                   BoundsField::Width);
+                    if (leftward)
+                        markForStandIn(tables.controls, original.controls[cr.control],
+                                       BoundsField::Left);
+                    for (const auto& [j, left] : pushed)
+                        markForStandIn(tables.controls, original.controls[j], BoundsField::Left);
                 }
                 if (!w) {
                     // A field cannot hold the new value: the control and its neighbours stay.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "formlayout/control_bounds.hpp"
 #include "formlayout/pixels.hpp"
@@ -164,16 +165,34 @@ std::vector<LayoutProblem> layoutProblems(const FormLayout& original, const Form
         if (!placedControl(c)) continue;
         const Control& before = original.controls[i];
         if (const auto inner = innerExtent(current, c.parent)) {
-            const auto outside = [&](const Bounds& b, const Extent& e) {
-                return b.right() > e.width || b.bottom() > e.height;
+            // The first edge the control passes: left and top (the container starts at 0),
+            // then right and bottom (its inner size).
+            using Edge = LayoutProblem::Edge;
+            const auto passed = [](const Bounds& b, const Extent& e) -> std::optional<Edge> {
+                if (b.left < 0) return Edge::Left;
+                if (b.top < 0) return Edge::Top;
+                if (b.right() > e.width) return Edge::Right;
+                if (b.bottom() > e.height) return Edge::Bottom;
+                return std::nullopt;
             };
             const auto innerBefore = innerExtent(original, before.parent);
-            if (outside(c.bounds, *inner) &&
-                !(innerBefore && outside(before.bounds, *innerBefore))) {
-                const bool wide = c.bounds.right() > inner->width;
-                out.push_back({LayoutProblem::Kind::OutsideContainer, i, std::nullopt,
-                               px(wide ? c.bounds.right() : c.bounds.bottom()),
-                               px(wide ? inner->width : inner->height)});
+            const auto edge = passed(c.bounds, *inner);
+            if (edge && !(innerBefore && passed(before.bounds, *innerBefore))) {
+                const auto [need, have] = [&]() -> std::pair<std::int32_t, std::int32_t> {
+                    switch (*edge) {
+                        case Edge::Left:
+                            return {c.bounds.left, 0};
+                        case Edge::Top:
+                            return {c.bounds.top, 0};
+                        case Edge::Right:
+                            return {c.bounds.right(), inner->width};
+                        case Edge::Bottom:
+                            break;
+                    }
+                    return {c.bounds.bottom(), inner->height};
+                }();
+                out.push_back({LayoutProblem::Kind::OutsideContainer, i, std::nullopt, px(need),
+                               px(have), *edge});
             }
         }
         for (std::size_t j = 0; j < n; ++j) {

@@ -32,14 +32,18 @@ struct TextFit {
 
 // A control that now overlaps a sibling or leaves its container, where the original layout had
 // it clear: pixels needed (its right or bottom edge) and available (the sibling's edge or the
-// container's inner size).
+// container's inner size). A control past its container's left or top edge has that edge of
+// its own in needPx (below 0) and 0, where the container starts, in havePx.
 struct LayoutProblem {
     enum class Kind : std::uint8_t { Overlap, OutsideContainer };
+    // The container's edge an OutsideContainer control passes.
+    enum class Edge : std::uint8_t { Right, Bottom, Left, Top };
     Kind kind = Kind::Overlap;
     std::size_t control = 0;             // index in FormLayout::controls
     std::optional<std::size_t> sibling;  // Overlap
     std::int32_t needPx = 0;
     std::int32_t havePx = 0;
+    Edge edge = Edge::Right;  // OutsideContainer
 };
 
 // `original` and `current` are the same form before and after its controls were moved or

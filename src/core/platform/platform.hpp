@@ -117,6 +117,13 @@ void removeQuietly(const std::filesystem::path& path) noexcept;
 // ~/Library/Application Support/Varnelle on macOS. Empty when the system names no home.
 [[nodiscard]] std::filesystem::path userDataFolder();
 
+// The file the workbench keeps its settings in (skin, columns, choices): where the GUI
+// toolkit's native user settings for the organisation "Varnelle" lie —
+// $XDG_CONFIG_HOME/Varnelle.conf (~/.config/Varnelle.conf), ~/Library/Preferences/
+// com.varnelle.plist on macOS. Empty on Windows, whose settings live in the registry, and when
+// the system names no home.
+[[nodiscard]] std::filesystem::path userSettingsFile();
+
 // The command line's arguments as UTF-8 (on Windows read from the UTF-16 command line, not from
 // `argv`, whose ANSI code page cannot hold every name), and the console set up for UTF-8 output.
 [[nodiscard]] std::vector<std::string> utf8Arguments(int argc, char** argv);

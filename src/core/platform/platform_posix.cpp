@@ -216,6 +216,19 @@ fs::path userDataFolder() {
 #endif
 }
 
+fs::path userSettingsFile() {
+    const char* home = std::getenv("HOME");
+#ifdef __APPLE__
+    if (home == nullptr || *home == 0) return {};
+    return fs::path(home) / "Library" / "Preferences" / "com.varnelle.plist";
+#else
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return fs::path(config) / "Varnelle.conf";
+    if (home == nullptr || *home == 0) return {};
+    return fs::path(home) / ".config" / "Varnelle.conf";
+#endif
+}
+
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }

@@ -297,6 +297,10 @@ fs::path userDataFolder() {
     return fs::path(buf) / L"Varnelle";
 }
 
+fs::path userSettingsFile() {
+    return {};  // the workbench keeps its settings in the registry
+}
+
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     int n = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);

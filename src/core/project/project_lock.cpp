@@ -20,8 +20,9 @@ using HeldKey = std::pair<std::thread::id, std::string>;
 std::mutex heldMutex;
 std::map<HeldKey, Held> held;
 
-Expected<FileDescriptor> lockFile(const ProjectPaths& paths, std::chrono::milliseconds patience) {
-    const auto file = paths.lockFile();
+Expected<FileDescriptor> lockFile(const std::filesystem::path& file, std::string_view busy,
+                                  const std::filesystem::path& busyWhere,
+                                  std::chrono::milliseconds patience) {
     auto fd = platform::open(file, platform::OpenMode::Lock);
     if (!fd) return fail(Error::Code::Io, fd.error().text, file.string());
     const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -30,7 +31,7 @@ Expected<FileDescriptor> lockFile(const ProjectPaths& paths, std::chrono::millis
         if (!locked) return fail(Error::Code::Io, locked.error().text, file.string());
         if (*locked) break;
         if (std::chrono::steady_clock::now() >= deadline) {
-            return fail(Error::Code::Io, std::string(kProjectBusy), paths.workingCopy().string());
+            return fail(Error::Code::Io, std::string(busy), busyWhere.string());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -41,7 +42,19 @@ Expected<FileDescriptor> lockFile(const ProjectPaths& paths, std::chrono::millis
 
 Expected<ProjectLock> ProjectLock::acquire(const ProjectPaths& paths,
                                            std::chrono::milliseconds patience) {
-    HeldKey key{std::this_thread::get_id(), paths.lockFile().lexically_normal().string()};
+    return acquire(paths.lockFile(), kProjectBusy, paths.workingCopy(), patience);
+}
+
+Expected<ProjectLock> ProjectLock::acquireFile(const std::filesystem::path& file,
+                                               std::string_view busy,
+                                               std::chrono::milliseconds patience) {
+    return acquire(file, busy, file, patience);
+}
+
+Expected<ProjectLock> ProjectLock::acquire(const std::filesystem::path& file, std::string_view busy,
+                                           const std::filesystem::path& busyWhere,
+                                           std::chrono::milliseconds patience) {
+    HeldKey key{std::this_thread::get_id(), file.lexically_normal().string()};
     {
         const std::scoped_lock guard(heldMutex);
         if (auto it = held.find(key); it != held.end()) {
@@ -49,7 +62,7 @@ Expected<ProjectLock> ProjectLock::acquire(const ProjectPaths& paths,
             return ProjectLock(key.first, std::move(key.second));
         }
     }
-    auto fd = lockFile(paths, patience);
+    auto fd = lockFile(file, busy, busyWhere, patience);
     if (!fd) return std::unexpected(fd.error());
     const std::scoped_lock guard(heldMutex);
     held.emplace(key, Held{std::move(*fd), 1});

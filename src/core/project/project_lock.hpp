@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "common/error.hpp"
@@ -25,6 +27,12 @@ class ProjectLock {
     [[nodiscard]] static Expected<ProjectLock> acquire(
         const ProjectPaths& paths, std::chrono::milliseconds patience = std::chrono::seconds(3));
 
+    // The same lock on another file shared between processes: `lockFile` is its lock file,
+    // and `busy` what the refusal says once `patience` ran out.
+    [[nodiscard]] static Expected<ProjectLock> acquireFile(const std::filesystem::path& lockFile,
+                                                           std::string_view busy,
+                                                           std::chrono::milliseconds patience);
+
     ProjectLock(ProjectLock&& other) noexcept;
     ProjectLock& operator=(ProjectLock&& other) noexcept;
     ProjectLock(const ProjectLock&) = delete;
@@ -32,6 +40,9 @@ class ProjectLock {
     ~ProjectLock();
 
   private:
+    static Expected<ProjectLock> acquire(const std::filesystem::path& file, std::string_view busy,
+                                         const std::filesystem::path& busyWhere,
+                                         std::chrono::milliseconds patience);
     ProjectLock(std::thread::id thread, std::string key) : thread_(thread), key_(std::move(key)) {}
     void release();
     std::thread::id thread_;  // the thread that took the lock

@@ -241,6 +241,7 @@ inline constexpr std::array kControlColumns = {
         }},
     integerColumn<&ControlEdit::original>("original", "INTEGER NOT NULL"),
     integerColumn<&ControlEdit::value>("value", "INTEGER NOT NULL"),
+    integerColumn<&ControlEdit::forStandIn>("standIn", "INTEGER NOT NULL DEFAULT 0"),
 };
 static_assert(kControlColumns[0].name == "offset");
 inline constexpr RowTable<ControlEdit> kControls{

@@ -27,8 +27,9 @@ using namespace session_format;
 
 // The steps that bring a project of an older format up to the current one, one for each
 // older format. Format 2 keeps the controls' moved and resized bounds, format 3 the fonts'
-// face names. A step's new columns are declared exactly as in session_format.hpp, so that an
-// upgraded project and a new one have the same tables.
+// face names, format 4 which control edits were fitted to pseudo stand-ins. A step's new columns
+// are declared exactly as in session_format.hpp, so that an upgraded project and a new one have the
+// same tables.
 constexpr std::array kFormatSteps = {
     SessionStore::FormatStep{
         1,
@@ -36,6 +37,8 @@ constexpr std::array kFormatSteps = {
         "form BLOB NOT NULL, control BLOB NOT NULL, field INTEGER NOT NULL, original INTEGER "
         "NOT NULL, value INTEGER NOT NULL);"},
     SessionStore::FormatStep{2, "ALTER TABLE font ADD COLUMN face BLOB NOT NULL DEFAULT x'';"},
+    SessionStore::FormatStep{3,
+                             "ALTER TABLE controls ADD COLUMN standIn INTEGER NOT NULL DEFAULT 0;"},
 };
 
 }  // namespace

@@ -41,7 +41,7 @@ struct SessionChanges {
 // database and a damaged project are refused and left as they are.
 class SessionStore {
   public:
-    static constexpr int kFormatVersion = 3;
+    static constexpr int kFormatVersion = 4;
 
     // One step of the format: SQL that turns a project of format `from` into one of format
     // `from + 1`.

@@ -50,6 +50,9 @@ struct ControlEdit {
     BoundsField field = BoundsField::Left;
     std::int32_t original = 0;
     std::int32_t value = 0;
+    // Made by fitting controls to pseudo stand-in texts: it goes with them when they go (and a
+    // later edit of the field, by hand or by a fit to a real translation, clears it).
+    bool forStandIn = false;
 
     friend bool operator==(const ControlEdit&, const ControlEdit&) = default;
 };

@@ -1,11 +1,14 @@
 #include "terminology/glossary_store.hpp"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <system_error>
 
 #include "io/file_ops.hpp"
 #include "platform/platform.hpp"
+#include "project/project_lock.hpp"
 
 namespace varnelle {
 
@@ -31,6 +34,18 @@ Expected<Glossary> parsedAt(const fs::path& path, const TargetLanguage& language
         return std::unexpected(std::move(e));
     }
     return glossary;
+}
+
+// Where a write to `path` lands: the file a symbolic link (or a chain of them) leads to, so
+// that the link stays and its file is updated.
+fs::path throughLinks(fs::path path) {
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    return path;
 }
 
 }  // namespace
@@ -59,8 +74,9 @@ Expected<Glossary> readGlossaryFile(const fs::path& path, const TargetLanguage& 
     return parsedAt(path, language, false);
 }
 
-Expected<void> saveGlossaryFile(const fs::path& path, const Glossary& glossary,
+Expected<void> saveGlossaryFile(const fs::path& named, const Glossary& glossary,
                                 const TargetLanguage& language) {
+    const fs::path path = throughLinks(named);
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     if (ec) return fail(Error::Code::Io, ec.message(), pathText(path.parent_path()));
@@ -74,6 +90,32 @@ Expected<void> saveGlossaryFile(const fs::path& path, const Glossary& glossary,
     }
     return writeFileAtomic(
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+Expected<StoredGlossaryImport> importIntoGlossaryFile(const fs::path& stored,
+                                                      const Glossary& imported,
+                                                      const TargetLanguage& language, bool shared) {
+    std::optional<ProjectLock> lock;
+    if (shared) {
+        const fs::path file = throughLinks(stored);
+        std::error_code ec;
+        if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+        if (ec) return fail(Error::Code::Io, ec.message(), pathText(file.parent_path()));
+        fs::path lockFile = file;
+        lockFile += ".lock";
+        // An import of a large glossary takes seconds: the second waits for the first.
+        auto taken = ProjectLock::acquireFile(lockFile, kUserGlossaryBusy, std::chrono::minutes(1));
+        if (!taken) return std::unexpected(taken.error());
+        lock.emplace(std::move(*taken));
+    }
+    auto glossary = loadGlossaryFile(stored, language);
+    if (!glossary) return std::unexpected(glossary.error());
+    StoredGlossaryImport out;
+    out.merge = mergeGlossary(*glossary, imported);
+    if (auto saved = saveGlossaryFile(stored, *glossary, language); !saved)
+        return std::unexpected(saved.error());
+    out.glossary = std::move(*glossary);
+    return out;
 }
 
 Expected<Glossary> projectGlossary(const ProjectPaths& paths, const TargetLanguage& language,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "common/error.hpp"
 #include "project/project_paths.hpp"
@@ -26,10 +27,27 @@ namespace varnelle {
 [[nodiscard]] Expected<Glossary> readGlossaryFile(const std::filesystem::path& path,
                                                   const TargetLanguage& language);
 // Writes a glossary in the format its name asks for, replacing the file in one step; makes
-// the folder when it is missing.
+// the folder when it is missing. A file kept through a symbolic link is written where the
+// link leads, and the link stays.
 [[nodiscard]] Expected<void> saveGlossaryFile(const std::filesystem::path& path,
                                               const Glossary& glossary,
                                               const TargetLanguage& language);
+
+// The glossary stored at `stored` with `imported` merged over it, as written back.
+struct StoredGlossaryImport {
+    GlossaryMerge merge;
+    Glossary glossary;
+};
+// Reads the glossary stored at `stored`, merges `imported` over it and writes it back. The
+// user's glossary (`shared`), which every process may change, is read and written under its
+// own lock, a file "<name>.lock" beside it: two imports at once take turns and both keep their
+// terms. The program's glossary is a project file: its caller holds the project's lock.
+[[nodiscard]] Expected<StoredGlossaryImport> importIntoGlossaryFile(
+    const std::filesystem::path& stored, const Glossary& imported, const TargetLanguage& language,
+    bool shared);
+
+inline constexpr std::string_view kUserGlossaryBusy =
+    "另一个 Varnelle 正在写入用户术语表，等了一分钟仍未结束，请稍后再试。";
 
 // The glossary a project works with: the user's, with the program's own terms (in the
 // project folder) over it, and `extra` (a file named for one run) over both.
