@@ -28,6 +28,9 @@ void runImport(const ImportCommandOptions& o) {
         throw CLI::RuntimeError(1);
     }
     auto project = openForCommand(o.target, {.deep = o.deep, .renew = o.renew});
+    // What the project held accepted before this import is not recorded again.
+    const auto before =
+        o.noMemory ? std::vector<memory::MemoryUnit>() : acceptedAtOpen(project.tables(), o.target);
 
     if (format == interchange::ExchangeFormat::Tmx) {
         const auto filled = interchange::fillFromMemory(project.tables(), *loaded);
@@ -42,7 +45,7 @@ void runImport(const ImportCommandOptions& o) {
     const auto report =
         interchange::importExchange(project.tables(), *loaded, {.allowGrowth = !o.noMove});
     saveProject(project);
-    if (!o.noMemory) recordIntoMemory(project.tables(), o.target);
+    if (!o.noMemory) recordIntoMemory(project.tables(), o.target, before);
     std::cout << report.summaryText() << '\n';
     // Grouped by reason: a file of a million refused units gives a few lines, not a million.
     for (const auto& line : report.detailLines()) std::cerr << "varnelle-cli: " << line << '\n';
