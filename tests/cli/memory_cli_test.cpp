@@ -114,12 +114,12 @@ TEST(MemoryCli, RecordsOnlyTheTranslationsARunChanged) {
         content.replace(at + entry.size(), end - at - entry.size(), text);
         test::writeFile(po, content);
     };
-    translate("&File", "文件(&F)");
+    translate("&File", "文件");
     const auto first =
         runCli(memory + "import " + quote(target.string()) + " " + quote(po.string()));
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.err.find("记忆库：新增 1 条"), std::string::npos) << first.err;
-    const std::string recorded = changeTimeOf(memory, dir.path(), "文件(&amp;F)");
+    const std::string recorded = changeTimeOf(memory, dir.path(), "文件");
     ASSERT_FALSE(recorded.empty());
 
     // A second later: the same file again, and a translate run, change nothing.
@@ -130,16 +130,16 @@ TEST(MemoryCli, RecordsOnlyTheTranslationsARunChanged) {
     const auto filled = runCli(memory + "translate --memory " + quote(target.string()));
     ASSERT_EQ(filled.exitCode, 0) << filled.err;
     EXPECT_EQ(filled.err.find("记忆库："), std::string::npos) << filled.err;
-    EXPECT_EQ(changeTimeOf(memory, dir.path(), "文件(&amp;F)"), recorded);
+    EXPECT_EQ(changeTimeOf(memory, dir.path(), "文件"), recorded);
 
     // A row changed is recorded, with the time of its change.
-    translate("E&xit", "退出(&X)");
+    translate("E&xit", "退出");
     const auto changed =
         runCli(memory + "import " + quote(target.string()) + " " + quote(po.string()));
     ASSERT_EQ(changed.exitCode, 0) << changed.err;
     EXPECT_NE(changed.err.find("记忆库：新增 1 条，更新 0 条"), std::string::npos) << changed.err;
-    EXPECT_GT(changeTimeOf(memory, dir.path(), "退出(&amp;X)"), recorded);
-    EXPECT_EQ(changeTimeOf(memory, dir.path(), "文件(&amp;F)"), recorded);
+    EXPECT_GT(changeTimeOf(memory, dir.path(), "退出"), recorded);
+    EXPECT_EQ(changeTimeOf(memory, dir.path(), "文件"), recorded);
 }
 
 // A file that gives the memory no unit is no success: exit 1, saying why.
