@@ -1,5 +1,7 @@
 // A fuzzy lookup in a translation memory of 100,000 units: a 40-character source close to a
 // stored one, and one like none, at the default lowest similarity (70 %). Goal: under 50 ms.
+// Also: a query of 100,000 characters against a near copy of it (the work grows with the
+// length, not its square), and what opening costs a command that only records (no index).
 // Run: build/bin/memory_lookup_bench (the memory is made in the temporary folder first).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -59,6 +61,7 @@ struct Fixture {
     fs::path dir;
     std::optional<memory::TranslationMemory> tm;
     std::string stored;  // a 40-character source in the memory
+    std::string longStored;  // and one of 100,000 characters
 
     Fixture() {
         dir = fs::temp_directory_path() / ("varnelle-memory-bench-" + std::to_string(::getpid()));
@@ -75,6 +78,7 @@ struct Fixture {
             units.push_back(std::move(u));
         }
         units[kUnits / 2].source = stored = sentence(random, 40);
+        units[kUnits / 3].source = longStored = sentence(random, 100'000);
         auto opened = memory::TranslationMemory::open(dir / "memory.db");
         if (!opened || !opened->add(units)) std::abort();
         tm = std::move(*opened);
@@ -116,15 +120,45 @@ void BM_FuzzyLookupOfANewSource(benchmark::State& state) {
 }
 BENCHMARK(BM_FuzzyLookupOfANewSource)->Unit(benchmark::kMillisecond);
 
-// Opening the memory builds its index.
-void BM_OpenMemory(benchmark::State& state) {
+void BM_FuzzyLookupOfALongQuery(benchmark::State& state) {
     Fixture& f = fixture();
+    std::string query = f.longStored;
+    for (std::size_t i = 0; i < 50; ++i) query[i * 1999] = '#';
+    for (auto _ : state) {
+        auto found = f.tm->fuzzy(query, "zh-CN", 70, 3);
+        if (!found || found->empty()) state.SkipWithError("no match");
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_FuzzyLookupOfALongQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the memory and recording a few units: no index is built.
+void BM_OpenAndRecord(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::vector<memory::MemoryUnit> units(5);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i].source = "Recorded " + std::to_string(i);
+        units[i].target = "记录 " + std::to_string(i);
+        units[i].language = "zh-CN";
+    }
     for (auto _ : state) {
         auto opened = memory::TranslationMemory::open(f.dir / "memory.db");
+        if (!opened || !opened->add(units)) state.SkipWithError("not recorded");
         benchmark::DoNotOptimize(opened);
     }
 }
-BENCHMARK(BM_OpenMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAndRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the memory and building its index, as the first lookup does.
+void BM_OpenAndIndex(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        auto opened = memory::TranslationMemory::open(f.dir / "memory.db");
+        if (!opened || !opened->prepareLookups()) state.SkipWithError("not indexed");
+        benchmark::DoNotOptimize(opened);
+    }
+}
+BENCHMARK(BM_OpenAndIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

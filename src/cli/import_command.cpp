@@ -27,11 +27,14 @@ void runImport(const ImportCommandOptions& o) {
         throw CLI::RuntimeError(1);
     }
     auto project = openForCommand(o.target, {.deep = o.deep, .renew = o.renew});
+    // What the project held accepted before this import is not recorded again.
+    const auto before =
+        o.noMemory ? std::vector<memory::MemoryUnit>() : acceptedAtOpen(project.tables(), o.target);
     const auto imported =
         interchange::importExchangeFile(project.tables(), *file, {.allowGrowth = !o.noMove});
     saveProject(project);
     // A memory's fills are not the translator's own: only translations taken by id are.
-    if (imported.byId && !o.noMemory) recordIntoMemory(project.tables(), o.target);
+    if (imported.byId && !o.noMemory) recordIntoMemory(project.tables(), o.target, before);
     std::cout << imported.summaryText() << '\n';
     // Grouped by reason: a file of a million refused units gives a few lines, not a million.
     for (const auto& line : imported.detailLines()) std::cerr << "varnelle-cli: " << line << '\n';

@@ -12,6 +12,7 @@
 #include "memory/project_memory.hpp"
 #include "memory_session.hpp"
 #include "workspace/output_guard.hpp"
+#include "platform/platform.hpp"
 
 namespace varnelle::cli {
 
@@ -59,7 +60,7 @@ struct SearchOptions {
 };
 
 void runSearch(const SearchOptions& o) {
-    const auto tm = openMemory();
+    const auto tm = openMemory(memory::MemoryAccess::ReadOnly);
     if (o.concordance) {
         const auto found = tm.concordance(o.text, o.limit);
         if (!found) {
@@ -102,13 +103,13 @@ std::filesystem::path memoryInUse() {
     return memoryFile();
 }
 
-memory::TranslationMemory openMemory() {
+memory::TranslationMemory openMemory(memory::MemoryAccess access) {
     const auto file = memoryFile();
     if (file.empty()) {
         printError("无法确定记忆库的位置（没有 HOME 或 APPDATA）：请用 --memory FILE 指定");
         throw CLI::RuntimeError(1);
     }
-    auto opened = memory::TranslationMemory::open(file);
+    auto opened = memory::TranslationMemory::open(file, access);
     if (!opened) {
         printError(opened.error());
         throw CLI::RuntimeError(1);
@@ -116,9 +117,15 @@ memory::TranslationMemory openMemory() {
     return std::move(*opened);
 }
 
-void recordIntoMemory(const ProjectTables& tables, const std::filesystem::path& target) {
-    const auto units =
-        memory::acceptedUnits(tables, interchange::exchangeOriginalName(target, tables.codePage));
+std::vector<memory::MemoryUnit> acceptedAtOpen(const ProjectTables& tables,
+                                               const std::filesystem::path& target) {
+    return memory::acceptedUnits(tables,
+                                 interchange::exchangeOriginalName(target, tables.codePage));
+}
+
+void recordIntoMemory(const ProjectTables& tables, const std::filesystem::path& target,
+                      std::span<const memory::MemoryUnit> before) {
+    const auto units = memory::changedUnits(before, acceptedAtOpen(tables, target));
     if (units.empty()) return;
     const auto file = memoryFile();
     if (file.empty()) {
@@ -152,7 +159,19 @@ void addMemoryCommand(CLI::App& app) {
     import->fallthrough();
     import->callback([importFile] {
         auto tm = openMemory();
-    const auto added = memory::importMemoryTmx(tm, *importFile);
+    // A large file's progress, on a terminal only.
+    int shown = -1;
+    memory::ImportProgress progress;
+    if (platform::stderrIsTerminal()) {
+        progress = [&shown](std::uint64_t read, std::uint64_t size) {
+            const int percent = size == 0 ? 100 : static_cast<int>(read * 100 / size);
+            if (percent == shown) return;
+            shown = percent;
+            std::cerr << "\r导入记忆库：" << percent << "%" << std::flush;
+        };
+    }
+    const auto added = memory::importMemoryTmx(tm, *importFile, progress);
+    if (shown >= 0) std::cerr << '\n';
     if (!added) {
         printError(added.error());
         throw CLI::RuntimeError(1);
@@ -166,7 +185,7 @@ exportCmd->add_option("FILE", *exportFile, "The TMX file to write")->required();
 exportCmd->fallthrough();
 exportCmd->callback([exportFile] {
     refuseGuardedOutput(*exportFile, "导出");
-    const auto tm = openMemory();
+    const auto tm = openMemory(memory::MemoryAccess::ReadOnly);
     const auto written = memory::exportMemoryTmx(tm, *exportFile);
     if (!written) {
         printError(written.error());

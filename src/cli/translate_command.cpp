@@ -15,7 +15,8 @@ namespace {
 // Fills the rows still to translate from the memory's exact matches, then lists (never
 // writes) the best fuzzy match of each row left when the lowest similarity asked is below 100.
 void translateFromMemory(Project& project, int minMatch) {
-    const auto tm = openMemory();
+    // Lookups only: a memory the user may not write still serves them.
+    const auto tm = openMemory(memory::MemoryAccess::ReadOnly);
     const auto filled = memory::fillFromMemory(project.tables(), tm);
     if (!filled) {
         printError(filled.error());
@@ -106,13 +107,15 @@ void addTranslateCommand(CLI::App& app) {
                 *source = {DictionaryChoice::Basic, opts->dict, true};
             source->undecided = opts->undecided;
         }
-        std::function<void(Project&)> first;
-        if (opts->memory) {
-            first = [minMatch = opts->minMatch](Project& p) { translateFromMemory(p, minMatch); };
-        }
+        // What the project held accepted before this run is not recorded again.
+        std::vector<memory::MemoryUnit> before;
+        const std::function<void(Project&)> first = [&](Project& p) {
+            if (!opts->noMemory) before = acceptedAtOpen(p.tables(), opts->target);
+            if (opts->memory) translateFromMemory(p, opts->minMatch);
+        };
         const auto project = openScanAndTranslate(
             opts->target, source, {.deep = opts->deep, .renew = opts->renew}, first);
-        if (!opts->noMemory) recordIntoMemory(project.tables(), opts->target);
+        if (!opts->noMemory) recordIntoMemory(project.tables(), opts->target, before);
         printTables(project.tables(), opts->json, project.deep());
     });
 }

@@ -72,14 +72,22 @@ void MainWindow::loadTranslationMemory() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const std::filesystem::path file =
         QDir(folder).filePath(QStringLiteral("memory.db")).toStdU16String();
-    MemoryOpener open =
-        memoryOpener_ ? memoryOpener_ : MemoryOpener(&memory::TranslationMemory::open);
+    // A memory the user may not write still serves lookups; recording then says why not.
+    MemoryOpener open = memoryOpener_ ? memoryOpener_ : MemoryOpener([](const auto& path) {
+        return memory::TranslationMemory::open(path, memory::MemoryAccess::WriteWhereAllowed);
+    });
     // The worker opens the file and builds the index; the memory then moves to this thread,
     // which alone uses it from there on.
     auto opened = std::make_shared<std::optional<Expected<memory::TranslationMemory>>>();
     memoryLoad_ = opened;
-    memoryLoader_ =
-        QThread::create([open = std::move(open), file, opened] { opened->emplace(open(file)); });
+    memoryLoader_ = QThread::create([open = std::move(open), file, opened] {
+        auto memory = open(file);
+        if (memory) {
+            if (auto indexed = memory->prepareLookups(); !indexed)
+                memory = std::unexpected(indexed.error());
+        }
+        opened->emplace(std::move(memory));
+    });
     memoryLoader_->setObjectName(QStringLiteral("memoryLoader"));
     connect(memoryLoader_, &QThread::finished, this, [this, opened] {
         memoryLoader_->deleteLater();

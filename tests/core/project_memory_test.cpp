@@ -49,6 +49,48 @@ TEST(ProjectMemory, RecordsAcceptedTranslationsOnly) {
     EXPECT_EQ(units[0].context, "frmMain/cmdOK/Caption");
 }
 
+void acceptRow(AsciiEntry& row, const char* text) {
+    acceptAsciiTranslation(row, gbk(text), FillCode::Zero);
+    row.status = RowStatus::Translated;
+}
+
+// A run records what it accepted or changed, never again what the project held accepted
+// when it began: that would give an old translation a new time.
+TEST(ProjectMemory, RecordsOnlyWhatARunChanged) {
+    struct Case {
+        const char* name;
+        void (*run)(ProjectTables&);
+        std::vector<std::string> recorded;  // targets
+    };
+    const Case cases[] = {
+        {"nothing changed", [](ProjectTables&) {}, {}},
+        {"a row accepted", [](ProjectTables& t) { acceptRow(t.ascii.at(1), "取消"); }, {"取消"}},
+        {"a translation changed",
+         [](ProjectTables& t) { acceptRow(t.ascii.at(0), "好的"); },
+         {"好的"}},
+        {"an accepted row set back and accepted again as it was",
+         [](ProjectTables& t) {
+             t.ascii.at(0).status = RowStatus::NeedsReview;
+             t.ascii.at(0).status = RowStatus::Translated;
+         },
+         {}},
+        {"a row no longer accepted",
+         [](ProjectTables& t) { t.ascii.at(0).status = RowStatus::NeedsReview; },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectTables t = project();
+        acceptRow(t.ascii.at(0), "确定");
+        const auto before = acceptedUnits(t, "App.exe");
+        c.run(t);
+        const auto changed = changedUnits(before, acceptedUnits(t, "App.exe"));
+        std::vector<std::string> targets;
+        for (const auto& u : changed) targets.push_back(u.target);
+        EXPECT_EQ(targets, c.recorded);
+    }
+}
+
 TEST(ProjectMemory, FillsExactMatchesThatFitAndListsTheRest) {
     test::TempDir dir;
     auto tm = TranslationMemory::open(dir.path() / "m.db").value();

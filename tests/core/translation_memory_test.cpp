@@ -85,6 +85,81 @@ TEST(MemorySimilarity, DifferencesMarkWhatAnEditChanges) {
     EXPECT_TRUE(textDifferences("Same", "Same").inOther.empty());
 }
 
+// The banded and the bit-parallel distance give what the full table gives, up to the limit.
+TEST(MemorySimilarity, EditDistanceAgreesWithTheFullTable) {
+    const auto full = [](std::u32string_view a, std::u32string_view b) {
+        std::vector<std::size_t> row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const std::size_t above = row[j];
+                row[j] = std::min(
+                    {above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    std::mt19937 random(32);
+    // Few letters make long common runs; many (CJK) make few; lengths cross one and two
+    // 64-code-point blocks.
+    for (const char32_t letters : {3u, 40u, 3000u}) {
+        for (int round = 0; round < 120; ++round) {
+            const auto text = [&](std::size_t n) {
+                std::u32string t;
+                for (std::size_t i = 0; i < n; ++i) t.push_back(0x4E00 + random() % letters);
+                return t;
+            };
+            const std::u32string a = text(random() % 200);
+            std::u32string b = a;
+            const std::size_t edits = random() % 40;
+            for (std::size_t e = 0; e < edits; ++e) {
+                const std::size_t at = b.empty() ? 0 : random() % b.size();
+                if (random() % 3 == 0 && !b.empty())
+                    b.erase(at, 1);
+                else if (random() % 2 && !b.empty())
+                    b[at] = 0x4E00 + random() % letters;
+                else
+                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at),
+                             0x4E00 + random() % letters);
+            }
+            if (round % 5 == 0) b = text(random() % 200);  // unrelated texts
+            const std::size_t d = full(a, b);
+            for (const std::size_t limit : {std::size_t{0}, std::size_t{5}, std::size_t{31},
+                                            std::size_t{100}, std::size_t{400}}) {
+                ASSERT_EQ(editDistance(a, b, limit), std::min(d, limit + 1))
+                    << "lengths " << a.size() << "/" << b.size() << ", limit " << limit;
+            }
+        }
+    }
+}
+
+// A long text is compared in time that grows with its length, not its square: a query of
+// 100,000 characters finds its near copy, with the score the whole comparison gives.
+TEST(MemorySimilarity, LongTextsKeepTheirScore) {
+    std::mt19937 random(16);
+    std::string stored;
+    for (int i = 0; i < 100'000; ++i) stored += static_cast<char>('a' + random() % 26);
+    std::string query = stored;
+    for (int i = 0; i < 50; ++i) query[random() % query.size()] = '#';
+    query.erase(5000, 30);
+    EXPECT_EQ(similarity(query, stored, 70), 99);
+    std::string unrelated;
+    for (int i = 0; i < 100'000; ++i) unrelated += static_cast<char>('a' + random() % 26);
+    EXPECT_LT(similarity(unrelated, stored, 70), 70);
+
+    test::TempDir dir;
+    auto tm = openOrFail(dir.path() / "memory.db");
+    ASSERT_TRUE(tm.add(std::vector{unit(stored, "长文"), unit(unrelated, "别的")}).has_value());
+    const auto found = tm.fuzzy(query, "zh-CN", 70, 5);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ(found->front().unit.target, "长文");
+    EXPECT_EQ(found->front().similarity, 99);
+}
+
 // The trigram index finds exactly what comparing the source with every unit finds.
 TEST(TranslationMemoryTest, IndexFindsWhatAScanFinds) {
     test::TempDir dir;
@@ -182,6 +257,65 @@ TEST(TranslationMemoryTest, KeepsOneUnitPerTranslationAndSharesTheFile) {
     EXPECT_EQ(found.front().source, "Open File");
     EXPECT_EQ(tm.concordance("关闭").value().size(), 1u);
     EXPECT_TRUE(tm.concordance("%").value().empty());  // no wildcards
+}
+
+// Recording never builds the lookup index; the first lookup does, with every unit.
+TEST(TranslationMemoryTest, BuildsTheLookupIndexAtTheFirstLookup) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / "memory.db";
+    {
+        auto tm = openOrFail(file);
+        ASSERT_TRUE(tm.add(std::vector{unit("Open", "打开"), unit("Close", "关闭")}).has_value());
+        EXPECT_EQ(tm.indexedUnits(), 0u);
+    }
+    auto tm = openOrFail(file);
+    EXPECT_EQ(tm.indexedUnits(), 0u);
+    ASSERT_TRUE(tm.add(std::vector{unit("Save", "保存")}).has_value());
+    EXPECT_EQ(tm.exact("Save", "zh-CN").value()->target, "保存");
+    EXPECT_EQ(tm.indexedUnits(), 0u);
+    EXPECT_EQ(tm.fuzzy("open", "zh-CN").value().front().unit.target, "打开");
+    EXPECT_EQ(tm.indexedUnits(), 3u);
+    ASSERT_TRUE(tm.add(std::vector{unit("Save As", "另存为")}).has_value());
+    EXPECT_EQ(tm.fuzzy("Save As.", "zh-CN").value().front().unit.target, "另存为");
+    EXPECT_EQ(tm.indexedUnits(), 4u);
+}
+
+// A memory opened for lookups serves them and writes nothing: no unit, and for a memory that
+// is not there, no file at all.
+TEST(TranslationMemoryTest, ReadOnlyAccessLooksUpAndWritesNothing) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / "memory.db";
+    {
+        auto tm = openOrFail(file);
+        ASSERT_TRUE(tm.add(std::vector{unit("Open File", "打开文件")}).has_value());
+    }
+    const std::string bytes = test::readFile(file);
+    {
+        auto tm = TranslationMemory::open(file, MemoryAccess::ReadOnly);
+        ASSERT_TRUE(tm.has_value()) << tm.error().describe();
+        EXPECT_EQ(tm->fuzzy("Open file", "zh-CN").value().front().unit.target, "打开文件");
+        EXPECT_EQ(tm->concordance("file").value().size(), 1u);
+        EXPECT_EQ(tm->exact("Open File", "zh-CN").value()->target, "打开文件");
+        const auto added = tm->add(std::vector{unit("Close", "关闭")});
+        ASSERT_FALSE(added.has_value());
+        EXPECT_NE(added.error().describe().find("只为查找而打开"), std::string::npos);
+    }
+    EXPECT_EQ(test::readFile(file), bytes);
+    {
+        // Where the system allows writing, this access writes.
+        auto tm = TranslationMemory::open(file, MemoryAccess::WriteWhereAllowed);
+        ASSERT_TRUE(tm.has_value()) << tm.error().describe();
+        EXPECT_TRUE(tm->add(std::vector{unit("Close", "关闭")}).has_value());
+        EXPECT_EQ(tm->size().value(), 2u);
+    }
+
+    test::TempDir other;
+    const fs::path missing = other.path() / "none" / "memory.db";
+    auto empty = TranslationMemory::open(missing, MemoryAccess::ReadOnly);
+    ASSERT_TRUE(empty.has_value()) << empty.error().describe();
+    EXPECT_TRUE(empty->fuzzy("Open", "").value().empty());
+    EXPECT_EQ(empty->size().value(), 0u);
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
 
 TEST(TranslationMemoryTest, RefusesFilesThatAreNoMemory) {

@@ -108,6 +108,10 @@ Expected<std::string> readInputFile(const fs::path& path, std::uint64_t maxSize)
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+Expected<platform::File> openInputFile(const fs::path& path) {
+    return openRegular(path);
+}
+
 Expected<void> writeFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes) {
     auto staged = StagedFile::create(path);
     if (!staged) return std::unexpected(staged.error());

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "platform/platform.hpp"
 
 namespace varnelle {
 
@@ -53,6 +54,10 @@ inline constexpr std::uint64_t kMaxInputFileSize = std::uint64_t{256} << 20;  //
 // with a message that says which, instead of hanging or exhausting memory.
 [[nodiscard]] Expected<std::string> readInputFile(const std::filesystem::path& path,
                                                   std::uint64_t maxSize = kMaxInputFileSize);
+
+// Opens such a file to be read a piece at a time, refusing what readInputFile refuses but
+// its size.
+[[nodiscard]] Expected<platform::File> openInputFile(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary file in the destination's folder and renames it into
 // place, so a failure never leaves a half-written file where a good one was.

@@ -10,6 +10,7 @@
 #include "interchange/xml_support.hpp"
 #include "io/file_ops.hpp"
 #include "io/staged_file.hpp"
+#include "memory/tmx_pieces.hpp"
 
 namespace varnelle::memory {
 
@@ -148,23 +149,93 @@ Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view content) {
     return units;
 }
 
-Expected<AddReport> importMemoryTmx(TranslationMemory& memory, const std::filesystem::path& file) {
+namespace {
+
+// "line L, column C" of a piece's document as the file's line: the head is the file's own
+// start, and the piece's run follows it from `firstLine` on.
+std::string fileLineOf(const std::string& where, const TmxPieces& pieces,
+                       const TmxPieces::Piece& piece) {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    if (std::sscanf(where.c_str(), "line %zu, column %zu", &line, &column) != 2) return where;
+    if (line <= pieces.headLineBreaks()) return where;
+    line = piece.firstLine + (line - pieces.headLineBreaks() - 1);
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Why a file that gave the memory nothing gave nothing.
+// `translationUnits` is unknown for a file read whole.
+std::optional<std::string> nothingTaken(std::optional<std::size_t> translationUnits,
+                                        std::size_t units, const AddReport& added) {
+    if (units == 0 && !translationUnits)
+        return "文件中没有可导入的译文（没有翻译单元，或翻译单元都没有译文），记忆库未改动";
+    if (units == 0 && *translationUnits == 0) return "文件中没有翻译单元（<tu>），记忆库未改动";
+    if (units == 0)
+        return "文件的 " + std::to_string(*translationUnits) +
+               " 个翻译单元都没有译文（只有原文语言或译文为空），记忆库未改动";
+    if (added.added + added.updated == 0)
+        return "文件的 " + std::to_string(units) +
+               " 条译文都被略过（原文为空，或译文与原文相同），记忆库未改动";
+    return std::nullopt;
+}
+
+}  // namespace
+
+Expected<AddReport> importMemoryTmx(TranslationMemory& memory, const std::filesystem::path& file,
+                                    const ImportProgress& progress) {
     const std::u8string name = file.u8string();
     const std::string where(name.begin(), name.end());
-    const auto content = readInputFile(file);
-    if (!content) {
-        Error error = content.error();
+    const auto located = [&](Error error) {
         if (error.code == Error::Code::NotFound) error.text = "no such file";
-        error.where = where;
+        error.where = error.where.empty() || error.where == file.string()
+                          ? where
+                          : where + ", " + error.where;
         return std::unexpected(std::move(error));
+    };
+    auto pieces = TmxPieces::open(file);
+    if (!pieces) return located(pieces.error());
+    std::optional<std::size_t> translationUnits;
+    std::size_t units = 0;
+    Expected<AddReport> added;
+    if (!*pieces) {
+        // Not to be read in pieces (UTF-16, or no units): read whole, within the limit of
+        // every file read whole.
+        const auto content = readInputFile(file);
+        if (!content) return located(content.error());
+        auto read = readMemoryTmx(*content);
+        if (!read) return located(read.error());
+        units = read->size();
+        added = memory.add(*read);
+    } else {
+        // A piece at a time, all in one transaction: a fault anywhere leaves the memory as it
+        // was, and memory use stays that of a piece however large the file.
+        TmxPieces& reader = **pieces;
+        translationUnits = 0;
+        std::vector<MemoryUnit> batch;
+        added = memory.addBatches([&]() -> Expected<std::span<const MemoryUnit>> {
+            for (;;) {
+                auto piece = reader.next();
+                if (!piece) return located(piece.error());
+                if (!*piece) return std::span<const MemoryUnit>();
+                auto read = readMemoryTmx((*piece)->document);
+                if (!read) {
+                    Error error = read.error();
+                    error.where = fileLineOf(error.where, reader, **piece);
+                    return located(std::move(error));
+                }
+                *translationUnits += (*piece)->units;
+                units += read->size();
+                if (progress) progress(reader.bytesRead(), reader.size());
+                if (read->empty()) continue;
+                batch = std::move(*read);
+                return std::span<const MemoryUnit>(batch);
+            }
+        });
     }
-    auto units = readMemoryTmx(*content);
-    if (!units) {
-        Error error = units.error();
-        error.where = error.where.empty() ? where : where + ", " + error.where;
-        return std::unexpected(std::move(error));
-    }
-    return memory.add(*units);
+    if (!added) return std::unexpected(added.error());
+    if (auto why = nothingTaken(translationUnits, units, *added))
+        return fail(Error::Code::InvalidValue, std::move(*why), where);
+    return added;
 }
 
 Expected<std::size_t> exportMemoryTmx(const TranslationMemory& memory,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,9 +25,16 @@ namespace varnelle::memory {
 // source).
 [[nodiscard]] Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view content);
 
-// Adds a TMX file's units to the memory.
+// How much of a file is read: bytes read and the file's size.
+using ImportProgress = std::function<void(std::uint64_t read, std::uint64_t size)>;
+
+// Adds a TMX file's units to the memory, all or none. The file is read a piece at a time,
+// so a memory's export of any size is imported back with little memory. A file that gives
+// the memory no unit (it holds none, none with a translation, or only units that are
+// skipped) is an error that says which.
 [[nodiscard]] Expected<AddReport> importMemoryTmx(TranslationMemory& memory,
-                                                  const std::filesystem::path& file);
+                                                  const std::filesystem::path& file,
+                                                  const ImportProgress& progress = {});
 // Writes every unit of the memory to a TMX file (written beside and renamed into place);
 // returns how many units went out. Units whose texts XML cannot carry (control characters)
 // are left out.

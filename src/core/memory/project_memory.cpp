@@ -1,6 +1,7 @@
 #include "memory/project_memory.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "text/code_page.hpp"
 #include "text/target_language.hpp"
@@ -73,6 +74,22 @@ std::vector<MemoryUnit> acceptedUnits(const ProjectTables& tables, std::string_v
     for (const ExchangeRowId& ref : interchange::exchangeRowIds(tables, wanted, rows))
         addAccepted(units, tables, ref, program, language);
     return units;
+}
+
+std::vector<MemoryUnit> changedUnits(std::span<const MemoryUnit> before,
+                                     std::vector<MemoryUnit> now) {
+    const auto key = [](const MemoryUnit& u) {
+        return std::tie(u.context, u.source, u.target, u.language, u.program);
+    };
+    std::vector<const MemoryUnit*> had;
+    had.reserve(before.size());
+    for (const MemoryUnit& u : before) had.push_back(&u);
+    const auto less = [&](const MemoryUnit* a, const MemoryUnit* b) { return key(*a) < key(*b); };
+    std::sort(had.begin(), had.end(), less);
+    std::erase_if(now, [&](const MemoryUnit& u) {
+        return std::binary_search(had.begin(), had.end(), &u, less);
+    });
+    return now;
 }
 
 Expected<AddReport> recordTranslations(TranslationMemory& memory, const ProjectTables& tables,

@@ -30,6 +30,13 @@ namespace varnelle::memory {
                                                     std::string_view program, TableKind table,
                                                     std::span<const std::size_t> rows);
 
+// The units of `now` (acceptedUnits after a run) that `before` (acceptedUnits when the run
+// started) did not hold at the same place: the translations the run accepted or changed.
+// Only these are recorded, each with the time of the run: a translation recorded again
+// unchanged would take a newer time and come to outrank a translation made since elsewhere.
+[[nodiscard]] std::vector<MemoryUnit> changedUnits(std::span<const MemoryUnit> before,
+                                                   std::vector<MemoryUnit> now);
+
 // Adds acceptedUnits to the memory.
 [[nodiscard]] Expected<AddReport> recordTranslations(TranslationMemory& memory,
                                                      const ProjectTables& tables,

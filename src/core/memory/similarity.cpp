@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 
 namespace varnelle::memory {
 
@@ -109,28 +111,127 @@ std::u32string matchKey(std::string_view text) {
     return lowered(reduce(decodeUtf8(text)).text);
 }
 
+namespace {
+
+// The distance within the diagonal band |i - j| <= limit of the table (a at least as long as
+// b): cells outside it cost more than `limit` anyway. limit + 1 as soon as a whole band row
+// exceeds the limit.
+std::size_t bandedDistance(std::u32string_view a, std::u32string_view b, std::size_t limit) {
+    const std::size_t over = limit + 1;
+    const std::size_t m = b.size();
+    std::vector<std::size_t> row(m + 1, over);
+    for (std::size_t j = 0; j <= std::min(m, limit); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        const std::size_t lo = i > limit ? i - limit : 0;
+        const std::size_t hi = std::min(m, i + limit);
+        std::size_t diagonal;
+        std::size_t left;
+        std::size_t best = over;
+        std::size_t j = lo;
+        if (lo == 0) {
+            diagonal = row[0];
+            row[0] = i;
+            left = i;
+            best = i;
+            j = 1;
+        } else {
+            diagonal = row[lo - 1];
+            left = over;
+        }
+        for (; j <= hi; ++j) {
+            const std::size_t above = row[j];
+            const std::size_t value =
+                std::min({above + 1, left + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1), over});
+            diagonal = above;
+            row[j] = value;
+            left = value;
+            best = std::min(best, value);
+        }
+        if (best > limit) return over;
+    }
+    return std::min(row[m], over);
+}
+
+// The distance bit-parallel over blocks of 64 code points of b (Myers' algorithm for the
+// distance between whole texts): a step per code point of a and block of b. limit + 1 once
+// the rest of a could no longer bring it down to `limit`. None when b's alphabet times its
+// blocks would take too much memory.
+std::optional<std::size_t> blockDistance(std::u32string_view a, std::u32string_view b,
+                                         std::size_t limit) {
+    const std::size_t blocks = (b.size() + 63) / 64;
+    std::unordered_map<char32_t, std::size_t> alphabet;
+    for (const char32_t c : b) alphabet.try_emplace(c, alphabet.size());
+    constexpr std::size_t kMostWords = std::size_t{1} << 22;  // 32 MiB of match masks
+    if (alphabet.size() * blocks > kMostWords) return std::nullopt;
+    std::vector<std::uint64_t> matches(alphabet.size() * blocks, 0);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        matches[alphabet[b[i]] * blocks + i / 64] |= std::uint64_t{1} << (i % 64);
+    const std::vector<std::uint64_t> none(blocks, 0);
+    std::vector<std::uint64_t> plus(blocks, ~std::uint64_t{0});
+    std::vector<std::uint64_t> minus(blocks, 0);
+    const std::uint64_t lastHigh = std::uint64_t{1} << ((b.size() - 1) % 64);
+    constexpr std::uint64_t kHigh = std::uint64_t{1} << 63;
+    std::size_t score = b.size();
+    for (std::size_t j = 0; j < a.size(); ++j) {
+        const auto found = alphabet.find(a[j]);
+        const std::uint64_t* eqs =
+            found == alphabet.end() ? none.data() : &matches[found->second * blocks];
+        int carry = 1;  // the first row grows by one per code point of a
+        for (std::size_t k = 0; k < blocks; ++k) {
+            const std::uint64_t negative = carry < 0 ? 1 : 0;
+            const std::uint64_t positive = carry > 0 ? 1 : 0;
+            const std::uint64_t pv = plus[k];
+            const std::uint64_t mv = minus[k];
+            std::uint64_t eq = eqs[k];
+            const std::uint64_t xv = eq | mv;
+            eq |= negative;
+            const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+            std::uint64_t ph = mv | ~(xh | pv);
+            std::uint64_t mh = pv & xh;
+            const std::uint64_t high = k + 1 == blocks ? lastHigh : kHigh;
+            carry = (ph & high) ? 1 : (mh & high) ? -1 : 0;
+            ph = (ph << 1) | positive;
+            mh = (mh << 1) | negative;
+            plus[k] = mh | ~(xv | ph);
+            minus[k] = ph & xv;
+        }
+        score = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(score) + carry);
+        // Each code point of a left can lower the distance by one at most.
+        if (score > limit + (a.size() - j - 1)) return limit + 1;
+    }
+    return score <= limit ? score : limit + 1;
+}
+
+}  // namespace
+
 std::size_t editDistance(std::u32string_view a, std::u32string_view b, std::size_t limit) {
+    // What the texts share at either end costs nothing.
+    while (!a.empty() && !b.empty() && a.front() == b.front()) {
+        a.remove_prefix(1);
+        b.remove_prefix(1);
+    }
+    while (!a.empty() && !b.empty() && a.back() == b.back()) {
+        a.remove_suffix(1);
+        b.remove_suffix(1);
+    }
     if (a.size() < b.size()) std::swap(a, b);
     if (a.size() - b.size() > limit) return limit + 1;
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        std::size_t best = row[0];
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] =
-                std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-            best = std::min(best, row[j]);
-        }
-        if (best > limit) return limit + 1;
+    if (b.empty()) return a.size();
+    limit = std::min(limit, a.size());
+    // A narrow band is cheaper cell by cell; a wide one 64 cells at a time.
+    const std::size_t band = 2 * limit + 1;
+    const std::size_t blocks = (b.size() + 63) / 64;
+    if (band > 16 * blocks) {
+        if (const auto d = blockDistance(a, b, limit)) return *d;
     }
-    return row[b.size()];
+    return bandedDistance(a, b, limit);
 }
 
 int similarity(std::string_view a, std::string_view b) {
+    return similarity(a, b, 0);
+}
+
+int similarity(std::string_view a, std::string_view b, int minSimilarity) {
     if (a == b) return 100;
     const Reduced ra = reduce(decodeUtf8(a));
     const Reduced rb = reduce(decodeUtf8(b));
@@ -139,7 +240,10 @@ int similarity(std::string_view a, std::string_view b) {
     const std::size_t longer = std::max(la.size(), lb.size());
     int score = 100;
     if (longer != 0) {
-        const std::size_t d = editDistance(la, lb, longer);
+        // No more edits than leave `minSimilarity`: beyond them the score falls below it.
+        const std::size_t needed =
+            (static_cast<std::size_t>(std::clamp(minSimilarity, 0, 100)) * longer + 99) / 100;
+        const std::size_t d = editDistance(la, lb, longer - std::min(needed, longer));
         score = static_cast<int>(100 * (longer - d) / longer);
     }
     if (la == lb && ra.text != rb.text) --score;

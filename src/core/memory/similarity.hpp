@@ -21,6 +21,9 @@ namespace varnelle::memory {
 // Only identical texts score 100: any other pair scores at most 99, so "&Open..." against
 // "Open" is 98 and "Name:" against "Name：" is 99.
 [[nodiscard]] int similarity(std::string_view a, std::string_view b);
+// The same when only scores of at least `minSimilarity` matter: work stops once the texts
+// are too far apart, and the score returned is then some score below `minSimilarity`.
+[[nodiscard]] int similarity(std::string_view a, std::string_view b, int minSimilarity);
 
 // The text as matching compares it: the code points of the reduced, lower-case text
 // (see similarity).
@@ -29,8 +32,9 @@ namespace varnelle::memory {
 // The code points of UTF-8 text; a byte that starts no valid sequence stands for itself.
 [[nodiscard]] std::u32string decodeUtf8(std::string_view text);
 
-// The edit distance of two code point sequences, or `limit + 1` as soon as it must exceed
-// `limit`.
+// The edit distance of two code point sequences, or `limit + 1` when it exceeds `limit`.
+// The work is bounded by the texts' length times the limit (64 code points at a time for
+// long texts), never by the product of their lengths.
 [[nodiscard]] std::size_t editDistance(std::u32string_view a, std::u32string_view b,
                                        std::size_t limit);
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/platform.hpp"
 #include "session/sqlite_statement.hpp"
 
 namespace varnelle::memory {
@@ -148,6 +149,8 @@ class KeyDistance {
 struct TranslationMemory::State {
     fs::path file;
     sqlite3* db = nullptr;
+    // Why nothing can be recorded, when the memory was opened for lookups only.
+    std::optional<std::string> readOnly;
 
     // The trigram index of the sources.
     struct Indexed {
@@ -214,19 +217,90 @@ const fs::path& TranslationMemory::file() const {
 namespace {
 
 constexpr std::string_view kNotAMemory = "记忆库文件已损坏或不是 Varnelle 记忆库";
+constexpr std::string_view kOpenedToRead = "记忆库只为查找而打开，译文无法存入";
 
-Expected<void> prepare(TranslationMemory::State& s, bool temporary);
+enum class Kind { Writable, ReadOnly, Temporary };
+
+Expected<void> prepare(TranslationMemory::State& s, Kind kind);
+
+// Why the memory cannot be written, when the system says so beforehand: SQLite would only
+// say that it is "unable to open database file".
+std::optional<std::string> whyNotWritable(const fs::path& file, bool exists) {
+    if (exists && !platform::canWrite(file)) return "记忆库文件是只读的，译文无法存入";
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (fs::is_directory(folder, ec) && !platform::canWrite(folder))
+        return "记忆库所在的文件夹不可写（记忆库要在其中建立 -wal、-shm 文件），译文无法存入";
+    return std::nullopt;
+}
+
+// The file as an SQLite URI, so that it can be opened read-only and, where need be, without
+// the side files a reader of a WAL database otherwise makes.
+std::string uriOf(const fs::path& file, bool immutable) {
+    const std::u8string name = file.generic_u8string();
+    std::string uri = "file:";
+    if (file.is_absolute()) uri += name.starts_with(u8"/") ? "//" : "///";
+    constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char8_t c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || c == u8'%' || c == u8'?' || c == u8'#') {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xF];
+        } else {
+            uri += static_cast<char>(byte);
+        }
+    }
+    return uri + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
+}
 
 }  // namespace
 
-Expected<TranslationMemory> TranslationMemory::open(const fs::path& file) {
+Expected<TranslationMemory> TranslationMemory::open(const fs::path& file, MemoryAccess access) {
     auto state = std::make_unique<State>();
     state->file = file;
     std::error_code ec;
     const auto status = fs::status(file, ec);
     if (!ec && fs::exists(status) && !fs::is_regular_file(status))
         return fail(Error::Code::Io, "记忆库不是普通文件", file.string());
-    if (!fs::exists(status) && file.has_parent_path()) {
+    const bool exists = fs::exists(status);
+    std::optional<std::string> readOnly;
+    if (access == MemoryAccess::ReadOnly) {
+        readOnly = std::string(kOpenedToRead);
+    } else if (auto why = whyNotWritable(file, exists)) {
+        if (access == MemoryAccess::ReadWrite) return fail(Error::Code::Io, *why, file.string());
+        readOnly = std::move(why);
+    }
+    if (readOnly) {
+        if (!exists) {
+            // Nothing to look up: an empty memory, and no file made for it.
+            auto empty = openTemporary();
+            if (empty) {
+                empty->state_->file = file;
+                empty->state_->readOnly = std::move(readOnly);
+            }
+            return empty;
+        }
+        // Read-only; a reader of a WAL database makes its side files unless it is told the
+        // file cannot change, which a file nobody here may write cannot.
+        for (const bool immutable : {false, true}) {
+            const std::string uri = uriOf(file, immutable);
+            if (sqlite3_open_v2(uri.c_str(), &state->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                nullptr) != SQLITE_OK)
+                return std::unexpected(state->error("无法打开记忆库"));
+            auto ok = prepare(*state, Kind::ReadOnly);
+            if (ok) {
+                state->readOnly = std::move(readOnly);
+                return TranslationMemory(std::move(state));
+            }
+            const int rc = sqlite3_errcode(state->db) & 0xFF;
+            if (immutable || (rc != SQLITE_CANTOPEN && rc != SQLITE_READONLY))
+                return std::unexpected(ok.error());
+            sqlite3_close(state->db);
+            state->db = nullptr;
+        }
+    }
+    if (!exists && file.has_parent_path()) {
         fs::create_directories(file.parent_path(), ec);
         if (ec)
             return fail(Error::Code::Io, "无法建立记忆库所在的文件夹：" + ec.message(),
@@ -236,7 +310,7 @@ Expected<TranslationMemory> TranslationMemory::open(const fs::path& file) {
     if (sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &state->db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return std::unexpected(state->error("无法打开记忆库"));
-    if (auto ok = prepare(*state, false); !ok) return std::unexpected(ok.error());
+    if (auto ok = prepare(*state, Kind::Writable); !ok) return std::unexpected(ok.error());
     return TranslationMemory(std::move(state));
 }
 
@@ -245,13 +319,13 @@ Expected<TranslationMemory> TranslationMemory::openTemporary() {
     if (sqlite3_open_v2(":memory:", &state->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK)
         return std::unexpected(state->error("无法打开记忆库"));
-    if (auto ok = prepare(*state, true); !ok) return std::unexpected(ok.error());
+    if (auto ok = prepare(*state, Kind::Temporary); !ok) return std::unexpected(ok.error());
     return TranslationMemory(std::move(state));
 }
 
 namespace {
 
-Expected<void> prepare(TranslationMemory::State& s, bool temporary) {
+Expected<void> prepare(TranslationMemory::State& s, Kind kind) {
     sqlite3_busy_timeout(s.db, 5000);
     const auto header = [&]() -> Expected<std::pair<int, int>> {
         Statement app(s.db, "PRAGMA application_id");
@@ -278,7 +352,17 @@ Expected<void> prepare(TranslationMemory::State& s, bool temporary) {
                     "记忆库由较新版本的 Varnelle 保存（格式 " + std::to_string(found->second) +
                         "），本版本只能读取格式 " + std::to_string(kFormatVersion),
                     s.file.string());
-    if (!temporary) {
+    if (kind == Kind::ReadOnly) {
+        if (found->first != 0) return {};
+        // A file without a memory in it yet: looked up as an empty memory.
+        sqlite3_close(s.db);
+        s.db = nullptr;
+        if (sqlite3_open_v2(":memory:", &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
+            return std::unexpected(s.error("无法打开记忆库"));
+        kind = Kind::Temporary;
+    }
+    if (kind == Kind::Writable) {
         if (sqlite3_db_readonly(s.db, "main") == 1)
             return fail(Error::Code::Io, "记忆库只能读不能写，译文无法存入", s.file.string());
         // WAL: lookups of one process never wait for another's writing.
@@ -308,13 +392,24 @@ Expected<void> prepare(TranslationMemory::State& s, bool temporary) {
         }
         if (!s.exec("COMMIT")) return std::unexpected(s.error("无法写入记忆库"));
     }
-    return s.refresh();
+    // The lookup index waits for the first lookup: recording alone never needs it.
+    return {};
 }
 
 }  // namespace
 
 Expected<AddReport> TranslationMemory::add(std::span<const MemoryUnit> units) {
+    bool given = false;
+    return addBatches([&]() -> Expected<std::span<const MemoryUnit>> {
+        if (given) return std::span<const MemoryUnit>();
+        given = true;
+        return units;
+    });
+}
+
+Expected<AddReport> TranslationMemory::addBatches(const UnitBatches& next) {
     State& s = *state_;
+    if (s.readOnly) return fail(Error::Code::Io, *s.readOnly, s.file.string());
     AddReport report;
     if (!s.exec("BEGIN IMMEDIATE")) return std::unexpected(s.error("无法写入记忆库"));
     const auto abandon = [&](std::string_view what) -> Expected<AddReport> {
@@ -330,34 +425,52 @@ Expected<AddReport> TranslationMemory::add(std::span<const MemoryUnit> units) {
                      "WHERE source=? AND language=? AND target=?");
     if (!insert.ok() || !update.ok()) return abandon("无法写入记忆库");
     const std::int64_t present = now();
-    for (const MemoryUnit& u : units) {
-        if (u.source.empty() || u.target.empty() || u.target == u.source) continue;
-        const std::int64_t changed = u.changed ? u.changed : present;
-        if (!insert.bindText(u.source)
-                 .bindText(u.target)
-                 .bindText(u.language)
-                 .bindText(u.program)
-                 .bindText(u.context)
-                 .bind(changed)
-                 .run())
-            return abandon("无法写入记忆库");
-        if (sqlite3_changes(s.db) == 1) {
-            ++report.added;
-            continue;
+    for (;;) {
+        auto batch = next();
+        if (!batch) {
+            (void)s.exec("ROLLBACK");
+            return std::unexpected(std::move(batch.error()));
         }
-        if (!update.bindText(u.program)
-                 .bindText(u.context)
-                 .bind(changed)
-                 .bindText(u.source)
-                 .bindText(u.language)
-                 .bindText(u.target)
-                 .run())
-            return abandon("无法写入记忆库");
-        ++report.updated;
+        if (batch->empty()) break;
+        for (const MemoryUnit& u : *batch) {
+            if (u.source.empty() || u.target.empty() || u.target == u.source) {
+                ++report.skipped;
+                continue;
+            }
+            const std::int64_t changed = u.changed ? u.changed : present;
+            if (!insert.bindText(u.source)
+                     .bindText(u.target)
+                     .bindText(u.language)
+                     .bindText(u.program)
+                     .bindText(u.context)
+                     .bind(changed)
+                     .run())
+                return abandon("无法写入记忆库");
+            if (sqlite3_changes(s.db) == 1) {
+                ++report.added;
+                continue;
+            }
+            if (!update.bindText(u.program)
+                     .bindText(u.context)
+                     .bind(changed)
+                     .bindText(u.source)
+                     .bindText(u.language)
+                     .bindText(u.target)
+                     .run())
+                return abandon("无法写入记忆库");
+            ++report.updated;
+        }
     }
     if (!s.exec("COMMIT")) return abandon("无法写入记忆库");
-    if (auto ok = s.refresh(); !ok) return std::unexpected(ok.error());
     return report;
+}
+
+Expected<void> TranslationMemory::prepareLookups() const {
+    return state_->refresh();
+}
+
+std::size_t TranslationMemory::indexedUnits() const {
+    return state_->units.size();
 }
 
 Expected<std::optional<MemoryUnit>> TranslationMemory::exact(std::string_view source,
@@ -449,7 +562,7 @@ Expected<std::vector<MemoryMatch>> TranslationMemory::fuzzy(std::string_view sou
         }
         MemoryUnit stored = unitAt(read);
         read.reset();
-        const int score = similarity(source, stored.source);
+        const int score = similarity(source, stored.source, min);
         if (score >= min) scored.push_back({u, score, std::move(stored)});
     }
     std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,20 +38,35 @@ struct MemoryMatch {
 struct AddReport {
     std::size_t added = 0;
     std::size_t updated = 0;  // same source, target and language: time and context renewed
+    std::size_t skipped = 0;  // without a source or a target, or whose target is their source
+};
+
+// What a memory is opened for.
+enum class MemoryAccess {
+    // Lookups and recording. A memory that cannot be written is refused with the cause.
+    ReadWrite,
+    // Lookups only: nothing is written and no file is made (a missing memory is an empty one),
+    // so a memory the user may not write (its file or its folder) still serves.
+    ReadOnly,
+    // Recording where the file and its folder allow it, else lookups only; add() then fails
+    // with the cause.
+    WriteWhereAllowed,
 };
 
 // The translator's translation memory: one SQLite file shared by all projects (and by every
 // process of the user: the file is written in WAL mode and waits for another writer).
 // A unit is its source, target and language; adding one that is stored renews its time,
 // program and context. Fuzzy lookups go through an index of character trigrams of the
-// sources kept in memory, built when the file is opened and brought up to date with units
-// other processes added before each lookup.
+// sources kept in memory, built by the first fuzzy lookup (recording alone never builds it)
+// and brought up to date with units other processes added before each lookup.
 class TranslationMemory {
   public:
-    // Opens the file, creating it (and its folder) when it does not exist. A file that is no
-    // memory, is damaged, comes from a newer version or cannot be written is refused with
-    // the reason.
-    [[nodiscard]] static Expected<TranslationMemory> open(const std::filesystem::path& file);
+    // Opens the file; for writing, creating it (and its folder) when it does not exist. A file
+    // that is no memory, is damaged or comes from a newer version is refused with the reason,
+    // as is one that cannot be written when writing is asked (saying whether the file or its
+    // folder is read-only).
+    [[nodiscard]] static Expected<TranslationMemory> open(
+        const std::filesystem::path& file, MemoryAccess access = MemoryAccess::ReadWrite);
     // A memory that lives only as long as the object (a translator's file taken for one fill).
     [[nodiscard]] static Expected<TranslationMemory> openTemporary();
 
@@ -63,6 +79,15 @@ class TranslationMemory {
     // Adds the units in one transaction. Units without a source or a target, or whose target
     // is their source, are skipped. A unit without a time gets the present one.
     [[nodiscard]] Expected<AddReport> add(std::span<const MemoryUnit> units);
+    // The same for units handed over in batches until an empty one, all in one transaction:
+    // a batch that fails leaves the memory as it was and its error is returned.
+    using UnitBatches = std::function<Expected<std::span<const MemoryUnit>>()>;
+    [[nodiscard]] Expected<AddReport> addBatches(const UnitBatches& next);
+
+    // Builds the lookup index now (a worker can take the cost before the first lookup).
+    [[nodiscard]] Expected<void> prepareLookups() const;
+    // The units in the lookup index: none before the first fuzzy lookup.
+    [[nodiscard]] std::size_t indexedUnits() const;
 
     // The most recently changed unit whose source is exactly `source`; an empty language
     // matches any.

@@ -94,6 +94,8 @@ enum class OpenMode {
                                    const std::filesystem::path& to);
 void removeQuietly(const std::filesystem::path& path) noexcept;
 [[nodiscard]] bool canRead(const std::filesystem::path& path);
+// Whether this process may write the file, or make files in the folder, at `path`.
+[[nodiscard]] bool canWrite(const std::filesystem::path& path);
 // Whether `text` is what the system says when a write fails for a full disk (or quota).
 [[nodiscard]] bool isDiskFullText(std::string_view text);
 

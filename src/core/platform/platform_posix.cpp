@@ -163,6 +163,10 @@ bool canRead(const fs::path& path) {
     return ::access(path.c_str(), R_OK) == 0;
 }
 
+bool canWrite(const fs::path& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
 std::tm localTime(std::time_t t) {
     std::tm tm{};
     ::localtime_r(&t, &tm);

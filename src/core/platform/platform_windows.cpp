@@ -233,6 +233,13 @@ bool canRead(const fs::path& path) {
     return true;
 }
 
+bool canWrite(const fs::path& path) {
+    // A folder's read-only attribute does not keep files from being made in it; a file's does.
+    const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) || !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 std::tm localTime(std::time_t t) {
     std::tm tm{};
     ::localtime_s(&tm, &t);
