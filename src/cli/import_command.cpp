@@ -21,8 +21,10 @@ struct ImportCommandOptions {
 
 void runImport(const ImportCommandOptions& o) {
     // The file is read before the target is opened: a file that cannot be used changes nothing.
+    // It is read for the project's language: a file into another language is refused.
     auto format = interchange::ExchangeFormat::Po;
-    const auto loaded = interchange::loadExchange(o.file, &format);
+    const auto loaded =
+        interchange::loadExchange(o.file, &format, projectLanguageOf(o.target.path()));
     if (!loaded) {
         printError(loaded.error());
         throw CLI::RuntimeError(1);

@@ -157,7 +157,8 @@ void MainWindow::importTranslationFile() {
                                 QStringLiteral(";;所有文件 (*)"));
     if (!file) return;
     auto format = interchange::ExchangeFormat::Xliff12;
-    const auto doc = interchange::loadExchange(toPath(*file), &format);
+    const auto doc =
+        interchange::loadExchange(toPath(*file), &format, project_.codePage().language());
     if (!doc) {
         prompts_.error(this, fromUtf8(doc.error().describe()));
         return;

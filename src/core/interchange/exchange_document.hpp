@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle::interchange {
 
@@ -33,6 +34,7 @@ struct ExchangeUnit {
 
 struct ExchangeDocument {
     std::string sourceLanguage = "en";
+    // Read from a file: the language it translates into, empty when the file does not say.
     std::string targetLanguage = "zh-CN";
     std::string original;  // the program's file name
     std::vector<ExchangeUnit> units;
@@ -54,9 +56,12 @@ enum class ExchangeFormat { Xliff12, Xliff20, Po, Tmx };
 [[nodiscard]] std::string writePo(const ExchangeDocument& doc);
 [[nodiscard]] Expected<ExchangeDocument> readPo(std::string_view content);
 
-// TMX 1.4: a memory of the translated and final units only.
+// TMX 1.4: a memory of the translated and final units only. Read for a language, a unit's
+// target is its variant in that language (a unit without one is untranslated), and a file
+// with no variant in it is refused; else the first language other than the source met.
 [[nodiscard]] std::string writeTmx(const ExchangeDocument& doc);
-[[nodiscard]] Expected<ExchangeDocument> readTmx(std::string_view content);
+[[nodiscard]] Expected<ExchangeDocument> readTmx(
+    std::string_view content, const std::optional<TargetLanguage>& language = std::nullopt);
 
 [[nodiscard]] std::string writeExchange(const ExchangeDocument& doc, ExchangeFormat format);
 [[nodiscard]] Expected<ExchangeDocument> readExchange(std::string_view content,
@@ -72,10 +77,18 @@ enum class ExchangeFormat { Xliff12, Xliff20, Po, Tmx };
 // The usual file name extension, with the dot.
 [[nodiscard]] std::string_view exchangeExtension(ExchangeFormat format);
 
+// Refuses a document whose target language is not the project's (tagServesLanguage); one
+// that does not say passes.
+[[nodiscard]] Expected<void> checkExchangeLanguage(const ExchangeDocument& doc,
+                                                   const TargetLanguage& language);
+
 [[nodiscard]] Expected<void> saveExchange(const std::filesystem::path& path,
                                           const ExchangeDocument& doc, ExchangeFormat format);
-// Reads a file of any of the formats; `detected`, when given, receives its format.
-[[nodiscard]] Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path,
-                                                      ExchangeFormat* detected = nullptr);
+// Reads a file of any of the formats; `detected`, when given, receives its format. Read for a
+// project's language, a TMX file gives the targets in that language and a file that
+// translates into another language is refused (checkExchangeLanguage).
+[[nodiscard]] Expected<ExchangeDocument> loadExchange(
+    const std::filesystem::path& path, ExchangeFormat* detected = nullptr,
+    const std::optional<TargetLanguage>& language = std::nullopt);
 
 }  // namespace varnelle::interchange
