@@ -41,10 +41,12 @@ TEST(ForeignFilesCli, ImportTakesTheProjectsLanguageAndRefusesAnother) {
     const auto scanned = runCli("scan --json " + quote(target.string()));
     ASSERT_EQ(scanned.exitCode, 0) << scanned.err;
     bool found = false;
-    for (const auto& row : nlohmann::json::parse(scanned.out)["ascii"]) {
-        if (row["Original"] != "&File") continue;
-        EXPECT_EQ(row["Translation"], "文件(&F)");
-        found = true;
+    const auto rows = nlohmann::json::parse(scanned.out);
+    for (const auto& row : rows["ascii"]) {
+        if (row["Original"] == "&File") {
+            EXPECT_EQ(row["Translation"], "文件(&F)");
+            found = true;
+        }
     }
     EXPECT_TRUE(found);
 
