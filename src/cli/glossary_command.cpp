@@ -8,6 +8,7 @@
 #include "project/project_lock.hpp"
 #include "project/project_paths.hpp"
 #include "terminology/glossary_store.hpp"
+#include "text/control_characters.hpp"
 
 namespace varnelle::cli {
 
@@ -110,7 +111,8 @@ void addGlossaryCommand(CLI::App& app) {
                       << glossary->entries.size() << " 行）：" << opts->file.text() << '\n';
         } else {
             const std::string text = writeTsvGlossary(*glossary);
-            std::cout << text.substr(text.find('\n') + 1);
+            // Tabs and line ends lay the list out; any other control character is escaped.
+            std::cout << terminalText(text.substr(text.find('\n') + 1), false);
             std::cerr << place << "：" << termCount(*glossary) << " 个术语\n";
         }
     });

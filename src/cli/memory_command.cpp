@@ -13,6 +13,7 @@
 #include "memory_session.hpp"
 #include "workspace/output_guard.hpp"
 #include "platform/platform.hpp"
+#include "text/control_characters.hpp"
 
 namespace varnelle::cli {
 
@@ -26,30 +27,15 @@ std::filesystem::path memoryFile() {
     return memory::defaultMemoryFile();
 }
 
-// A text on one line of the terminal: line breaks and tabs written as escapes.
-std::string oneLine(std::string_view text) {
-    std::string line;
-    for (const char c : text) {
-        if (c == '\n')
-            line += "\\n";
-        else if (c == '\r')
-            line += "\\r";
-        else if (c == '\t')
-            line += "\\t";
-        else
-            line += c;
-    }
-    return line;
-}
-
 std::string addedText(const memory::AddReport& r) {
     return "新增 " + std::to_string(r.added) + " 条，更新 " + std::to_string(r.updated) + " 条";
 }
 
 void printUnit(const memory::MemoryUnit& u, std::optional<int> similarity) {
     if (similarity) std::cout << *similarity << "%\t";
-    std::cout << oneLine(u.source) << '\t' << oneLine(u.target) << '\t' << u.language << '\t'
-              << oneLine(u.program) << '\t' << oneLine(u.context) << '\n';
+    std::cout << terminalText(u.source) << '\t' << terminalText(u.target) << '\t'
+              << terminalText(u.language) << '\t' << terminalText(u.program) << '\t'
+              << terminalText(u.context) << '\n';
 }
 
 struct SearchOptions {
@@ -186,12 +172,23 @@ exportCmd->fallthrough();
 exportCmd->callback([exportFile] {
     refuseGuardedOutput(*exportFile, "导出");
     const auto tm = openMemory(memory::MemoryAccess::ReadOnly);
-    const auto written = memory::exportMemoryTmx(tm, *exportFile);
+    std::vector<memory::MemoryUnit> leftOut;
+    const auto written = memory::exportMemoryTmx(tm, *exportFile, &leftOut);
     if (!written) {
         printError(written.error());
         throw CLI::RuntimeError(1);
     }
     std::cout << "导出记忆库：" << *written << " 条，写入 " << exportFile->text() << '\n';
+    if (!leftOut.empty()) {
+        // Every unit the file lacks, by name: a memory is never exported short in silence.
+        for (const auto& u : leftOut) {
+            std::cerr << "varnelle-cli: 未导出：" << terminalText(u.source) << " → "
+                      << terminalText(u.target) << "（" << terminalText(u.language) << "）\n";
+        }
+        printError("记忆库中 " + std::to_string(leftOut.size()) +
+                   " 条译文含有 XML 文件无法保存的控制字符或不是 UTF-8 的字节，未导出（见上）");
+        throw CLI::RuntimeError(1);
+    }
 });
 
 auto search = std::make_shared<SearchOptions>();

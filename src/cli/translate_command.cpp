@@ -7,6 +7,7 @@
 #include "memory/project_memory.hpp"
 #include "memory_session.hpp"
 #include "table_output.hpp"
+#include "text/control_characters.hpp"
 
 namespace varnelle::cli {
 
@@ -39,7 +40,8 @@ void translateFromMemory(Project& project, int minMatch) {
     }
     for (const auto& s : *suggestions) {
         std::cerr << "相似译文 " << s.match.similarity << "%  " << s.id << "："
-                  << s.match.unit.source << " → " << s.match.unit.target << '\n';
+                  << terminalText(s.match.unit.source) << " → " << terminalText(s.match.unit.target)
+                  << '\n';
     }
 }
 

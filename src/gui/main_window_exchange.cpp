@@ -155,7 +155,8 @@ void MainWindow::importTranslationFile() {
                                 QStringList{kXliff12Filter, kPoFilter, kTmxFilter}.join(u";;") +
                                 QStringLiteral(";;所有文件 (*)"));
     if (!file) return;
-    const auto read = interchange::readExchangeFile(toPath(*file));
+    const auto read =
+        interchange::readExchangeFile(toPath(*file), project_.codePage().language());
     if (!read) {
         prompts_.error(this, fromUtf8(read.error().describe()));
         return;

@@ -7,6 +7,8 @@
 #include "interchange/xml_support.hpp"
 #include "io/file_ops.hpp"
 #include "io/staged_file.hpp"
+#include "text/control_characters.hpp"
+#include "text/language_tag.hpp"
 
 namespace varnelle::interchange {
 
@@ -33,19 +35,12 @@ Expected<ExchangeDocument> readExchange(std::string_view content, ExchangeFormat
         case ExchangeFormat::Po:
             return readPo(content);
         case ExchangeFormat::Tmx:
-            return readExchangeTmx(content);
+            return readExchangeTmx(content, std::nullopt);
     }
     return fail(Error::Code::InvalidValue, "unknown exchange format");
 }
 
 namespace {
-
-bool looksLikeXml(std::string_view content) {
-    std::string_view rest = content;
-    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
-    const std::size_t first = rest.find_first_not_of(" \t\r\n");
-    return first != std::string_view::npos && rest[first] == '<';
-}
 
 std::unexpected<Error> notExchange(const Error& po) {
     Error error = po;
@@ -82,12 +77,12 @@ Expected<ExchangeFormat> detail::xmlFormat(const pugi::xml_document& xml,
 }
 
 Expected<ExchangeFormat> detectExchangeFormat(std::string_view content) {
-    if (looksLikeXml(content)) {
+    if (detail::looksLikeXml(content)) {
         pugi::xml_document xml;
-        if (auto parsed = detail::parseXml(xml, content); !parsed) {
-            return std::unexpected(parsed.error());
-        }
-        return detail::xmlFormat(xml, content);
+        std::string converted;
+        const auto text = detail::parseXml(xml, content, converted);
+        if (!text) return std::unexpected(text.error());
+        return detail::xmlFormat(xml, *text);
     }
     if (auto po = readAsPo(content); !po) return std::unexpected(po.error());
     return ExchangeFormat::Po;
@@ -96,21 +91,24 @@ Expected<ExchangeFormat> detectExchangeFormat(std::string_view content) {
 namespace {
 
 // Tells the format and reads the file from one parse of its text.
-Expected<ExchangeDocument> readDetected(std::string_view content, ExchangeFormat* detected) {
-    if (!looksLikeXml(content)) {
-        auto doc = readAsPo(content);
+Expected<ExchangeDocument> readDetected(std::string_view bytes, ExchangeFormat* detected,
+                                        const std::optional<TargetLanguage>& language) {
+    if (!detail::looksLikeXml(bytes)) {
+        auto doc = readAsPo(bytes);
         if (doc && detected) *detected = ExchangeFormat::Po;
         return doc;
     }
     pugi::xml_document xml;
-    if (auto parsed = detail::parseXml(xml, content); !parsed)
-        return std::unexpected(parsed.error());
+    std::string converted;
+    const auto parsed = detail::parseXml(xml, bytes, converted);
+    if (!parsed) return std::unexpected(parsed.error());
+    const std::string_view content = *parsed;
     const auto format = detail::xmlFormat(xml, content);
     if (!format) return std::unexpected(format.error());
     Expected<ExchangeDocument> doc =
         *format == ExchangeFormat::Xliff12   ? detail::readXliff12(xml, content)
         : *format == ExchangeFormat::Xliff20 ? detail::readXliff20(xml, content)
-                                             : detail::readTmx(xml, content);
+                                             : detail::readTmx(xml, content, language);
     if (doc && detected) *detected = *format;
     return doc;
 }
@@ -118,7 +116,7 @@ Expected<ExchangeDocument> readDetected(std::string_view content, ExchangeFormat
 }  // namespace
 
 Expected<ExchangeDocument> readAnyExchange(std::string_view content) {
-    return readDetected(content, nullptr);
+    return readDetected(content, nullptr, std::nullopt);
 }
 
 std::string_view exchangeExtension(ExchangeFormat format) {
@@ -151,8 +149,16 @@ Expected<void> saveExchange(const std::filesystem::path& path, const ExchangeDoc
     return staged->commit();
 }
 
-Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path,
-                                        ExchangeFormat* detected) {
+Expected<void> checkExchangeLanguage(const ExchangeDocument& doc, const TargetLanguage& language) {
+    if (doc.targetLanguage.empty() || tagServesLanguage(doc.targetLanguage, language)) return {};
+    return fail(Error::Code::InvalidValue, "文件译成的语言是 " + terminalText(doc.targetLanguage) +
+                                               "，不是项目的语言 " + std::string(language.tag) +
+                                               "（" + std::string(language.displayName) +
+                                               "）：未导入");
+}
+
+Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path, ExchangeFormat* detected,
+                                        const std::optional<TargetLanguage>& language) {
     const std::u8string name = path.u8string();
     const std::string where(name.begin(), name.end());
     const auto content = readInputFile(path);
@@ -162,7 +168,11 @@ Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path,
         error.where = where;
         return std::unexpected(std::move(error));
     }
-    auto doc = readDetected(*content, detected);
+    auto doc = readDetected(*content, detected, language);
+    if (doc && language) {
+        if (auto same = checkExchangeLanguage(*doc, *language); !same)
+            doc = std::unexpected(same.error());
+    }
     if (!doc) {
         Error error = doc.error();
         error.where = error.where.empty() ? where : where + ", " + error.where;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "text/target_language.hpp"
 
 namespace varnelle::interchange {
 
@@ -33,6 +34,7 @@ struct ExchangeUnit {
 
 struct ExchangeDocument {
     std::string sourceLanguage = "en";
+    // Read from a file: the language it translates into, empty when the file does not say.
     std::string targetLanguage = "zh-CN";
     std::string original;  // the program's file name
     std::vector<ExchangeUnit> units;
@@ -58,10 +60,18 @@ enum class ExchangeFormat { Xliff12, Xliff20, Po, Tmx };
 // The usual file name extension, with the dot.
 [[nodiscard]] std::string_view exchangeExtension(ExchangeFormat format);
 
+// Refuses a document whose target language is not the project's (tagServesLanguage); one
+// that does not say passes.
+[[nodiscard]] Expected<void> checkExchangeLanguage(const ExchangeDocument& doc,
+                                                   const TargetLanguage& language);
+
 [[nodiscard]] Expected<void> saveExchange(const std::filesystem::path& path,
                                           const ExchangeDocument& doc, ExchangeFormat format);
-// Reads a file of any of the formats; `detected`, when given, receives its format.
-[[nodiscard]] Expected<ExchangeDocument> loadExchange(const std::filesystem::path& path,
-                                                      ExchangeFormat* detected = nullptr);
+// Reads a file of any of the formats; `detected`, when given, receives its format. Read for a
+// project's language, a TMX file gives the targets in that language and a file that
+// translates into another language is refused (checkExchangeLanguage).
+[[nodiscard]] Expected<ExchangeDocument> loadExchange(
+    const std::filesystem::path& path, ExchangeFormat* detected = nullptr,
+    const std::optional<TargetLanguage>& language = std::nullopt);
 
 }  // namespace varnelle::interchange

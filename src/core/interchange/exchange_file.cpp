@@ -14,9 +14,10 @@ Expected<FileExport> exportExchangeFile(const ProjectTables& tables,
     return result;
 }
 
-Expected<ExchangeFile> readExchangeFile(const std::filesystem::path& file) {
+Expected<ExchangeFile> readExchangeFile(const std::filesystem::path& file,
+                                        const std::optional<TargetLanguage>& language) {
     ExchangeFile read;
-    auto doc = loadExchange(file, &read.format);
+    auto doc = loadExchange(file, &read.format, language);
     if (!doc) return std::unexpected(doc.error());
     read.document = std::move(*doc);
     return read;

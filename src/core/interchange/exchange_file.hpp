@@ -31,12 +31,15 @@ struct FileExport {
                                                       const ExportOptions& options);
 
 // A translator's file read, its format told by its content. Read before anything changes, so
-// that a file that cannot be used changes nothing.
+// that a file that cannot be used changes nothing. Read for a project's language, a TMX file
+// gives the targets in that language and a file into another language is refused.
 struct ExchangeFile {
     ExchangeFormat format = ExchangeFormat::Xliff12;
     ExchangeDocument document;
 };
-[[nodiscard]] Expected<ExchangeFile> readExchangeFile(const std::filesystem::path& file);
+[[nodiscard]] Expected<ExchangeFile> readExchangeFile(
+    const std::filesystem::path& file,
+    const std::optional<TargetLanguage>& language = std::nullopt);
 
 // What an import did: by id (XLIFF, PO) or as a memory fill (TMX); exactly one is set.
 struct FileImport {

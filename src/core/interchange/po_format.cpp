@@ -116,6 +116,7 @@ class PoParser {
 
     Expected<ExchangeDocument> parse(std::size_t& entryCount) {
         if (content_.starts_with("\xEF\xBB\xBF")) content_.remove_prefix(3);
+        doc_.targetLanguage.clear();  // a header's Language names it
         std::size_t pos = 0;
         while (pos <= content_.size()) {
             const std::size_t end = std::min(content_.find('\n', pos), content_.size());

@@ -1,9 +1,13 @@
 #include "interchange/tmx_format.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/version.hpp"
 #include "interchange/xml_support.hpp"
+#include "text/control_characters.hpp"
+#include "text/language_tag.hpp"
 
 namespace varnelle::interchange {
 
@@ -50,15 +54,17 @@ std::string writeExchangeTmx(const ExchangeDocument& doc) {
     return detail::serialise(xml);
 }
 
-Expected<ExchangeDocument> readExchangeTmx(std::string_view content) {
+Expected<ExchangeDocument> readExchangeTmx(std::string_view content,
+                                           const std::optional<TargetLanguage>& language) {
     pugi::xml_document xml;
-    if (auto parsed = detail::parseXml(xml, content); !parsed)
-        return std::unexpected(parsed.error());
-    return detail::readTmx(xml, content);
+    std::string converted;
+    const auto text = detail::parseXml(xml, content, converted);
+    if (!text) return std::unexpected(text.error());
+    return detail::readTmx(xml, *text, language);
 }
 
-Expected<ExchangeDocument> detail::readTmx(const pugi::xml_document& xml,
-                                           std::string_view content) {
+Expected<ExchangeDocument> detail::readTmx(const pugi::xml_document& xml, std::string_view content,
+                                           const std::optional<TargetLanguage>& language) {
     const pugi::xml_node root = xml.document_element();
     if (std::string_view(root.name()) != "tmx") {
         return detail::failAt(root, content, "not a TMX document");
@@ -67,9 +73,12 @@ Expected<ExchangeDocument> detail::readTmx(const pugi::xml_document& xml,
     if (!header) return detail::failAt(root, content, "TMX document without <header>");
 
     ExchangeDocument doc;
+    doc.targetLanguage.clear();
     const std::string_view srclang = header.attribute("srclang").value();
     if (!srclang.empty() && srclang != "*all*") doc.sourceLanguage = srclang;
     bool targetKnown = false;
+    // The languages met other than the source, for the refusal of a file without the one asked.
+    std::vector<std::string> others;
 
     std::size_t position = 0;
     for (const pugi::xml_node tu : root.child("body").children("tu")) {
@@ -81,6 +90,7 @@ Expected<ExchangeDocument> detail::readTmx(const pugi::xml_document& xml,
         if (unit.id.empty()) unit.id = std::to_string(position);
         bool haveSource = false;
         bool haveTarget = false;
+        bool exactTarget = false;  // the target's tag is the language's own, not a variant's
         for (const pugi::xml_node tuv : tu.children("tuv")) {
             std::string_view lang = tuv.attribute("xml:lang").value();
             if (lang.empty()) lang = tuv.attribute("lang").value();  // TMX 1.1 spelling
@@ -88,10 +98,24 @@ Expected<ExchangeDocument> detail::readTmx(const pugi::xml_document& xml,
             if (!seg) return detail::failAt(tuv, content, "<tuv> without <seg>");
             auto text = detail::plainText(seg, content, "<seg>");
             if (!text) return std::unexpected(text.error());
-            if (lang == doc.sourceLanguage && !haveSource) {
+            if (sameLanguageTag(lang, doc.sourceLanguage) && !haveSource) {
                 unit.source = std::move(*text);
                 haveSource = true;
-            } else if (!haveTarget && (!targetKnown || lang == doc.targetLanguage)) {
+                continue;
+            }
+            if (language) {
+                if (!tagServesLanguage(lang, *language)) {
+                    if (std::ranges::find(others, lang) == others.end()) others.emplace_back(lang);
+                    continue;
+                }
+                const bool exact = sameLanguageTag(lang, language->tag);
+                if (haveTarget && (exactTarget || !exact)) continue;
+                if (!targetKnown) doc.targetLanguage = lang;
+                targetKnown = true;
+                unit.target = std::move(*text);
+                haveTarget = true;
+                exactTarget = exact;
+            } else if (!haveTarget && (!targetKnown || sameLanguageTag(lang, doc.targetLanguage))) {
                 // The first other language met is the one the file translates into.
                 doc.targetLanguage = lang;
                 targetKnown = true;
@@ -110,6 +134,14 @@ Expected<ExchangeDocument> detail::readTmx(const pugi::xml_document& xml,
         unit.state =
             unit.target.empty() ? ExchangeUnit::State::New : ExchangeUnit::State::Translated;
         doc.units.push_back(std::move(unit));
+    }
+    if (language && !targetKnown && !doc.units.empty()) {
+        std::string list;
+        for (const auto& other : others) list += (list.empty() ? "" : "、") + other;
+        return fail(Error::Code::InvalidValue,
+                    "TMX 文件中没有 " + std::string(language->tag) + "（" +
+                        std::string(language->displayName) + "）的译文（文件中的译文语言：" +
+                        terminalText(list.empty() ? std::string("无") : list) + "）：未导入");
     }
     return doc;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace varnelle::interchange {
 // only, each with its id and notes as properties. The user's translation memory has a TMX
 // form of its own, with times and places (memory/memory_tmx.hpp).
 [[nodiscard]] std::string writeExchangeTmx(const ExchangeDocument& doc);
-[[nodiscard]] Expected<ExchangeDocument> readExchangeTmx(std::string_view content);
+// Read for a language, a unit's target is its variant in that language (a unit without one is
+// untranslated), and a file with no variant in it is refused; else the first language other
+// than the source met.
+[[nodiscard]] Expected<ExchangeDocument> readExchangeTmx(
+    std::string_view content, const std::optional<TargetLanguage>& language = std::nullopt);
 
 }  // namespace varnelle::interchange

@@ -88,9 +88,10 @@ std::string writeXliff12(const ExchangeDocument& doc) {
 
 Expected<ExchangeDocument> readXliff12(std::string_view content) {
     pugi::xml_document xml;
-    if (auto parsed = detail::parseXml(xml, content); !parsed)
-        return std::unexpected(parsed.error());
-    return detail::readXliff12(xml, content);
+    std::string converted;
+    const auto text = detail::parseXml(xml, content, converted);
+    if (!text) return std::unexpected(text.error());
+    return detail::readXliff12(xml, *text);
 }
 
 Expected<ExchangeDocument> detail::readXliff12(const pugi::xml_document& xml,
@@ -107,7 +108,7 @@ Expected<ExchangeDocument> detail::readXliff12(const pugi::xml_document& xml,
     ExchangeDocument doc;
     doc.original = file.attribute("original").value();
     if (const auto lang = file.attribute("source-language")) doc.sourceLanguage = lang.value();
-    if (const auto lang = file.attribute("target-language")) doc.targetLanguage = lang.value();
+    doc.targetLanguage = file.attribute("target-language").value();
 
     // Tools may nest units in groups; every trans-unit of the file counts, in document order.
     for (const pugi::xpath_node& found : file.select_nodes(".//trans-unit")) {

@@ -84,9 +84,10 @@ std::string writeXliff20(const ExchangeDocument& doc) {
 
 Expected<ExchangeDocument> readXliff20(std::string_view content) {
     pugi::xml_document xml;
-    if (auto parsed = detail::parseXml(xml, content); !parsed)
-        return std::unexpected(parsed.error());
-    return detail::readXliff20(xml, content);
+    std::string converted;
+    const auto text = detail::parseXml(xml, content, converted);
+    if (!text) return std::unexpected(text.error());
+    return detail::readXliff20(xml, *text);
 }
 
 Expected<ExchangeDocument> detail::readXliff20(const pugi::xml_document& xml,
@@ -102,7 +103,7 @@ Expected<ExchangeDocument> detail::readXliff20(const pugi::xml_document& xml,
     ExchangeDocument doc;
     doc.original = file.attribute("original").value();
     if (const auto lang = root.attribute("srcLang")) doc.sourceLanguage = lang.value();
-    if (const auto lang = root.attribute("trgLang")) doc.targetLanguage = lang.value();
+    doc.targetLanguage = root.attribute("trgLang").value();
 
     for (const pugi::xpath_node& found : file.select_nodes(".//unit")) {
         const pugi::xml_node u = found.node();

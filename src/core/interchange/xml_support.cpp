@@ -4,6 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <sstream>
+#include <tuple>
+
+#include "text/utf8.hpp"
 
 namespace varnelle::interchange::detail {
 
@@ -18,6 +21,215 @@ std::string positionOf(std::string_view content, std::size_t offset) {
         }
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+enum class WideEncoding { None, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+
+// UTF-16 and UTF-32 by their byte-order mark, or by the "<?" or "<" they start with.
+WideEncoding wideEncodingOf(std::string_view bytes, std::size_t& bomSize) {
+    using namespace std::string_view_literals;
+    for (const auto& [prefix, bom, encoding] :
+         {std::tuple{"\xFF\xFE\0\0"sv, 4, WideEncoding::Utf32Le},
+          std::tuple{"\0\0\xFE\xFF"sv, 4, WideEncoding::Utf32Be},
+          std::tuple{"\xFF\xFE"sv, 2, WideEncoding::Utf16Le},
+          std::tuple{"\xFE\xFF"sv, 2, WideEncoding::Utf16Be},
+          std::tuple{"<\0\0\0"sv, 0, WideEncoding::Utf32Le},
+          std::tuple{"\0\0\0<"sv, 0, WideEncoding::Utf32Be},
+          std::tuple{"<\0"sv, 0, WideEncoding::Utf16Le},
+          std::tuple{"\0<"sv, 0, WideEncoding::Utf16Be}}) {
+        if (bytes.starts_with(prefix)) {
+            bomSize = static_cast<std::size_t>(bom);
+            return encoding;
+        }
+    }
+    bomSize = 0;
+    return WideEncoding::None;
+}
+
+std::string_view wideEncodingName(WideEncoding encoding) {
+    switch (encoding) {
+        case WideEncoding::Utf16Le:
+            return "UTF-16LE";
+        case WideEncoding::Utf16Be:
+            return "UTF-16BE";
+        case WideEncoding::Utf32Le:
+            return "UTF-32LE";
+        case WideEncoding::Utf32Be:
+            return "UTF-32BE";
+        case WideEncoding::None:
+            break;
+    }
+    return "UTF-8";
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+Expected<void> decodeWide(std::string_view bytes, WideEncoding encoding, std::string& out) {
+    const bool wide32 = encoding == WideEncoding::Utf32Le || encoding == WideEncoding::Utf32Be;
+    const bool little = encoding == WideEncoding::Utf16Le || encoding == WideEncoding::Utf32Le;
+    const std::size_t unit = wide32 ? 4 : 2;
+    const auto unitAt = [&](std::size_t i) {
+        std::uint32_t value = 0;
+        for (std::size_t k = 0; k < unit; ++k) {
+            const auto byte = static_cast<unsigned char>(bytes[i + (little ? unit - 1 - k : k)]);
+            value = (value << 8) | byte;
+        }
+        return value;
+    };
+    const auto broken = [&](std::string_view what) {
+        return fail(Error::Code::Format,
+                    "文件不是有效的 " + std::string(wideEncodingName(encoding)) + " 文本（" +
+                        std::string(what) + "）",
+                    positionOf(out, out.size()));
+    };
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (i + unit > bytes.size()) return broken("文件末尾的字节不足一个字符");
+        std::uint32_t cp = unitAt(i);
+        i += unit;
+        if (!wide32 && cp >= 0xD800 && cp < 0xDC00) {
+            const std::uint32_t low = i + unit <= bytes.size() ? unitAt(i) : 0;
+            if (low < 0xDC00 || low > 0xDFFF) return broken("代理项不成对");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += unit;
+        } else if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) {
+            return broken("代理项不成对或字符超出 Unicode 的范围");
+        }
+        appendUtf8(out, cp);
+    }
+    return {};
+}
+
+std::string lowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The encoding the XML declaration names, as written; empty when it names none.
+std::string_view declaredEncoding(std::string_view text) {
+    if (!text.starts_with("<?xml")) return {};
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return {};
+    at = declaration.find_first_not_of(" \t\r\n", at + 8);
+    if (at == std::string_view::npos || declaration[at] != '=') return {};
+    at = declaration.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string_view::npos || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const std::size_t end = declaration.find(declaration[at], at + 1);
+    if (end == std::string_view::npos) return {};
+    return declaration.substr(at + 1, end - at - 1);
+}
+
+// windows-1252's characters for 0x80..0x9F; 0 where the code page has none.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::string hexByte(unsigned char byte) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string("0x") + kHex[byte >> 4] + kHex[byte & 0xF];
+}
+
+constexpr std::string_view kSaveAsUtf8 = "请把文件另存为 UTF-8";
+
+}  // namespace
+
+bool looksLikeXml(std::string_view bytes) {
+    std::size_t bom = 0;
+    if (wideEncodingOf(bytes, bom) != WideEncoding::None) return true;
+    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+    const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && bytes[first] == '<';
+}
+
+Expected<std::string_view> xmlTextUtf8(std::string_view bytes, std::string& converted) {
+    converted.clear();
+    std::size_t bom = 0;
+    if (const WideEncoding wide = wideEncodingOf(bytes, bom); wide != WideEncoding::None) {
+        if (auto decoded = decodeWide(bytes.substr(bom), wide, converted); !decoded)
+            return std::unexpected(decoded.error());
+        return std::string_view(converted);
+    }
+    const bool markedUtf8 = bytes.starts_with(kUtf8Bom);
+    const std::string_view text = markedUtf8 ? bytes.substr(kUtf8Bom.size()) : bytes;
+    const std::string_view declared = declaredEncoding(text);
+    const std::string encoding = markedUtf8 ? std::string("utf-8") : lowerAscii(declared);
+    if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
+        if (const auto bad = firstMalformedUtf8(bytes)) {
+            return fail(Error::Code::Format,
+                        "文件不是 UTF-8 文本（字节 " +
+                            hexByte(static_cast<unsigned char>(bytes[*bad])) +
+                            "）：XML 文件不声明编码时按 UTF-8 读取；请在 XML 声明中写明文件的编码"
+                            "（如 encoding=\"ISO-8859-1\"），或" +
+                            std::string(kSaveAsUtf8),
+                        positionOf(bytes, *bad));
+        }
+        return bytes;
+    }
+    if (encoding == "us-ascii" || encoding == "ascii") {
+        const auto high = std::ranges::find_if(
+            bytes, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (high != bytes.end()) {
+            const auto at = static_cast<std::size_t>(high - bytes.begin());
+            return fail(Error::Code::Format,
+                        "文件声明编码为 " + std::string(declared) + "，却含有字节 " +
+                            hexByte(static_cast<unsigned char>(*high)) +
+                            "：请在 XML 声明中写明文件真正的编码，或" + std::string(kSaveAsUtf8),
+                        positionOf(bytes, at));
+        }
+        return bytes;
+    }
+    const bool latin1 = encoding == "iso-8859-1" || encoding == "iso8859-1" ||
+                        encoding == "iso_8859-1" || encoding == "latin1" || encoding == "latin-1" ||
+                        encoding == "l1";
+    const bool windows1252 =
+        encoding == "windows-1252" || encoding == "cp1252" || encoding == "x-cp1252";
+    if (!latin1 && !windows1252) {
+        return fail(Error::Code::Format,
+                    "文件的编码 " + std::string(declared) +
+                        " 不受支持（可以读取 UTF-8、UTF-16、ISO-8859-1 和 windows-1252）：" +
+                        std::string(kSaveAsUtf8),
+                    positionOf(bytes, 0));
+    }
+    converted.reserve(bytes.size() + bytes.size() / 8);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        char32_t cp = byte;
+        if (windows1252 && byte >= 0x80 && byte <= 0x9F) {
+            cp = kWindows1252High[byte - 0x80];
+            if (cp == 0) {
+                return fail(Error::Code::Format,
+                            "文件声明编码为 " + std::string(declared) + "，但字节 " +
+                                hexByte(byte) + " 在这一编码中没有字符",
+                            positionOf(bytes, i));
+            }
+        }
+        appendUtf8(converted, cp);
+    }
+    return std::string_view(converted);
 }
 
 namespace {
@@ -68,7 +280,11 @@ Expected<void> refuseEntities(std::string_view content) {
 
 }  // namespace
 
-Expected<void> parseXml(pugi::xml_document& xml, std::string_view content) {
+Expected<std::string_view> parseXml(pugi::xml_document& xml, std::string_view bytes,
+                                    std::string& converted) {
+    const auto text = xmlTextUtf8(bytes, converted);
+    if (!text) return text;
+    const std::string_view content = *text;
     constexpr unsigned kOptions =
         (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
     const pugi::xml_parse_result result =
@@ -77,7 +293,8 @@ Expected<void> parseXml(pugi::xml_document& xml, std::string_view content) {
         return fail(Error::Code::Format, std::string("malformed XML: ") + result.description(),
                     positionOf(content, static_cast<std::size_t>(result.offset)));
     }
-    return refuseEntities(content);
+    if (auto refused = refuseEntities(content); !refused) return std::unexpected(refused.error());
+    return content;
 }
 
 std::string serialise(const pugi::xml_document& xml) {

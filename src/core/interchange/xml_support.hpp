@@ -15,10 +15,25 @@ namespace varnelle::interchange::detail {
 // "line L, column C" of a byte offset, both counted from 1.
 [[nodiscard]] std::string positionOf(std::string_view content, std::size_t offset);
 
-// Parses without line-end normalisation so CR LF inside a text comes back as written.
-// A document that declares entities, or refers to entities other than the five XML
-// predefines, is refused: the parser would keep such a reference as literal text.
-[[nodiscard]] Expected<void> parseXml(pugi::xml_document& xml, std::string_view content);
+// Whether a file's bytes start as an XML document: "<" after white space, in UTF-8 (with or
+// without its byte-order mark) or in UTF-16 or UTF-32.
+[[nodiscard]] bool looksLikeXml(std::string_view bytes);
+
+// The document's text in UTF-8, read in the encoding its byte-order mark or its declaration
+// names: UTF-8 (also when it names none), UTF-16 and UTF-32, ISO-8859-1 and windows-1252.
+// Any other encoding, and bytes that are not text of the encoding, are refused with the
+// reason. `converted` holds the text when it had to be converted; the result views it or
+// `bytes`.
+[[nodiscard]] Expected<std::string_view> xmlTextUtf8(std::string_view bytes,
+                                                     std::string& converted);
+
+// Parses a file's bytes, read as xmlTextUtf8 reads them, without line-end normalisation so
+// CR LF inside a text comes back as written. A document that declares entities, or refers to
+// entities other than the five XML predefines, is refused: the parser would keep such a
+// reference as literal text. Returns the UTF-8 text the document was parsed from (positions
+// of its nodes count in it), held by `converted` or `bytes`.
+[[nodiscard]] Expected<std::string_view> parseXml(pugi::xml_document& xml, std::string_view bytes,
+                                                  std::string& converted);
 
 // The readers of the XML formats over a document parsed by parseXml, so a file is parsed
 // once to tell its format and to read it.
@@ -27,7 +42,8 @@ namespace varnelle::interchange::detail {
 [[nodiscard]] Expected<ExchangeDocument> readXliff20(const pugi::xml_document& xml,
                                                      std::string_view content);
 [[nodiscard]] Expected<ExchangeDocument> readTmx(const pugi::xml_document& xml,
-                                                 std::string_view content);
+                                                 std::string_view content,
+                                                 const std::optional<TargetLanguage>& language);
 // The format of a parsed document, told by its root element.
 [[nodiscard]] Expected<ExchangeFormat> xmlFormat(const pugi::xml_document& xml,
                                                  std::string_view content);

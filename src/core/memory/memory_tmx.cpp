@@ -11,6 +11,8 @@
 #include "io/file_ops.hpp"
 #include "io/staged_file.hpp"
 #include "memory/tmx_pieces.hpp"
+#include "text/control_characters.hpp"
+#include "text/utf8.hpp"
 
 namespace varnelle::memory {
 
@@ -49,6 +51,26 @@ std::int64_t fromTmxTime(std::string_view text) {
     return days * 86400 + h * 3600 + mi * 60 + s;
 }
 
+// Whether a unit's texts can stand in an XML file: UTF-8 without the control characters XML 1.0
+// cannot hold, even escaped.
+bool canWrite(const MemoryUnit& u) {
+    for (const std::string* text : {&u.source, &u.target, &u.language}) {
+        if (!detail::xmlCanCarry(*text) || firstMalformedUtf8(*text)) return false;
+    }
+    return true;
+}
+
+// Refuses a text with a control character other than tab and line breaks (`lineBreaks`).
+Expected<void> refuseControl(const pugi::xml_node& node, std::string_view content,
+                             std::string_view text, bool lineBreaks) {
+    const auto control = firstControlCharacter(text, lineBreaks);
+    if (!control) return {};
+    return detail::failAt(node, content,
+                          "<" + std::string(node.name()) + "> 含有控制字符 " +
+                              codePointName(control->codePoint) +
+                              "：记忆库只存文字（制表符和换行除外），文件未导入");
+}
+
 }  // namespace
 
 std::string writeMemoryTmx(std::span<const MemoryUnit> units) {
@@ -65,7 +87,7 @@ std::string writeMemoryTmx(std::span<const MemoryUnit> units) {
     header.append_attribute("o-tmf") = "Varnelle";
     pugi::xml_node body = root.append_child("body");
     for (const MemoryUnit& u : units) {
-        if (!detail::xmlCanCarry(u.source) || !detail::xmlCanCarry(u.target)) continue;
+        if (!canWrite(u)) continue;
         pugi::xml_node tu = body.append_child("tu");
         if (u.changed) tu.append_attribute("changedate") = tmxTime(u.changed).c_str();
         for (const auto& [type, value] :
@@ -85,10 +107,12 @@ std::string writeMemoryTmx(std::span<const MemoryUnit> units) {
     return detail::serialise(xml);
 }
 
-Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view content) {
+Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view bytes) {
     pugi::xml_document xml;
-    if (auto parsed = detail::parseXml(xml, content); !parsed)
-        return std::unexpected(parsed.error());
+    std::string converted;
+    const auto parsed = detail::parseXml(xml, bytes, converted);
+    if (!parsed) return std::unexpected(parsed.error());
+    const std::string_view content = *parsed;
     const pugi::xml_node root = xml.document_element();
     if (std::string_view(root.name()) != "tmx")
         return detail::failAt(root, content, "not a TMX document");
@@ -103,8 +127,13 @@ Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view content) {
         if (!common.changed) common.changed = fromTmxTime(tu.attribute("creationdate").value());
         for (const pugi::xml_node prop : tu.children("prop")) {
             const std::string_view type = prop.attribute("type").value();
-            if (type == "x-program") common.program = prop.text().get();
-            if (type == "x-context") common.context = prop.text().get();
+            std::string* field = type == "x-program"   ? &common.program
+                                 : type == "x-context" ? &common.context
+                                                       : nullptr;
+            if (!field) continue;
+            *field = prop.text().get();
+            if (auto ok = refuseControl(prop, content, *field, false); !ok)
+                return std::unexpected(ok.error());
         }
         std::vector<std::pair<std::string, std::string>> variants;  // language, text
         for (const pugi::xml_node tuv : tu.children("tuv")) {
@@ -114,6 +143,8 @@ Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view content) {
             if (!seg) return detail::failAt(tuv, content, "<tuv> without <seg>");
             auto text = detail::plainText(seg, content, "<seg>");
             if (!text) return std::unexpected(text.error());
+            if (auto ok = refuseControl(seg, content, *text, true); !ok)
+                return std::unexpected(ok.error());
             variants.emplace_back(std::move(lang), std::move(*text));
         }
         // The source: the header's language (compared without case: "EN-US" and "en-US"),
@@ -239,12 +270,17 @@ Expected<AddReport> importMemoryTmx(TranslationMemory& memory, const std::filesy
 }
 
 Expected<std::size_t> exportMemoryTmx(const TranslationMemory& memory,
-                                      const std::filesystem::path& file) {
+                                      const std::filesystem::path& file,
+                                      std::vector<MemoryUnit>* leftOut) {
     const auto units = memory.all();
     if (!units) return std::unexpected(units.error());
     std::size_t carried = 0;
-    for (const MemoryUnit& u : *units)
-        carried += detail::xmlCanCarry(u.source) && detail::xmlCanCarry(u.target);
+    for (const MemoryUnit& u : *units) {
+        if (canWrite(u))
+            ++carried;
+        else if (leftOut)
+            leftOut->push_back(u);
+    }
     const std::string text = writeMemoryTmx(*units);
     auto staged = StagedFile::create(file);
     if (!staged) {

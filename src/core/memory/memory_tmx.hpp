@@ -22,8 +22,9 @@ namespace varnelle::memory {
 // The units of a TMX file: each <tuv> in a language other than the header's srclang is a
 // unit with the source <tuv>'s text. Units without a target are left out. Files of other
 // tools are read alike (TMX 1.1 "lang" attributes, "*all*" as srclang: the first <tuv> is the
-// source).
-[[nodiscard]] Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view content);
+// source), in the encoding they declare. A file whose texts hold control characters (other
+// than tab and line breaks; none in a program or place) is refused, naming the first.
+[[nodiscard]] Expected<std::vector<MemoryUnit>> readMemoryTmx(std::string_view bytes);
 
 // How much of a file is read: bytes read and the file's size.
 using ImportProgress = std::function<void(std::uint64_t read, std::uint64_t size)>;
@@ -36,9 +37,11 @@ using ImportProgress = std::function<void(std::uint64_t read, std::uint64_t size
                                                   const std::filesystem::path& file,
                                                   const ImportProgress& progress = {});
 // Writes every unit of the memory to a TMX file (written beside and renamed into place);
-// returns how many units went out. Units whose texts XML cannot carry (control characters)
-// are left out.
+// returns how many units went out. Units whose texts XML cannot carry (control characters
+// XML 1.0 cannot hold even escaped, bytes that are not UTF-8, both stored by earlier versions)
+// are left out and given in `leftOut`: the caller names them.
 [[nodiscard]] Expected<std::size_t> exportMemoryTmx(const TranslationMemory& memory,
-                                                    const std::filesystem::path& file);
+                                                    const std::filesystem::path& file,
+                                                    std::vector<MemoryUnit>* leftOut = nullptr);
 
 }  // namespace varnelle::memory

@@ -10,6 +10,7 @@
 
 #include "platform/platform.hpp"
 #include "session/sqlite_statement.hpp"
+#include "text/language_tag.hpp"
 
 namespace varnelle::memory {
 
@@ -45,7 +46,8 @@ MemoryUnit unitAt(const Statement& s, int first = 0) {
     MemoryUnit u;
     u.source = s.bytes(first);
     u.target = s.bytes(first + 1);
-    u.language = s.bytes(first + 2);
+    // Earlier versions stored tags as files spelled them ("ZH-CN").
+    u.language = canonicalLanguageTag(s.bytes(first + 2));
     u.program = s.bytes(first + 3);
     u.context = s.bytes(first + 4);
     u.changed = s.integer(first + 5);
@@ -190,7 +192,7 @@ struct TranslationMemory::State {
             Indexed u;
             u.id = s.integer(0);
             u.key = matchKey(s.bytes(1));
-            u.language = languageId(s.bytes(2));
+            u.language = languageId(canonicalLanguageTag(s.bytes(2)));
             const auto grams = gramsOf(u.key);
             u.grams = static_cast<std::uint32_t>(grams.size());
             const auto index = static_cast<std::uint32_t>(units.size());
@@ -420,9 +422,16 @@ Expected<AddReport> TranslationMemory::addBatches(const UnitBatches& next) {
     Statement insert(s.db,
                      "INSERT INTO unit(source, target, language, program, context, changed) "
                      "VALUES(?,?,?,?,?,?) ON CONFLICT DO NOTHING");
+    // A stored unit renewed: its program and place are never replaced by none, nor by an
+    // older copy's. Its language may be stored in another letter case by an earlier version.
     Statement update(s.db,
-                     "UPDATE unit SET program=?, context=?, changed=max(changed, ?) "
-                     "WHERE source=? AND language=? AND target=?");
+                     "UPDATE unit SET"
+                     " program=CASE WHEN ?1<>'' AND (?3>=changed OR program='') THEN ?1"
+                     " ELSE program END,"
+                     " context=CASE WHEN ?2<>'' AND (?3>=changed OR context='') THEN ?2"
+                     " ELSE context END,"
+                     " changed=max(changed, ?3)"
+                     " WHERE source=?4 AND target=?5 AND language=?6 COLLATE NOCASE");
     if (!insert.ok() || !update.ok()) return abandon("无法写入记忆库");
     const std::int64_t present = now();
     for (;;) {
@@ -438,27 +447,28 @@ Expected<AddReport> TranslationMemory::addBatches(const UnitBatches& next) {
                 continue;
             }
             const std::int64_t changed = u.changed ? u.changed : present;
+            const std::string language = canonicalLanguageTag(u.language);
+            if (!update.bindText(u.program)
+                     .bindText(u.context)
+                     .bind(changed)
+                     .bindText(u.source)
+                     .bindText(u.target)
+                     .bindText(language)
+                     .run())
+                return abandon("无法写入记忆库");
+            if (sqlite3_changes(s.db) > 0) {
+                ++report.updated;
+                continue;
+            }
             if (!insert.bindText(u.source)
                      .bindText(u.target)
-                     .bindText(u.language)
+                     .bindText(language)
                      .bindText(u.program)
                      .bindText(u.context)
                      .bind(changed)
                      .run())
                 return abandon("无法写入记忆库");
-            if (sqlite3_changes(s.db) == 1) {
-                ++report.added;
-                continue;
-            }
-            if (!update.bindText(u.program)
-                     .bindText(u.context)
-                     .bind(changed)
-                     .bindText(u.source)
-                     .bindText(u.language)
-                     .bindText(u.target)
-                     .run())
-                return abandon("无法写入记忆库");
-            ++report.updated;
+            ++(sqlite3_changes(s.db) == 1 ? report.added : report.updated);
         }
     }
     if (!s.exec("COMMIT")) return abandon("无法写入记忆库");
@@ -477,7 +487,7 @@ Expected<std::optional<MemoryUnit>> TranslationMemory::exact(std::string_view so
                                                              std::string_view language) const {
     const State& s = *state_;
     Statement q(s.db, (std::string("SELECT ") + kColumns +
-                       " FROM unit WHERE source=? AND (?='' OR language=?) "
+                       " FROM unit WHERE source=? AND (?='' OR language=? COLLATE NOCASE) "
                        "ORDER BY changed DESC, id DESC LIMIT 1")
                           .c_str());
     if (!q.ok()) return std::unexpected(s.error("无法读取记忆库"));
@@ -499,7 +509,7 @@ Expected<std::vector<MemoryMatch>> TranslationMemory::fuzzy(std::string_view sou
     const std::size_t queryGrams = grams.size();
     std::optional<std::uint32_t> wanted;
     if (!language.empty()) {
-        const auto found = s.languages.find(std::string(language));
+        const auto found = s.languages.find(canonicalLanguageTag(language));
         if (found == s.languages.end()) return std::vector<MemoryMatch>();
         wanted = found->second;
     }

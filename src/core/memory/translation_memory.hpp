@@ -77,7 +77,10 @@ class TranslationMemory {
     [[nodiscard]] const std::filesystem::path& file() const;
 
     // Adds the units in one transaction. Units without a source or a target, or whose target
-    // is their source, are skipped. A unit without a time gets the present one.
+    // is their source, are skipped. A unit without a time gets the present one. Language tags
+    // are kept in their usual letter case (canonicalLanguageTag) and compared without it. A
+    // stored unit takes a unit's program and place only when they are not empty and the unit
+    // is not older than it (or it has none): an older copy never wipes or reverts them.
     [[nodiscard]] Expected<AddReport> add(std::span<const MemoryUnit> units);
     // The same for units handed over in batches until an empty one, all in one transaction:
     // a batch that fails leaves the memory as it was and its error is returned.

@@ -5,7 +5,9 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "interchange/xml_support.hpp"
 #include "terminology/term_text.hpp"
+#include "text/control_characters.hpp"
 
 namespace varnelle {
 
@@ -90,7 +92,7 @@ std::u16string keyOf(std::string_view term) {
 
 }  // namespace
 
-Expected<Glossary> readTsvGlossary(std::string_view content) {
+Expected<Glossary> readTsvGlossary(std::string_view content, bool keepControlCharacters) {
     if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
     Glossary glossary;
     std::set<std::tuple<std::string, std::string, std::string>> seen;
@@ -130,6 +132,15 @@ Expected<Glossary> readTsvGlossary(std::string_view content) {
         }
         GlossaryEntry entry{trimmed(unescaped(fields[0])), trimmed(unescaped(fields[1])),
                             fields.size() > 2 ? trimmed(unescaped(fields[2])) : std::string()};
+        for (const std::string* field : {&entry.term, &entry.translation, &entry.note}) {
+            if (keepControlCharacters) break;
+            if (const auto control = firstControlCharacter(*field, true)) {
+                return fail(Error::Code::Format,
+                            "含有控制字符 " + codePointName(control->codePoint) +
+                                "：术语表只存文字（栏内的 Tab 和换行写作 \\t、\\n）",
+                            lineWhere(lineNumber));
+            }
+        }
         if (keyOf(entry.term).empty())
             return fail(Error::Code::Format, "没有术语（第一栏是空的）", lineWhere(lineNumber));
         if (seen.emplace(entry.term, entry.translation, entry.note).second)
@@ -146,10 +157,7 @@ std::string writeTsvGlossary(const Glossary& glossary) {
 }
 
 Expected<Glossary> parseGlossary(std::string_view content, std::string_view targetLanguage) {
-    std::string_view start = content;
-    if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
-    const auto first = start.find_first_not_of(" \t\r\n");
-    const bool xml = first != std::string_view::npos && start[first] == '<';
+    const bool xml = interchange::detail::looksLikeXml(content);
     auto glossary = xml ? readTbxGlossary(content, targetLanguage) : readTsvGlossary(content);
     if (glossary && glossary->entries.empty()) return fail(Error::Code::Format, "文件中没有术语");
     return glossary;

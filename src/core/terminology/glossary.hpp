@@ -39,17 +39,24 @@ inline constexpr std::uint64_t kMaxGlossaryFileSize = std::uint64_t{64} << 20;
 // line ("term<TAB>translation...") may lead. A tab, line break or backslash inside a field is
 // written "\t", "\n", "\r", "\\"; any other backslash stays as it is. Empty lines are
 // skipped; a line with one field, more than three, no term, or bytes that are not UTF-8 is an
-// error naming its line. Repeated lines are kept once.
-[[nodiscard]] Expected<Glossary> readTsvGlossary(std::string_view content);
+// error naming its line, and so is one holding another control character (ESC, ...) unless
+// `keepControlCharacters` (a glossary kept by an earlier version, read to be shown escaped).
+// Repeated lines are kept once.
+[[nodiscard]] Expected<Glossary> readTsvGlossary(std::string_view content,
+                                                 bool keepControlCharacters = false);
 [[nodiscard]] std::string writeTsvGlossary(const Glossary& glossary);
 
 // TBX-Basic, version 2 (martif, termEntry/langSet/tig) or 3 (tbx, conceptEntry/langSec/
 // termSec), read with either name of each element. The terms come from the source language
 // (the document's own xml:lang, else the first language that is not the target) and the
 // translations from `targetLanguage` ("zh-CN"; a file of one "zh" or any other single second
-// language serves too). Notes: a concept's descrip type="definition" and a term's "note".
+// language serves too); language tags are compared without letter case. Notes: a concept's
+// descrip type="definition" and a term's "note". The file is read in the encoding it
+// declares; a text holding a control character other than tab and line breaks is refused
+// unless `keepControlCharacters`.
 [[nodiscard]] Expected<Glossary> readTbxGlossary(std::string_view content,
-                                                 std::string_view targetLanguage);
+                                                 std::string_view targetLanguage,
+                                                 bool keepControlCharacters = false);
 // TBX-Basic version 2: one termEntry per term, its translations as terms of the target
 // language, a note as the translation's <note>.
 [[nodiscard]] std::string writeTbxGlossary(const Glossary& glossary);

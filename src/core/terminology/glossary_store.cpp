@@ -24,9 +24,11 @@ std::string pathText(const fs::path& path) {
 Expected<Glossary> parsedAt(const fs::path& path, const TargetLanguage& language, bool mayBeEmpty) {
     auto content = readInputFile(path, kMaxGlossaryFileSize);
     if (!content) return std::unexpected(content.error());
+    // The user's and the program's own glossaries are read as they were kept (an earlier
+    // version let control characters in: they are shown escaped); a file given is checked.
     auto glossary = mayBeEmpty ? (glossaryFormatOf(pathText(path.filename())) == GlossaryFormat::Tbx
-                                      ? readTbxGlossary(*content, language.tag)
-                                      : readTsvGlossary(*content))
+                                      ? readTbxGlossary(*content, language.tag, true)
+                                      : readTsvGlossary(*content, true))
                                : parseGlossary(*content, language.tag);
     if (!glossary) {
         Error e = glossary.error();

@@ -9,6 +9,8 @@
 
 #include "interchange/xml_support.hpp"
 #include "terminology/glossary.hpp"
+#include "text/control_characters.hpp"
+#include "text/language_tag.hpp"
 
 namespace varnelle {
 
@@ -64,8 +66,32 @@ struct Concept {
     std::map<std::string, std::vector<TbxTerm>> terms;  // by language, as written
 };
 
+// In one letter case: entries of one file may spell a language "zh-CN" and "ZH-cn".
 std::string langOf(const pugi::xml_node& node) {
-    return node.attribute("xml:lang").value();
+    return canonicalLanguageTag(node.attribute("xml:lang").value());
+}
+
+// The first text of the document holding a control character other than tab and line breaks.
+Expected<void> refuseControlCharacters(const pugi::xml_node& root, std::string_view content) {
+    struct Finder : pugi::xml_tree_walker {
+        pugi::xml_node found;
+        char32_t codePoint = 0;
+        bool for_each(pugi::xml_node& n) override {
+            if (n.type() != pugi::node_pcdata && n.type() != pugi::node_cdata) return true;
+            const auto control = firstControlCharacter(n.value(), true);
+            if (!control) return true;
+            found = n.parent();
+            codePoint = control->codePoint;
+            return false;
+        }
+    } finder;
+    pugi::xml_node walked = root;
+    walked.traverse(finder);
+    if (!finder.found) return {};
+    return xml::failAt(finder.found, content,
+                       "<" + std::string(finder.found.name()) + "> 含有控制字符 " +
+                           codePointName(finder.codePoint) +
+                           "：术语表只存文字（制表符和换行除外）");
 }
 
 std::string definitionIn(const pugi::xml_node& node) {
@@ -165,15 +191,23 @@ Expected<std::pair<std::string, std::string>> chooseLanguages(
 
 }  // namespace
 
-Expected<Glossary> readTbxGlossary(std::string_view content, std::string_view targetLanguage) {
+Expected<Glossary> readTbxGlossary(std::string_view bytes, std::string_view targetLanguage,
+                                   bool keepControlCharacters) {
     pugi::xml_document doc;
-    if (auto parsed = xml::parseXml(doc, content); !parsed) return std::unexpected(parsed.error());
+    std::string converted;
+    const auto parsed = xml::parseXml(doc, bytes, converted);
+    if (!parsed) return std::unexpected(parsed.error());
+    const std::string_view content = *parsed;
     const pugi::xml_node root = doc.document_element();
     if (!named(root, "martif", "tbx"))
         return xml::failAt(root, content,
                            "不是 TBX 文件：根元素是 <" + std::string(root.name()) + ">");
     const pugi::xml_node body = root.child("text").child("body");
     if (!body) return xml::failAt(root, content, "TBX 文件没有 <text><body>");
+    if (!keepControlCharacters) {
+        if (auto clean = refuseControlCharacters(body, content); !clean)
+            return std::unexpected(clean.error());
+    }
     std::vector<std::string> languages;
     std::vector<Concept> concepts;
     for (const pugi::xml_node entry : body.children()) {

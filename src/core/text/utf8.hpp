@@ -11,4 +11,17 @@ namespace varnelle {
 // The byte offset of the first malformed sequence on failure.
 [[nodiscard]] std::optional<std::size_t> decodeUtf8(std::string_view utf8, std::u16string& out);
 
+// The byte offset of the first malformed UTF-8 sequence (by decodeUtf8's rules), without
+// decoding: none for well-formed text.
+[[nodiscard]] std::optional<std::size_t> firstMalformedUtf8(std::string_view utf8);
+
+// The code point at `at` and the bytes it takes; a byte that starts no well-formed sequence
+// is one step of its own, not valid, its value as the code point.
+struct Utf8Step {
+    char32_t codePoint = 0;
+    std::size_t size = 1;
+    bool valid = true;
+};
+[[nodiscard]] Utf8Step utf8At(std::string_view utf8, std::size_t at);
+
 }  // namespace varnelle
