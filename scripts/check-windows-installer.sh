@@ -35,6 +35,8 @@ expect() {  # description command...
 }
 registered() { grep -q '^\[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Varnelle\]' "$WINEPREFIX/user.reg"; }
 shortcut() { find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Varnelle.lnk' | grep -q .; }
+unregistered() { ! registered; }
+no_shortcut() { ! shortcut; }
 user_data=$(find "$WINEPREFIX/drive_c/users" -maxdepth 1 -mindepth 1 -type d ! -name Public | head -1)/AppData/Roaming/Varnelle
 
 run "$setup" /S "/D=$(windows_path "$inst")"
@@ -44,7 +46,7 @@ expect "installed into the folder given with /D" test -f "$inst/varnelle.exe" -a
 expect "Start-menu entry" shortcut
 expect "uninstaller registered under HKCU" registered
 expect "uninstaller's command names the installed folder" \
-  grep -q "uninstall.exe" "$WINEPREFIX/user.reg"
+  grep -qF 'Programs Test\\Varnelle\\uninstall.exe' "$WINEPREFIX/user.reg"
 
 version=$(run "$inst/varnelle-cli.exe" --version | tr -d '\r')
 expect "installed command line starts ($version)" test -n "$version"
@@ -64,8 +66,8 @@ mkdir -p "$user_data" && touch "$user_data/kept.txt"
 run "$inst/uninstall.exe" /S
 "$wineserver" -w
 expect "uninstaller removes the program files and the folder" test ! -e "$inst"
-expect "uninstaller removes the Start-menu entry" bash -c "! $(declare -f shortcut); ! shortcut"
-expect "uninstaller removes its registration" bash -c "! grep -q 'Uninstall\\\\\\\\Varnelle\]' '$WINEPREFIX/user.reg'"
+expect "uninstaller removes the Start-menu entry" no_shortcut
+expect "uninstaller removes its registration" unregistered
 expect "user data stays after a silent uninstall" test -f "$user_data/kept.txt"
 expect "the projects beside the programs stay" test -f "$work/VB_Project/Demo.exe_ADD.exe"
 rm -f "$user_data/kept.txt"

@@ -45,6 +45,8 @@ table_gui=(
   "file        translations/qtbase_zh_CN.qm"
   "plugin      platforms/qwindows.dll"
   "plugin      styles/qwindowsvistastyle.dll"
+  "imports     platforms/qwindows.dll"
+  "imports     styles/qwindowsvistastyle.dll"
 )
 table=("${table_all[@]}")
 ((cli_only)) || table+=("${table_gui[@]}")
