@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# For continuous integration: builds Varnelle for 64-bit Windows (workbench and command line)
-# and runs the core and command-line tests under wine64 — only when the prebuilt Qt for MinGW
-# is at hand, since building Qt itself takes about an hour, and when the cross compilers, Wine
-# and the libraries' sources can be had. Otherwise it says what is missing and succeeds; a
+# For continuous integration: builds Varnelle for 64-bit Windows (workbench and command line),
+# runs the core and command-line tests under wine64, makes the zip and the installer, checks
+# the zip's contents and drives the installer and the uninstaller under wine64 — only when the
+# prebuilt Qt for MinGW is at hand, since building Qt itself takes about an hour, and when the
+# cross compilers, Wine and the libraries' sources can be had. Otherwise it says what is missing and succeeds; a
 # build or a test that fails makes it fail.
 #   scripts/ci-windows.sh
 # Environment: VARNELLE_TOOLCHAINS (default ../shared/toolchains beside the repository),
@@ -36,5 +37,11 @@ if ! command -v wine64 >/dev/null && [[ ! -x /usr/lib/wine/wine64 ]]; then
   echo "ci-windows: no wine64 to run the Windows tests with: Windows build skipped"
   exit 0
 fi
-"$root/scripts/build-windows.sh" --test --no-zip </dev/null
-echo "ci-windows: Windows build and tests passed in $((SECONDS - start)) s"
+"$root/scripts/build-windows.sh" --test </dev/null
+version=$(sed -n 's/^#define VARNELLE_VERSION "\([0-9.]*\)"/\1/p' "$root/src/core/common/version.hpp")
+echo "ci-windows: the zip"
+"$root/scripts/check-windows-package.sh" "$root/dist/Varnelle-$version-win64.zip"
+echo "ci-windows: the installer, installed and uninstalled under wine64"
+"$root/scripts/check-windows-installer.sh" "$root/dist/Varnelle-$version-setup.exe" \
+  "$root/build-windows/build/sample/Demo.exe" </dev/null
+echo "ci-windows: Windows build, tests and downloads passed in $((SECONDS - start)) s"

@@ -24,8 +24,9 @@ unavailable() {
   exit 3
 }
 
+# nsis makes the installer, librsvg2-bin and icoutils the icons.
 packages=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth tcl zip cmake qt6-base-dev-tools googletest
-          libcli11-dev nlohmann-json3-dev dpkg-dev)
+          libcli11-dev nlohmann-json3-dev dpkg-dev nsis librsvg2-bin icoutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -114,15 +115,17 @@ CFG
 header_package CLI11 CLI11::CLI11 CLI
 header_package nlohmann_json nlohmann_json::nlohmann_json nlohmann
 
-if [[ ! -d $deps/qt6-mingw64 ]]; then
+if [[ ${VARNELLE_WINDOWS_GUI:-1} != 1 ]]; then
+  echo "Command line only: no Qt for Windows needed" >&2
+elif [[ ! -d $deps/qt6-mingw64 ]]; then
   if [[ -n $toolchains && -f $toolchains/qt-6.4.2-mingw64.tar.xz ]]; then
     echo "Qt for Windows: unpacking the prebuilt one" >&2
     tar xJf "$toolchains/qt-6.4.2-mingw64.tar.xz" -C "$deps"
-  elif [[ -n $toolchains && -x $toolchains/build-qt-mingw.sh && ${VARNELLE_WINDOWS_GUI:-1} == 1 ]]; then
+  elif [[ -n $toolchains && -x $toolchains/build-qt-mingw.sh ]]; then
     echo "Qt for Windows: building it (about an hour)" >&2
     "$toolchains/build-qt-mingw.sh" "$deps/qt6-mingw64" "$src/qt"
   else
-    echo "No Qt for Windows: only the command line and its tests will be built" >&2
+    echo "No Qt for Windows: the workbench cannot be built" >&2
   fi
 fi
 echo "$deps"

@@ -1,5 +1,7 @@
 #include "icons.hpp"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include "qt_text.hpp"
@@ -7,9 +9,10 @@
 #include "usage/ascii_names.hpp"
 #include "usage/constant_verdict.hpp"
 
-// The icon resource lives in a static library: register it before the first use.
+// The icon resources live in a static library: register them before the first use.
 static void initIconResource() {
     Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(icons_raster);
 }
 
 namespace varnelle::gui {
@@ -62,6 +65,17 @@ const char* fileOf(IconRole role) {
     return "";
 }
 
+// The PNGs rendered from the SVG at build time, at every size made, come first: they need no
+// SVG support at run time (the Windows build's Qt has none). A build without them uses the SVG.
+QIcon load(const QString& svgFile) {
+    const QDir raster(QStringLiteral(":/icons/raster"));
+    QIcon icon;
+    const QString sizes = QFileInfo(svgFile).completeBaseName() + QStringLiteral("-*.png");
+    for (const QString& png : raster.entryList({sizes}, QDir::Files))
+        icon.addFile(raster.filePath(png));
+    return icon.isNull() ? QIcon(svgFile) : icon;
+}
+
 }  // namespace
 
 QIcon icon(IconRole role) {
@@ -71,7 +85,7 @@ QIcon icon(IconRole role) {
     (void)registered;
     const int key = static_cast<int>(role);
     auto it = cache.find(key);
-    if (it == cache.end()) it = cache.insert(key, QIcon(QString::fromLatin1(fileOf(role))));
+    if (it == cache.end()) it = cache.insert(key, load(QString::fromLatin1(fileOf(role))));
     return *it;
 }
 
