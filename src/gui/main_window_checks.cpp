@@ -55,7 +55,7 @@ void MainWindow::addCheckActions(QMenu* edit) {
 
 // One step of the history either way, so one undo takes it back.
 void MainWindow::pseudoTranslateRows(bool remove) {
-    if (editingLocked_ || scanRunning_) return;
+    if (controller_.editingLocked() || controller_.scanRunning()) return;
     std::size_t rows = 0;
     history_->applyTables(remove ? QStringLiteral("清除伪翻译") : QStringLiteral("伪翻译"),
                           {.ascii = true, .unicode = true}, [&](ProjectTables& t) {
@@ -131,7 +131,7 @@ void MainWindow::showCheckList() {
     // Whether each translation fits its control: from the forms' own records, so only where
     // the deep scan read them.
     const auto program = project_.program();
-    dialog->fill(project_.tables(), windows_.dictionary && windows_.dictionary->formsMayMove(),
+    dialog->fill(project_.tables(), controller_.formsMayMove(),
                  program && project_.deep() ? program->bytes() : std::span<const std::uint8_t>(),
                  &glossary());
     dialog->show();
@@ -140,8 +140,8 @@ void MainWindow::showCheckList() {
 }
 
 void MainWindow::autoBalance() {
-    QWidget* parent = windows_.balanceList && windows_.balanceList->isVisible()
-                          ? static_cast<QWidget*>(windows_.balanceList)
+    QWidget* parent = balanceList_ && balanceList_->isVisible()
+                          ? static_cast<QWidget*>(balanceList_)
                           : this;
     if (editingLocked()) return;
     const auto rows = project_.tables().ascii.rows();
@@ -160,8 +160,9 @@ void MainWindow::autoBalance() {
     history_->applyRows(QStringLiteral("自动配平"), changed,
                         [&plan](AsciiTable& t) { applyAutoBalance(t, plan); });
     showStringInfo();
-    const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
-    if (windows_.balanceList) windows_.balanceList->fill(project_.tables().ascii.rows(), project_.codePage(), formsMayMove);
+    if (balanceList_)
+        balanceList_->fill(project_.tables().ascii.rows(), project_.codePage(),
+                           controller_.formsMayMove());
 }
 
 }  // namespace varnelle::gui

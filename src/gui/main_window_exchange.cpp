@@ -85,7 +85,7 @@ void MainWindow::exportTranslationFile() {
         return;
     }
     interchange::ExportOptions options;
-    options.allowGrowth = windows_.dictionary && windows_.dictionary->formsMayMove();
+    options.allowGrowth = controller_.formsMayMove();
     options.original =
         interchange::exchangeOriginalName(project_.paths()->targetPath(), project_.codePage());
     const auto withContent = [options](const ExportContent& content) {
@@ -146,7 +146,7 @@ void MainWindow::importTranslationFile() {
         return;
     }
     // A patch run reads the tables and a scan is still filling them: neither may change.
-    if (editingLocked_ || (windows_.scanProgress && windows_.scanProgress->scanRunning())) {
+    if (controller_.editingLocked() || controller_.scanRunning()) {
         prompts_.inform(this, QStringLiteral("正在搜索字串或替换，请在结束后再导入。"));
         return;
     }
@@ -172,7 +172,7 @@ void MainWindow::importTranslationFile() {
             text = fromUtf8(interchange::fillFromMemory(tables, *doc).summaryText());
             return;
         }
-        const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
+        const bool formsMayMove = controller_.formsMayMove();
         const auto report =
             interchange::importExchange(tables, *doc, {.allowGrowth = formsMayMove});
         text = fromUtf8(report.summaryText());

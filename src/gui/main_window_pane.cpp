@@ -6,7 +6,6 @@
 #include <QStackedWidget>
 #include <QTableView>
 
-#include "appearance/skin_settings.hpp"
 #include "editor_pane.hpp"
 #include "entry_table_page.hpp"
 #include "main_window.hpp"
@@ -14,11 +13,12 @@
 
 namespace varnelle::gui {
 
-namespace {
-constexpr char kEditsInPaneKey[] = "Editor/EditsInPane";
-}  // namespace
-
 void MainWindow::connectEditorPane() {
+    editorPane_->viewRowOf = [this](EditMode table, std::size_t row) { return viewRowOf(table, row); };
+    editorPane_->moveOn = [this](EditMode table, std::size_t row, int fromViewRow,
+                                 bool untranslatedOnly) {
+        return moveOn(table, row, fromViewRow, untranslatedOnly);
+    };
     // The pane follows the current row (the first selected) of the page shown.
     for (EntryTablePage* page : {asciiPage_, unicodePage_}) {
         connect(page->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -59,12 +59,8 @@ void MainWindow::connectEditorPane() {
     });
 }
 
-bool MainWindow::editsInPane() const {
-    return openProductSettings()->value(kEditsInPaneKey, false).toBool();
-}
-
 void MainWindow::setEditsInPane(bool on) {
-    openProductSettings()->setValue(kEditsInPaneKey, on);
+    controller_.setEditsInPane(on);
     if (editsInPaneAction_->isChecked() != on) editsInPaneAction_->setChecked(on);
 }
 
