@@ -149,6 +149,9 @@ void MainWindow::leaveProject() {
 
 void MainWindow::showOpenedProject() {
     sessionErrorShown_ = false;
+    // Nothing the panels or the status line said belongs to the new project.
+    statusBar()->clearMessage();
+    if (infoPanel_->showsStringInfo()) showStringInfo();
     setCommandColumnEnabled(true);
     // The memory is read beside the work, ready by the time the first row wants matches.
     loadTranslationMemory();

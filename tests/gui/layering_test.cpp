@@ -1,8 +1,7 @@
-// The workbench's folders build on each other as the engine's do: shared widgets at the bottom,
-// the controller that owns the open project on them, the parts (tables, editor, form view,
-// checks, dialogs) on the controller, and the main window that composes them on top. A file
-// includes only its own folder and the layers below; no two files include each other; and no
-// part takes the main window: each gets the controller and what it shows.
+// The workbench's files build on each other as the engine's folders do: no two of its concepts
+// include each other, a folder includes only its own and the layers below, and no window or
+// widget but the main window's own files takes the main window: each gets the controller and
+// what it shows, and the main window composes them.
 
 #include <QTest>
 #include <filesystem>
@@ -19,13 +18,15 @@ namespace fs = std::filesystem;
 
 const fs::path kGui = VARNELLE_GUI_SOURCE_DIR;
 
-// From the bottom up; the folder "" is the top (the main window, the workbench, main.cpp).
+// From the bottom up; the folder "" is src/gui itself.
 const std::map<std::string, int> kLayerOf = {
-    {"widgets", 0},  // prompts, fonts, icons, small widgets: no project
-    {"controller", 1},  // the open project, its models and history, the long steps
-    {"tables", 2},   {"editor", 2}, {"formview", 2}, {"checks", 2}, {"dialogs", 2},
-    {"", 3},
+    {"", 0},
 };
+
+// The main window's own files and the composition around it.
+bool composes(const std::string& name) {
+    return name.starts_with("main_window") || name.starts_with("workbench") || name == "main.cpp";
+}
 
 struct Source {
     std::string folder;
@@ -115,7 +116,7 @@ class LayeringTest : public QObject {
     void noPartTakesTheMainWindow() {
         QStringList wrong;
         for (const auto& [name, source] : guiSources()) {
-            if (source.folder.empty()) continue;
+            if (composes(name)) continue;
             std::ifstream in(source.path);
             const std::string text{std::istreambuf_iterator<char>(in), {}};
             if (text.find("MainWindow&") != std::string::npos ||
