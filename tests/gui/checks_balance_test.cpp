@@ -211,7 +211,7 @@ class ChecksBalanceTest : public QObject {
         Bench b;
         b.open(first);
         MainWindow& qx = *b.w.mainWindow;
-        b.main.asciiView->selectRow(static_cast<int>(rowOf(qx, "OK")));
+        qx.showTableRow(TableKind::Ascii, rowOf(qx, "OK"));
         QVERIFY(!b.main.originalLength->text().isEmpty());
         child<QAction>(&qx, "PseudoTranslate")->trigger();
         QVERIFY(!qx.statusBar()->currentMessage().isEmpty());
