@@ -14,8 +14,8 @@
 #include "dictionary_dialog_widgets.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
-#include "main_window.hpp"
 #include "project/project_paths.hpp"
+#include "project_controller.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
@@ -54,9 +54,10 @@ QString existence(const char* prefix, bool exists) {
 
 }  // namespace
 
-DictionaryDialog::DictionaryDialog(Prompts& prompts, QWidget* parent)
+DictionaryDialog::DictionaryDialog(Prompts& prompts, ProjectController& controller, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      prompts_(prompts) {
+      prompts_(prompts),
+      controller_(controller) {
     setObjectName(QStringLiteral("HH"));
     setWindowTitle(QStringLiteral("字典汉化"));
     setFont(songFontPoints(9));
@@ -119,9 +120,7 @@ void DictionaryDialog::buildDictionaryPage() {
 
 fs::path DictionaryDialog::basicDictionary() const {
     // The basic dictionary of the open project's language.
-    const TargetLanguage& language = windows_.mainWindow
-                                         ? windows_.mainWindow->project().codePage().language()
-                                         : targetLanguage(kDefaultTargetLanguage);
+    const TargetLanguage& language = controller_.project().codePage().language();
     if (!programFolder_.empty()) return basicDictionaryPath(programFolder_, language);
     return basicDictionaryPath(toPath(QCoreApplication::applicationDirPath()), language);
 }
@@ -146,7 +145,7 @@ void DictionaryDialog::preparePage(Page page) {
 
 void DictionaryDialog::fillDictionaryLabels() {
     std::optional<ProjectPaths> paths;
-    if (windows_.mainWindow) paths = windows_.mainWindow->project().paths();
+    paths = controller_.project().paths();
     basicFileLabel_->setText(existence("BASIC  : ", fileExists(basicDictionary())));
     asciiFileLabel_->setText(existence("ASCII  : ", paths && fileExists(paths->asciiDictionary())));
     unicodeFileLabel_->setText(
@@ -158,8 +157,8 @@ DictionaryScope DictionaryDialog::scope() const {
 }
 
 void DictionaryDialog::translateTables() {
-    if (!translateButton_->isEnabled() || !windows_.mainWindow) return;
-    MainWindow* main = windows_.mainWindow;
+    if (!translateButton_->isEnabled()) return;
+    ProjectController* main = &controller_;
     const auto& paths = main->project().paths();
     // Without a bound target the project's dictionaries have no path: they count as missing.
     const DictionaryFiles files{basicDictionary(), paths ? paths->asciiDictionary() : fs::path(),
@@ -183,10 +182,10 @@ void DictionaryDialog::translateTables() {
 }
 
 void DictionaryDialog::exportProjectDictionaries() {
-    if (!exportButton_->isEnabled() || !windows_.mainWindow) return;
+    if (!exportButton_->isEnabled()) return;
     const DictionaryScope s = scope();
     if (!s.ascii && !s.unicode) return;
-    MainWindow* main = windows_.mainWindow;
+    ProjectController* main = &controller_;
     const auto& paths = main->project().paths();
     if (!paths) {
         prompts_.error(this, QStringLiteral("没有打开的目标程序，无法导出字典。"));

@@ -8,7 +8,6 @@
 #include "dict/dictionary_options.hpp"
 #include "patch/patch_options.hpp"
 #include "text/target_language.hpp"
-#include "windows.hpp"
 #include "workspace/project.hpp"
 
 class QCheckBox;
@@ -21,6 +20,8 @@ class QStackedWidget;
 
 namespace varnelle::gui {
 
+class ProjectController;
+
 class Prompts;
 
 // The dictionary and replace-options dialog: two pages behind hidden tabs, chosen by
@@ -30,11 +31,10 @@ class Prompts;
 class DictionaryDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit DictionaryDialog(Prompts& prompts, QWidget* parent = nullptr);
+    DictionaryDialog(Prompts& prompts, ProjectController& controller, QWidget* parent = nullptr);
 
     enum class Page { Dictionary, ReplaceOptions };
 
-    void setWindows(const Windows& windows) { windows_ = windows; }
     // Selects a page, fills its file labels and shows the dialog modally.
     void showOnPage(Page page);
 
@@ -83,7 +83,7 @@ class DictionaryDialog : public QDialog {
     [[nodiscard]] DictionaryScope scope() const;
 
     Prompts& prompts_;
-    Windows windows_;
+    ProjectController& controller_;
     std::filesystem::path programFolder_;
 
     QStackedWidget* pageStack_;

@@ -9,8 +9,8 @@
 #include "dictionary_dialog.hpp"
 #include "dictionary_dialog_widgets.hpp"
 #include "edit/balance.hpp"
-#include "main_window.hpp"
 #include "patch_progress_window.hpp"
+#include "project_controller.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "scan_progress_window.hpp"
@@ -82,6 +82,12 @@ void DictionaryDialog::buildReplacePage() {
                              {10, 232, 213, 18}, true);
     moveFormsBox_->setToolTip(QStringLiteral(
         "加长的译文不必由同一窗体中缩短的字串让出字节：窗体数据重新生成，放到程序中有空间的地方"));
+    // The choice is the project's (the checks, the balance list and the imports read it): the
+    // box shows the controller's value and sets it.
+    moveFormsBox_->setChecked(controller_.formsMayMoveChosen());
+    connect(moveFormsBox_, &QCheckBox::toggled, &controller_, &ProjectController::setFormsMayMove);
+    connect(&controller_, &ProjectController::formsMayMoveChanged, moveFormsBox_,
+            &QCheckBox::setChecked);
     chineseFacesBox_ = checkBox(page, "CheckBox11", QStringLiteral("换用中文字体名（宋体）"), {10, 252, 213, 18}, true);
     chineseFacesBox_->setToolTip(QStringLiteral(
         "MS Sans Serif、Tahoma 等西文字体没有中文字形：字体名字段放得下时改为“宋体”，否则保留原名，由字符集让系统替换"));
@@ -98,9 +104,9 @@ void DictionaryDialog::buildReplacePage() {
 
 void DictionaryDialog::fillReplaceLabels() {
     // Moving forms applies to the deep scan's rows only.
-    moveFormsBox_->setEnabled(windows_.mainWindow && windows_.mainWindow->project().deep());
+    moveFormsBox_->setEnabled(controller_.project().deep());
     std::optional<ProjectPaths> paths;
-    if (windows_.mainWindow) paths = windows_.mainWindow->project().paths();
+    paths = controller_.project().paths();
     sourceFileLabel_->setText(
         existence(QStringLiteral("来源文件:"), paths ? paths->targetPath() : fs::path()));
     workingFileLabel_->setText(
@@ -123,7 +129,7 @@ PatchOptions DictionaryDialog::patchOptions() const {
 }
 
 bool DictionaryDialog::formsMayMove() const {
-    return windows_.mainWindow && windows_.mainWindow->project().deep() && moveFormsBox_->isChecked();
+    return controller_.formsMayMove();
 }
 
 void DictionaryDialog::setLanguageDllChoice(const QString& name) { languageDllBox_->setCurrentText(name); }

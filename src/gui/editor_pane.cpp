@@ -15,7 +15,7 @@
 #include "edit/entry_editor.hpp"
 #include "icons.hpp"
 #include "length_colour.hpp"
-#include "main_window.hpp"
+#include "project_controller.hpp"
 #include "qt_text.hpp"
 #include "translation_accept.hpp"
 #include "usage/ascii_names.hpp"
@@ -132,8 +132,8 @@ QString markedDifferences(const QString& current, const QString& match) {
     return html;
 }
 
-EditorPane::EditorPane(MainWindow& window, Prompts& prompts)
-    : QDockWidget(QStringLiteral("编辑"), &window), window_(window), prompts_(prompts) {
+EditorPane::EditorPane(ProjectController& controller, Prompts& prompts, QWidget* parent)
+    : QDockWidget(QStringLiteral("编辑"), parent), controller_(controller), prompts_(prompts) {
     setObjectName(QStringLiteral("editorPane"));
     qRegisterMetaType<MemoryMatch>();
     qRegisterMetaType<TermMatch>();
@@ -217,9 +217,9 @@ QSize EditorPane::sizeHint() const {
 }
 
 void EditorPane::showRow(EditMode table, std::optional<std::size_t> row) {
-    const CodePage codePage = window_.project().codePage();
-    const auto count = table == EditMode::Ascii ? window_.asciiModel().table().count()
-                                                : window_.unicodeModel().table().count();
+    const CodePage codePage = controller_.project().codePage();
+    const auto count = table == EditMode::Ascii ? controller_.asciiModel().table().count()
+                                                : controller_.unicodeModel().table().count();
     if (row && *row >= count) row.reset();
     const bool other = table != table_ || row != row_;
     table_ = table;
@@ -250,7 +250,7 @@ void EditorPane::showRow(EditMode table, std::optional<std::size_t> row) {
     std::string note;
     bool untranslated = false;
     if (table == EditMode::Ascii) {
-        const AsciiEntry& r = window_.asciiModel().table().at(*row);
+        const AsciiEntry& r = controller_.asciiModel().table().at(*row);
         original = r.original;
         translation = r.translation;
         note = r.note;
@@ -275,7 +275,7 @@ void EditorPane::showRow(EditMode table, std::optional<std::size_t> row) {
                 context += QStringLiteral("\n不翻译：") + fromUtf8(*reason);
         }
     } else {
-        const UnicodeEntry& r = window_.unicodeModel().table().at(*row);
+        const UnicodeEntry& r = controller_.unicodeModel().table().at(*row);
         original = r.original;
         translation = r.translation;
         note = r.note;
@@ -324,8 +324,8 @@ void EditorPane::focusTarget() {
     if (!row_) return;
     const bool untranslated =
         table_ == EditMode::Ascii
-            ? window_.asciiModel().table().at(*row_).status == RowStatus::Untranslated
-            : window_.unicodeModel().table().at(*row_).status == RowStatus::Untranslated;
+            ? controller_.asciiModel().table().at(*row_).status == RowStatus::Untranslated
+            : controller_.unicodeModel().table().at(*row_).status == RowStatus::Untranslated;
     if (untranslated) target_->selectAll();
 }
 
@@ -338,23 +338,23 @@ std::u16string EditorPane::typed() const {
 bool EditorPane::rowStillShown() const {
     if (!row_) return false;
     if (table_ == EditMode::Ascii) {
-        const auto& t = window_.asciiModel().table();
+        const auto& t = controller_.asciiModel().table();
         return *row_ < t.count() && t.at(*row_).offset == rowOffset_ &&
                t.at(*row_).original == rowOriginal_;
     }
-    const auto& t = window_.unicodeModel().table();
+    const auto& t = controller_.unicodeModel().table();
     return *row_ < t.count() && t.at(*row_).offset == rowOffset_ &&
            t.at(*row_).original == rowOriginal_;
 }
 
 void EditorPane::recheck() {
     if (!row_ || !rowStillShown()) return;
-    const CodePage codePage = window_.project().codePage();
+    const CodePage codePage = controller_.project().codePage();
     const std::string gbk = storableText(typed(), codePage);
     const std::uint32_t length =
         table_ == EditMode::Ascii ? asciiEditLength(gbk) : unicodeEditLength(gbk, codePage);
     const auto findings =
-        typedFindings(window_, table_, *row_, gbk, target_->document()->isModified());
+        typedFindings(controller_, table_, *row_, gbk, target_->document()->isModified());
     lengths_->setText(QStringLiteral("原长度：%1　现长度：%2").arg(originalLength_).arg(length));
     showLengthColour(lengths_, editLengthColour(length, originalLength_));
     QStringList texts;
@@ -374,15 +374,15 @@ bool EditorPane::accept(Advance advance) {
     }
     const std::size_t row = *row_;
     const EditMode table = table_;
-    const std::optional<int> viewRow = window_.viewRowOf(table, row);
-    if (!storeTypedTranslation(window_, prompts_, &window_, table, row, typed(), std::nullopt)) {
+    const std::optional<int> viewRow = viewRowOf ? viewRowOf(table, row) : std::nullopt;
+    if (!storeTypedTranslation(controller_, prompts_, window(), table, row, typed(), std::nullopt)) {
         target_->setFocus();
         return false;
     }
     // The row as stored (an unchanged text makes no step, and so no reload).
     showRow(table, row);
-    if (advance != Advance::Stay)
-        window_.moveOn(table, row, viewRow.value_or(0), advance == Advance::NextUntranslated);
+    if (advance != Advance::Stay && moveOn)
+        moveOn(table, row, viewRow.value_or(0), advance == Advance::NextUntranslated);
     focusTarget();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,7 @@ class QTreeWidget;
 
 namespace varnelle::gui {
 
-class MainWindow;
+class ProjectController;
 class Prompts;
 
 // One unit of the translation memory offered for the row shown: how alike its source is to the
@@ -45,7 +46,13 @@ struct TermMatch {
 class EditorPane : public QDockWidget {
     Q_OBJECT
   public:
-    EditorPane(MainWindow& window, Prompts& prompts);
+    EditorPane(ProjectController& controller, Prompts& prompts, QWidget* parent = nullptr);
+
+    // How the pane reaches the tables' views, set by the window that shows them: the view row
+    // of a table row (none when filtered out), and the move to the row after a table row in
+    // the view's order (the next one to translate when asked); false when there is none.
+    std::function<std::optional<int>(EditMode, std::size_t)> viewRowOf;
+    std::function<bool(EditMode, std::size_t row, int fromViewRow, bool untranslatedOnly)> moveOn;
 
     // How the pane goes on after a target was stored.
     enum class Advance { Stay, NextRow, NextUntranslated };
@@ -95,7 +102,7 @@ class EditorPane : public QDockWidget {
     [[nodiscard]] bool rowStillShown() const;
     [[nodiscard]] std::u16string typed() const;
 
-    MainWindow& window_;
+    ProjectController& controller_;
     Prompts& prompts_;
     EditMode table_ = EditMode::Ascii;
     std::optional<std::size_t> row_;

@@ -14,7 +14,7 @@
 #include "gui_fonts.hpp"
 #include "icons.hpp"
 #include "length_colour.hpp"
-#include "main_window.hpp"
+#include "project_controller.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
@@ -36,9 +36,10 @@ QLabel* boldLabel(QWidget* parent, const char* name, QRect geometry) {
 
 }  // namespace
 
-EntryEditorDialog::EntryEditorDialog(Prompts& prompts, QWidget* parent)
+EntryEditorDialog::EntryEditorDialog(Prompts& prompts, ProjectController& controller, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      prompts_(prompts) {
+      prompts_(prompts),
+      controller_(controller) {
     setObjectName(QStringLiteral("TH"));
     setWindowTitle(QStringLiteral("翻译英文字串"));
     setFont(songFontPoints(9));
@@ -123,19 +124,17 @@ void EntryEditorDialog::setAcceptEnabled(bool on) {
 }
 
 CodePage EntryEditorDialog::codePage() const {
-    return windows_.mainWindow ? windows_.mainWindow->project().codePage() : CodePage::defaultOne();
+    return controller_.project().codePage();
 }
 
 int EntryEditorDialog::editAscii(std::size_t row) {
-    if (!windows_.mainWindow) return Rejected;
-    const AsciiEntry& r = windows_.mainWindow->asciiModel().table().at(row);
+    const AsciiEntry& r = controller_.asciiModel().table().at(row);
     load(r.original, r.translation, asciiEditLength(r.original));
     return run(Editing::Ascii, row, r.status == RowStatus::Untranslated);
 }
 
 int EntryEditorDialog::editUnicode(std::size_t row) {
-    if (!windows_.mainWindow) return Rejected;
-    const UnicodeEntry& r = windows_.mainWindow->unicodeModel().table().at(row);
+    const UnicodeEntry& r = controller_.unicodeModel().table().at(row);
     load(r.original, r.translation, unicodeEditLength(r.original, codePage()));
     return run(Editing::Unicode, row, r.status == RowStatus::Untranslated);
 }
@@ -191,8 +190,8 @@ void EntryEditorDialog::recount() {
 
 void EntryEditorDialog::showChecks(const std::string& gbk) {
     std::vector<CheckFinding> findings;
-    if (windows_.mainWindow && editing_ != Editing::None)
-        findings = typedFindings(*windows_.mainWindow,
+    if (editing_ != Editing::None)
+        findings = typedFindings(controller_,
                                  editing_ == Editing::Ascii ? EditMode::Ascii : EditMode::Unicode,
                                  row_, gbk, edited_);
     QStringList texts;
@@ -215,8 +214,8 @@ void EntryEditorDialog::acceptUnicode() {
 }
 
 void EntryEditorDialog::acceptTyped(EditMode table) {
-    if (!acceptEnabled_ || !windows_.mainWindow) return;
-    if (!storeTypedTranslation(*windows_.mainWindow, prompts_, this, table, row_, typed(),
+    if (!acceptEnabled_) return;
+    if (!storeTypedTranslation(controller_, prompts_, this, table, row_, typed(),
                                fillChoice())) {
         // Nothing stored and the dialog stays open, so the user can change the text.
         moveOn_ = false;

@@ -10,7 +10,6 @@
 #include "edit_mode.hpp"
 #include "tables/fill_code.hpp"
 #include "text/code_page.hpp"
-#include "windows.hpp"
 
 class QGroupBox;
 class QLabel;
@@ -19,6 +18,8 @@ class QPushButton;
 class QRadioButton;
 
 namespace varnelle::gui {
+
+class ProjectController;
 
 class Prompts;
 
@@ -29,9 +30,8 @@ class Prompts;
 class EntryEditorDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit EntryEditorDialog(Prompts& prompts, QWidget* parent = nullptr);
+    EntryEditorDialog(Prompts& prompts, ProjectController& controller, QWidget* parent = nullptr);
 
-    void setWindows(const Windows& windows) { windows_ = windows; }
     void setButtonPair(EditMode mode);
     [[nodiscard]] EditMode buttonPair() const { return pair_; }
 
@@ -92,7 +92,7 @@ class EntryEditorDialog : public QDialog {
     bool edited_ = false;
 
     Prompts& prompts_;
-    Windows windows_;
+    ProjectController& controller_;
     QPlainTextEdit* originalEdit_;  // read-only
     QPlainTextEdit* translationEdit_;
     QGroupBox* fillGroup_;           // 填充类型

@@ -1,5 +1,7 @@
 #include "info_panel.hpp"
 
+#include <QLabel>
+
 #include <QEvent>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -96,7 +98,16 @@ bool InfoPanel::showsStringInfo() const {
 
 void InfoPanel::showStringInfo(const std::optional<StringInfo>& info, bool locked) {
     showStringInfoPage();
-    if (!info) return;
+    if (!info) {
+        // No row: no figures, not those of a row of the program open before.
+        for (QLabel* label : {originalLength_, currentLength_, block_}) label->clear();
+        lendStepper_->setRange(0, 0);
+        lendStepper_->setPosition(0);
+        lendStepper_->setEnabled(false);
+        lendEdit_->setEnabled(false);
+        lendButton_->setEnabled(false);
+        return;
+    }
     originalLength_->setText(QString::number(info->originalLength));
     currentLength_->setText(QString::number(info->currentLength));
     block_->setText(QString::number(info->block));

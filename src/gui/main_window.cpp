@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -51,19 +52,35 @@ void setColumnPercents(QTableView* view, const std::array<int, N>& percents) {
 
 }  // namespace
 
-MainWindow::MainWindow(Prompts& prompts, QWidget* parent)
+MainWindow::MainWindow(Prompts& prompts, ProjectController& controller, QWidget* parent)
     : QMainWindow(parent),
       prompts_(prompts),
-      asciiModel_(new AsciiTableModel(project_.tables().ascii, project_.tables().codePage,
-                                      kAsciiDeepHeaders, this)),
-      unicodeModel_(new UnicodeTableModel(project_.tables().unicode, project_.tables().codePage,
-                                          kUnicodeHeaders, this)),
-      fontModel_(new FontTableModel(project_.tables().font, project_.tables().codePage,
-                                    kFontDeepHeaders, this)) {
+      controller_(controller),
+      project_(controller.project()),
+      rowFitCheck_(controller.rowFitCheck()),
+      asciiModel_(&controller.asciiModel()),
+      unicodeModel_(&controller.unicodeModel()),
+      fontModel_(&controller.fontModel()),
+      history_(&controller.history()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    history_ = new TableHistory(project_, *asciiModel_, *unicodeModel_, *fontModel_, this);
+    controller_.setPromptParent(this);
+    connect(&controller_, &ProjectController::aboutToOpenProject, this, &MainWindow::leaveProject);
+    connect(&controller_, &ProjectController::projectOpened, this, &MainWindow::showOpenedProject);
+    connect(&controller_, &ProjectController::savedWorkRequested, this,
+            &MainWindow::restoreSession);
+    connect(&controller_, &ProjectController::editingLockChanged, this,
+            &MainWindow::showEditingLock);
+    connect(&controller_, &ProjectController::patchRunningChanged, this,
+            &MainWindow::showPatchRunning);
+    connect(&controller_, &ProjectController::scanRunningChanged, this, [this](bool running) {
+        // The history starts anew with the scanned tables.
+        if (!running) history_->clear();
+        emit editingLockChanged(controller_.editingLocked());
+    });
+    connect(&controller_, &ProjectController::statusMessage, this,
+            [this](const QString& text, int timeout) { statusBar()->showMessage(text, timeout); });
     buildLayout();
     connectCommands();
     connectEditing();
@@ -117,24 +134,25 @@ void MainWindow::clearTables() {
 }
 
 void MainWindow::adoptProject(varnelle::Project&& opened) {
-    clearTables();
+    controller_.adopt(std::move(opened));
+}
+
+void MainWindow::leaveProject() {
+    // A new target's rows arrive in table (offset) order; a sorted view would have to place
+    // every arriving row.
+    for (QTableView* v : {asciiPage_->view(), unicodePage_->view(), fontPage_->view()})
+        v->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // The filter's row tests read the tables that go: off until the new ones are shown.
     for (EntryFilterModel* f : {asciiPage_->filter(), unicodePage_->filter(), fontPage_->filter()})
         f->setRowTest({});
-    // The views leave the tables of the project open before, which goes with the adoption.
-    asciiModel_->resetAround([&](AsciiTable&) {
-        unicodeModel_->resetAround([&](UnicodeTable&) {
-            fontModel_->resetAround([&](FontTable&) {
-                project_.adopt(std::move(opened));
-                ProjectTables& t = project_.tables();
-                asciiModel_->showTable(t.ascii, t.codePage);
-                unicodeModel_->showTable(t.unicode, t.codePage);
-                fontModel_->showTable(t.font, t.codePage);
-            });
-        });
-    });
+}
+
+void MainWindow::showOpenedProject() {
     sessionErrorShown_ = false;
-    reloadGlossary();
+    // Nothing the panels or the status line said belongs to the new project.
+    statusBar()->clearMessage();
+    if (infoPanel_->showsStringInfo()) showStringInfo();
+    setCommandColumnEnabled(true);
     // The memory is read beside the work, ready by the time the first row wants matches.
     loadTranslationMemory();
     showDeepColumns(project_.deep());
@@ -176,22 +194,22 @@ void MainWindow::applyColumnWidths() {
 
 void MainWindow::setEditMode(EditMode mode) {
     editMode_ = mode;
-    if (windows_.entryEditor) windows_.entryEditor->setButtonPair(mode);
+    emit editModeChanged(mode);
     updateProgressLine();
 }
 
 void MainWindow::openTarget() {
-    if (windows_.openDialog) windows_.openDialog->showOnFirstPage();
+    emit openDialogRequested();
 }
 
 void MainWindow::showBalanceList() {
-    const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
-    if (windows_.balanceList && windows_.balanceList->fill(project_.tables().ascii.rows(), project_.codePage(), formsMayMove))
-        windows_.balanceList->exec();
+    if (balanceList_ && balanceList_->fill(project_.tables().ascii.rows(), project_.codePage(),
+                                           controller_.formsMayMove()))
+        balanceList_->exec();
 }
 
 void MainWindow::showAbout() {
-    if (windows_.aboutBox) windows_.aboutBox->exec();
+    emit aboutRequested();
 }
 
 void MainWindow::setPageCommands(bool balanceList) {
@@ -222,12 +240,11 @@ void MainWindow::showFontPage() {
 }
 
 void MainWindow::showDictionary() {
-    if (windows_.dictionary) windows_.dictionary->showOnPage(DictionaryDialog::Page::Dictionary);
+    emit dictionaryRequested(false);
 }
 
 void MainWindow::showReplaceOptions() {
-    if (windows_.dictionary)
-        windows_.dictionary->showOnPage(DictionaryDialog::Page::ReplaceOptions);
+    emit dictionaryRequested(true);
 }
 
 void MainWindow::handleActivation() {
@@ -272,10 +289,7 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     // Closing the main window ends the program, even while a progress window is up.
-    for (QWidget* w : {static_cast<QWidget*>(windows_.scanProgress),
-                       static_cast<QWidget*>(windows_.patchProgress)}) {
-        if (w) w->hide();
-    }
+    for (QDialog* d : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) d->hide();
     saveWindowState();
     QMainWindow::closeEvent(e);
 }

@@ -12,10 +12,10 @@
 
 #include "edit_mode.hpp"
 #include "memory/translation_memory.hpp"
+#include "project_controller.hpp"
 #include "row_fit_check.hpp"
 #include "table_models.hpp"
 #include "terminology/term_index.hpp"
-#include "windows.hpp"
 #include "workbench_project.hpp"
 
 class QAction;
@@ -57,6 +57,8 @@ class FolderPage;
 class InfoPanel;
 class HelpWindow;
 class PopupMenus;
+class BalanceListDialog;
+class EntryEditorDialog;
 class TableHistory;
 class Prompts;
 class UpDown;
@@ -68,10 +70,13 @@ struct ChangeScope;
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit MainWindow(Prompts& prompts, QWidget* parent = nullptr);
+    MainWindow(Prompts& prompts, ProjectController& controller, QWidget* parent = nullptr);
 
-    void setWindows(const Windows& windows) { windows_ = windows; }
-    [[nodiscard]] const Windows& windows() const { return windows_; }
+    // The dialogs the main window drives itself: the entry editor (row after row) and the
+    // balance list (filled from the open project); the others are asked for by signals.
+    void setEntryEditor(EntryEditorDialog* editor) { entryEditor_ = editor; }
+    void setBalanceList(BalanceListDialog* list) { balanceList_ = list; }
+    [[nodiscard]] ProjectController& controller() { return controller_; }
 
     [[nodiscard]] WorkbenchProject& project() { return project_; }
     [[nodiscard]] Prompts& prompts() { return prompts_; }
@@ -84,7 +89,7 @@ class MainWindow : public QMainWindow {
     // The open project's glossary (the user's with the program's own over it), read when the
     // project opens, after a glossary is loaded, and again when one of its files changed on
     // disk since (another program or a command line wrote it); empty without a project.
-    [[nodiscard]] const TermIndex& glossary();
+    [[nodiscard]] const TermIndex& glossary() { return controller_.glossary(); }
     // Whether a typed ASCII translation fits its control, for the editors.
     [[nodiscard]] RowFitCheck& rowFitCheck() { return rowFitCheck_; }
     // The glossary's terms in an original (UTF-8), each with its translations and note, in
@@ -103,6 +108,9 @@ class MainWindow : public QMainWindow {
     // Makes `opened` the open project, its (empty) tables shown in the views; the history of
     // the project open before goes with it.
     void adoptProject(varnelle::Project&& opened);
+    // The views' side of another project: before its tables replace the old ones, and after.
+    void leaveProject();
+    void showOpenedProject();
     // The open commands are disabled while a scan fills the tables.
     void setOpenEnabled(bool on);
     // The command column is locked until a target has been opened.
@@ -164,10 +172,16 @@ class MainWindow : public QMainWindow {
     // repetitions is on, the rows of the table with the same original that are still to
     // translate take the translation in the same step.
     void acceptRow(const QString& label, std::size_t row,
-                   const std::function<void(AsciiEntry&)>& accept);
+                   const std::function<void(AsciiEntry&)>& accept) {
+        controller_.acceptRow(label, row, accept);
+    }
     void acceptRow(const QString& label, std::size_t row,
-                   const std::function<void(UnicodeEntry&)>& accept);
-    [[nodiscard]] bool propagatesToRepetitions() const;
+                   const std::function<void(UnicodeEntry&)>& accept) {
+        controller_.acceptRow(label, row, accept);
+    }
+    [[nodiscard]] bool propagatesToRepetitions() const {
+        return controller_.propagatesToRepetitions();
+    }
     // "从记忆库填入译文": exact matches into the rows still to translate, one step.
     void fillFromTranslationMemory();
     // "语料检索" (Ctrl+K).
@@ -204,7 +218,7 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] EditorPane& editorPane() { return *editorPane_; }
     // Whether a double-click or Enter on a table row goes to the editor pane (else the entry
     // editor dialog opens); kept in the user's settings.
-    [[nodiscard]] bool editsInPane() const;
+    [[nodiscard]] bool editsInPane() const { return controller_.editsInPane(); }
     void setEditsInPane(bool on);
     // Shows the current row of the page shown in the editor pane (none on other pages).
     void updateEditorPane();
@@ -229,7 +243,7 @@ class MainWindow : public QMainWindow {
     // While a patch run reads the tables, nothing may change them: the editor's accept
     // buttons, the popup commands and the lend button are disabled until unlocked.
     void setEditingLocked(bool locked);
-    [[nodiscard]] bool editingLocked() const { return editingLocked_; }
+    [[nodiscard]] bool editingLocked() const { return controller_.editingLocked(); }
     // While a scan appends rows, undo and redo are off: a step that restores a whole table
     // would drop the rows that arrived after it. The history starts anew when the scan ends.
     void setScanRunning(bool running);
@@ -265,16 +279,20 @@ class MainWindow : public QMainWindow {
     // the user's glossary.
     void loadGlossary(bool user);
     // Reads the open project's glossary again; says on the status line when it cannot.
-    void reloadGlossary();
+    void reloadGlossary() { controller_.reloadGlossary(); }
 
     ~MainWindow() override;
 
   signals:
+    // Commands that open the workbench's other windows.
+    void openDialogRequested();
+    void aboutRequested();
+    void dictionaryRequested(bool replaceOptions);
+    // The table being edited changed (the entry editor's buttons follow).
+    void editModeChanged(varnelle::gui::EditMode mode);
     void editingLockChanged(bool locked);
     // The memory was read: its matches and the commands waiting for it follow.
     void translationMemoryReady();
-    // The working copy back to its state before the last run, or to the untouched program.
-    void restoreRequested(bool original);
 
   protected:
     bool event(QEvent* e) override;
@@ -326,6 +344,8 @@ class MainWindow : public QMainWindow {
     bool linkClicked(QObject* label);
     void openAddress(const QString& address);
     void setEditMode(EditMode mode);
+    void showEditingLock(bool locked);
+    void showPatchRunning(bool running);
     // The entry editor on the current row of the ASCII or Unicode view, moving on to the
     // next untranslated row while the user accepts with Ctrl+Enter.
     void editRows(EditMode mode);
@@ -333,9 +353,11 @@ class MainWindow : public QMainWindow {
     void setPageCommands(bool balanceList);
 
     Prompts& prompts_;
-    Windows windows_;
-    WorkbenchProject project_;
-    RowFitCheck rowFitCheck_{project_};
+    ProjectController& controller_;
+    WorkbenchProject& project_;
+    RowFitCheck& rowFitCheck_;
+    EntryEditorDialog* entryEditor_ = nullptr;
+    BalanceListDialog* balanceList_ = nullptr;
     AsciiTableModel* asciiModel_;
     UnicodeTableModel* unicodeModel_;
     FontTableModel* fontModel_;
@@ -343,7 +365,6 @@ class MainWindow : public QMainWindow {
     EditMode editMode_ = EditMode::Ascii;
     bool activatedOnce_ = false;
     PopupMenus* popupMenus_ = nullptr;
-    bool editingLocked_ = false;
     bool scanRunning_ = false;
     varnelle::SkinData* skinData_ = nullptr;
     bool shownOnce_ = false;
@@ -357,17 +378,6 @@ class MainWindow : public QMainWindow {
     int toolBarGrowth_ = 0;
     QLabel* progressLine_ = nullptr;
     bool sessionErrorShown_ = false;
-    TermIndex glossary_;
-    // The glossary's files as they were when it was read: whether each exists, its time and
-    // size.
-    struct FileStamp {
-        bool exists = false;
-        std::filesystem::file_time_type time;
-        std::uintmax_t size = 0;
-        friend bool operator==(const FileStamp&, const FileStamp&) = default;
-    };
-    std::vector<FileStamp> glossaryStamps_;
-    [[nodiscard]] std::vector<FileStamp> glossaryFileStamps() const;
     std::shared_ptr<memory::TranslationMemory> memory_;
     bool memoryErrorShown_ = false;
     QThread* memoryLoader_ = nullptr;

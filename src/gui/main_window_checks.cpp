@@ -55,7 +55,7 @@ void MainWindow::addCheckActions(QMenu* edit) {
 
 // One step of the history either way, so one undo takes it back.
 void MainWindow::pseudoTranslateRows(bool remove) {
-    if (editingLocked_ || scanRunning_) return;
+    if (controller_.editingLocked() || controller_.scanRunning()) return;
     std::size_t rows = 0;
     // Controls fitted to the stand-ins would keep that size once they are gone: asked.
     const std::size_t fitted = remove ? standInFitEdits(project_.tables()) : 0;
@@ -102,7 +102,7 @@ void MainWindow::saveReport() {
     const std::string html = projectReportHtml(
         project_.tables(), toUtf8(fromPath(paths->targetFileName())),
         checkWholeProject(project_.core(), &glossary(),
-                          windows_.dictionary && windows_.dictionary->formsMayMove()));
+                          controller_.formsMayMove()));
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(html.data());
     if (auto w = writeFileAtomic(toPath(*chosen), std::span(bytes, html.size())); !w) {
         prompts_.error(this, fromUtf8(w.error().describe()));
@@ -134,7 +134,7 @@ void MainWindow::showCheckList() {
     // Whether each translation fits its control: from the forms' own records, so only where
     // the deep scan read them.
     const auto program = project_.program();
-    dialog->fill(project_.tables(), windows_.dictionary && windows_.dictionary->formsMayMove(),
+    dialog->fill(project_.tables(), controller_.formsMayMove(),
                  program && project_.deep() ? program->bytes() : std::span<const std::uint8_t>(),
                  &glossary());
     dialog->show();
@@ -143,8 +143,8 @@ void MainWindow::showCheckList() {
 }
 
 void MainWindow::autoBalance() {
-    QWidget* parent = windows_.balanceList && windows_.balanceList->isVisible()
-                          ? static_cast<QWidget*>(windows_.balanceList)
+    QWidget* parent = balanceList_ && balanceList_->isVisible()
+                          ? static_cast<QWidget*>(balanceList_)
                           : this;
     if (editingLocked()) return;
     const auto rows = project_.tables().ascii.rows();
@@ -163,8 +163,9 @@ void MainWindow::autoBalance() {
     history_->applyRows(QStringLiteral("自动配平"), changed,
                         [&plan](AsciiTable& t) { applyAutoBalance(t, plan); });
     showStringInfo();
-    const bool formsMayMove = windows_.dictionary && windows_.dictionary->formsMayMove();
-    if (windows_.balanceList) windows_.balanceList->fill(project_.tables().ascii.rows(), project_.codePage(), formsMayMove);
+    if (balanceList_)
+        balanceList_->fill(project_.tables().ascii.rows(), project_.codePage(),
+                           controller_.formsMayMove());
 }
 
 }  // namespace varnelle::gui

@@ -54,7 +54,9 @@ class ClickFilter : public QObject {
 
 void MainWindow::connectEditing() {
     popupMenus_ =
-        new PopupMenus(*this, *asciiPage_->view(), *unicodePage_->view(), *fontPage_->view());
+        new PopupMenus(controller_, *this, *asciiPage_->view(), *unicodePage_->view(),
+                       *fontPage_->view());
+    connect(popupMenus_, &PopupMenus::deleteRowsRequested, this, &MainWindow::deleteSelectedRows);
     asciiPage_->view()->viewport()->installEventFilter(
         new ClickFilter(asciiPage_->view(), [this] { showStringInfo(); }));
     connect(asciiPage_->view(), &QAbstractItemView::doubleClicked, this,
@@ -67,11 +69,11 @@ void MainWindow::connectEditing() {
 void MainWindow::showStringInfo() {
     const auto current = currentAsciiRow();
     infoPanel_->showStringInfo(stringInfo(current ? &asciiModel_->table().at(*current) : nullptr),
-                               editingLocked_);
+                               controller_.editingLocked());
 }
 
 void MainWindow::lendBytes() {
-    if (editingLocked_) return;
+    if (controller_.editingLocked()) return;
     const auto current = currentAsciiRow();
     if (!current) return;
     const auto amount = infoPanel_->lendAmount();
@@ -95,10 +97,10 @@ void MainWindow::editUnicodeRow() {
 void MainWindow::editRows(EditMode mode) {
     EntryTablePage* page = mode == EditMode::Ascii ? asciiPage_ : unicodePage_;
     auto current = page->currentRow();
-    while (current && windows_.entryEditor) {
+    while (current && entryEditor_) {
         const int viewRow = page->viewRowOf(*current).value_or(0);
-        const int result = mode == EditMode::Ascii ? windows_.entryEditor->editAscii(*current)
-                                                   : windows_.entryEditor->editUnicode(*current);
+        const int result = mode == EditMode::Ascii ? entryEditor_->editAscii(*current)
+                                                   : entryEditor_->editUnicode(*current);
         if (result != EntryEditorDialog::AcceptedMoveOn) return;
         current = nextUntranslatedRow(mode, *current, viewRow);
         if (!current) return;
@@ -121,7 +123,7 @@ std::optional<std::size_t> MainWindow::nextUntranslatedRow(EditMode mode, std::s
 }
 
 void MainWindow::deleteSelectedRows(EditMode table) {
-    if (editingLocked_) return;
+    if (controller_.editingLocked()) return;
     // The information page keeps the numbers of the row last shown.
     if (table == EditMode::Ascii) {
         const auto rows = asciiPage_->selectedRows();
@@ -139,7 +141,7 @@ void MainWindow::deleteSelectedRows(EditMode table) {
 }
 
 void MainWindow::confirmDeleteSelectedRows(EditMode table) {
-    if (editingLocked_) return;
+    if (controller_.editingLocked()) return;
     const auto rows = (table == EditMode::Ascii ? asciiPage_ : unicodePage_)->selectedRows();
     if (rows.empty()) return;
     const QString question = QStringLiteral("确定删除选中的 %1 行吗？").arg(rows.size());
@@ -164,13 +166,13 @@ void MainWindow::connectKeys() {
             });
     QUndoStack& stack = history_->stack();
     connect(undoAction_, &QAction::triggered, this, [this, &stack] {
-        if (!editingLocked_ && !scanRunning_) stack.undo();
+        if (!controller_.editingLocked() && !controller_.scanRunning()) stack.undo();
     });
     connect(redoAction_, &QAction::triggered, this, [this, &stack] {
-        if (!editingLocked_ && !scanRunning_) stack.redo();
+        if (!controller_.editingLocked() && !controller_.scanRunning()) stack.redo();
     });
     const auto updateActions = [this, &stack] {
-        const bool free = !editingLocked_ && !scanRunning_;
+        const bool free = !controller_.editingLocked() && !controller_.scanRunning();
         undoAction_->setEnabled(free && stack.canUndo());
         redoAction_->setEnabled(free && stack.canRedo());
         undoAction_->setText(stack.canUndo() ? QStringLiteral("撤销：%1").arg(stack.undoText())
@@ -189,16 +191,18 @@ void MainWindow::connectKeys() {
 }
 
 void MainWindow::setScanRunning(bool running) {
-    scanRunning_ = running;
-    if (!running) history_->clear();
-    emit editingLockChanged(editingLocked_);
+    controller_.setScanRunning(running);
 }
 
 void MainWindow::setEditingLocked(bool locked) {
-    editingLocked_ = locked;
+    controller_.setEditingLocked(locked);
+}
+
+// The lock is the controller's; the window's commands follow it.
+void MainWindow::showEditingLock(bool locked) {
     popupMenus_->setCommandsEnabled(!locked);
     infoPanel_->setLendLocked(locked);
-    if (windows_.entryEditor) windows_.entryEditor->setAcceptEnabled(!locked);
+    if (entryEditor_) entryEditor_->setAcceptEnabled(!locked);
     emit editingLockChanged(locked);
 }
 

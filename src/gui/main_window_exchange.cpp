@@ -86,7 +86,7 @@ void MainWindow::exportTranslationFile() {
         return;
     }
     interchange::ExportOptions options;
-    options.allowGrowth = windows_.dictionary && windows_.dictionary->formsMayMove();
+    options.allowGrowth = controller_.formsMayMove();
     options.original =
         interchange::exchangeOriginalName(project_.paths()->targetPath(), project_.codePage());
     const auto withContent = [options](const ExportContent& content) {
@@ -145,7 +145,7 @@ void MainWindow::importTranslationFile() {
         return;
     }
     // A patch run reads the tables and a scan is still filling them: neither may change.
-    if (editingLocked_ || (windows_.scanProgress && windows_.scanProgress->scanRunning())) {
+    if (controller_.editingLocked() || controller_.scanRunning()) {
         prompts_.inform(this, QStringLiteral("正在搜索字串或替换，请在结束后再导入。"));
         return;
     }
@@ -167,8 +167,7 @@ void MainWindow::importTranslationFile() {
     std::optional<interchange::ImportReport> imported;
     history_->applyTables(QStringLiteral("导入翻译文件"), TableSet{true, true, false, false},
                           [&](ProjectTables& tables) {
-                              const bool formsMayMove =
-                                  windows_.dictionary && windows_.dictionary->formsMayMove();
+                              const bool formsMayMove = controller_.formsMayMove();
                               const auto report = interchange::importExchangeFile(
                                   tables, *read, {.allowGrowth = formsMayMove});
                               text = fromUtf8(report.summaryText());

@@ -11,7 +11,7 @@ namespace varnelle::gui {
 void MainWindow::showFormView() {
     if (!formView_) {
         formView_ = new FormViewWindow(
-            project_, *history_, prompts_, [this] { return !editingLocked_ && !scanRunning_; },
+            project_, *history_, prompts_, [this] { return !controller_.editingLocked() && !controller_.scanRunning(); },
             this);
         // A control chosen in the view shows its row; a row chosen in the table, its control.
         connect(formView_, &FormViewWindow::asciiRowChosen, this, [this](std::size_t row) {

@@ -24,48 +24,6 @@ void MainWindow::addGlossaryActions(QMenu* edit) {
     connect(user, &QAction::triggered, this, [this] { loadGlossary(true); });
 }
 
-std::vector<MainWindow::FileStamp> MainWindow::glossaryFileStamps() const {
-    std::vector<FileStamp> stamps;
-    const auto paths = project_.paths();
-    if (!paths) return stamps;
-    for (const auto& file :
-         {paths->glossaryFile(), userGlossaryPath(project_.codePage().language())}) {
-        FileStamp stamp;
-        std::error_code ec;
-        if (!file.empty() && std::filesystem::is_regular_file(file, ec)) {
-            stamp.exists = true;
-            stamp.time = std::filesystem::last_write_time(file, ec);
-            stamp.size = std::filesystem::file_size(file, ec);
-        }
-        stamps.push_back(stamp);
-    }
-    return stamps;
-}
-
-const TermIndex& MainWindow::glossary() {
-    // Two looks at the files' times and sizes: cheap enough for every row shown.
-    if (project_.paths() && glossaryFileStamps() != glossaryStamps_) reloadGlossary();
-    return glossary_;
-}
-
-void MainWindow::reloadGlossary() {
-    const auto paths = project_.paths();
-    // Taken before the files are read: a change while they are read is seen next time.
-    glossaryStamps_ = glossaryFileStamps();
-    if (!paths) {
-        glossary_ = TermIndex();
-        return;
-    }
-    auto glossary = projectGlossary(*paths, project_.codePage().language());
-    if (!glossary) {
-        glossary_ = TermIndex();
-        statusBar()->showMessage(
-            QStringLiteral("术语表未能读入：%1").arg(fromUtf8(glossary.error().describe())), 15000);
-        return;
-    }
-    glossary_ = TermIndex(std::move(*glossary));
-}
-
 void MainWindow::loadGlossary(bool user) {
     const auto paths = project_.paths();
     if (!paths) {

@@ -67,7 +67,7 @@ void MainWindow::buildLayout() {
     buildInfoPanel(client);
     buildFilterBar(client);
     // The editor beside the tables.
-    editorPane_ = new EditorPane(*this, prompts_);
+    editorPane_ = new EditorPane(controller_, prompts_, this);
     addDockWidget(Qt::RightDockWidgetArea, editorPane_);
     // The pane's row: its memory matches and the glossary's terms in its source.
     connect(editorPane_, &EditorPane::rowShown, this,

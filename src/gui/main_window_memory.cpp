@@ -24,18 +24,6 @@
 
 namespace varnelle::gui {
 
-namespace {
-
-constexpr auto kPropagateKey = "memory/propagateToRepetitions";
-
-template <typename Row>
-std::vector<std::size_t> rowsWithRepetitions(const EntryTable<Row>& table, std::size_t row) {
-    std::vector<std::size_t> rows = repetitionsOf(table, row);
-    rows.push_back(row);
-    return rows;
-}
-
-}  // namespace
 
 void MainWindow::addMemoryActions(QMenu* edit) {
     edit->addSeparator();
@@ -47,9 +35,9 @@ void MainWindow::addMemoryActions(QMenu* edit) {
     propagateAction_ = edit->addAction(QStringLiteral("译文自动用于重复字串"));
     propagateAction_->setObjectName(QStringLiteral("PropagateRepetitions"));
     propagateAction_->setCheckable(true);
-    propagateAction_->setChecked(openProductSettings()->value(kPropagateKey, true).toBool());
-    connect(propagateAction_, &QAction::toggled, this,
-            [](bool on) { openProductSettings()->setValue(kPropagateKey, on); });
+    propagateAction_->setChecked(controller_.propagatesToRepetitions());
+    connect(propagateAction_, &QAction::toggled, &controller_,
+            &ProjectController::setPropagatesToRepetitions);
     QAction* concordance = edit->addAction(QStringLiteral("语料检索…"));
     concordance->setObjectName(QStringLiteral("Concordance"));
     concordance->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
@@ -178,55 +166,8 @@ void MainWindow::showPaneMatches() {
     editorPane_->setMemoryMatches(matches);
 }
 
-bool MainWindow::propagatesToRepetitions() const {
-    return propagateAction_ && propagateAction_->isChecked();
-}
-
-namespace {
-
-// The accepted row and, when propagation is on, its repetitions still to translate: one step.
-template <typename Row>
-void acceptWithRepetitions(MainWindow& window, const QString& label, std::size_t row,
-                           const std::function<void(Row&)>& accept) {
-    constexpr TableKind kind =
-        std::is_same_v<Row, AsciiEntry> ? TableKind::Ascii : TableKind::Unicode;
-    ProjectTables& tables = window.project().tables();
-    auto& table = [&]() -> EntryTable<Row>& {
-        if constexpr (kind == TableKind::Ascii)
-            return tables.ascii;
-        else
-            return tables.unicode;
-    }();
-    const bool propagate = window.propagatesToRepetitions();
-    const auto rows = propagate ? rowsWithRepetitions(table, row) : std::vector<std::size_t>{row};
-    Propagation spread;
-    window.history().applyRows(label, rows, [&](EntryTable<Row>& t) {
-        accept(t.at(row));
-        if (propagate) spread = propagateTranslation(tables, kind, row);
-    });
-    if (!spread.changed.empty() || !spread.refused.empty()) {
-        window.statusBar()->showMessage(
-            QStringLiteral("译文已用于 %1 个重复字串；%2 个放不下，未改动")
-                .arg(spread.changed.size())
-                .arg(spread.refused.size()),
-            10000);
-    }
-}
-
-}  // namespace
-
-void MainWindow::acceptRow(const QString& label, std::size_t row,
-                           const std::function<void(AsciiEntry&)>& accept) {
-    acceptWithRepetitions(*this, label, row, accept);
-}
-
-void MainWindow::acceptRow(const QString& label, std::size_t row,
-                           const std::function<void(UnicodeEntry&)>& accept) {
-    acceptWithRepetitions(*this, label, row, accept);
-}
-
 void MainWindow::fillFromTranslationMemory() {
-    if (editingLocked_ || scanRunning_) return;
+    if (controller_.editingLocked() || controller_.scanRunning()) return;
     if (!project_.isOpen()) {
         prompts_.inform(this, QStringLiteral("还没有打开要汉化的程序。"));
         return;

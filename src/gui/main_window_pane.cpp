@@ -4,21 +4,54 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 
-#include "appearance/skin_settings.hpp"
 #include "editor_pane.hpp"
 #include "entry_table_page.hpp"
 #include "main_window.hpp"
+#include "prompts.hpp"
 #include "table_history.hpp"
+#include "view_selection.hpp"
 
 namespace varnelle::gui {
 
 namespace {
-constexpr char kEditsInPaneKey[] = "Editor/EditsInPane";
+
+// After the last row still to translate in the view's order: the rows above it may have some
+// left (the user is asked whether to go on from the top), or every row is done (said so).
+bool wrapToFirstUntranslated(MainWindow& window, Prompts& prompts, EntryTablePage& page,
+                             EditMode mode) {
+    const ProjectTables& t = window.project().tables();
+    const QAbstractItemView& view = *page.view();
+    std::optional<std::size_t> first;
+    for (int r = 0; r < view.model()->rowCount() && !first; ++r) {
+        const auto row = tableRowAt(view, r);
+        const RowStatus status =
+            !row ? RowStatus::Translated
+                 : (mode == EditMode::Ascii ? t.ascii.at(*row).status : t.unicode.at(*row).status);
+        if (status == RowStatus::Untranslated) first = row;
+    }
+    const QString title = QStringLiteral("下一个未翻译的字串");
+    if (!first) {
+        prompts.inform(&window, QStringLiteral("全部字串都已处理：没有要翻译的字串了。"), title);
+        return false;
+    }
+    if (!prompts.ask(&window, QStringLiteral("后面没有未翻译的字串了。从头继续吗？"), title))
+        return false;
+    page.selectRow(*first);
+    if (mode == EditMode::Ascii) window.showStringInfo();
+    return true;
+}
+
 }  // namespace
 
 void MainWindow::connectEditorPane() {
+    editorPane_->viewRowOf = [this](EditMode table, std::size_t row) { return viewRowOf(table, row); };
+    editorPane_->moveOn = [this](EditMode table, std::size_t row, int fromViewRow,
+                                 bool untranslatedOnly) {
+        return moveOn(table, row, fromViewRow, untranslatedOnly);
+    };
     // The pane follows the current row (the first selected) of the page shown.
     for (EntryTablePage* page : {asciiPage_, unicodePage_}) {
         connect(page->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -45,6 +78,8 @@ void MainWindow::connectEditorPane() {
             updateEditorPane();
     });
     connect(history_, &TableHistory::stepReplayed, this, &MainWindow::showReplayedRows);
+    // A status line said what a step did: once it is undone (or redone), the line is old.
+    connect(history_, &TableHistory::stepReplayed, statusBar(), &QStatusBar::clearMessage);
     connect(this, &MainWindow::editingLockChanged, editorPane_,
             [this](bool locked) { editorPane_->setAcceptEnabled(!locked); });
 
@@ -59,12 +94,8 @@ void MainWindow::connectEditorPane() {
     });
 }
 
-bool MainWindow::editsInPane() const {
-    return openProductSettings()->value(kEditsInPaneKey, false).toBool();
-}
-
 void MainWindow::setEditsInPane(bool on) {
-    openProductSettings()->setValue(kEditsInPaneKey, on);
+    controller_.setEditsInPane(on);
     if (editsInPaneAction_->isChecked() != on) editsInPaneAction_->setChecked(on);
 }
 
@@ -86,8 +117,15 @@ bool MainWindow::moveOn(EditMode mode, std::size_t row, int fromViewRow, bool un
     EntryTablePage* page = mode == EditMode::Ascii ? asciiPage_ : unicodePage_;
     const auto next = untranslatedOnly
                           ? nextUntranslatedRow(mode, row, fromViewRow)
-                          : page->nextRowAfter(row, fromViewRow, [](std::size_t) { return true; });
-    if (!next) return false;
+                          : page->nextRowAfter(row, fromViewRow, [this, mode](std::size_t r) {
+                                // Rows not to translate are passed over, as Ctrl+Enter does.
+                                const ProjectTables& t = project_.tables();
+                                const RowStatus status = mode == EditMode::Ascii
+                                                             ? t.ascii.at(r).status
+                                                             : t.unicode.at(r).status;
+                                return status != RowStatus::DoNotTranslate;
+                            });
+    if (!next) return untranslatedOnly && wrapToFirstUntranslated(*this, prompts_, *page, mode);
     page->selectRow(*next);
     if (mode == EditMode::Ascii) showStringInfo();
     return true;

@@ -89,25 +89,25 @@ void MainWindow::launchTestProgram(const QString& path) {
 
 // BackupCopy back over WorkingCopy: the state before the last run.
 void MainWindow::restoreWorkingCopy() {
-    emit restoreRequested(false);
+    controller_.restore(false);
 }
 
 // The untouched program back as the working copy (the current one goes into the backup).
 void MainWindow::restoreOriginalProgram() {
-    emit restoreRequested(true);
+    controller_.restore(true);
 }
 
 void MainWindow::setPatchRunning(bool running) {
-    // Opening a target would clear the tables; restoring would replace WorkingCopy under
-    // the writer; the dictionary commands change the tables or the dictionaries.
+    controller_.setPatchRunning(running);
+}
+
+// Opening a target would clear the tables; restoring would replace WorkingCopy under the
+// writer. The editing commands follow the controller's editing lock.
+void MainWindow::showPatchRunning(bool running) {
     setOpenEnabled(!running);
-    if (windows_.openDialog) windows_.openDialog->setOpenEnabled(!running);
     restoreButton_->setEnabled(!running);
     restoreAction_->setEnabled(!running);
     restoreOriginalAction_->setEnabled(!running);
-    if (windows_.dictionary) windows_.dictionary->setRunLocked(running);
-    // The entry editor's accept buttons, the lend button and the tables' popup commands.
-    setEditingLocked(running);
 }
 
 }  // namespace varnelle::gui

@@ -70,8 +70,7 @@ void MainWindow::restoreSession() {
     sessionErrorShown_ = false;
     // The replace options as the project keeps them (those of another language's project
     // would name the wrong DLL and character set), and the project's language.
-    if (windows_.dictionary && project.settingsOfThisLanguage())
-        windows_.dictionary->applyReplaceSettings(session->settings());
+    if (project.settingsOfThisLanguage()) controller_.restoreReplaceSettings(session->settings());
     saveReplaceSettings();
     if (session->carried())
         prompts_.inform(this, fromUtf8(session->summary()));
@@ -98,8 +97,7 @@ std::vector<Row> rowsAt(const EntryTable<Row>& table, const std::vector<std::siz
 void MainWindow::saveReplaceSettings() {
     auto& session = project_.session();
     if (!session) return;
-    auto settings = windows_.dictionary ? windows_.dictionary->replaceSettings()
-                                        : std::map<std::string, std::string>{};
+    auto settings = controller_.replaceSettings();
     settings[std::string(kLanguageSetting)] = std::string(project_.codePage().language().tag);
     if (auto saved = session->setSettings(std::move(settings)); !saved && !sessionErrorShown_) {
         sessionErrorShown_ = true;

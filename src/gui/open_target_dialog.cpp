@@ -15,7 +15,6 @@
 #include "file_filter.hpp"
 #include "gui_fonts.hpp"
 #include "icons.hpp"
-#include "main_window.hpp"
 #include "patch/patch_options.hpp"
 #include "project/project_paths.hpp"
 #include "project/working_copy.hpp"

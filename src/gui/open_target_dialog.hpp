@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "project_controller.hpp"
-#include "windows.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +25,6 @@ class OpenTargetDialog : public QDialog {
   public:
     explicit OpenTargetDialog(Prompts& prompts, QWidget* parent = nullptr);
 
-    void setWindows(const Windows& windows) { windows_ = windows; }
 
     // The full path of the last chosen target; empty until a file is chosen.
     [[nodiscard]] const std::filesystem::path& targetPath() const { return targetPath_; }
@@ -47,7 +45,6 @@ class OpenTargetDialog : public QDialog {
 
   private:
     Prompts& prompts_;
-    Windows windows_;
     std::filesystem::path targetPath_;
 
     QStackedWidget* pageStack_;

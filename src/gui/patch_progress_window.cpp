@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "main_window.hpp"
 #include "patch/patch_messages.hpp"
 #include "patch/patch_run.hpp"
 #include "patch_thread.hpp"
+#include "project_controller.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
 
@@ -38,10 +38,11 @@ QString writtenSummary(const PatchSnapshot& snapshot, const PatchOptions& option
 
 }  // namespace
 
-PatchProgressWindow::PatchProgressWindow(Prompts& prompts, QWidget* parent)
-    : ScanProgressWindow(prompts, parent) {
+PatchProgressWindow::PatchProgressWindow(Prompts& prompts, ProjectController& controller,
+                                         QWidget* parent)
+    : ScanProgressWindow(prompts, controller, parent) {
     setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral("替换子串"));
+    setWindowTitle(QStringLiteral("替换字串"));
     setFixedSize(203, 20);
     rightIcon()->move(178, rightIcon()->y());
 }
@@ -74,7 +75,7 @@ void PatchProgressWindow::startOnActivation() {
     if (!runArmed_ || runRunning()) return;
     runArmed_ = false;
     std::error_code ec;
-    if (!paths_ || !windows_.mainWindow->project().program() ||
+    if (!paths_ || !controller_.project().program() ||
         !std::filesystem::is_regular_file(paths_->targetPath(), ec)) {
         // Shown after the activation has been handled; the window stays up.
         QMetaObject::invokeMethod(
@@ -86,12 +87,12 @@ void PatchProgressWindow::startOnActivation() {
 }
 
 void PatchProgressWindow::startRun() {
-    MainWindow* main = windows_.mainWindow;
+    QWidget* main = parentWidget();
     // The run works on the rows as they are now.
-    PatchSnapshot snapshot = snapshotOf(main->project().tables());
+    PatchSnapshot snapshot = snapshotOf(controller_.project().tables());
     const QString written = writtenSummary(snapshot, options_);
     auto* t =
-        new PatchThread(main->project().program(), *paths_, std::move(snapshot), options_, this);
+        new PatchThread(controller_.project().program(), *paths_, std::move(snapshot), options_, this);
     const auto messageParent = [this, main]() -> QWidget* {
         return isVisible() ? static_cast<QWidget*>(this) : main;
     };
@@ -127,11 +128,11 @@ void PatchProgressWindow::startRun() {
     connect(t, &QThread::finished, this, [this, main, t] {
         if (run_ == t) run_ = nullptr;
         t->deleteLater();
-        main->setPatchRunning(false);
+        controller_.setPatchRunning(false);
         emit runFinished();
     });
     run_ = t;
-    main->setPatchRunning(true);
+    controller_.setPatchRunning(true);
     emit runStarted();
     t->start();
 }

@@ -17,7 +17,8 @@ namespace varnelle::gui {
 class PatchProgressWindow : public ScanProgressWindow {
     Q_OBJECT
   public:
-    explicit PatchProgressWindow(Prompts& prompts, QWidget* parent = nullptr);
+    PatchProgressWindow(Prompts& prompts, ProjectController& controller,
+                        QWidget* parent = nullptr);
     ~PatchProgressWindow() override;
 
     // "替换": show the window for one run with `options` over the project bound to `paths`.

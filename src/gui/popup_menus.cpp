@@ -10,7 +10,7 @@
 
 #include "edit/table_commands.hpp"
 #include "icons.hpp"
-#include "main_window.hpp"
+#include "project_controller.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "table_history.hpp"
@@ -42,16 +42,17 @@ QMenu* menu(QWidget* parent, const char* name) {
 
 }  // namespace
 
-PopupMenus::PopupMenus(MainWindow& window, QTableView& asciiView, QTableView& unicodeView,
-                       QTableView& fontView)
-    : QObject(&window),
-      window_(window),
+PopupMenus::PopupMenus(ProjectController& controller, QWidget& owner, QTableView& asciiView,
+                       QTableView& unicodeView, QTableView& fontView)
+    : QObject(&owner),
+      controller_(controller),
+      owner_(owner),
       asciiView_(asciiView),
       unicodeView_(unicodeView),
       fontView_(fontView),
-      asciiMenu_(menu(&window, "PopupMenu1")),
-      unicodeMenu_(menu(&window, "PopupMenu3")),
-      fontMenu_(menu(&window, "PopupMenu2")) {
+      asciiMenu_(menu(&owner, "PopupMenu1")),
+      unicodeMenu_(menu(&owner, "PopupMenu3")),
+      fontMenu_(menu(&owner, "PopupMenu2")) {
     setObjectName(QStringLiteral("PopupMenus"));
     buildAsciiMenu();
     buildUnicodeMenu();
@@ -73,28 +74,28 @@ void PopupMenus::addStatusItems(QMenu* m, QTableView& view, const char* prefix) 
         a->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("Mark") +
                          QString::number(static_cast<int>(status)));
         connect(a, &QAction::triggered, this, [this, &view, status, a] {
-            if (window_.editingLocked()) return;
+            if (controller_.editingLocked()) return;
             const auto rows = selectedRows(view);
-            window_.history().applyRows(QStringLiteral("标记为") + a->text(), rows,
+            controller_.history().applyRows(QStringLiteral("标记为") + a->text(), rows,
                                         [&rows, status](Table& t) { setStatus(t, rows, status); });
         });
     }
     QAction* note = item(m, (std::string(prefix) + "Note").c_str(), QStringLiteral("备注…"),
                          IconRole::Untranslated);
     connect(note, &QAction::triggered, this, [this, &view] {
-        if (window_.editingLocked()) return;
+        if (controller_.editingLocked()) return;
         const auto current = currentRow(view);
         auto& table = [&]() -> Table& {
-            if constexpr (std::is_same_v<Table, AsciiTable>) return window_.project().tables().ascii;
-            else return window_.project().tables().unicode;
+            if constexpr (std::is_same_v<Table, AsciiTable>) return controller_.project().tables().ascii;
+            else return controller_.project().tables().unicode;
         }();
         if (!current || *current >= table.count()) return;
-        const auto typed = window_.prompts().askText(&window_, QStringLiteral("备注"),
+        const auto typed = controller_.prompts().askText(&owner_, QStringLiteral("备注"),
                                                      QStringLiteral("这一行的备注："),
                                                      fromUtf8(table.at(*current).note));
         if (!typed) return;
         const std::string text = typed->toStdString();
-        window_.history().applyRows(QStringLiteral("备注"), {*current},
+        controller_.history().applyRows(QStringLiteral("备注"), {*current},
                                     [&](Table& t) { t.at(*current).note = text; });
     });
 }
@@ -107,19 +108,18 @@ void PopupMenus::buildAsciiMenu() {
     QAction* clearFlag = item(m, "N14", QStringLiteral("去除加减字标志"), IconRole::LengthFlag);
 
     connect(remove, &QAction::triggered, this,
-            [this] { window_.deleteSelectedRows(EditMode::Ascii); });
+            [this] { emit deleteRowsRequested(EditMode::Ascii); });
     connect(revert, &QAction::triggered, this, [this, revert] {
-        if (window_.editingLocked()) return;
+        if (controller_.editingLocked()) return;
         const auto rows = selectedRows(asciiView_);
-        window_.history().applyRows(revert->text(), rows, [&rows](AsciiTable& t) {
+        controller_.history().applyRows(revert->text(), rows, [&rows](AsciiTable& t) {
             runCommand(t, rows, AsciiCommand::RevertTranslation);
         });
-        window_.showStringInfo();  // shows the restored lengths
     });
     connect(clearFlag, &QAction::triggered, this, [this, clearFlag] {
-        if (window_.editingLocked()) return;
+        if (controller_.editingLocked()) return;
         const auto rows = selectedRows(asciiView_);
-        window_.history().applyRows(clearFlag->text(), rows, [&rows](AsciiTable& t) {
+        controller_.history().applyRows(clearFlag->text(), rows, [&rows](AsciiTable& t) {
             runCommand(t, rows, AsciiCommand::ClearFlag);
         });
     });
@@ -138,7 +138,7 @@ void PopupMenus::buildUnicodeMenu() {
         item(m, "N35", QStringLiteral("修改长度标识（双字节计数）"), IconRole::LengthFlag);
 
     connect(deleteUnicodeRows_, &QAction::triggered, this,
-            [this] { window_.deleteSelectedRows(EditMode::Unicode); });
+            [this] { emit deleteRowsRequested(EditMode::Unicode); });
     const std::array<std::pair<QAction*, UnicodeCommand>, 4> commands = {
         {{revertUnicodeRows_, UnicodeCommand::RevertTranslation},
          {keepPrefix, UnicodeCommand::KeepLengthPrefix},
@@ -146,10 +146,10 @@ void PopupMenus::buildUnicodeMenu() {
          {inUnits, UnicodeCommand::SetLengthInUnits}}};
     for (const auto& [action, command] : commands) {
         connect(action, &QAction::triggered, this, [this, action, command] {
-            if (window_.editingLocked()) return;
+            if (controller_.editingLocked()) return;
             const auto rows = selectedRows(unicodeView_);
-            const CodePage codePage = window_.project().codePage();
-            window_.history().applyRows(action->text(), rows,
+            const CodePage codePage = controller_.project().codePage();
+            controller_.history().applyRows(action->text(), rows,
                                         [&rows, command, codePage](UnicodeTable& t) {
                                             runCommand(t, rows, command, codePage);
                                         });
@@ -192,19 +192,19 @@ void PopupMenus::buildFontMenu() {
 
     for (const auto& [action, command] : commands) {
         connect(action, &QAction::triggered, this, [this, action, command] {
-            if (window_.editingLocked()) return;
+            if (controller_.editingLocked()) return;
             const auto rows = selectedRows(fontView_);
-            window_.history().applyRows(action->text(), rows, [&rows, command](FontTable& t) {
+            controller_.history().applyRows(action->text(), rows, [&rows, command](FontTable& t) {
                 runCommand(t, rows, command);
             });
         });
     }
     // The two switches act on the current row only.
     const auto toggle = [this](QAction* action, void (*rule)(FontEntry&)) {
-        if (window_.editingLocked()) return;
+        if (controller_.editingLocked()) return;
         const auto current = currentRow(fontView_);
         if (!current) return;
-        window_.history().applyRows(action->text(), {*current},
+        controller_.history().applyRows(action->text(), {*current},
                                     [&current, rule](FontTable& t) { rule(t.at(*current)); });
     };
     connect(toggleStyle, &QAction::triggered, this,

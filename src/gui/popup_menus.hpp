@@ -2,13 +2,16 @@
 
 #include <QObject>
 
+#include "edit_mode.hpp"
+
 class QAction;
 class QMenu;
 class QTableView;
+class QWidget;
 
 namespace varnelle::gui {
 
-class MainWindow;
+class ProjectController;
 
 // The popup menus of the three tables (object names PopupMenu1 for ASCII, PopupMenu3
 // for Unicode, PopupMenu2 for fonts). Every command runs the engine's rule on the rows
@@ -16,8 +19,9 @@ class MainWindow;
 class PopupMenus : public QObject {
     Q_OBJECT
   public:
-    PopupMenus(MainWindow& window, QTableView& asciiView, QTableView& unicodeView,
-               QTableView& fontView);
+    // The menus belong to `owner` (the window that shows the tables), which finds them by name.
+    PopupMenus(ProjectController& controller, QWidget& owner, QTableView& asciiView,
+               QTableView& unicodeView, QTableView& fontView);
 
     // Right before a menu opens: shows the items that make sense for the selection.
     // Returns false when no item is left to show, so the menu is not opened at all.
@@ -27,6 +31,10 @@ class PopupMenus : public QObject {
 
     // Commands are disabled while a patch run reads the tables.
     void setCommandsEnabled(bool on);
+
+  signals:
+    // "删除": the rows selected in the view of the ASCII or the Unicode table are to go.
+    void deleteRowsRequested(varnelle::gui::EditMode table);
 
   private:
     void buildAsciiMenu();
@@ -38,7 +46,8 @@ class PopupMenus : public QObject {
     // Opens `menu` at `pos` of the table's viewport when `prepare` leaves an item to show.
     void connectContextMenu(QTableView& view, QMenu* menu, bool (PopupMenus::*prepare)());
 
-    MainWindow& window_;
+    ProjectController& controller_;
+    QWidget& owner_;
     QTableView& asciiView_;
     QTableView& unicodeView_;
     QTableView& fontView_;

@@ -10,7 +10,7 @@
 
 #include "gui_fonts.hpp"
 #include "icons.hpp"
-#include "main_window.hpp"
+#include "project_controller.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "scan/scan_run.hpp"
@@ -26,15 +26,16 @@ constexpr qint64 kDrainSliceMs = 15;
 
 }  // namespace
 
-ScanProgressWindow::ScanProgressWindow(Prompts& prompts, QWidget* parent)
+ScanProgressWindow::ScanProgressWindow(Prompts& prompts, ProjectController& controller, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
       prompts_(prompts),
+      controller_(controller),
       statusLabel_(new QLabel(this)),
       leftIcon_(new QLabel(this)),
       rightIcon_(new QLabel(this)) {
     setObjectName(QStringLiteral("Form9"));
-    setWindowTitle(QStringLiteral("搜索子串"));
+    setWindowTitle(QStringLiteral("搜索字串"));
     setFont(songFontPoints(9));
     setFixedSize(203, 21);
     setModal(false);
@@ -91,7 +92,7 @@ void ScanProgressWindow::showEvent(QShowEvent* e) {
 void ScanProgressWindow::startOnActivation() {
     if (!armed_) return;
     armed_ = false;
-    const WorkbenchProject& project = windows_.mainWindow->project();
+    const WorkbenchProject& project = controller_.project();
     std::error_code ec;
     if (!project.isOpen() || !std::filesystem::exists(project.core().paths().targetPath(), ec)) {
         // Shown after the activation has been handled, so the box does not run inside it;
@@ -109,15 +110,16 @@ void ScanProgressWindow::startOnActivation() {
 }
 
 void ScanProgressWindow::startScan() {
-    MainWindow* main = windows_.mainWindow;
+    ProjectController* main = &controller_;
+    QWidget* owner = parentWidget();
     auto* t = new ScanThread(main->project().core(), this);
     connect(t, &ScanThread::statusChanged, this, [this](const QString& text) {
         enqueue([this, text] { statusLabel_->setText(text); });
     });
     connect(t, &ScanThread::messageRequested, this,
-            [this, main](const QString& text, const std::shared_ptr<QSemaphore>& done) {
-                enqueue([this, main, text, done] {
-                    QWidget* parent = isVisible() ? static_cast<QWidget*>(this) : main;
+            [this, owner](const QString& text, const std::shared_ptr<QSemaphore>& done) {
+                enqueue([this, owner, text, done] {
+                    QWidget* parent = isVisible() ? static_cast<QWidget*>(this) : owner;
                     prompts_.inform(parent, text);
                     done->release();
                 });

@@ -8,11 +8,12 @@
 #include <memory>
 
 #include "scan_thread.hpp"
-#include "windows.hpp"
 
 class QLabel;
 
 namespace varnelle::gui {
+
+class ProjectController;
 
 class Prompts;
 
@@ -23,10 +24,9 @@ class Prompts;
 class ScanProgressWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit ScanProgressWindow(Prompts& prompts, QWidget* parent = nullptr);
+    ScanProgressWindow(Prompts& prompts, ProjectController& controller, QWidget* parent = nullptr);
     ~ScanProgressWindow() override;
 
-    void setWindows(const Windows& windows) { windows_ = windows; }
 
     // The open step: show the window for the scan of the main window's open project.
     void showForScan();
@@ -52,7 +52,7 @@ class ScanProgressWindow : public QDialog {
     [[nodiscard]] QLabel* rightIcon() const { return rightIcon_; }
 
     Prompts& prompts_;
-    Windows windows_;
+    ProjectController& controller_;
 
   private:
     QLabel* statusLabel_;

@@ -1,10 +1,9 @@
 #include "translation_accept.hpp"
 
 #include "check/text_checks.hpp"
-#include "dictionary_dialog.hpp"
 #include "edit/entry_editor.hpp"
 #include "edit/translation_limits.hpp"
-#include "main_window.hpp"
+#include "project_controller.hpp"
 #include "prompts.hpp"
 #include "qt_text.hpp"
 #include "row_fit_check.hpp"
@@ -74,7 +73,7 @@ std::string storableText(const std::u16string& text, const CodePage& codePage) {
 namespace {
 
 template <typename Row>
-std::vector<CheckFinding> rowFindings(MainWindow& window, const Row& row, const std::string& gbk,
+std::vector<CheckFinding> rowFindings(ProjectController& window, const Row& row, const std::string& gbk,
                                       bool edited) {
     const CodePage& codePage = window.project().codePage();
     auto findings = editorFindings(row, gbk, codePage, edited);
@@ -87,7 +86,7 @@ std::vector<CheckFinding> rowFindings(MainWindow& window, const Row& row, const 
 
 }  // namespace
 
-std::vector<CheckFinding> typedFindings(MainWindow& window, EditMode table, std::size_t row,
+std::vector<CheckFinding> typedFindings(ProjectController& window, EditMode table, std::size_t row,
                                         const std::string& gbk, bool edited) {
     if (table == EditMode::Ascii) {
         const auto& rows = window.asciiModel().table();
@@ -101,12 +100,11 @@ std::vector<CheckFinding> typedFindings(MainWindow& window, EditMode table, std:
     return rowFindings(window, rows.at(row), gbk, edited);
 }
 
-bool asksBeforeGrowing(const MainWindow& window, const AsciiEntry& row) {
-    const Windows& w = window.windows();
-    return !(row.fromFormData() && w.dictionary && w.dictionary->formsMayMove());
+bool asksBeforeGrowing(const ProjectController& window, const AsciiEntry& row) {
+    return !(row.fromFormData() && window.formsMayMove());
 }
 
-bool storeTypedTranslation(MainWindow& window, Prompts& prompts, QWidget* parent, EditMode table,
+bool storeTypedTranslation(ProjectController& window, Prompts& prompts, QWidget* parent, EditMode table,
                            std::size_t row, std::u16string_view typed,
                            std::optional<FillCode> fill) {
     if (window.editingLocked()) return false;
@@ -125,7 +123,6 @@ bool storeTypedTranslation(MainWindow& window, Prompts& prompts, QWidget* parent
         window.acceptRow(translationStepName(r, codePage), row, [&](AsciiEntry& target) {
             acceptAsciiTranslation(target, std::move(*text), chosen);
         });
-        window.showStringInfo();
         return true;
     }
     UnicodeTableModel& model = window.unicodeModel();

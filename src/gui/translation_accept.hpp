@@ -17,7 +17,7 @@ class QWidget;
 
 namespace varnelle::gui {
 
-class MainWindow;
+class ProjectController;
 class Prompts;
 
 // The one road by which a translation the user typed (in the entry editor dialog or in the
@@ -27,7 +27,7 @@ class Prompts;
 // constant's place is refused. The change is one undoable step named after the row.
 // `fill`: the fill choice to store; none keeps the row's own. Returns false when nothing was
 // stored because the user was told why (or declined); `parent` owns the messages.
-bool storeTypedTranslation(MainWindow& window, Prompts& prompts, QWidget* parent, EditMode table,
+bool storeTypedTranslation(ProjectController& window, Prompts& prompts, QWidget* parent, EditMode table,
                            std::size_t row, std::u16string_view typed,
                            std::optional<FillCode> fill);
 
@@ -52,13 +52,13 @@ template <typename Row>
 // Everything the editors check in a text being typed for row `row` of `table`: the text checks
 // (editorFindings), the glossary's terms once the text differs from the original, and for an
 // ASCII row of a deep scan whether the text fits its control. Empty when there is no such row.
-[[nodiscard]] std::vector<CheckFinding> typedFindings(MainWindow& window, EditMode table,
+[[nodiscard]] std::vector<CheckFinding> typedFindings(ProjectController& window, EditMode table,
                                                       std::size_t row, const std::string& gbk,
                                                       bool edited);
 
 // What an ASCII row's growth question is about: false where nothing is to be decided (the
 // row's form may move, so the growth needs no bytes of another row).
-[[nodiscard]] bool asksBeforeGrowing(const MainWindow& window, const AsciiEntry& row);
+[[nodiscard]] bool asksBeforeGrowing(const ProjectController& window, const AsciiEntry& row);
 
 // The name of a translation step in the undo menu: "翻译 frmMain/btnOK" for a form's control,
 // "翻译 “Hello…”" for a constant.

@@ -2,31 +2,57 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
-#include "windows.hpp"
+namespace varnelle {
+class AboutBox;
+}
 
 namespace varnelle::gui {
 
 class Prompts;
+class ProjectController;
+class MainWindow;
+class OpenTargetDialog;
+class EntryEditorDialog;
+class ScanProgressWindow;
+class DictionaryDialog;
+class PatchProgressWindow;
+class BalanceListDialog;
 
-// The running workbench: creates the eight windows once, in their fixed order, links
-// them, and ends a running scan before they go.
+// What the workbench made, for the program's start and the tests; no window receives it.
+struct WorkbenchWindows {
+    MainWindow* mainWindow = nullptr;
+    OpenTargetDialog* openDialog = nullptr;
+    EntryEditorDialog* entryEditor = nullptr;
+    varnelle::AboutBox* aboutBox = nullptr;
+    ScanProgressWindow* scanProgress = nullptr;
+    DictionaryDialog* dictionary = nullptr;
+    PatchProgressWindow* patchProgress = nullptr;
+    BalanceListDialog* balanceList = nullptr;
+};
+
+// The running workbench: the controller that owns the open project, and the eight windows
+// over it, created once in their fixed order and wired to the controller and to each other
+// here (no window knows another); ends a running scan before they go.
 class Workbench {
-public:
-  explicit Workbench(Prompts& prompts);
-  ~Workbench();
-  Workbench(const Workbench&) = delete;
-  Workbench& operator=(const Workbench&) = delete;
+  public:
+    explicit Workbench(Prompts& prompts);
+    ~Workbench();
+    Workbench(const Workbench&) = delete;
+    Workbench& operator=(const Workbench&) = delete;
 
-  [[nodiscard]] const Windows& windows() const { return windows_; }
-  // Object names of the windows in the order they were created.
-  [[nodiscard]] const QStringList& creationOrder() const { return creationOrder_; }
+    [[nodiscard]] const WorkbenchWindows& windows() const { return windows_; }
+    [[nodiscard]] ProjectController& controller() { return *controller_; }
+    // Object names of the windows in the order they were created.
+    [[nodiscard]] const QStringList& creationOrder() const { return creationOrder_; }
 
-  // Chooses `path` in the open dialog and opens it, as a user would with the dialog.
-  void openTarget(const QString& path);
+    // Chooses `path` in the open dialog and opens it, as a user would with the dialog.
+    void openTarget(const QString& path);
 
-private:
-    Windows windows_;
+  private:
+    std::unique_ptr<ProjectController> controller_;
+    WorkbenchWindows windows_;
     QStringList creationOrder_;
 };
 

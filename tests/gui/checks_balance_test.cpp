@@ -184,8 +184,12 @@ class ChecksBalanceTest : public QObject {
         child<QAction>(&qx, "PseudoTranslate")->trigger();
         QCOMPARE(ascii.at(ok).status, RowStatus::Pseudo);
         QVERIFY(ascii.at(ok).translation != ascii.at(ok).original);
+        QVERIFY(!qx.statusBar()->currentMessage().isEmpty());
         qx.history().stack().undo();
         QCOMPARE(ascii.at(ok).status, RowStatus::Untranslated);
+        // What the status line said about the step goes with it.
+        QVERIFY2(qx.statusBar()->currentMessage().isEmpty(),
+                 qPrintable(qx.statusBar()->currentMessage()));
         qx.history().stack().redo();
         child<QAction>(&qx, "RemovePseudo")->trigger();
         QCOMPARE(ascii.at(ok).status, RowStatus::Untranslated);
@@ -197,6 +201,30 @@ class ChecksBalanceTest : public QObject {
         QFile file(report);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Demo.exe")));
+    }
+
+    // Another program opened: the string information panel and the status line say nothing of
+    // the program open before.
+    void panelsShowTheProgramNowOpen() {
+        QTemporaryDir dir;
+        const QString first = writeSample(dir);
+        Bench b;
+        b.open(first);
+        MainWindow& qx = *b.w.mainWindow;
+        qx.showTableRow(TableKind::Ascii, rowOf(qx, "OK"));
+        QVERIFY(!b.main.originalLength->text().isEmpty());
+        child<QAction>(&qx, "PseudoTranslate")->trigger();
+        QVERIFY(!qx.statusBar()->currentMessage().isEmpty());
+
+        const QString second = dir.filePath(QStringLiteral("Other.exe"));
+        QVERIFY(QFile::copy(first, second));
+        b.open(second);
+        const auto current = qx.currentAsciiRow();
+        QCOMPARE(b.main.originalLength->text(),
+                 current ? QString::number(qx.project().tables().ascii.at(*current).originalLength)
+                         : QString());
+        QVERIFY2(!qx.statusBar()->currentMessage().contains(QStringLiteral("伪翻译")),
+                 qPrintable(qx.statusBar()->currentMessage()));
     }
 
     // The language chosen at open decides the replace page's DLL and character set, and the

@@ -123,6 +123,43 @@ class EditorPaneTest : public QObject {
         QVERIFY(openProductSettings()->value("Editor/EditsInPane").toBool());
     }
 
+    // Enter and Ctrl+Enter both pass over rows not to translate; Ctrl+Enter after the last row
+    // still to translate asks to go on from the top, and says so when every row is done.
+    void movingOnSkipsRowsNotToTranslateAndEndsClearly() {
+        Bench b;
+        MainWindow& w = *b.w.mainWindow;
+        w.setEditsInPane(true);
+        AsciiEntry skipped = asciiRow("Skip", 200);
+        skipped.status = RowStatus::DoNotTranslate;
+        w.asciiModel().appendRows(
+            {asciiRow("Cancel", 100), skipped, asciiRow("Help", 300), asciiRow("Quit", 400)});
+        PaneControls p(w);
+        QTableView* view = b.main.asciiView;
+        view->selectRow(0);
+        QTest::keyClick(view, Qt::Key_Return);
+        typeText(p.target, QStringLiteral("取消"));
+        QTest::keyClick(p.target, Qt::Key_Return);
+        QCOMPARE(w.currentAsciiRow(), std::optional<std::size_t>(2));
+
+        // From the last row: "Help" above is still to translate; the user goes on from the top.
+        view->selectRow(3);
+        b.prompts.answers = {true};
+        typeText(p.target, QStringLiteral("退出"));
+        QTest::keyClick(p.target, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(b.prompts.shown.size(), 1u);
+        QCOMPARE(b.prompts.shown[0].kind, ScriptedPrompts::Kind::Ask);
+        QCOMPARE(w.currentAsciiRow(), std::optional<std::size_t>(2));
+
+        // The last one: every row is done, and the pane says so and stays.
+        typeText(p.target, QStringLiteral("帮助"));
+        QTest::keyClick(p.target, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(asciiAt(b, 2).status, RowStatus::Translated);
+        QCOMPARE(b.prompts.shown.size(), 2u);
+        QCOMPARE(b.prompts.shown[1].kind, ScriptedPrompts::Kind::Inform);
+        QVERIFY(b.prompts.shown[1].text.contains(QStringLiteral("全部字串都已处理")));
+        QCOMPARE(w.currentAsciiRow(), std::optional<std::size_t>(2));
+    }
+
     // Ctrl+1..3 put a match's target in place of the selection; the differences of a match's
     // source are marked.
     void matchesAreInsertedByNumber() {

@@ -153,7 +153,7 @@ struct Bench {
     FreshSettings settings;
     ScriptedPrompts prompts;
     Workbench workbench{prompts};
-    const Windows& w = workbench.windows();
+    const WorkbenchWindows& w = workbench.windows();
     const MainControls main{*w.mainWindow};
     const OpenDialogControls openDialog{*w.openDialog};
     const DictionaryControls dictionary{*w.dictionary};

@@ -37,8 +37,8 @@ class MainWindowTest : public QObject {
             {main, QStringLiteral("Varnelle V0.99 Beta 0216")},
             {b.w.openDialog, QStringLiteral("打开 VB 程序")},
             {b.w.entryEditor, QStringLiteral("翻译英文字串")},
-            {b.w.scanProgress, QStringLiteral("搜索子串")},
-            {b.w.patchProgress, QStringLiteral("替换子串")}};
+            {b.w.scanProgress, QStringLiteral("搜索字串")},
+            {b.w.patchProgress, QStringLiteral("替换字串")}};
         for (const auto& [window, caption] : captions) QCOMPARE(window->windowTitle(), caption);
 
         // The command column is locked until a target is opened; the toolbar is not.

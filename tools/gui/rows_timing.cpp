@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         test::writeTarget(dir, "Rows.exe", varnelle::fixture::buildManyRowsTarget(rows));
     ScriptedPrompts prompts;
     Workbench workbench(prompts);
-    const Windows& w = workbench.windows();
+    const WorkbenchWindows& w = workbench.windows();
     w.mainWindow->show();
 
     QElapsedTimer clock;

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     const QString target = program.isEmpty() ? test::writeSample(dir) : program;
     ScriptedPrompts prompts;
     Workbench workbench(prompts);
-    const Windows& w = workbench.windows();
+    const WorkbenchWindows& w = workbench.windows();
     w.mainWindow->useStoredSkin();
     w.mainWindow->show();
     w.mainWindow->activateWindow();
