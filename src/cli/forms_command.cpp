@@ -9,6 +9,8 @@
 #include "formlayout/control_bounds.hpp"
 #include "formlayout/fit_checks.hpp"
 #include "formlayout/pixels.hpp"
+#include "scan/form_names.hpp"
+#include "usage/row_usage.hpp"
 
 namespace varnelle::cli {
 
@@ -16,6 +18,18 @@ namespace {
 
 using formlayout::GeometryState;
 using nlohmann::ordered_json;
+
+// A row of a control's texts: where it lies, its texts and what the scan took it for.
+ordered_json textJson(const AsciiEntry& row, std::string_view property, const CodePage& codePage,
+                      const usage::FormNames& names) {
+    const usage::RowUsage verdict = usage::asciiRowUsage(row, names);
+    return {{"row", row.offset},
+            {"property", property},
+            {"original", codePage.toUtf8Lossy(row.original)},
+            {"translation", codePage.toUtf8Lossy(row.translation)},
+            {"Usage", usage::textUseName(verdict.use)},
+            {"UsageReason", verdict.reason}};
+}
 
 std::string_view geometryName(GeometryState g) {
     switch (g) {
@@ -78,7 +92,8 @@ ordered_json fontJson(const formlayout::TextFont& f, const formlayout::TextExten
 }
 
 ordered_json controlJson(const formlayout::FormReport& form, const formlayout::ControlReport& cr,
-                         const ProjectTables& tables, const formlayout::TextExtentModel& model) {
+                         const ProjectTables& tables, const formlayout::TextExtentModel& model,
+                         const usage::FormNames& names) {
     using formlayout::twipsToPixels;
     const auto& c = form.layout.controls[cr.control];
     ordered_json j;
@@ -119,11 +134,7 @@ ordered_json controlJson(const formlayout::FormReport& form, const formlayout::C
     if (cr.grownWidth) j["grownWidth"] = *cr.grownWidth;
     ordered_json texts = ordered_json::array();
     for (const auto& t : cr.texts) {
-        const auto& row = tables.ascii.at(t.row);
-        texts.push_back({{"row", row.offset},
-                         {"property", t.property},
-                         {"original", tables.codePage.toUtf8Lossy(row.original)},
-                         {"translation", tables.codePage.toUtf8Lossy(row.translation)}});
+        texts.push_back(textJson(tables.ascii.at(t.row), t.property, tables.codePage, names));
     }
     j["texts"] = texts;
     j["font"] = fontJson(cr.font, model);
@@ -210,6 +221,7 @@ void addFormsCommand(CLI::App& app) {
             printText(reports, tables);
             return;
         }
+        const usage::FormNames names = formNamesOf(*forms, project.program().bytes());
         ordered_json out;
         ordered_json list = ordered_json::array();
         for (const auto& form : reports) {
@@ -223,12 +235,8 @@ void addFormsCommand(CLI::App& app) {
             f["scaleMode"] = static_cast<int>(form.layout.scale.mode);
             ordered_json formTexts = ordered_json::array();
             for (const auto& t : form.formTexts) {
-                const auto& row = tables.ascii.at(t.row);
                 formTexts.push_back(
-                    {{"row", row.offset},
-                     {"property", t.property},
-                     {"original", tables.codePage.toUtf8Lossy(row.original)},
-                     {"translation", tables.codePage.toUtf8Lossy(row.translation)}});
+                    textJson(tables.ascii.at(t.row), t.property, tables.codePage, names));
             }
             f["texts"] = formTexts;
             f["font"] = {{"face", tables.codePage.toUtf8Lossy(form.layout.font.face)},
@@ -238,7 +246,7 @@ void addFormsCommand(CLI::App& app) {
             ordered_json controls = ordered_json::array();
             ordered_json menus = ordered_json::array();
             for (const auto& cr : form.controls) {
-                auto j = controlJson(form, cr, tables, model);
+                auto j = controlJson(form, cr, tables, model, names);
                 if (form.layout.controls[cr.control].geometry != GeometryState::Menu) {
                     controls.push_back(std::move(j));
                     continue;

@@ -3,6 +3,7 @@
 
 #include "cli_session.hpp"
 #include "commands.hpp"
+#include "scan/form_names.hpp"
 #include "table_output.hpp"
 
 namespace varnelle::cli {
@@ -24,7 +25,9 @@ void addScanCommand(CLI::App& app) {
     cmd->callback([opts] {
         auto project =
             openForCommand(opts->target, OpenOptions{.deep = opts->deep, .renew = opts->renew});
-        printTables(project.tables(), opts->json, project.deep());
+        printTables(
+            project.tables(), opts->json, project.deep(),
+            opts->json && project.deep() ? formNamesOf(project.program()) : usage::FormNames{});
     });
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tables/cells.hpp"
+#include "usage/row_usage.hpp"
 
 namespace varnelle::cli {
 
@@ -112,12 +113,19 @@ void printTextTable(const char* title, const EntryTable<Row>& table,
     std::cout << '\n';
 }
 
+usage::RowUsage rowUsage(const AsciiEntry& row, const usage::FormNames& forms) {
+    return usage::asciiRowUsage(row, forms);
+}
+usage::RowUsage rowUsage(const UnicodeEntry& row, const usage::FormNames&) {
+    return usage::unicodeRowUsage(row);
+}
+
 // One JSON object per row, keyed by the field names, each cell as the table shows it: a
 // number where the column holds one, else its text in UTF-8. `columns[i]` is the column
 // named `names[i]`.
 template <typename Row, typename Column, std::size_t N>
 nlohmann::json jsonRows(const EntryTable<Row>& table, const std::array<std::string_view, N>& names,
-                        const CodePage& codePage,
+                        const CodePage& codePage, const usage::FormNames& forms = {},
                         const std::array<Column, N>& columns = leadingColumns<Column, N>()) {
     auto rows = nlohmann::json::array();
     for (const Row& row : table.rows()) {
@@ -138,6 +146,10 @@ nlohmann::json jsonRows(const EntryTable<Row>& table, const std::array<std::stri
         if constexpr (!std::is_same_v<Row, FontEntry>) {
             object["Status"] = std::string(statusName(row.status));
             if (!row.note.empty()) object["Note"] = row.note;
+            // What the scan took the text for, and why, as the workbench shows it.
+            const usage::RowUsage verdict = rowUsage(row, forms);
+            object["Usage"] = std::string(usage::textUseName(verdict.use));
+            object["UsageReason"] = verdict.reason;
         }
         rows.push_back(std::move(object));
     }
@@ -146,7 +158,7 @@ nlohmann::json jsonRows(const EntryTable<Row>& table, const std::array<std::stri
 
 }  // namespace
 
-void printTables(const ProjectTables& t, bool json, bool deep) {
+void printTables(const ProjectTables& t, bool json, bool deep, const usage::FormNames& forms) {
     if (!json) {
         if (deep) {
             printTextTable<AsciiEntry, AsciiColumn>("ASCII", t.ascii, kAsciiDeepHeaders,
@@ -166,11 +178,12 @@ void printTables(const ProjectTables& t, bool json, bool deep) {
     }
     using nlohmann::json;
     json out = {
-        {"ascii", deep ? jsonRows<AsciiEntry, AsciiColumn>(t.ascii, kAsciiDeepFields, t.codePage)
-                       : jsonRows<AsciiEntry, AsciiColumn>(t.ascii, kAsciiFields, t.codePage)},
+        {"ascii",
+         deep ? jsonRows<AsciiEntry, AsciiColumn>(t.ascii, kAsciiDeepFields, t.codePage, forms)
+              : jsonRows<AsciiEntry, AsciiColumn>(t.ascii, kAsciiFields, t.codePage)},
         {"unicode", jsonRows<UnicodeEntry, UnicodeColumn>(t.unicode, kUnicodeFields, t.codePage)},
         {"font", deep ? jsonRows<FontEntry, FontColumn>(t.font, kFontDeepFields, t.codePage)
-                      : jsonRows<FontEntry, FontColumn>(t.font, kFontFields, t.codePage,
+                      : jsonRows<FontEntry, FontColumn>(t.font, kFontFields, t.codePage, {},
                                                         kFontPatternColumns)}};
     std::cout << out.dump(2) << '\n';
 }

@@ -6,6 +6,7 @@
 #include "dictionary_session.hpp"
 #include "memory/project_memory.hpp"
 #include "memory_session.hpp"
+#include "scan/form_names.hpp"
 #include "table_output.hpp"
 #include "text/control_characters.hpp"
 
@@ -118,7 +119,9 @@ void addTranslateCommand(CLI::App& app) {
         const auto project = openScanAndTranslate(
             opts->target, source, {.deep = opts->deep, .renew = opts->renew}, first);
         if (!opts->noMemory) recordIntoMemory(project.tables(), opts->target, before);
-        printTables(project.tables(), opts->json, project.deep());
+        printTables(
+            project.tables(), opts->json, project.deep(),
+            opts->json && project.deep() ? formNamesOf(project.program()) : usage::FormNames{});
     });
 }
 

@@ -51,6 +51,15 @@ TEST(DeepCli, ScanDeepListsFormAndPropertyColumns) {
     EXPECT_EQ(j["font"][2]["OriginalSize"], "10.5pt");
     EXPECT_EQ(j["font"][2]["Control"], "Text1");
     EXPECT_EQ(j["font"][2]["Face"], "Arial");
+    // Every text row says what the scan took it for, and why.
+    for (const char* table : {"ascii", "unicode"}) {
+        for (const auto& row : j[table]) {
+            const std::string use = row.value("Usage", "");
+            EXPECT_TRUE(use == "text" || use == "identifier" || use == "undecided") << row.dump();
+            EXPECT_FALSE(row.value("UsageReason", "").empty()) << row.dump();
+        }
+    }
+    EXPECT_EQ(j["ascii"][0]["Usage"], "text");
 
     const auto text = runCli("scan --deep " + quote(t.target.string()));
     ASSERT_EQ(text.exitCode, 0) << text.err;

@@ -49,6 +49,8 @@ TEST(FormsCli, ListsControlsWithGeometryTextsAndFitAndCheckWarns) {
     EXPECT_EQ(chk["heightPx"], 17);
     EXPECT_EQ(chk["windowed"], true);
     EXPECT_EQ(chk["texts"][0]["original"], "All");
+    EXPECT_EQ(chk["texts"][0]["Usage"], "text");
+    EXPECT_EQ(chk["texts"][0]["UsageReason"], "窗体或控件显示的文字");
     EXPECT_EQ(chk["fit"]["fits"], true);
     EXPECT_EQ(controls[0]["parent"], "frmPlaced");
     EXPECT_EQ(controls[3]["windowed"], false);

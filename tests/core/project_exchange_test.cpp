@@ -108,6 +108,50 @@ TEST(ProjectExport, StatusesIdsNotesAndLimits) {
     EXPECT_EQ(onlyUnicode.units.size(), 3u);
 }
 
+// A constant the scan could not judge asks for the translator's eye in every format, and
+// the mark comes back when the file is read; decided units carry none.
+TEST(ProjectExport, UndecidedUnitsAreMarkedInEveryFormat) {
+    ProjectTables t = smallProject();
+    t.unicode.at(0).usage = "未定：单个词";
+    t.unicode.at(2).translation = gbk("你好");
+    t.unicode.at(2).status = RowStatus::Translated;
+    t.unicode.at(0).translation = gbk("名称");
+    t.unicode.at(0).status = RowStatus::NeedsReview;
+    ExchangeDocument doc = exportProject(t, {.original = "Demo.exe"});
+    // One undecided unit with a target, one without.
+    UnicodeEntry bare = test::unicodeRow(80, "Connect");
+    bare.usage = "未定：单个词";
+    t.unicode.append(bare);
+    doc = exportProject(t, {.original = "Demo.exe"});
+    ASSERT_TRUE(unitWithId(doc, "unicode:50")->undecided);
+    ASSERT_TRUE(unitWithId(doc, "unicode:80")->undecided);
+    EXPECT_FALSE(unitWithId(doc, "unicode:70")->undecided);
+    EXPECT_FALSE(unitWithId(doc, "ascii:100")->undecided);
+
+    struct Format {
+        const char* name;
+        std::string written;
+        Expected<ExchangeDocument> (*read)(std::string_view);
+        const char* mark;
+    };
+    const Format formats[] = {
+        {"xliff12", writeXliff12(doc), readXliff12, "state-qualifier=\"x-undecided-usage\""},
+        {"xliff20", writeXliff20(doc), readXliff20, "category=\"usage-verdict\""},
+        {"po", writePo(doc), readPo, "#, varnelle-undecided"},
+    };
+    for (const Format& f : formats) {
+        EXPECT_NE(f.written.find(f.mark), std::string::npos) << f.name;
+        const auto back = f.read(f.written);
+        ASSERT_TRUE(back.has_value()) << f.name;
+        for (const ExchangeUnit& unit : back->units) {
+            const bool expected = unit.id == "unicode:50" || unit.id == "unicode:80";
+            EXPECT_EQ(unit.undecided, expected) << f.name << " " << unit.id;
+        }
+        EXPECT_EQ(unitWithId(*back, "unicode:50")->notes, unitWithId(doc, "unicode:50")->notes)
+            << f.name;
+    }
+}
+
 TEST(ProjectExport, CollidingIdsAreNumberedInTableOrderAndRowsThatCannotTravelAreLeftOut) {
     ProjectTables t;
     t.ascii.append(test::deepRow(10, "frmA", "Label1", "Caption", "One", 1));

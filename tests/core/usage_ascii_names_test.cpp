@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "usage/ascii_names.hpp"
+#include "usage/row_usage.hpp"
 
 using namespace varnelle;
 
@@ -52,8 +53,53 @@ TEST(AsciiNames, TellsNamesFromTexts) {
         {"", "Label1", false},
     };
     for (const NameCase& c : cases)
-        EXPECT_EQ(usage::asciiNameReason(row(c)).has_value(), c.name)
+        EXPECT_EQ(usage::formStringNameReason(row(c)).has_value(), c.name)
             << c.text << " / " << c.control;
+}
+
+// What the forms tell beyond the row: the names of the program's controls and the controls
+// it never shows.
+TEST(AsciiNames, ReasonsFromTheRowAndItsForms) {
+    usage::FormNames forms;
+    forms.names = {"frmMain", "mnuPopup", "OpenDialog", "Search", "lblPercent"};
+    forms.hidden = {{"frmMain", "mnuQuick"}, {"frmMain", "mnuHidden"}};
+    struct Case {
+        std::string text;
+        std::string control;
+        std::string reason;  // empty: a text
+    };
+    const std::vector<Case> cases = {
+        {"mnuPopup", "mnuPopup", "与所属控件的名称相同"},
+        {"lblPercent", "lblPercent", "与所属控件的名称相同"},
+        {"mnuItem", "mnuItem(2)", "与所属控件的名称相同"},
+        {"Frame1", "fraMain", "控件的默认名称，程序运行时通常会另行设置"},
+        {"OpenDialog", "Label1", "程序中控件或窗体的名称"},
+        {"frmMain", "Label1", "程序中控件或窗体的名称"},
+        {"QuickView", "mnuQuick", "运行时不显示的控件，标题是一个名称"},
+        {"*.htm, *.html", "cboTypes", "文件通配符"},
+        {"*.cpp, *.c, *.h", "cboTypes", "文件通配符"},
+        {"*.jsp *.asp", "cboTypes", "文件通配符"},
+        {"2.00.0049", "lblVersion", "版本号"},
+        {"v1.2", "lblVersion", "版本号"},
+        {"1.5", "Text1", "数字"},
+        {"AstroGrep.exe", "txtEditor", "文件名"},
+        // Texts: plain words equal to a name, a name-shaped text on a control that is shown,
+        // a sentence with a file name, a plain word on a hidden control.
+        {"Search", "mnuSearch", ""},
+        {"Cancel", "Cancel", ""},
+        {"QuickView", "lblTitle", ""},
+        {"Popup", "mnuHidden", ""},
+        {"Create Index.html", "mnuBonus", ""},
+        {"Text files (*.txt, *.log)", "cboTypes", ""},
+        {"Ver. 2", "lblVersion", ""},
+        {"e.g.", "Label1", ""},
+    };
+    for (const Case& c : cases) {
+        AsciiEntry r = row({c.text, c.control, false});
+        r.form = "frmMain";
+        const auto reason = usage::formStringNameReason(r, forms);
+        EXPECT_EQ(reason.value_or(""), c.reason) << c.text << " / " << c.control;
+    }
 }
 
 TEST(AsciiNames, MarksOnlyUntranslatedRows) {
@@ -65,4 +111,9 @@ TEST(AsciiNames, MarksOnlyUntranslatedRows) {
     EXPECT_EQ(rows[0].status, RowStatus::DoNotTranslate);
     EXPECT_EQ(rows[1].status, RowStatus::Translated);
     EXPECT_EQ(rows[2].status, RowStatus::Untranslated);
+    // The verdict and its reason stay whatever the translator did with the row.
+    const auto translated = usage::asciiRowUsage(rows[1], {});
+    EXPECT_EQ(translated.use, usage::TextUse::Identifier);
+    EXPECT_EQ(translated.reason, "数字");
+    EXPECT_EQ(usage::asciiRowUsage(rows[2], {}).use, usage::TextUse::Text);
 }

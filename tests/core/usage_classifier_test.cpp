@@ -126,8 +126,9 @@ class MiniProgram {
     struct Version {
         std::size_t key = 0, value = 0, table = 0;
     };
-    Version versionResource() {
-        std::vector<std::uint8_t> company = node(u"CompanyName", u"Astro Inc", {}, true);
+    Version versionResource(std::u16string_view key = u"CompanyName",
+                            std::u16string_view value = u"Astro Inc") {
+        std::vector<std::uint8_t> company = node(key, value, {}, true);
         std::vector<std::uint8_t> table = node(u"040904B0", {}, {company}, true);
         std::vector<std::uint8_t> strings = node(u"StringFileInfo", {}, {table}, true);
         std::vector<std::uint8_t> root = node(u"VS_VERSION_INFO", {}, {strings}, false);
@@ -137,7 +138,8 @@ class MiniProgram {
         const std::size_t stringsAt = at + 6 + 32 + 2;   // "VS_VERSION_INFO\0" = 32 bytes, pad 2
         const std::size_t tableAt = stringsAt + 6 + 30;  // "StringFileInfo\0" = 30 bytes
         const std::size_t companyAt = tableAt + 6 + 18 + 0;  // "040904B0\0" = 18, aligned
-        return {.key = companyAt + 6, .value = companyAt + 6 + 24 + 2, .table = tableAt + 6};
+        const std::size_t valueAt = companyAt + ((6 + 2 * (key.size() + 1) + 3) & ~std::size_t{3});
+        return {.key = companyAt + 6, .value = valueAt, .table = tableAt + 6};
     }
 
     const std::vector<std::uint8_t>& bytes() const { return file_; }
@@ -343,6 +345,73 @@ TEST(ConstantClassifier, RegionRules) {
     EXPECT_EQ(value.evidence, "版本资源的值");
 }
 
+// The values that name the file and its version are what tools compare, the others are read.
+TEST(ConstantClassifier, VersionValuesThatNameTheFile) {
+    struct Case {
+        std::u16string key;
+        std::string value;
+        ConstantUse use;
+    };
+    const Case cases[] = {
+        {u"FileVersion", "2.00.0049", ConstantUse::Identifier},
+        {u"ProductVersion", "1.00", ConstantUse::Identifier},
+        {u"OriginalFilename", "AstroGrep.exe", ConstantUse::Identifier},
+        {u"InternalName", "AstroGrep", ConstantUse::Identifier},
+        {u"ProductName", "AstroGrep", ConstantUse::Text},
+        {u"FileDescription", "Grep utility", ConstantUse::Text},
+    };
+    for (const Case& c : cases) {
+        P p = program();
+        const std::u16string value(c.value.begin(), c.value.end());
+        const auto version = p.versionResource(c.key, value);
+        const auto v = classifierOf(p.bytes()).classify(version.value, c.value);
+        EXPECT_EQ(v.use, c.use) << c.value;
+        EXPECT_EQ(v.basis, Basis::Region) << c.value;
+    }
+}
+
+// A Windows function called through a Declare takes a name, a path or a verb, unless it
+// shows its text.
+TEST(ConstantClassifier, DeclaredFunctionsTakeNamesUnlessTheyShowText) {
+    struct Case {
+        std::string function;
+        std::string constant;
+        ConstantUse use;
+        std::string evidence;
+    };
+    const Case cases[] = {
+        {"ShellExecuteA", "open", ConstantUse::Identifier,
+         "Windows API 参数（Declare）：ShellExecuteA"},
+        {"RegOpenKeyExA", "Software Settings", ConstantUse::Identifier,
+         "Windows API 参数（Declare）：RegOpenKeyExA"},
+        {"MessageBoxA", "ReadMe", ConstantUse::Text, "显示的文字（Windows API）：MessageBoxA"},
+        {"SetWindowTextA", "frmMain", ConstantUse::Text,
+         "显示的文字（Windows API）：SetWindowTextA"},
+    };
+    for (const Case& c : cases) {
+        P p = program();
+        std::vector<std::uint8_t> name(c.function.begin(), c.function.end());
+        name.push_back(0);
+        const std::size_t dll = p.data({'x', '.', 'd', 'l', 'l', 0});
+        const std::size_t function = p.data(name);
+        const std::size_t descriptor = p.data(std::vector<std::uint8_t>(8, 0));
+        p.set32(descriptor, P::va(dll));
+        p.set32(descriptor + 4, P::va(function));
+        const std::size_t constant = p.string(c.constant);
+        // The stub: mov eax, [p]; or eax, eax; jz +2; jmp eax; push descriptor; ...
+        const std::size_t stub = p.codePosition();
+        p.code({{0xA1, 0, 0, 0, 0, 0x0B, 0xC0, 0x74, 0x02, 0xFF, 0xE0},
+                P::push(P::va(descriptor)),
+                {0xC3}});
+        p.code({P::pushZero(), P::push(P::va(constant))});
+        p.code({p.callTo(stub)});
+        const auto v = classifierOf(p.bytes()).classify(constant, c.constant);
+        EXPECT_EQ(v.use, c.use) << c.function;
+        EXPECT_EQ(v.basis, Basis::CodeReference) << c.function;
+        EXPECT_EQ(v.evidence, c.evidence) << c.function;
+    }
+}
+
 // A row that starts inside a longer constant (after characters the scan does not list)
 // is judged as that constant.
 TEST(ConstantClassifier, RowInsideAConstantUsesTheConstantsStart) {
@@ -475,9 +544,19 @@ TEST(ConstantClassifier, PcodeLoadsReachTheImportTheyAreHandedTo) {
     // A CommandButton's interface, {33AD4F09-6699-11CF-B70C-00AA0060D393}.
     const std::size_t button = p.data({0x09, 0x4F, 0xAD, 0x33, 0x99, 0x66, 0xCF, 0x11, 0xB7, 0x0C,
                                        0x00, 0xAA, 0x00, 0x60, 0xD3, 0x93});
-    const std::uint32_t pool[] = {P::va(shown),    thunk(p.slot(1)), thunk(p.slot(2)),
-                                  P::va(saved),    P::va(stored),    P::va(button),
-                                  P::va(compared), P::va(caption)};
+    // ShellExecute declared by the program: its stub, as the pool names it.
+    const std::size_t verb = p.string("open ");
+    const std::size_t apiName =
+        p.data({'S', 'h', 'e', 'l', 'l', 'E', 'x', 'e', 'c', 'u', 't', 'e', 'A', 0});
+    const std::size_t apiDescriptor = p.data(std::vector<std::uint8_t>(8, 0));
+    p.set32(apiDescriptor + 4, P::va(apiName));
+    std::vector<std::uint8_t> stub = {0xA1, 0, 0, 0, 0, 0x0B, 0xC0, 0x74, 0x02, 0xFF, 0xE0, 0x68};
+    const auto d = le32(P::va(apiDescriptor));
+    stub.insert(stub.end(), d.begin(), d.end());
+    const std::uint32_t shellExecute = P::va(p.data(stub));
+    const std::uint32_t pool[] = {P::va(shown),  thunk(p.slot(1)), thunk(p.slot(2)), P::va(saved),
+                                  P::va(stored), P::va(button),    P::va(compared),  P::va(caption),
+                                  shellExecute,  P::va(verb)};
     std::vector<std::uint8_t> poolBytes;
     for (std::uint32_t va : pool) {
         const auto b = le32(va);
@@ -504,6 +583,7 @@ TEST(ConstantClassifier, PcodeLoadsReachTheImportTheyAreHandedTo) {
              {0x1B, 0x06, 0x00, 0xFB, 0x30, 0x1C, 0x00, 0x00},  // If x = "Connect"
              {0x1B, 0x06, 0x00, 0x08, 0x08, 0x00, 0x0D, 0x54, 0x00, 0x05, 0x00},  // .Caption =
              {0x1B, 0x07, 0x00, 0x08, 0x08, 0x00, 0x0D, 0x54, 0x00, 0x05, 0x00},
+             {0x1B, 0x09, 0x00, 0x0A, 0x08, 0x00, 0x18, 0x00},  // ShellExecute 0, "open ", ...
              {0x14, 0x00, 0x00, 0x00}})
         pcode.insert(pcode.end(), part.begin(), part.end());
     pcode.resize((pcode.size() + 3) & ~std::size_t{3});
@@ -546,6 +626,9 @@ TEST(ConstantClassifier, PcodeLoadsReachTheImportTheyAreHandedTo) {
     const auto both = classifier.classify(compared, "Connect");
     EXPECT_EQ(both.use, ConstantUse::Identifier);
     EXPECT_EQ(both.evidence, "在代码中比较（p-code）");
+    const auto api = classifier.classify(verb, "open ");
+    EXPECT_EQ(api.use, ConstantUse::Identifier);
+    EXPECT_EQ(api.evidence, "Windows API 参数（Declare）：ShellExecuteA（p-code）");
 
     // Cut or damaged, the structures are never read outside the file.
     std::mt19937 random(5);

@@ -49,7 +49,7 @@ const std::vector<ShapeCase> kRealConstants = {
     {".FormPos", ConstantUse::Identifier, "以点开头"},
     {"Scripting.FileSystemObject", ConstantUse::Identifier, "带点的名称"},
     {"_extentx", ConstantUse::Identifier, "下划线名称"},
-    {"fudd:", ConstantUse::Identifier, "词中有符号"},
+    {"fudd:", ConstantUse::Identifier, "样式或标记的属性名"},
     {",Left,Top,Height,Width", ConstantUse::Identifier, "词中有符号"},
     {"frmFTP", ConstantUse::Identifier, "驼峰式名称"},
     // One plain word: a command word as often as a button's text.
@@ -86,7 +86,39 @@ const std::vector<ShapeCase> kRealConstants = {
     {"说明.txt", ConstantUse::Identifier, "文件名"},
 };
 
+// Pieces a program writes into markup or a command line, and the texts they resemble.
+const std::vector<ShapeCase> kWrittenPieces = {
+    {"font-weight: ", ConstantUse::Identifier, "样式或标记的属性名"},
+    {"font-family:", ConstantUse::Identifier, "样式或标记的属性名"},
+    {"color: ", ConstantUse::Identifier, "样式或标记的属性名"},
+    {"href=\"", ConstantUse::Identifier, "样式或标记的属性名"},
+    {"Name: ", ConstantUse::Text, "标签"},
+    {" color: ", ConstantUse::Text, "标签"},
+    {"if then else", ConstantUse::Unknown, "小写单词列表，可能是关键字"},
+    {"and or not xor", ConstantUse::Unknown, "小写单词列表，可能是关键字"},
+    {"Save the file", ConstantUse::Text, "多个单词"},
+    {" of the file ", ConstantUse::Text, "多个单词"},
+    {"bytes free", ConstantUse::Text, "多个单词"},
+    {"open ", ConstantUse::Unknown, "小写词后跟空格，可能是命令"},
+    {"open", ConstantUse::Unknown, "单个词"},
+    {" of ", ConstantUse::Text, "带空格填充的词"},
+    {"Open ", ConstantUse::Text, "带空格填充的词"},
+    // Blanks and a bracket around a number the program writes in: a piece of a text.
+    {"    (", ConstantUse::Text, "空格与标点，文字的一部分"},
+    {" - ", ConstantUse::Text, "空格与标点，文字的一部分"},
+    {"(", ConstantUse::Identifier, "词中有符号"},
+    {"____", ConstantUse::Identifier, "下划线名称"},
+};
+
 }  // namespace
+
+TEST(UsageNameShape, WrittenPiecesFollowTheirRule) {
+    for (const ShapeCase& c : kWrittenPieces) {
+        const auto verdict = classifyNameShape(c.text);
+        EXPECT_EQ(verdict.use, c.use) << '"' << c.text << '"';
+        EXPECT_EQ(verdict.rule, c.rule) << '"' << c.text << '"';
+    }
+}
 
 TEST(UsageNameShape, RealConstantsFollowTheirRule) {
     for (const ShapeCase& c : kRealConstants) {

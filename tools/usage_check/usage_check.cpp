@@ -1,4 +1,4 @@
-// usage_check PROGRAM.exe EXPECTED.tsv [--list]
+// usage_check PROGRAM.exe EXPECTED.tsv [--list] [--captions CAPTIONS.tsv]
 //
 // Runs the Unicode scan and the constant classifier on a program and compares the
 // "do not translate" marks with a labelled list (tab-separated, a header line, columns
@@ -6,6 +6,11 @@
 // must be marked, text that it must not be; unclear rows are not counted. A row left
 // undecided is neither: dictionary translation leaves it alone unless the user asks, so
 // it counts as kept for an identifier and is shown apart for a text.
+//
+// With --captions, the form strings of the deep scan too: every row the scan takes for a
+// name with its reason, and each text property of the labelled list (columns form_file,
+// control, property, value) found among the rows, marked or left open.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -18,8 +23,11 @@
 #include <vector>
 
 #include "formdata/pe_image.hpp"
+#include "scan/form_names.hpp"
+#include "scan/scan_run.hpp"
 #include "scan/unicode_strings_scan.hpp"
 #include "usage/constant_classifier.hpp"
+#include "usage/row_usage.hpp"
 
 namespace {
 
@@ -36,6 +44,67 @@ std::string basisName(varnelle::usage::ConstantVerdict::Basis b) {
     return "?";
 }
 
+// Collects the rows of a scan run.
+class Rows final : public varnelle::ScanObserver {
+  public:
+    std::vector<varnelle::AsciiEntry> ascii;
+    void status(std::string_view) override {}
+    void message(std::string_view text) override {
+        std::printf("scan: %.*s\n", int(text.size()), text.data());
+    }
+    void asciiRows(std::vector<varnelle::AsciiEntry>&& rows) override {
+        for (auto& r : rows) ascii.push_back(std::move(r));
+    }
+    void clearUnicode() override {}
+    void unicodeRows(std::vector<varnelle::UnicodeEntry>&&) override {}
+    void fontRows(std::vector<varnelle::FontEntry>&&) override {}
+};
+
+// The form strings: what the deep scan marks, and the labelled text properties it leaves open.
+void checkCaptions(const char* program, const char* captionsPath) {
+    std::ifstream tsv(captionsPath);
+    if (!tsv) {
+        std::cerr << "cannot read " << captionsPath << "\n";
+        return;
+    }
+    Rows rows;
+    varnelle::runScan(program, rows, nullptr, {.deep = true});
+    const auto opened = varnelle::readProgram(program);
+    const auto names = opened ? varnelle::formNamesOf(*opened) : varnelle::usage::FormNames{};
+    const auto isName = [&](const varnelle::AsciiEntry& r) {
+        return varnelle::usage::asciiRowUsage(r, names).use == varnelle::usage::TextUse::Identifier;
+    };
+    std::size_t marked = 0;
+    std::printf("\nform strings taken for names:\n");
+    for (const auto& r : rows.ascii) {
+        if (!isName(r)) continue;
+        ++marked;
+        std::printf("  %-14s %-20s %-14s %-24s %s\n", r.form.c_str(), r.controlName.c_str(),
+                    r.property.c_str(), r.original.c_str(),
+                    varnelle::usage::asciiRowUsage(r, names).reason.c_str());
+    }
+    std::string line;
+    std::getline(tsv, line);  // header
+    std::size_t labelled = 0, found = 0, open = 0;
+    while (std::getline(tsv, line)) {
+        std::vector<std::string> cells;
+        std::istringstream in(line);
+        for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+        if (cells.size() < 4) continue;
+        ++labelled;
+        const auto row = std::find_if(rows.ascii.begin(), rows.ascii.end(), [&](const auto& r) {
+            return r.controlName == cells[1] && r.original == cells[3];
+        });
+        if (row == rows.ascii.end()) continue;
+        ++found;
+        if (!isName(*row)) ++open;
+    }
+    std::printf(
+        "%s: %zu form rows, %zu taken for names; labelled text properties %zu, found "
+        "%zu, left open %zu, marked %zu\n",
+        program, rows.ascii.size(), marked, labelled, found, open, found - open);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +112,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: usage_check PROGRAM.exe EXPECTED.tsv [--list]\n";
         return 2;
     }
-    const bool list = argc > 3 && std::string(argv[3]) == "--list";
+    bool list = false;
+    const char* captions = nullptr;
+    for (int a = 3; a < argc; ++a) {
+        if (std::string(argv[a]) == "--list") list = true;
+        if (std::string(argv[a]) == "--captions" && a + 1 < argc) captions = argv[++a];
+    }
     std::ifstream exe(argv[1], std::ios::binary);
     if (!exe) {
         std::cerr << "cannot read " << argv[1] << "\n";
@@ -145,5 +219,6 @@ int main(int argc, char** argv) {
             std::printf(" %10s\n", "-");
         }
     }
+    if (captions != nullptr) checkCaptions(argv[1], captions);
     return 0;
 }

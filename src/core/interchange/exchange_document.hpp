@@ -23,6 +23,9 @@ struct ExchangeUnit {
     std::string target;
     State state = State::New;
     bool translate = true;
+    // The scan could not tell whether the text is a name the program depends on or a text a
+    // user reads: the translator should decide before translating it.
+    bool undecided = false;
     // Where the text lives, as key/value pairs: {"form","frmMain"}, {"control","Command1"},
     // {"property","Caption"}, {"offset","1170"}.
     std::vector<std::pair<std::string, std::string>> notes;

@@ -20,6 +20,7 @@ namespace {
 constexpr std::string_view kFuzzyFlag = "fuzzy";
 constexpr std::string_view kFinalFlag = "varnelle-final";
 constexpr std::string_view kNoTranslateFlag = "varnelle-no-translate";
+constexpr std::string_view kUndecidedFlag = "varnelle-undecided";
 constexpr std::string_view kLimitPrefix = "max ";
 // "max 12 bytes (GBK)": the unit's room in bytes of the project's code page ("CP950", ...).
 constexpr std::string_view kLimitSuffix = " bytes (";
@@ -342,6 +343,7 @@ class PoParser {
             if (flag == kFuzzyFlag) fuzzy = true;
             if (flag == kFinalFlag) final = true;
             if (flag == kNoTranslateFlag) unit.translate = false;
+            if (flag == kUndecidedFlag) unit.undecided = true;
         }
         if (fuzzy) {
             unit.state = ExchangeUnit::State::NeedsReview;
@@ -442,6 +444,7 @@ std::string writePo(const ExchangeDocument& doc) {
         if (unit.state == ExchangeUnit::State::NeedsReview) flags.push_back(kFuzzyFlag);
         if (unit.state == ExchangeUnit::State::Final) flags.push_back(kFinalFlag);
         if (!unit.translate) flags.push_back(kNoTranslateFlag);
+        if (unit.undecided) flags.push_back(kUndecidedFlag);
         if (!flags.empty()) {
             out += "#, ";
             for (std::size_t i = 0; i < flags.size(); ++i) {

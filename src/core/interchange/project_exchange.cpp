@@ -10,6 +10,7 @@
 #include "edit/translation_limits.hpp"
 #include "interchange/xml_support.hpp"
 #include "text/code_page.hpp"
+#include "usage/constant_verdict.hpp"
 
 namespace varnelle::interchange {
 
@@ -240,6 +241,7 @@ ExchangeDocument exportProject(const ProjectTables& tables, const ExportOptions&
             unit.notes.emplace_back(kMaxUnitsNote,
                                     std::to_string(unicodeEditLength(row.original, tables.codePage) / 2));
             if (!row.usage.empty()) unit.notes.emplace_back("usage", row.usage);
+            unit.undecided = usage::isUndecidedUsage(row.usage);
             if (!row.note.empty()) unit.notes.emplace_back("note", row.note);
         }
         doc.units.push_back(std::move(unit));

@@ -75,12 +75,21 @@ std::string writeXliff12(const ExchangeDocument& doc) {
         if (!unit.target.empty() || unit.state != ExchangeUnit::State::New) {
             pugi::xml_node target = tu.append_child("target");
             target.append_attribute("state") = stateName(unit.state);
+            if (unit.undecided)
+                target.append_attribute("state-qualifier") = detail::kUndecidedQualifier;
             target.text() = unit.target.c_str();
         }
         for (const auto& [key, value] : unit.notes) {
             pugi::xml_node note = tu.append_child("note");
             note.append_attribute("from") = key.c_str();
             note.text() = value.c_str();
+        }
+        // A unit without a target has no place for a state qualifier: a note says it.
+        if (unit.undecided) {
+            pugi::xml_node note = tu.append_child("note");
+            note.append_attribute("from") = detail::kVerdictNote;
+            note.append_attribute("priority") = "1";
+            note.text() = detail::kUndecidedVerdict;
         }
     }
     return detail::serialise(xml);
@@ -148,7 +157,13 @@ Expected<ExchangeDocument> detail::readXliff12(const pugi::xml_document& xml,
         }
         unit.state =
             stateFromName(target.attribute("state").value(), target && !unit.target.empty());
+        unit.undecided = std::string_view(target.attribute("state-qualifier").value()) ==
+                         detail::kUndecidedQualifier;
         for (const pugi::xml_node note : tu.children("note")) {
+            if (std::string_view(note.attribute("from").value()) == detail::kVerdictNote) {
+                unit.undecided = std::string_view(note.text().get()) == detail::kUndecidedVerdict;
+                continue;
+            }
             unit.notes.emplace_back(note.attribute("from").value(), note.text().get());
         }
         doc.units.push_back(std::move(unit));

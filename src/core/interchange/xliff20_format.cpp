@@ -50,12 +50,18 @@ std::string writeXliff20(const ExchangeDocument& doc) {
             u.append_attribute("slr:sizeRestriction") = std::to_string(*unit.maxBytes).c_str();
         }
         u.append_attribute("xml:space") = "preserve";
-        if (!unit.notes.empty()) {
+        if (!unit.notes.empty() || unit.undecided) {
             pugi::xml_node notes = u.append_child("notes");
             for (const auto& [key, value] : unit.notes) {
                 pugi::xml_node note = notes.append_child("note");
                 note.append_attribute("category") = key.c_str();
                 note.text() = value.c_str();
+            }
+            if (unit.undecided) {
+                pugi::xml_node note = notes.append_child("note");
+                note.append_attribute("category") = detail::kVerdictNote;
+                note.append_attribute("priority") = "1";
+                note.text() = detail::kUndecidedVerdict;
             }
         }
         pugi::xml_node segment = u.append_child("segment");
@@ -119,6 +125,10 @@ Expected<ExchangeDocument> detail::readXliff20(const pugi::xml_document& xml,
             }
         }
         for (const pugi::xml_node note : u.child("notes").children("note")) {
+            if (std::string_view(note.attribute("category").value()) == detail::kVerdictNote) {
+                unit.undecided = std::string_view(note.text().get()) == detail::kUndecidedVerdict;
+                continue;
+            }
             unit.notes.emplace_back(note.attribute("category").value(), note.text().get());
         }
         // A unit split into several segments by a tool comes back as one text.

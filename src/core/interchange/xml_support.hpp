@@ -12,6 +12,12 @@
 
 namespace varnelle::interchange::detail {
 
+// A unit the translator should look at first: the scan could not tell a name from a text.
+// XLIFF 1.2 qualifies the target's state; both XLIFF versions add a note of high priority.
+inline constexpr const char* kUndecidedQualifier = "x-undecided-usage";
+inline constexpr const char* kVerdictNote = "usage-verdict";
+inline constexpr const char* kUndecidedVerdict = "undecided";
+
 // "line L, column C" of a byte offset, both counted from 1.
 [[nodiscard]] std::string positionOf(std::string_view content, std::size_t offset);
 

@@ -13,6 +13,7 @@
 #include "formdata/deep_scan.hpp"
 #include "program/program.hpp"
 #include "scan/font_scan.hpp"
+#include "scan/form_names.hpp"
 #include "scan/form_strings_scan.hpp"
 #include "scan/unicode_strings_scan.hpp"
 #include "usage/ascii_names.hpp"
@@ -63,6 +64,7 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
     observer.status(ScanText::kAsciiStatus);
     if (!program.isVbProgram()) observer.message(notVbProgramMessage(program));
     std::optional<DeepScanResult> deep;
+    usage::FormNames formNames;
     if (options.deep && program.isVbProgram() && !stopRequested()) {
         auto forms = program.forms();
         if (!forms) {
@@ -71,6 +73,7 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
             // A program without forms (a class library): the pattern scans are all there is.
         } else {
             deep = deepScan(**forms);
+            formNames = formNamesOf(**forms, image);
         }
     }
     if (deep) {
@@ -78,8 +81,8 @@ void runScan(const Program& program, ScanObserver& observer, const std::atomic<b
             observer.message(skipped);
         if (const auto skipped = skippedControlsMessage(deep->skippedControls); !skipped.empty())
             observer.message(skipped);
-        // Names rather than texts (a default caption, a file mask, a number) are left alone.
-        usage::markAsciiNames(deep->ascii);
+        // Names rather than texts (a control's name, a file mask, a number) are left alone.
+        usage::markAsciiNames(deep->ascii, formNames);
         deliver(std::move(deep->ascii),
                 [&](std::vector<AsciiEntry>&& rows) { observer.asciiRows(std::move(rows)); });
         observer.progress(ScanPhase::Ascii, image.size(), image.size());

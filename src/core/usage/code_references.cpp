@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "usage/declare_stub.hpp"
 #include "usage/runtime_arguments.hpp"
 #include "usage/x86_decoder.hpp"
 
@@ -110,14 +111,18 @@ class Tracer {
         return nullptr;
     }
 
-    // A Declare stub: mov eax, [p]; or eax, eax; jz +2; jmp eax.
-    bool declareStub(std::int64_t target) const {
-        static constexpr std::array<std::uint8_t, 6> kTail = {0x0B, 0xC0, 0x74, 0x02, 0xFF, 0xE0};
-        if (target < 0 || static_cast<std::size_t>(target) + 11 > code_.bytes.size()) return false;
-        const auto t = static_cast<std::size_t>(target);
-        if (code_.bytes[t] != 0xA1) return false;
-        return std::equal(kTail.begin(), kTail.end(),
-                          code_.bytes.begin() + static_cast<std::ptrdiff_t>(t + 5));
+    // A call of a Declare stub: the Windows function it names takes the string.
+    std::optional<Consumer> declareCall(std::int64_t target) const {
+        if (target < 0 || static_cast<std::size_t>(target) >= code_.bytes.size())
+            return std::nullopt;
+        const auto at = static_cast<std::size_t>(code_.bytes.data() - image_.data()) +
+                        static_cast<std::size_t>(target);
+        const auto function = declaredFunction(image_, pe_, at);
+        if (!function) return std::nullopt;
+        const SinkInfo sink = declareSink(*function);
+        std::string evidence(sink.description);
+        if (!function->empty()) evidence += "：" + *function;
+        return Consumer{sink.kind, std::move(evidence)};
     }
 
     std::uint32_t readU32(std::size_t at) const {
@@ -303,8 +308,9 @@ class Tracer {
                             if (cleanup > 0) args = cleanup;
                         }
                         if (!args || above < *args) return reachedImport(*f, next, false);
-                    } else if (in.kind == K::CallRelative && declareStub(in.target)) {
-                        return {SinkKind::Identifier, "Windows API 参数（Declare）"};
+                    } else if (auto api = in.kind == K::CallRelative ? declareCall(in.target)
+                                                                     : std::nullopt) {
+                        return std::move(*api);
                     } else if (in.kind == K::CallRelative) {
                         args = procedureArguments(in.target);
                         if (!args) return {};
@@ -422,8 +428,9 @@ class Tracer {
                         if (runtimeSink(f->name).kind == SinkKind::Cleanup) break;
                         return reachedImport(*f, next, true);
                     }
-                    if (in.kind == K::CallRelative && declareStub(in.target))
-                        return {SinkKind::Identifier, "Windows API 参数（Declare）"};
+                    if (in.kind == K::CallRelative) {
+                        if (auto api = declareCall(in.target)) return std::move(*api);
+                    }
                     return {};
                 }
                 case K::Invalid:

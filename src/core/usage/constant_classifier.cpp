@@ -130,9 +130,16 @@ ConstantVerdict ConstantClassifier::classify(std::uint64_t byteOffset,
         if (version_.isKey(offset))
             return decided(ConstantUse::Identifier, ConstantVerdict::Basis::Region,
                            "版本资源的键");
-        if (version_.isValue(offset))
-            return decided(ConstantUse::Text, ConstantVerdict::Basis::Region,
-                           "版本资源的值");
+        if (const auto key = version_.keyOf(offset)) {
+            // The file's own name and version numbers are what tools and installers compare.
+            if (*key == u"FileVersion" || *key == u"ProductVersion")
+                return decided(ConstantUse::Identifier, ConstantVerdict::Basis::Region,
+                               "版本资源中的版本号（" + utf16ToUtf8(*key) + "）");
+            if (*key == u"OriginalFilename" || *key == u"InternalName")
+                return decided(ConstantUse::Identifier, ConstantVerdict::Basis::Region,
+                               "版本资源中的文件名（" + utf16ToUtf8(*key) + "）");
+            return decided(ConstantUse::Text, ConstantVerdict::Basis::Region, "版本资源的值");
+        }
         return shapeVerdict(text);
     }
 

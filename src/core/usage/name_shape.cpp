@@ -271,6 +271,42 @@ bool optionSyntax(const Shape& s) {
     return false;
 }
 
+// A property of a style sheet or an attribute of a tag, as a program writes markup piece
+// by piece: "font-weight: ", "color:", "href=\"". A label a user reads starts with a capital
+// ("Name: ") or has several words.
+bool markupProperty(const Shape& s) {
+    if (!s.oneToken() || (!s.raw.empty() && isBlank(s.raw.front()))) return false;
+    std::string_view t = s.trimmed;
+    if (t.ends_with('"') || t.ends_with('\'')) t.remove_suffix(1);
+    if (t.size() < 3 || (t.back() != ':' && t.back() != '=')) return false;
+    const std::string_view name = t.substr(0, t.size() - 1);
+    return isLower(name.front()) && isLower(name.back()) &&
+           std::all_of(name.begin(), name.end(), [](char c) { return isLower(c) || c == '-'; });
+}
+
+// Three or more small words and nothing else ("if then else"): the keywords of a language a
+// program highlights or parses read like this, a sentence rarely does.
+bool lowerCaseWordList(const Shape& s) {
+    if (s.tokens.size() < 3 || s.spacePadded) return false;
+    return std::all_of(s.tokens.begin(), s.tokens.end(), [](std::string_view tok) {
+        return std::all_of(tok.begin(), tok.end(), isLower);
+    });
+}
+
+// One small word with a blank after it and none before ("open "): a command or verb the
+// program joins to its argument as often as a piece of a sentence.
+bool lowerCaseWordBeforeArgument(const Shape& s) {
+    if (!s.oneToken() || s.raw.empty() || isBlank(s.raw.front()) || s.raw.back() != ' ')
+        return false;
+    return std::all_of(s.trimmed.begin(), s.trimmed.end(), isLower);
+}
+
+// Blanks and punctuation only, with the blanks around it ("    (", " - "): a piece of a text
+// the program puts together.
+bool paddedPunctuation(const Shape& s) {
+    return s.spacePadded && std::none_of(s.trimmed.begin(), s.trimmed.end(), isAlnum);
+}
+
 bool severalWords(const Shape& s) {
     if (s.tokens.size() < 2) return false;
     return std::any_of(s.tokens.begin(), s.tokens.end(), [](std::string_view tok) {
@@ -357,12 +393,16 @@ constexpr std::array kRules = {
     Rule{"路径", ConstantUse::Identifier, path},
     Rule{"通配符", ConstantUse::Identifier, wildcard},
     Rule{"数字或格式", ConstantUse::Identifier, numberOrFormat},
+    Rule{"样式或标记的属性名", ConstantUse::Identifier, markupProperty},
     Rule{"标签", ConstantUse::Text, label},
     Rule{"全大写名称", ConstantUse::Identifier, allCaps},
     Rule{"括号中的词", ConstantUse::Text, parenthesizedWord},
     Rule{"命令行选项", ConstantUse::Identifier, optionSyntax},
+    Rule{"小写单词列表，可能是关键字", ConstantUse::Unknown, lowerCaseWordList},
     Rule{"多个单词", ConstantUse::Text, severalWords},
+    Rule{"小写词后跟空格，可能是命令", ConstantUse::Unknown, lowerCaseWordBeforeArgument},
     Rule{"带空格填充的词", ConstantUse::Text, paddedWord},
+    Rule{"空格与标点，文字的一部分", ConstantUse::Text, paddedPunctuation},
     Rule{"文件名", ConstantUse::Identifier, fileName},
     Rule{"含非 ASCII 字符", ConstantUse::Text, nonAscii},
     Rule{"以点开头", ConstantUse::Identifier, leadingDot},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formdata/vb_header.hpp"
+#include "usage/declare_stub.hpp"
 #include "usage/runtime_arguments.hpp"
 #include "usage/sink_table.hpp"
 
@@ -45,6 +46,9 @@ constexpr std::uint8_t kMethodCall = 0x0D;  // VCallHresult offset idx: idx name
 // Case compares the same way.
 constexpr std::uint8_t kLead0 = 0xFB, kHardType = 0x5D;
 constexpr std::uint8_t kComparisons[] = {0x2F, 0x30, 0x33, 0x40};
+// Arguments of a Windows function called through a Declare: four bytes each, a handful.
+constexpr std::uint16_t kMaxDeclareArgumentBytes = 64;
+
 // Bytes after a load within which the call that takes the string must come: enough for
 // the other arguments of a message box, short enough to stay in one statement.
 constexpr std::size_t kWindow = 40;
@@ -99,6 +103,7 @@ struct PoolSlot {
     const ImportedFunction* import = nullptr;
     bool other = true;  // neither: a procedure stub, a GUID, an object ...
     std::optional<std::array<std::uint8_t, 16>> guid;  // the 16 bytes the slot points at
+    std::optional<std::string> declared;  // a Declare stub: the Windows function it calls
 };
 
 struct Consumer {
@@ -140,6 +145,14 @@ Consumer consumerAfter(std::span<const std::uint8_t> code, std::size_t from,
             if (sink.kind != SinkKind::Identifier && sink.kind != SinkKind::Text) return {};
             return {sink.kind,
                     std::string(sink.description) + "（" + slot.import->name + "，p-code）"};
+        }
+        if (slot.declared) {
+            const std::uint16_t bytes = u16At(code, at + 3);
+            if (bytes == 0 || bytes % 4 != 0 || bytes > kMaxDeclareArgumentBytes) continue;
+            const SinkInfo sink = declareSink(*slot.declared);
+            std::string evidence(sink.description);
+            if (!slot.declared->empty()) evidence += "：" + *slot.declared;
+            return {sink.kind, evidence + "（p-code）"};
         }
         if (slot.other) return {};  // a procedure of the program, a method: no evidence
     }
@@ -197,6 +210,10 @@ PcodeReferences PcodeReferences::build(std::span<const std::uint8_t> image,
             slot.import = read.thunk(*va, imports);
             slot.string = slot.import == nullptr && read.isString(*va);
             slot.other = !slot.string && slot.import == nullptr;
+            if (slot.other) {
+                if (const auto at = pe.fileOffset(*va, 16))
+                    slot.declared = declaredFunction(image, pe, *at);
+            }
             if (const auto iid = read.bytes(*va, 16); !slot.import && iid.size() == 16) {
                 slot.guid.emplace();
                 std::copy(iid.begin(), iid.end(), slot.guid->begin());

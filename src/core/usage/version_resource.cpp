@@ -48,13 +48,17 @@ void VersionResource::parseNode(std::span<const std::uint8_t> image, std::size_t
     const std::size_t nodeEnd = at + length;
     std::size_t p = at + 6;
     keys_.insert(p);
-    while (p + 2 <= nodeEnd && u16At(image, p) != 0) p += 2;
+    std::u16string key;
+    while (p + 2 <= nodeEnd && u16At(image, p) != 0) {
+        key += static_cast<char16_t>(u16At(image, p));
+        p += 2;
+    }
     if (p + 2 > nodeEnd) return;
     p = align4(p + 2);
     if (textValue && valueLength > 0) {
         // A string: its value fills the rest of the node. Some linkers count the value in
         // bytes instead of characters, so the length is not trusted.
-        if (p < nodeEnd) values_.emplace_back(p, nodeEnd);
+        if (p < nodeEnd) values_.emplace_back(p, nodeEnd, std::move(key));
         return;
     }
     if (!textValue && valueLength > 0) {
@@ -70,11 +74,16 @@ void VersionResource::parseNode(std::span<const std::uint8_t> image, std::size_t
 }
 
 bool VersionResource::isValue(std::size_t byteOffset) const {
-    auto it =
-        std::upper_bound(values_.begin(), values_.end(), std::pair{byteOffset, ~std::size_t{0}});
-    if (it == values_.begin()) return false;
+    return keyOf(byteOffset).has_value();
+}
+
+std::optional<std::u16string> VersionResource::keyOf(std::size_t byteOffset) const {
+    auto it = std::upper_bound(values_.begin(), values_.end(), byteOffset,
+                               [](std::size_t at, const auto& v) { return at < std::get<0>(v); });
+    if (it == values_.begin()) return std::nullopt;
     --it;
-    return byteOffset >= it->first && byteOffset < it->second;
+    if (byteOffset < std::get<0>(*it) || byteOffset >= std::get<1>(*it)) return std::nullopt;
+    return std::get<2>(*it);
 }
 
 }  // namespace varnelle::usage

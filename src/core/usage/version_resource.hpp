@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -20,12 +23,15 @@ class VersionResource {
 
     [[nodiscard]] bool isKey(std::size_t byteOffset) const { return keys_.contains(byteOffset); }
     [[nodiscard]] bool isValue(std::size_t byteOffset) const;
+    // The key of the value at `byteOffset` ("FileVersion"), if it lies in one.
+    [[nodiscard]] std::optional<std::u16string> keyOf(std::size_t byteOffset) const;
 
   private:
     void parseNode(std::span<const std::uint8_t> image, std::size_t at, std::size_t end, int depth);
 
     std::unordered_set<std::size_t> keys_;
-    std::vector<std::pair<std::size_t, std::size_t>> values_;  // [begin, end) of text values
+    // [begin, end) of each text value, and its key
+    std::vector<std::tuple<std::size_t, std::size_t, std::u16string>> values_;
 };
 
 }  // namespace varnelle::usage
