@@ -635,11 +635,12 @@ void FormViewWindow::fitText(bool wholeForm) {
     const std::size_t form = *form_;
     formlayout::FitOutcome outcome;
     history_.applyTables(QStringLiteral("适应文字"), {.controls = true}, [&](ProjectTables& t) {
-        outcome = formlayout::fitControls(reports_, **forms, program_->bytes(), t, extents_,
-                                          [&](std::size_t f, std::size_t control) {
-                                              return f == form && (wholeForm || control == *chosen);
-                                          },
-                                          largestForm());
+        outcome = formlayout::fitControls(
+            reports_, **forms, program_->bytes(), t, extents_,
+            [&](std::size_t f, std::size_t control) {
+                return f == form && (wholeForm || control == *chosen);
+            },
+            largestForm());
     });
     QStringList lines;
     for (const auto& line : formlayout::describeFit(outcome)) lines << fromUtf8(line);

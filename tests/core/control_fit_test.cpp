@@ -4,10 +4,10 @@
 
 #include <map>
 
+#include "activex_fixture.hpp"
 #include "formdata/deep_scan.hpp"
 #include "formdata/form_data.hpp"
 #include "formlayout/pixels.hpp"
-#include "activex_fixture.hpp"
 #include "layout_fixture.hpp"
 
 namespace varnelle {
@@ -74,12 +74,13 @@ TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
     auto left = placed({"cmdL", 4, 0, 600, 900, 375, "L"});
     auto tall = placed({"cmdT", 4, 2700, 1200, 900, 375, "T"});
     auto wall = placed({"cmdW", 4, 3900, 1200, 900, 375, "W"});
-    const auto f = fit(test::placedForm({a, b, r, left, tall, wall}, 4800, 3600),
-                       {{"cmdA", "确定并关闭这个窗口"},  // 108 px: 14 px more than its 40 px of room
-                        {"cmdB", "确定并关闭窗口"},
-                        {"lblR", "全部选中的项目和文件"},
-                        {"cmdT", "确定并关闭窗口口"},
-                        {"cmdW", "确定并关闭窗口"}});
+    const auto f =
+        fit(test::placedForm({a, b, r, left, tall, wall}, 4800, 3600),
+            {{"cmdA", "确定并关闭这个窗口"},  // 108 px: 14 px more than its 40 px of room
+             {"cmdB", "确定并关闭窗口"},
+             {"lblR", "全部选中的项目和文件"},
+             {"cmdT", "确定并关闭窗口口"},
+             {"cmdW", "确定并关闭窗口"}});
     EXPECT_EQ(f.control("cmdA").bounds.right(), 1710);
     EXPECT_EQ(f.control("cmdB").bounds.left, 1710);
     EXPECT_EQ(f.control("lblR").bounds.left, 900);  // grows leftward up to cmdL
@@ -87,7 +88,8 @@ TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
     // cmdT pushes cmdW, which stood at the form's edge; the form grows by what both need.
     EXPECT_EQ(f.control("cmdT").bounds.right(), f.control("cmdW").bounds.left);
     EXPECT_EQ(f.layout.client->width, f.control("cmdW").bounds.right());
-    for (const std::size_t i : {0u, 1u, 4u, 5u}) EXPECT_TRUE(f.after.front().controls[i].fit->fits());
+    for (const std::size_t i : {0u, 1u, 4u, 5u})
+        EXPECT_TRUE(f.after.front().controls[i].fit->fits());
     EXPECT_TRUE(f.outcome.overlaps.empty());
     ASSERT_EQ(names(f.outcome.unfitted), (std::vector<std::string>{"lblR"}));
     EXPECT_GT(f.outcome.unfitted[0].needPx, f.outcome.unfitted[0].havePx);
@@ -111,7 +113,8 @@ struct LayoutCase {
 
 // Three check boxes 60 px wide in a row of a frame 200 px wide, each text 60 px of 42 px room.
 std::vector<fixture::BlobControl> checkBoxRow() {
-    return {placed({"chkA", 5, 0, 240, 900, 255, "A"}), placed({"chkB", 5, 960, 240, 900, 255, "B"}),
+    return {placed({"chkA", 5, 0, 240, 900, 255, "A"}),
+            placed({"chkB", 5, 960, 240, 900, 255, "B"}),
             placed({"chkC", 5, 1920, 240, 900, 255, "C"})};
 }
 
@@ -183,24 +186,24 @@ std::vector<LayoutCase> layoutCases() {
     // An auto-sized label that grows pushes the text box beside it aside.
     cases.push_back(
         {"a label that grew moves its neighbour",
-         test::placedForm({placed({"lblName", 1, 120, 120, 600, 195, "Name:", {prop(0x18, byteValue(1))}}),
-                           placed({"txtName", 2, 780, 90, 1500, 285})},
-                          4800, 1500),
+         test::placedForm(
+             {placed({"lblName", 1, 120, 120, 600, 195, "Name:", {prop(0x18, byteValue(1))}}),
+              placed({"txtName", 2, 780, 90, 1500, 285})},
+             4800, 1500),
          {{"lblName", "用户的名称："}},  // 72 px for 40
          {},
          {{"lblName", 120, 120, 1080, 195}, {"txtName", 1200, 90, 1500, 285}},
          {}});
     // A ListView's column headers keep the widths its stream gives them: a header cut is
     // listed with its pixels; the control itself has nothing to fit.
-    cases.push_back(
-        {"a ListView with headers",
-         test::placedForm({test::hosted("lvFiles", test::kListView6,
-                                        fixture::listViewStream(test::listView(
-                                            fixture::ListViewVersion::V6, {"Name"})))}),
-         {{"lvFiles", "远程文件的名称和路径"}},  // 120 px in a column of 96 px less 12
-         {},
-         {{"lvFiles", 120, 120, 4000, 2000}, {"frmPlaced", 0, 0, 4800, 3600}},
-         {"lvFiles.ColumnHeader(1).Text"}});
+    cases.push_back({"a ListView with headers",
+                     test::placedForm({test::hosted("lvFiles", test::kListView6,
+                                                    fixture::listViewStream(test::listView(
+                                                        fixture::ListViewVersion::V6, {"Name"})))}),
+                     {{"lvFiles", "远程文件的名称和路径"}},  // 120 px in a column of 96 px less 12
+                     {},
+                     {{"lvFiles", 120, 120, 4000, 2000}, {"frmPlaced", 0, 0, 4800, 3600}},
+                     {"lvFiles.ColumnHeader(1).Text"}});
     return cases;
 }
 
@@ -248,11 +251,11 @@ TEST(FitControls, TheFormsSizeIsAnEditLikeAControls) {
     const auto forms = formdata::readFormData(built.bytes).value();
     const std::vector layouts{layoutOf(forms.forms.front(), built.bytes)};
     ControlEditTable edits;
-    ASSERT_TRUE(setControlBound(edits, layouts,
-                                {"frmPlaced", "frmPlaced", {}, BoundsField::Height, 3000}));
+    ASSERT_TRUE(
+        setControlBound(edits, layouts, {"frmPlaced", "frmPlaced", {}, BoundsField::Height, 3000}));
     EXPECT_EQ(edits.at(0).offset, layouts.front().client->field(3).offset);
-    EXPECT_FALSE(setControlBound(edits, layouts,
-                                 {"frmPlaced", "frmPlaced", {}, BoundsField::Left, 10}));
+    EXPECT_FALSE(
+        setControlBound(edits, layouts, {"frmPlaced", "frmPlaced", {}, BoundsField::Left, 10}));
     FormLayout applied = layouts.front();
     applyControlEdits(applied, edits.rows());
     EXPECT_EQ(applied.client->height, 3000);

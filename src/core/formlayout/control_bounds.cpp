@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace varnelle::formlayout {
 
 std::int32_t& boundsValue(Bounds& bounds, BoundsField field) {
@@ -50,8 +49,8 @@ Expected<void> setField(ControlEditTable& edits, const std::string& form, const 
         return {};
     }
     std::vector<ControlEdit> all(rows.begin(), rows.end());
-    all.push_back(
-        {stored.offset, stored.size, form, name, field, original, static_cast<std::int32_t>(value)});
+    all.push_back({stored.offset, stored.size, form, name, field, original,
+                   static_cast<std::int32_t>(value)});
     std::ranges::sort(all, {}, &ControlEdit::offset);
     edits.clear();
     edits.append(std::span<const ControlEdit>(all));

@@ -304,8 +304,8 @@ bool writeFitted(ControlEditTable& edits, const FormLayout& original, const Form
         if (fitted.controls[i].geometry != GeometryState::Bounds || sameBounds(a, b)) continue;
         widened += b.width > a.width || b.height > a.height;
         moved += b.left != a.left || b.top != a.top;
-        for (const auto f : {BoundsField::Left, BoundsField::Top, BoundsField::Width,
-                             BoundsField::Height}) {
+        for (const auto f :
+             {BoundsField::Left, BoundsField::Top, BoundsField::Width, BoundsField::Height}) {
             if (boundsValue(a, f) == boundsValue(b, f)) continue;
             if (!setControlBound(changed, original, i, f, boundsValue(b, f))) return false;
         }
@@ -353,9 +353,9 @@ Extent largestClient(const FormLayout& form, const FitOptions& options) {
             break;
     }
     const std::int32_t menu = hasMenuBar(form) ? 19 : 0;
-    return Extent{std::max(0, options.maxFormWidthPx - 2 * border) * kTwipsPerPixel,
-                  std::max(0, options.maxFormHeightPx - 2 * border - title - menu) *
-                      kTwipsPerPixel};
+    return Extent{
+        std::max(0, options.maxFormWidthPx - 2 * border) * kTwipsPerPixel,
+        std::max(0, options.maxFormHeightPx - 2 * border - title - menu) * kTwipsPerPixel};
 }
 
 FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::FormData& forms,
@@ -393,7 +393,8 @@ FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::F
         for (const ControlReport& cr : report.controls) {
             const Control& c = current.controls[cr.control];
             if (c.geometry != GeometryState::Bounds) continue;
-            if (cr.grownWidth) needed[cr.control] = *cr.grownWidth;
+            if (cr.grownWidth)
+                needed[cr.control] = *cr.grownWidth;
             else if (cr.fit && !cr.fit->fits())
                 needed[cr.control] = c.bounds.width + wantOf(c, cr);
         }
@@ -439,8 +440,8 @@ FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::F
             for (const ControlReport& cr : report.controls) {
                 if ((!only || only(f, cr.control)) && cr.fit && !cr.fit->fits())
                     unfitted.push_back({report.layout.name,
-                                        current.controls[cr.control].displayName(),
-                                        cr.fit->needPx, cr.fit->havePx, cr.fit->lines});
+                                        current.controls[cr.control].displayName(), cr.fit->needPx,
+                                        cr.fit->havePx, cr.fit->lines});
             }
         }
         // Column headers keep the widths their control's stream gives them.
@@ -448,10 +449,10 @@ FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::F
             if (only && !only(f, cr.control)) continue;
             for (const ItemFit& item : cr.items) {
                 if (!item.fit.fits())
-                    unfitted.push_back({report.layout.name,
-                                        current.controls[cr.control].displayName() + "." +
-                                            item.property,
-                                        item.fit.needPx, item.fit.havePx});
+                    unfitted.push_back(
+                        {report.layout.name,
+                         current.controls[cr.control].displayName() + "." + item.property,
+                         item.fit.needPx, item.fit.havePx});
             }
         }
         out.unfitted.insert(out.unfitted.end(), unfitted.begin(), unfitted.end());
@@ -463,8 +464,8 @@ FitOutcome fitControls(const std::vector<FormReport>& reports, const formdata::F
         for (const LayoutProblem& p : layoutProblems(original, current)) {
             out.overlaps.push_back(
                 {report.layout.name, current.controls[p.control].displayName(),
-                 p.sibling ? current.controls[*p.sibling].displayName() : std::string(),
-                 p.needPx, p.havePx});
+                 p.sibling ? current.controls[*p.sibling].displayName() : std::string(), p.needPx,
+                 p.havePx});
         }
     }
     return out;

@@ -274,10 +274,10 @@ std::vector<FormReport> formReports(const formdata::FormData& forms,
             for (const auto& sf : form.fonts) {
                 if (sf.record != c.record || !sf.stream) continue;
                 const auto row = fontByOffset.find(sf.versionOffset + 1);
-                itemFont = targetFont(Font{sf.faceName, sf.size, sf.weight, sf.flags, sf.charset,
-                                           true, sf.versionOffset},
-                                      row == fontByOffset.end() ? nullptr : row->second,
-                                      tables.codePage);
+                itemFont =
+                    targetFont(Font{sf.faceName, sf.size, sf.weight, sf.flags, sf.charset, true,
+                                    sf.versionOffset},
+                               row == fontByOffset.end() ? nullptr : row->second, tables.codePage);
                 break;
             }
             for (const auto& t : form.texts) {
