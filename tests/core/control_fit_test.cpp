@@ -168,14 +168,15 @@ std::vector<LayoutCase> layoutCases() {
     auto gapFrame = placed({"fraGap", 3, 120, 120, 2400, 720, "Gap"});
     gapFrame.children = {placed({"chkA", 5, 0, 240, 1332, 255, "A"}),
                          placed({"chkB", 5, 1485, 240, 915, 255, "B"})};
-    cases.push_back({"a gap short of whole pixels",
-                     test::placedForm({gapFrame}, 4800, 1500),
-                     {{"chkA", "全部选中的项目和"}},  // 96 px + 18 in 71: 645 twips more
-                     {},
-                     {{"chkA", 0, 240, 1977, 255},
-                      {"chkB", 1977, 240, 915, 255},
-                      {"fraGap", 120, 120, 2895, 720}},
-                     {}});
+    cases.push_back(
+        {"a gap short of whole pixels",
+         test::placedForm({gapFrame}, 4800, 1500),
+         {{"chkA", "全部选中的项目和"}},  // 96 px in 71: 375 twips more, 153 of them the gap
+         {},
+         {{"chkA", 0, 240, 1707, 255},
+          {"chkB", 1707, 240, 915, 255},
+          {"fraGap", 120, 120, 2625, 720}},
+         {}});
     // Nothing may grow and the text starts its row: it is listed, nothing moves.
     cases.push_back({"no room at all is listed",
                      test::placedForm({placed({"chkOnly", 5, 0, 0, 900, 255, "A"})}, 900, 600),
