@@ -247,6 +247,22 @@ void addFormsCommand(CLI::App& app) {
             ordered_json menus = ordered_json::array();
             for (const auto& cr : form.controls) {
                 auto j = controlJson(form, cr, tables, model, names);
+                if (!cr.items.empty()) {
+                    ordered_json items = ordered_json::array();
+                    for (const auto& item : cr.items) {
+                        items.push_back(
+                            {{"row", tables.ascii.at(item.row).offset},
+                             {"property", item.property},
+                             {"translation",
+                              tables.codePage.toUtf8Lossy(tables.ascii.at(item.row).translation)},
+                             {"leftPx", item.leftPx},
+                             {"widthPx", item.widthPx},
+                             {"needPx", item.fit.needPx},
+                             {"havePx", item.fit.havePx},
+                             {"fits", item.fit.fits()}});
+                    }
+                    j["items"] = std::move(items);
+                }
                 if (form.layout.controls[cr.control].geometry != GeometryState::Menu) {
                     controls.push_back(std::move(j));
                     continue;

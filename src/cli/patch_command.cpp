@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -8,7 +9,7 @@
 #include "dictionary_session.hpp"
 #include "edit/auto_balance.hpp"
 #include "edit/edits_file.hpp"
-#include "formlayout/control_bounds.hpp"
+#include "formlayout/control_fit.hpp"
 #include "formlayout/text_extent.hpp"
 #include "io/file_ops.hpp"
 #include "patch/patch_run.hpp"
@@ -35,6 +36,7 @@ struct PatchCommandOptions {
     bool deep = true;
     bool renew = false;
     bool fitControls = false;
+    std::string largestForm = "1024x738";
 };
 
 [[noreturn]] void stop(const std::string& text, int code = 1) {
@@ -96,16 +98,14 @@ void runPatchCommand(const PatchCommandOptions& o) {
         const formlayout::SystemFontExtents model;
         const auto reports =
             formlayout::formReports(**forms, program.bytes(), project.tables(), model);
-        const auto fitted =
-            formlayout::fitControls(reports, **forms, program.bytes(), project.tables(), model);
-        std::cout << "适应文字：加宽了 " << fitted.widened << " 个控件\n";
-        if (!fitted.unfitted.empty()) {
-            std::cout << "以下控件仍放不下译文（需要/可用像素）：\n";
-            for (const auto& u : fitted.unfitted)
-                std::cout << "  " << u.form << "/" << u.control << "  " << u.needPx << "/"
-                          << u.havePx << " px\n";
-        }
-        if (fitted.widened > 0) saveProject(project);
+        const auto largest = formlayout::parseLargestForm(o.largestForm);
+        if (!largest) stop("--max-form-size 要写成 宽x高 像素，例如 1024x738：" + o.largestForm);
+        const auto before = project.tables().controls;
+        const auto fitted = formlayout::fitControls(reports, **forms, program.bytes(),
+                                                    project.tables(), model, {}, *largest);
+        for (const auto& line : formlayout::describeFit(fitted)) std::cout << line << '\n';
+        if (!std::ranges::equal(project.tables().controls.rows(), before.rows()))
+            saveProject(project);
     }
     if (const std::size_t leftover = leftoverStandInFitEdits(project.tables())) {
         std::cerr << "varnelle-cli: 注意：" << leftover
@@ -167,8 +167,12 @@ void addPatchCommand(CLI::App& app) {
                     "move or resize controls");
     cmd->add_flag("--fit-controls", o->fitControls,
                   "Before the run, widen every control whose translation does not fit (to the "
-                  "right, to the left when right-aligned) as far as its container and siblings "
-                  "allow; lists what still does not fit; the new sizes are saved in the project");
+                  "right, to the left when right-aligned), moving its neighbours aside, widening its "
+                  "containers and the form, or putting it into a new row below; lists every text "
+                  "still cut and every overlap left; the new bounds are saved in the project");
+    cmd->add_option("--max-form-size", o->largestForm,
+                    "The largest window --fit-controls may make a form, in pixels (default "
+                    "1024x738: a 1024x768 screen less its taskbar)");
     cmd->add_flag("--no-ascii", o->noAscii, "Skip the ASCII string pass");
     cmd->add_flag("--no-unicode", o->noUnicode, "Skip the Unicode string pass");
     cmd->add_flag("--no-normal", o->noNormal, "Skip both in-place string passes");

@@ -341,12 +341,43 @@ void FormCanvas::drawControl(QPainter& p, const DrawnControl& c) const {
             return;
         case Kind::Other:
             qDrawWinPanel(&p, c.rect, pal, true, &pal.brush(QPalette::Base));
+            if (!c.cells.empty()) {
+                drawHeader(p, c);
+                return;
+            }
             p.setPen(QColor(0x70, 0x70, 0x70));
             p.drawText(c.rect.adjusted(3, 3, -3, -3), Qt::AlignCenter | Qt::TextWordWrap, c.text);
             return;
         case Kind::Menu:
             return;
     }
+}
+
+// A ListView's header row inside its sunken border: raised buttons one per column, each text
+// with a margin of 6 px on either side, cut at the column's edge as the header cuts it.
+void FormCanvas::drawHeader(QPainter& p, const DrawnControl& c) const {
+    const QPalette pal = style_->standardPalette();
+    const QRect inner = c.rect.adjusted(2, 2, -2, -2);
+    const int height = QFontMetrics(c.font).height() + 6;
+    p.save();
+    p.setClipRect(inner);
+    p.setFont(c.font);
+    for (const auto& cell : c.cells) {
+        const QRect r(inner.x() + cell.left, inner.y(), cell.width, height);
+        qDrawWinButton(&p, r, pal, false, &pal.brush(QPalette::Button));
+        const QRect text = r.adjusted(6, 0, -6, 0);
+        p.save();
+        p.setClipRect(text.intersected(inner));
+        p.setPen(Qt::black);
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cell.text);
+        p.restore();
+        if (cell.misfit) {
+            p.setPen(QPen(QColor(0xE0, 0x10, 0x10), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r.adjusted(1, 1, -1, -1));
+        }
+    }
+    p.restore();
 }
 
 void FormCanvas::drawHandles(QPainter& p, QRect r) const {

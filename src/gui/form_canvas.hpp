@@ -40,6 +40,14 @@ struct DrawnControl {
     QLine line;         // Kind::Line
     QString text;       // as the program shows it, "&" marking an access key
     QStringList items;  // a list box's List(n)
+    // A hosted control's parts with texts of their own: a ListView's column headers.
+    struct Cell {
+        QString text;
+        int left = 0;  // from the control's left edge
+        int width = 0;
+        bool misfit = false;
+    };
+    std::vector<Cell> cells;
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool wordWrap = false;
@@ -105,6 +113,7 @@ class FormCanvas : public QWidget {
     [[nodiscard]] Drag dragAt(const DrawnControl& c, QPoint widgetPos) const;
     void drawFrame(QPainter& p) const;
     void drawControl(QPainter& p, const DrawnControl& c) const;
+    void drawHeader(QPainter& p, const DrawnControl& c) const;
     void drawHandles(QPainter& p, QRect r) const;
 
     FormPicture picture_;

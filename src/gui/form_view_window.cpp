@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QToolButton>
@@ -18,7 +19,7 @@
 
 #include "edit/translation_progress.hpp"
 #include "form_canvas.hpp"
-#include "formlayout/control_bounds.hpp"
+#include "formlayout/control_fit.hpp"
 #include "formlayout/pixels.hpp"
 #include "program/program.hpp"
 #include "prompts.hpp"
@@ -34,6 +35,13 @@ using formlayout::Control;
 using formlayout::GeometryState;
 using formlayout::twipsToPixels;
 using Kind = DrawnControl::Kind;
+
+// The largest window the fit may make a form: the setting "FitMaxFormSize" ("1024x738"), else
+// the fit's own default.
+formlayout::FitOptions largestForm() {
+    const QString text = QSettings().value(QStringLiteral("FitMaxFormSize")).toString();
+    return formlayout::parseLargestForm(text.toStdString()).value_or(formlayout::FitOptions{});
+}
 
 // The runtime's control types (the classes a form record names by number).
 enum Type : std::uint8_t {
@@ -442,6 +450,14 @@ FormPicture FormViewWindow::pictureOf(const formlayout::FormReport& report) cons
             d.misfit = true;
             d.problem = problemText(*cr.fit);
         }
+        for (const auto& item : cr.items) {
+            const bool cut = !original && !item.fit.fits();
+            d.cells.push_back({shown(item.row), item.leftPx, item.widthPx, cut});
+            if (!cut) continue;
+            d.misfit = true;
+            d.problem += (d.problem.isEmpty() ? QString() : QStringLiteral("\n")) +
+                         fromUtf8(item.property) + QStringLiteral("：") + problemText(item.fit);
+        }
         for (const auto& problem : report.problems) {
             if (problem.control != i) continue;
             const QString line =
@@ -623,23 +639,16 @@ void FormViewWindow::fitText(bool wholeForm) {
     const std::size_t form = *form_;
     formlayout::FitOutcome outcome;
     history_.applyTables(QStringLiteral("适应文字"), {.controls = true}, [&](ProjectTables& t) {
-        outcome = formlayout::fitControls(reports_, **forms, program_->bytes(), t, extents_,
-                                          [&](std::size_t f, std::size_t control) {
-                                              return f == form && (wholeForm || control == *chosen);
-                                          });
+        outcome = formlayout::fitControls(
+            reports_, **forms, program_->bytes(), t, extents_,
+            [&](std::size_t f, std::size_t control) {
+                return f == form && (wholeForm || control == *chosen);
+            },
+            largestForm());
     });
-    QString text = QStringLiteral("加宽了 %1 个控件。").arg(outcome.widened);
-    if (!outcome.unfitted.empty()) {
-        text += QStringLiteral("\n\n这些控件加宽后仍放不下文字（没有地方再加宽，或是要加高）：");
-        for (const auto& u : outcome.unfitted)
-            text += QStringLiteral("\n%1/%2：需要 %3 像素，有 %4 像素")
-                        .arg(fromUtf8(u.form), fromUtf8(u.control))
-                        .arg(u.needPx)
-                        .arg(u.havePx);
-        prompts_.inform(this, text, QStringLiteral("适应文字"));
-    } else if (outcome.widened == 0) {
-        prompts_.inform(this, QStringLiteral("没有放不下的文字。"), QStringLiteral("适应文字"));
-    }
+    QStringList lines;
+    for (const auto& line : formlayout::describeFit(outcome)) lines << fromUtf8(line);
+    prompts_.inform(this, lines.join(QLatin1Char('\n')), QStringLiteral("适应文字"));
 }
 
 }  // namespace varnelle::gui

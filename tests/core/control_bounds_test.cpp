@@ -30,10 +30,6 @@ std::int32_t stored(std::span<const std::uint8_t> bytes, const Field& f) {
     return f.size == 2 ? static_cast<std::int16_t>(v) : static_cast<std::int32_t>(v);
 }
 
-std::string gb(std::string_view utf8) {
-    return CodePage::defaultOne().fromUtf8(utf8).value();
-}
-
 // A button in the 8-byte form, a check box in the 18-byte one and a label beside the button.
 fixture::FormProgram twoFormsOfBounds() {
     return test::placedForm({placed({"cmdOk", 4, 120, 120, 900, 375, "OK"}),
@@ -325,65 +321,6 @@ TEST(ControlBoundsSession, ReopeningKeepsThemAndSettingBackDropsThem) {
     ASSERT_TRUE(ProjectSession::open(paths, build2, true, again));
     ASSERT_EQ(again.controls.count(), 1u);
     EXPECT_EQ(again.controls.at(0).offset, 500u);
-}
-
-TEST(FitControls, WidensToTheRightOrLeftUpToSiblingsAndListsTheRest) {
-    using fixture::byteValue;
-    using test::prop;
-    // Buttons 60 px wide in a 320 px client area. cmdA has 40 px to cmdB, which has its
-    // container's edge 180 px away and can step aside; lblR, one line high, is right-aligned
-    // with 20 px to its left; cmdT has 20 px to cmdW, which stands at the container's edge.
-    // None stores a font: the system's 宋体 9 (12 px an em) draws them.
-    auto a = placed({"cmdA", 4, 0, 0, 900, 375, "A"});
-    auto b = placed({"cmdB", 4, 1500, 0, 900, 375, "B"});
-    auto r = placed({"lblR", 1, 1200, 600, 900, 255, "R", {prop(0x14, byteValue(1))}});
-    auto left = placed({"cmdL", 4, 0, 600, 900, 375, "L"});
-    auto tall = placed({"cmdT", 4, 2700, 1200, 900, 375, "T"});
-    auto wall = placed({"cmdW", 4, 3900, 1200, 900, 375, "W"});
-    const auto built =
-        fixture::buildFormProgram(test::placedForm({a, b, r, left, tall, wall}, 4800, 3600));
-    ProjectTables tables;
-    tables.ascii.append(deepScan(built.bytes).value().ascii);
-    const auto set = [&](const std::string& control, std::string_view text) {
-        for (std::size_t i = 0; i < tables.ascii.count(); ++i)
-            if (tables.ascii.at(i).controlName == control)
-                tables.ascii.at(i).translation = gb(text);
-    };
-    set("cmdA", "确定并关闭这个窗口");  // 108 px of text: 14 px more than its 40 px of room
-    set("cmdB", "确定并关闭窗口");      // 84 px
-    set("lblR", "全部选中的项目和文件");
-    set("cmdT", "确定并关闭窗口口");
-    set("cmdW", "确定并关闭窗口");  // at the container's edge: nowhere to grow
-    const auto forms = formdata::readFormData(built.bytes).value();
-    const SystemFontExtents model;
-    const auto reports = formReports(forms, built.bytes, tables, model);
-    ASSERT_EQ(reports.size(), 1u);
-    const auto outcome = fitControls(reports, forms, built.bytes, tables, model);
-
-    const auto afterAll = formReports(forms, built.bytes, tables, model);
-    ASSERT_EQ(afterAll.size(), 1u);
-    const auto& after = afterAll.front();
-    const auto& layout = after.layout;
-    const auto bounds = [&](std::size_t i) { return layout.controls[i].bounds; };
-    // cmdA pushes cmdB 14 px aside and fits, as does cmdB; the label grows leftward up to
-    // cmdL; cmdT stops at cmdW, which has nowhere to go.
-    EXPECT_EQ(bounds(0).right(), 1710);
-    EXPECT_TRUE(after.controls[0].fit->fits());
-    EXPECT_EQ(bounds(1).left, 1710);
-    EXPECT_TRUE(after.controls[1].fit->fits());
-    EXPECT_EQ(bounds(2).right(), 2100);
-    EXPECT_EQ(bounds(2).left, 900);
-    EXPECT_EQ(bounds(4).right(), 3900);
-    EXPECT_EQ(bounds(5).left, 3900);
-    EXPECT_EQ(bounds(5).right(), 4800);
-    EXPECT_TRUE(after.problems.empty());
-    std::vector<std::string> unfitted;
-    for (const auto& u : outcome.unfitted) {
-        unfitted.push_back(u.control);
-        EXPECT_GT(u.needPx, u.havePx);
-    }
-    EXPECT_EQ(unfitted, (std::vector<std::string>{"lblR", "cmdT", "cmdW"}));
-    EXPECT_EQ(outcome.widened, 4u);
 }
 
 }  // namespace

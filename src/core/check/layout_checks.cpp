@@ -60,6 +60,15 @@ std::vector<CheckFinding> checkFormLayouts(std::span<const formlayout::FormRepor
             return form.layout.name + "." + form.layout.controls[i].displayName();
         };
         for (const auto& cr : form.controls) {
+            for (const auto& item : cr.items) {
+                if (item.fit.fits() || tables.ascii.at(item.row).isUntranslated()) continue;
+                add(Kind::TextDoesNotFit, item.row,
+                    "控件 " + nameOf(cr.control) + " 的 " + item.property + " 放不下译文：译文宽 " +
+                        std::to_string(item.fit.needPx) + " 像素，列里只有 " +
+                        std::to_string(item.fit.havePx) + " 像素");
+            }
+        }
+        for (const auto& cr : form.controls) {
             if (!cr.fit || cr.fit->fits()) continue;
             // Untranslated rows are not checked, as with the other checks.
             if (tables.ascii.at(*cr.fitRow).isUntranslated()) continue;

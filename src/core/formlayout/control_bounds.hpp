@@ -1,14 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/error.hpp"
 #include "formdata/form_data.hpp"
-#include "formlayout/fit_checks.hpp"
 #include "formlayout/form_layout.hpp"
 #include "tables/control_edit.hpp"
 #include "tables/entry_table.hpp"
@@ -26,43 +24,24 @@ namespace varnelle::formlayout {
                                              std::size_t control, BoundsField field,
                                              std::int64_t value);
 
+// Sets the form's own Width or Height: its client area's ClientWidth or ClientHeight, which the
+// runtime sizes the window from. The edit names the form as its control. Left and Top, where
+// the window opens, are not a layout matter and are refused.
+[[nodiscard]] Expected<void> setFormBound(ControlEditTable& edits, const FormLayout& form,
+                                          BoundsField field, std::int64_t value);
+
 // setControlBound for a control named by form, name and index among `layouts` (the program's
 // forms as read).
 [[nodiscard]] Expected<void> setControlBound(ControlEditTable& edits,
                                              std::span<const FormLayout> layouts,
                                              const ControlBoundsRequest& request);
 
-// The layout with the edited fields' values in its controls' bounds.
+// The layout with the edited fields' values in its controls' bounds and its client area.
 void applyControlEdits(FormLayout& form, std::span<const ControlEdit> edits);
 
-// Every stored bounds field (Left, Top, Width, Height) of every control of the program's forms.
+// Every stored bounds field (Left, Top, Width, Height) of every control of the program's forms,
+// and every form's ClientWidth and ClientHeight.
 [[nodiscard]] std::vector<Field> boundsFields(const formdata::FormData& forms,
                                               std::span<const std::uint8_t> image);
-
-// A control whose translation still does not fit once the widening went as far as it could.
-struct FitShortfall {
-    std::string form;
-    std::string control;  // displayName
-    std::int32_t needPx = 0;
-    std::int32_t havePx = 0;
-};
-
-struct FitOutcome {
-    std::size_t widened = 0;  // controls made wider (fitting or not)
-    std::vector<FitShortfall> unfitted;
-};
-
-// Widens every control whose translation does not fit its width: to the right (to the left
-// for a right-aligned one) as far as its container's inner area allows without overlapping a
-// sibling that shares some of its height, just far enough for the text. The new widths (and
-// lefts) go into `tables.controls` through setControlBound; `reports` are formReports of the
-// same tables. Word-wrapped texts, which need height, are listed when they do not fit.
-// `only`, when given, chooses the controls to fit by form (index in `reports`) and control
-// (index in its layout); the others keep their size.
-using FitChoice = std::function<bool(std::size_t form, std::size_t control)>;
-[[nodiscard]] FitOutcome fitControls(const std::vector<FormReport>& reports,
-                                     const formdata::FormData& forms,
-                                     std::span<const std::uint8_t> image, ProjectTables& tables,
-                                     const TextExtentModel& model, const FitChoice& only = {});
 
 }  // namespace varnelle::formlayout

@@ -23,6 +23,7 @@ constexpr std::int32_t kFocusMargin = 1;        // the focus rectangle around a 
 constexpr std::int32_t kFrameCaptionMargins = 2 * 8;
 constexpr std::int32_t kTextBoxMargins = 2 * (2 + 1);  // 3D border and inner margin, each side
 constexpr std::int32_t kScrollBarWidth = 17;
+constexpr std::int32_t kHeaderMargins = 2 * 3 * 2;  // three edges of 2 px, each side
 
 // Breaks the text into the lines a word-wrapping control shows: at line breaks, at spaces,
 // and between double-byte characters.
@@ -157,6 +158,11 @@ std::optional<TextFit> fitOf(const Control& c, std::string_view text, const Code
     }
 }
 
+TextFit columnHeaderFit(std::string_view text, std::int32_t widthTwips, const CodePage& codePage,
+                        const TextFont& font, const TextExtentModel& model) {
+    return TextFit{widestLine(text, codePage, font, model), px(widthTwips) - kHeaderMargins};
+}
+
 std::vector<LayoutProblem> layoutProblems(const FormLayout& original, const FormLayout& current) {
     std::vector<LayoutProblem> out;
     const std::size_t n = std::min(original.controls.size(), current.controls.size());
@@ -282,11 +288,36 @@ std::vector<FormReport> formReports(const formdata::FormData& forms,
                 if (it != fontByOffset.end()) fontRow = it->second;
             }
             cr.font = targetFont(c.font, fontRow, tables.codePage);
+            // A hosted control draws its own parts in the font of its own stream, when it has one.
+            TextFont itemFont = cr.font;
+            for (const auto& sf : form.fonts) {
+                if (sf.record != c.record || !sf.stream) continue;
+                const auto row = fontByOffset.find(sf.versionOffset + 1);
+                itemFont =
+                    targetFont(Font{sf.faceName, sf.size, sf.weight, sf.flags, sf.charset, true,
+                                    sf.versionOffset},
+                               row == fontByOffset.end() ? nullptr : row->second, tables.codePage);
+                break;
+            }
             for (const auto& t : form.texts) {
                 if (t.record != c.record) continue;
                 auto it = asciiByOffset.find(t.lengthOffset);
                 if (it == asciiByOffset.end()) continue;
                 cr.texts.push_back({it->second, t.property});
+                // A column header's width lies in the u32 before the header's buffer length.
+                if (t.kind == formdata::TextKind::StreamText && t.bufferLengthOffset &&
+                    *t.bufferLengthOffset >= 4 && *t.bufferLengthOffset <= image.size()) {
+                    const std::size_t at = *t.bufferLengthOffset - 4;
+                    const auto width = static_cast<std::int32_t>(
+                        image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                        static_cast<std::uint32_t>(image[at + 3]) << 24);
+                    const std::int32_t left =
+                        cr.items.empty() ? 0 : cr.items.back().leftPx + cr.items.back().widthPx;
+                    cr.items.push_back({it->second, t.property, left, px(width),
+                                        columnHeaderFit(ascii[it->second].translation, width,
+                                                        tables.codePage, itemFont, model)});
+                    continue;
+                }
                 if (!cr.fitRow && laidOutProperty(c, t.property)) {
                     cr.fit =
                         fitOf(c, ascii[it->second].translation, tables.codePage, cr.font, model);

@@ -51,6 +51,22 @@ struct LayoutProblem {
 [[nodiscard]] std::vector<LayoutProblem> layoutProblems(const FormLayout& original,
                                                         const FormLayout& current);
 
+// A text a hosted control draws in a part of its own: a ListView's column header, in its
+// column's width.
+struct ItemFit {
+    std::size_t row = 0;  // index in the ASCII table
+    std::string property;  // "ColumnHeader(2).Text"
+    std::int32_t leftPx = 0;  // from the control's left edge
+    std::int32_t widthPx = 0;
+    TextFit fit;
+};
+
+// A column header's text and the column's width (twips) as the control's stream stores them;
+// the header leaves a margin of three edges (6 px) on either side of its text.
+[[nodiscard]] TextFit columnHeaderFit(std::string_view text, std::int32_t widthTwips,
+                                      const CodePage& codePage, const TextFont& font,
+                                      const TextExtentModel& model);
+
 // One control of a form with its texts and what the patched program will show.
 struct ControlReport {
     std::size_t control = 0;  // index in FormLayout::controls
@@ -64,6 +80,7 @@ struct ControlReport {
     std::optional<std::size_t> fitRow;  // the row of the text laid out in the control
     // An auto-sized label's width (twips) once its translation is shown, when it grows.
     std::optional<std::int32_t> grownWidth;
+    std::vector<ItemFit> items;  // column headers, left to right
 };
 
 struct FormReport {

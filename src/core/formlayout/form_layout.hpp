@@ -76,6 +76,9 @@ struct ClientRect {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::size_t offset = 0;  // file offset of the four i32
+
+    // Where ClientLeft, ClientTop, ClientWidth or ClientHeight is stored (0: Left .. 3: Height).
+    [[nodiscard]] Field field(std::size_t which) const { return {offset + 4 * which, 4}; }
 };
 
 // Why a control has no bounds.

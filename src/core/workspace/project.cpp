@@ -152,6 +152,16 @@ Expected<void> Project::restore() {
     const auto findControl = [&layouts](const ControlEdit& e) -> std::optional<ControlEdit> {
         const auto form = std::ranges::find(layouts, e.form, &formlayout::FormLayout::name);
         if (form == layouts.end()) return std::nullopt;
+        if (e.control == form->name && form->client &&
+            (e.field == BoundsField::Width || e.field == BoundsField::Height)) {
+            const auto field = form->client->field(static_cast<std::size_t>(e.field));
+            ControlEdit now = e;
+            now.offset = field.offset;
+            now.size = field.size;
+            now.original =
+                e.field == BoundsField::Width ? form->client->width : form->client->height;
+            return now;
+        }
         for (const auto& c : form->controls) {
             if (c.geometry != formlayout::GeometryState::Bounds || c.displayName() != e.control)
                 continue;
