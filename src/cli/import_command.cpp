@@ -22,8 +22,7 @@ struct ImportCommandOptions {
 void runImport(const ImportCommandOptions& o) {
     // The file is read before the target is opened: a file that cannot be used changes nothing.
     // It is read for the project's language: a file into another language is refused.
-    const auto file =
-        interchange::readExchangeFile(o.file, projectLanguageOf(o.target.path()));
+    const auto file = interchange::readExchangeFile(o.file, projectLanguageOf(o.target.path()));
     if (!file) {
         printError(file.error());
         throw CLI::RuntimeError(1);

@@ -11,9 +11,9 @@
 #include "memory/memory_tmx.hpp"
 #include "memory/project_memory.hpp"
 #include "memory_session.hpp"
-#include "workspace/output_guard.hpp"
 #include "platform/platform.hpp"
 #include "text/control_characters.hpp"
+#include "workspace/output_guard.hpp"
 
 namespace varnelle::cli {
 

@@ -1,9 +1,8 @@
 #include "info_panel.hpp"
 
-#include <QLabel>
-
 #include <QEvent>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,18 +95,19 @@ bool InfoPanel::showsStringInfo() const {
     return currentWidget() == stringInfoPage_;
 }
 
+void InfoPanel::clearStringInfo() {
+    for (QLabel* label : {originalLength_, currentLength_, block_}) label->clear();
+    lendStepper_->setRange(0, 0);
+    lendStepper_->setPosition(0);
+    lendStepper_->setEnabled(false);
+    lendEdit_->setEnabled(false);
+    lendButton_->setEnabled(false);
+}
+
 void InfoPanel::showStringInfo(const std::optional<StringInfo>& info, bool locked) {
     showStringInfoPage();
-    if (!info) {
-        // No row: no figures, not those of a row of the program open before.
-        for (QLabel* label : {originalLength_, currentLength_, block_}) label->clear();
-        lendStepper_->setRange(0, 0);
-        lendStepper_->setPosition(0);
-        lendStepper_->setEnabled(false);
-        lendEdit_->setEnabled(false);
-        lendButton_->setEnabled(false);
-        return;
-    }
+    // No row (one just deleted, say): the figures shown stay.
+    if (!info) return;
     originalLength_->setText(QString::number(info->originalLength));
     currentLength_->setText(QString::number(info->currentLength));
     block_->setText(QString::number(info->block));

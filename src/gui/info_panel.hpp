@@ -30,6 +30,8 @@ class InfoPanel : public QStackedWidget {
     // Fills the string information page; none (no row selected) leaves it as it is. The
     // lend button stays off while `locked` (a patch run reads the rows).
     void showStringInfo(const std::optional<StringInfo>& info, bool locked);
+    // Empties the figures: none of them belongs to a program opened since.
+    void clearStringInfo();
     // The bytes the stepper lends.
     [[nodiscard]] std::uint32_t lendAmount() const;
     [[nodiscard]] QString lendCaption() const;

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QStatusBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <array>
@@ -151,6 +151,7 @@ void MainWindow::showOpenedProject() {
     sessionErrorShown_ = false;
     // Nothing the panels or the status line said belongs to the new project.
     statusBar()->clearMessage();
+    infoPanel_->clearStringInfo();
     if (infoPanel_->showsStringInfo()) showStringInfo();
     setCommandColumnEnabled(true);
     // The memory is read beside the work, ready by the time the first row wants matches.

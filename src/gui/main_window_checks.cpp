@@ -19,8 +19,8 @@
 #include "qt_text.hpp"
 #include "table_history.hpp"
 #include "view_selection.hpp"
-#include "workspace/project_checks.hpp"
 #include "workspace/output_guard.hpp"
+#include "workspace/project_checks.hpp"
 
 namespace varnelle::gui {
 
@@ -101,8 +101,7 @@ void MainWindow::saveReport() {
     }
     const std::string html = projectReportHtml(
         project_.tables(), toUtf8(fromPath(paths->targetFileName())),
-        checkWholeProject(project_.core(), &glossary(),
-                          controller_.formsMayMove()));
+        checkWholeProject(project_.core(), &glossary(), controller_.formsMayMove()));
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(html.data());
     if (auto w = writeFileAtomic(toPath(*chosen), std::span(bytes, html.size())); !w) {
         prompts_.error(this, fromUtf8(w.error().describe()));
@@ -143,9 +142,8 @@ void MainWindow::showCheckList() {
 }
 
 void MainWindow::autoBalance() {
-    QWidget* parent = balanceList_ && balanceList_->isVisible()
-                          ? static_cast<QWidget*>(balanceList_)
-                          : this;
+    QWidget* parent =
+        balanceList_ && balanceList_->isVisible() ? static_cast<QWidget*>(balanceList_) : this;
     if (editingLocked()) return;
     const auto rows = project_.tables().ascii.rows();
     const AutoBalancePlan plan = planAutoBalance(rows);

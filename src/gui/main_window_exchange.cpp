@@ -155,8 +155,7 @@ void MainWindow::importTranslationFile() {
                                 QStringList{kXliff12Filter, kPoFilter, kTmxFilter}.join(u";;") +
                                 QStringLiteral(";;所有文件 (*)"));
     if (!file) return;
-    const auto read =
-        interchange::readExchangeFile(toPath(*file), project_.codePage().language());
+    const auto read = interchange::readExchangeFile(toPath(*file), project_.codePage().language());
     if (!read) {
         prompts_.error(this, fromUtf8(read.error().describe()));
         return;

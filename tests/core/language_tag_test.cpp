@@ -8,6 +8,7 @@
 
 #include "core/temp_dir.hpp"
 #include "interchange/exchange_document.hpp"
+#include "interchange/tmx_format.hpp"
 #include "terminology/glossary.hpp"
 
 namespace varnelle {
@@ -64,8 +65,8 @@ constexpr const char* kTwoLanguages = R"(<tmx version="1.4"><header srclang="en-
 </body></tmx>)";
 
 TEST(LanguageTag, TmxReadForALanguageTakesThatLanguagesTargets) {
-    const auto chinese =
-        interchange::readTmx(kTwoLanguages, targetLanguage(TargetLanguageId::SimplifiedChinese));
+    const auto chinese = interchange::readExchangeTmx(
+        kTwoLanguages, targetLanguage(TargetLanguageId::SimplifiedChinese));
     ASSERT_TRUE(chinese.has_value()) << chinese.error().describe();
     ASSERT_EQ(chinese->units.size(), 2u);
     EXPECT_EQ(chinese->units[0].source, "File");
@@ -74,12 +75,12 @@ TEST(LanguageTag, TmxReadForALanguageTakesThatLanguagesTargets) {
     EXPECT_EQ(chinese->units[1].state, interchange::ExchangeUnit::State::New);
 
     const auto japanese =
-        interchange::readTmx(kTwoLanguages, targetLanguage(TargetLanguageId::Japanese));
+        interchange::readExchangeTmx(kTwoLanguages, targetLanguage(TargetLanguageId::Japanese));
     ASSERT_TRUE(japanese.has_value()) << japanese.error().describe();
     EXPECT_EQ(japanese->units[1].target, "編集");
 
     const auto korean =
-        interchange::readTmx(kTwoLanguages, targetLanguage(TargetLanguageId::Korean));
+        interchange::readExchangeTmx(kTwoLanguages, targetLanguage(TargetLanguageId::Korean));
     ASSERT_FALSE(korean.has_value());
     EXPECT_NE(korean.error().text.find("没有 ko"), std::string::npos) << korean.error().text;
     EXPECT_NE(korean.error().text.find("ja、ZH-cn"), std::string::npos) << korean.error().text;

@@ -9,6 +9,9 @@
 
 #include "core/exchange_fixture.hpp"
 #include "edit/entry_editor.hpp"
+#include "interchange/po_format.hpp"
+#include "interchange/xliff12_format.hpp"
+#include "interchange/xliff20_format.hpp"
 #include "text/code_page.hpp"
 
 namespace varnelle::interchange {
