@@ -60,6 +60,7 @@ system_dll() {
       shlwapi.dll | msvcrt.dll | netapi32.dll | userenv.dll | mpr.dll | d3d9.dll | d3d11.dll | \
       dxgi.dll | dwrite.dll | d2d1.dll | authz.dll | setupapi.dll | wtsapi32.dll | psapi.dll | \
       bcrypt.dll | crypt32.dll | comctl32.dll | winspool.drv | rpcrt4.dll | secur32.dll | \
+      shcore.dll | \
       api-ms-win-*) return 0 ;;
   esac
   return 1
