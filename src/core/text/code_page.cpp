@@ -14,7 +14,8 @@ namespace varnelle {
 namespace {
 
 bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::string unsupported(const TargetLanguage& l) {
@@ -27,24 +28,6 @@ char32_t codePointAt(std::u16string_view s, std::size_t i) {
         return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
     }
     return c;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace
@@ -103,9 +86,9 @@ Expected<std::string> encode(std::u16string_view utf16, const TargetLanguage& la
     if (!c.available) return fail(Error::Code::Unrepresentable, unsupported(language));
     if (!c.ok) {
         const char32_t cp = codePointAt(utf16, std::min(c.failedAt, utf16.size() - 1));
-        return fail(Error::Code::Unrepresentable,
-                    "字符 " + describeCodePoint(cp) + " 不能用代码页 " +
-                        std::to_string(language.codePage) + " 表示");
+        return fail(Error::Code::Unrepresentable, "字符 " + describeCodePoint(cp) +
+                                                      " 不能用代码页 " +
+                                                      std::to_string(language.codePage) + " 表示");
     }
     return out;
 }

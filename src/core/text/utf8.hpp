@@ -24,4 +24,7 @@ struct Utf8Step {
 };
 [[nodiscard]] Utf8Step utf8At(std::string_view utf8, std::size_t at);
 
+// Appends the code point as UTF-8 (a surrogate as its three bytes).
+void appendUtf8(std::string& out, char32_t cp);
+
 }  // namespace varnelle
